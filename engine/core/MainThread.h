@@ -1,0 +1,48 @@
+#pragma once
+// Hand-over of steps from a worker thread to the main thread. A worker never
+// touches the catalogue or a window itself: it queues a step and waits until
+// the main thread ran it. Whenever the main thread waits for a worker, it
+// drains this queue only (never a general event loop), so the two can never
+// block each other and no user event re-enters while it waits.
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace mrv {
+
+class MainThread {
+public:
+    MainThread();  // the constructing thread is the main thread
+    virtual ~MainThread() = default;
+
+    // Runs the step on the main thread and returns when it ran. Called on the
+    // main thread itself, it runs the step at once.
+    void call(std::function<void()> step);
+
+    // Main thread: runs every queued step; returns how many ran.
+    int drain();
+    // Main thread: drains until done() is true. Used to wait for a worker.
+    void waitUntil(const std::function<bool()>& done);
+
+    bool isMainThread() const { return std::this_thread::get_id() == mainId_; }
+
+protected:
+    // Called (on the worker) after a step was queued: the app posts a queued
+    // signal here so its event loop drains; the default does nothing.
+    virtual void wake() {}
+
+private:
+    struct Pending {
+        std::function<void()> step;
+        bool done = false;
+    };
+    std::thread::id mainId_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::shared_ptr<Pending>> queue_;
+};
+
+}  // namespace mrv

@@ -1,0 +1,49 @@
+#pragma once
+// Texts of the system are UTF-16 strings (std::u16string): the catalogue, the
+// index files and every interface text store UTF-16 units, and matching works
+// one unit at a time. File-system paths are native byte strings (std::string).
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace mrv {
+
+using Text = std::u16string;
+using TextView = std::u16string_view;
+
+// Plain UTF-8 <-> UTF-16 (invalid input becomes U+FFFD). For interface texts,
+// messages and command-line arguments.
+Text fromUtf8(std::string_view utf8);
+std::string toUtf8(TextView text);
+
+// File names arrive from the file system as bytes that are usually, but not
+// always, UTF-8. A byte that is not part of a valid UTF-8 sequence is kept as
+// the lone low surrogate U+DC80..U+DCFF (the byte + 0xDC00), so the name is
+// stored in UTF-16 index files and turns back into the same bytes when the
+// file is opened. Characters outside the BMP become surrogate pairs.
+Text fromFsName(std::string_view bytes);
+std::string toFsName(TextView text);
+
+// Removes the characters with codes 0 to 32 from both ends.
+Text trimmed(TextView text);
+std::string trimmedAscii(std::string_view text);
+
+// Unicode simple lower-case mapping, one UTF-16 unit in, one out, from a
+// 65536-entry table built once (thread-safe).
+char16_t lowerChar(char16_t c);
+Text lowered(TextView text);
+void lowerInPlace(Text& text);
+// Unicode alphanumeric test of one UTF-16 unit, from a table likewise.
+bool isAlnumChar(char16_t c);
+
+// Windows-1252 ("ANSI") <-> UTF-16. Unmappable characters become '?'.
+Text fromWindows1252(std::string_view bytes);
+std::string toWindows1252(TextView text);
+
+// ASCII helpers for numbers written to files ("plain decimal").
+Text numberText(int64_t value);
+// Parses an optionally signed decimal integer spanning the whole text.
+bool parseInt64(TextView text, int64_t& out);
+bool parseInt32(TextView text, int32_t& out);
+
+}  // namespace mrv
