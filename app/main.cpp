@@ -1,0 +1,10 @@
+#include <QApplication>
+
+#include "ui/MainForm.h"
+
+int main(int argc, char* argv[]) {
+  QApplication app(argc, argv);
+  mrv::TMainForm window;
+  window.show();
+  return app.exec();
+}
