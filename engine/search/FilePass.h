@@ -1,0 +1,100 @@
+#pragma once
+// The file pass of a search with "Content" checked: every file of a
+// database's match list is opened and kept only when the test of the chosen
+// mode accepts it — the text test (phrases inside the file), the music test
+// (ID3 tags of ".mp3" files) or the photo test (EXIF data of ".jpg", ".jpeg",
+// ".tif", ".tiff"). Accepted files are delivered one row at a time, in
+// match-list order, so results appear while files are still being opened.
+//
+// One FilePass lives for one search (it holds the parsed phrases, the running
+// row count and the found phrases). The search worker calls run() once per
+// database whose match list needs the pass (ContentCriteria::needsFilePass),
+// and at the end of the search hands foundPhrases() to `CbbSearchUpDown` when
+// it is not empty.
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/Text.h"
+#include "search/ContentCriteria.h"
+#include "search/ContentQuery.h"
+
+namespace mrv {
+
+// What the file pass needs from the search worker. Every call is made on the
+// worker's thread; the worker hands each one to the main thread with its
+// synchronised call and returns when the main thread has run it, so rows,
+// gauge moves and the end of a database arrive in order.
+class FilePassHost {
+public:
+    virtual ~FilePassHost() = default;
+    // `GaugeContent`: text shown, minimum 0, maximum = entries of the match list.
+    virtual void gaugeStart(int64_t maximum) = 0;
+    // `GaugeContent` position = index of the entry being tested (once per entry).
+    virtual void gaugePosition(int64_t position) = 0;
+    // End of the database: position 0, text hidden.
+    virtual void gaugeEnd() = 0;
+    // Single delivery: match-list entry `index` (its index line, with the
+    // database's title and folder table the worker holds) is appended as the
+    // row at `row`, the running count of rows delivered one at a time in this
+    // search before this one (0 for the first row of the search).
+    virtual void deliverRow(std::size_t index, int64_t row) = 0;
+};
+
+// The outcome of testing one file.
+struct FileVerdict {
+    bool accepted = false;
+    // Text mode: the phrases of the group that accepted the file (may be
+    // empty for an empty group). Empty in Music and Photo mode.
+    std::vector<Text> phrases;
+};
+
+class FilePass {
+public:
+    // Takes the criteria once per search: parses the content text, trims and
+    // lower-cases the music texts, converts the photo texts to 8-bit.
+    explicit FilePass(const ContentCriteria& criteria);
+    ~FilePass();
+    FilePass(const FilePass&) = delete;
+    FilePass& operator=(const FilePass&) = delete;
+
+    // Tests one listed file, given its full path as stored in the index
+    // (folder path followed by the name). The file is opened by that path
+    // unchanged; only a lower-cased copy is used for the extension test.
+    // A missing file, a folder or an empty file is rejected unopened.
+    FileVerdict testFile(TextView fullPath) const;
+
+    // The pass over one database's match list of `count` entries, in order;
+    // `fullPathOf(i)` gives entry i's full path as stored. Before each entry
+    // `stop` (the run state's `SearchStop`) is polled: once set, no further
+    // entry is tested or delivered and run() returns after gaugeEnd().
+    // Accepted entries go to host.deliverRow; Text-mode phrases are added to
+    // foundPhrases(). Files may be tested ahead on a second thread; rows are
+    // still delivered in match-list order on the calling thread.
+    void run(std::size_t count, const std::function<Text(std::size_t)>& fullPathOf,
+             FilePassHost& host, const std::atomic<bool>& stop);
+
+    // Rows delivered one at a time in this search so far.
+    int64_t deliveredCount() const { return delivered_; }
+    // The phrases that made files match, sorted ignoring case, each once
+    // (phrases equal but for case count as one; the first one found stays).
+    const std::vector<Text>& foundPhrases() const { return foundPhrases_; }
+
+    // Lets tests and benchmarks switch the look-ahead thread off.
+    void setLookAhead(bool on) { lookAhead_ = on; }
+
+private:
+    void addFoundPhrases(const std::vector<Text>& phrases);
+
+    struct Prepared;
+    std::unique_ptr<Prepared> prepared_;
+    int64_t delivered_ = 0;
+    std::vector<Text> foundPhrases_;
+    bool lookAhead_ = true;
+};
+
+}  // namespace mrv
