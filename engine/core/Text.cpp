@@ -1,0 +1,219 @@
+#include "core/Text.h"
+
+#include <unicode/uchar.h>
+
+#include <array>
+
+namespace mrv {
+namespace {
+
+// Decodes one UTF-8 sequence at s[i]; returns its code point and length, or
+// -1 when the bytes there are not a valid, shortest-form sequence.
+int32_t decodeUtf8(std::string_view s, size_t i, size_t& len) {
+    const auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+    unsigned char c = b(i);
+    if (c < 0x80) { len = 1; return c; }
+    int n;
+    int32_t cp;
+    if (c >= 0xC2 && c <= 0xDF) { n = 1; cp = c & 0x1F; }
+    else if (c >= 0xE0 && c <= 0xEF) { n = 2; cp = c & 0x0F; }
+    else if (c >= 0xF0 && c <= 0xF4) { n = 3; cp = c & 0x07; }
+    else return -1;
+    for (int k = 1; k <= n; ++k) {
+        if (i + k >= s.size()) return -1;
+        unsigned char t = b(i + k);
+        if ((t & 0xC0) != 0x80) return -1;
+        cp = (cp << 6) | (t & 0x3F);
+    }
+    if ((n == 2 && cp < 0x800) || (n == 3 && (cp < 0x10000 || cp > 0x10FFFF))) return -1;
+    if (cp >= 0xD800 && cp <= 0xDFFF) return -1;
+    len = static_cast<size_t>(n) + 1;
+    return cp;
+}
+
+void appendCodePoint(Text& out, int32_t cp) {
+    if (cp >= 0x10000) {
+        cp -= 0x10000;
+        out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+        out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+    } else {
+        out.push_back(static_cast<char16_t>(cp));
+    }
+}
+
+void appendUtf8(std::string& out, uint32_t cp) {
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+}
+
+Text decodeUtf8Text(std::string_view s, bool escapeBytes) {
+    Text out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size();) {
+        size_t len = 1;
+        int32_t cp = decodeUtf8(s, i, len);
+        if (cp < 0) {
+            out.push_back(escapeBytes ? static_cast<char16_t>(0xDC00 + static_cast<unsigned char>(s[i]))
+                                      : u'\xFFFD');
+            i += 1;
+        } else {
+            appendCodePoint(out, cp);
+            i += len;
+        }
+    }
+    return out;
+}
+
+std::string encodeUtf8Text(TextView t, bool unescapeBytes) {
+    std::string out;
+    out.reserve(t.size());
+    for (size_t i = 0; i < t.size(); ++i) {
+        char16_t c = t[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < t.size() && t[i + 1] >= 0xDC00 && t[i + 1] <= 0xDFFF) {
+            uint32_t cp = 0x10000 + ((c - 0xD800u) << 10) + (t[i + 1] - 0xDC00u);
+            appendUtf8(out, cp);
+            ++i;
+        } else if (c >= 0xDC80 && c <= 0xDCFF && unescapeBytes) {
+            out.push_back(static_cast<char>(c - 0xDC00));
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            appendUtf8(out, 0xFFFD);
+        } else {
+            appendUtf8(out, c);
+        }
+    }
+    return out;
+}
+
+struct Tables {
+    std::array<char16_t, 65536> lower{};
+    std::array<bool, 65536> alnum{};
+    Tables() {
+        for (uint32_t c = 0; c < 65536; ++c) {
+            UChar32 l = u_tolower(static_cast<UChar32>(c));
+            lower[c] = l <= 0xFFFF ? static_cast<char16_t>(l) : static_cast<char16_t>(c);
+            alnum[c] = u_isalnum(static_cast<UChar32>(c)) != 0;
+        }
+    }
+};
+
+const Tables& tables() {
+    static const Tables t;  // built once; C++ guarantees thread-safe init
+    return t;
+}
+
+// Windows-1252 bytes 0x80..0x9F; the five undefined ones map to themselves,
+// as the system's conversion does.
+constexpr char16_t kCp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+}  // namespace
+
+Text fromUtf8(std::string_view utf8) { return decodeUtf8Text(utf8, false); }
+std::string toUtf8(TextView text) { return encodeUtf8Text(text, false); }
+Text fromFsName(std::string_view bytes) { return decodeUtf8Text(bytes, true); }
+std::string toFsName(TextView text) { return encodeUtf8Text(text, true); }
+
+Text trimmed(TextView text) {
+    size_t b = 0, e = text.size();
+    while (b < e && text[b] <= 32) ++b;
+    while (e > b && text[e - 1] <= 32) --e;
+    return Text(text.substr(b, e - b));
+}
+
+std::string trimmedAscii(std::string_view text) {
+    size_t b = 0, e = text.size();
+    while (b < e && static_cast<unsigned char>(text[b]) <= 32) ++b;
+    while (e > b && static_cast<unsigned char>(text[e - 1]) <= 32) --e;
+    return std::string(text.substr(b, e - b));
+}
+
+char16_t lowerChar(char16_t c) { return tables().lower[c]; }
+bool isAlnumChar(char16_t c) { return tables().alnum[c]; }
+
+Text lowered(TextView text) {
+    Text out(text);
+    lowerInPlace(out);
+    return out;
+}
+
+void lowerInPlace(Text& text) {
+    const auto& t = tables().lower;
+    for (char16_t& c : text) c = t[c];
+}
+
+Text fromWindows1252(std::string_view bytes) {
+    Text out;
+    out.reserve(bytes.size());
+    for (char ch : bytes) {
+        auto b = static_cast<unsigned char>(ch);
+        out.push_back(b >= 0x80 && b <= 0x9F ? kCp1252High[b - 0x80] : static_cast<char16_t>(b));
+    }
+    return out;
+}
+
+std::string toWindows1252(TextView text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char16_t c : text) {
+        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+            out.push_back(static_cast<char>(c));
+            continue;
+        }
+        char mapped = '?';
+        for (int k = 0; k < 32; ++k)
+            if (kCp1252High[k] == c) { mapped = static_cast<char>(0x80 + k); break; }
+        out.push_back(mapped);
+    }
+    return out;
+}
+
+Text numberText(int64_t value) {
+    std::string s = std::to_string(value);
+    return Text(s.begin(), s.end());
+}
+
+bool parseInt64(TextView text, int64_t& out) {
+    size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) negative = text[i++] == u'-';
+    if (i >= text.size()) return false;
+    // Accumulate negatively so INT64_MIN parses too.
+    int64_t value = 0;
+    for (; i < text.size(); ++i) {
+        char16_t c = text[i];
+        if (c < u'0' || c > u'9') return false;
+        int digit = c - u'0';
+        if (value < (INT64_MIN + digit) / 10) return false;
+        value = value * 10 - digit;
+    }
+    if (!negative) {
+        if (value == INT64_MIN) return false;
+        value = -value;
+    }
+    out = value;
+    return true;
+}
+
+bool parseInt32(TextView text, int32_t& out) {
+    int64_t v;
+    if (!parseInt64(text, v) || v < INT32_MIN || v > INT32_MAX) return false;
+    out = static_cast<int32_t>(v);
+    return true;
+}
+
+}  // namespace mrv
