@@ -1,0 +1,48 @@
+#include <gtest/gtest.h>
+
+#include "core/Text.h"
+
+namespace mrv {
+namespace {
+
+TEST(TextTest, FileNamesRoundTripEvenWhenNotUtf8) {
+    const std::string names[] = {"plain.txt", "caf\xC3\xA9", "\xF0\x9F\x8E\xB5 song.mp3", "latin1-\xE9t\xE9",
+                                 "trunc\xE2\x82", "\xC0\xAF overlong", "\xED\xA0\x80 surrogate"};
+    for (const std::string& n : names) EXPECT_EQ(toFsName(fromFsName(n)), n) << n;
+    EXPECT_EQ(fromFsName("\xF0\x9F\x8E\xB5"), u"\U0001F3B5");  // a surrogate pair
+    EXPECT_EQ(fromFsName("a\xE9"), Text(u"a\xDCE9"));
+}
+
+TEST(TextTest, TrimRemovesControlsAndBlanks) {
+    EXPECT_EQ(trimmed(u"\t\r\n  a b \x01 "), u"a b");
+    EXPECT_EQ(trimmed(u"   "), u"");
+}
+
+TEST(TextTest, SimpleLowerCaseOneUnitToOne) {
+    EXPECT_EQ(lowered(u"ABC \u00C9\u0130\u03A3"), Text(u"abc \u00E9i\u03C3"));
+    EXPECT_EQ(lowerChar(u'\xD83D'), u'\xD83D');  // surrogates are left alone
+    EXPECT_TRUE(isAlnumChar(u'\u00E9'));
+    EXPECT_FALSE(isAlnumChar(u'-'));
+}
+
+TEST(TextTest, Windows1252BothWays) {
+    EXPECT_EQ(fromWindows1252("\x80\x9F\xE9\x81"), Text(u"\u20AC\u0178\u00E9\u0081"));
+    EXPECT_EQ(toWindows1252(u"\u20AC\u00E9\u4E00"), "\x80\xE9?");
+}
+
+TEST(TextTest, ParseIntegers) {
+    int64_t v = 0;
+    EXPECT_TRUE(parseInt64(u"-9223372036854775808", v));
+    EXPECT_EQ(v, INT64_MIN);
+    EXPECT_FALSE(parseInt64(u"9223372036854775808", v));
+    EXPECT_FALSE(parseInt64(u"12a", v));
+    EXPECT_FALSE(parseInt64(u"", v));
+    EXPECT_FALSE(parseInt64(u"-", v));
+    int32_t w = 0;
+    EXPECT_TRUE(parseInt32(u"+12", w));
+    EXPECT_EQ(w, 12);
+    EXPECT_FALSE(parseInt32(u"3000000000", w));
+}
+
+}  // namespace
+}  // namespace mrv
