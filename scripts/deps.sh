@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages Morvane needs to build, test and run.
+# One list for everything; only missing packages are installed.
+set -euo pipefail
+packages=(
+  cmake ninja-build g++ pkg-config ccache
+  qt6-base-dev libgl-dev
+  libicu-dev libzip-dev zlib1g-dev
+  libgtest-dev
+  xvfb xauth fonts-dejavu-core
+)
+# Only for looking at the window: scripts/screenshot.sh asks for these.
+if [[ "${1:-}" == "--screenshot" ]]; then
+  packages+=(imagemagick x11-utils)
+fi
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  echo "installing: ${missing[*]}" >&2
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
