@@ -1,0 +1,127 @@
+#include "search/NameQuery.h"
+
+#include <algorithm>
+
+namespace mrv {
+
+namespace {
+
+// The text before the first separator, trimmed, and the rest after it,
+// trimmed; without a separator the whole text is the head.
+void splitHead(TextView text, char16_t separator, Text& head, Text& rest) {
+    const size_t at = text.find(separator);
+    if (at == TextView::npos) {
+        head = Text(text);
+        rest.clear();
+        return;
+    }
+    head = trimmed(text.substr(0, at));
+    rest = trimmed(text.substr(at + 1));
+}
+
+QueryGroup parseGroup(TextView groupText) {
+    QueryGroup group;
+    Text remaining(groupText), word, rest;
+    while (!remaining.empty()) {
+        splitHead(remaining, u' ', word, rest);
+        remaining.swap(rest);
+        if (word.find_first_of(u"*?") != Text::npos) {
+            group.Patterns.push_back(word);
+        } else if (!word.empty() && word.front() == u'<' && word.back() == u'>' && word.size() >= 2) {
+            group.PathWords.push_back(word.substr(1, word.size() - 2));
+        } else {
+            group.Patterns.push_back(u"*" + word + u"*");
+        }
+    }
+    return group;
+}
+
+bool containsText(TextView haystack, TextView needle) {
+    // An empty text is never found.
+    return !needle.empty() && haystack.find(needle) != TextView::npos;
+}
+
+}  // namespace
+
+NameQuery NameQuery::parse(TextView queryText, bool caseSensitive) {
+    NameQuery query;
+    query.CaseSensitive = caseSensitive;
+    Text remaining = caseSensitive ? Text(queryText) : lowered(queryText);
+    remaining = trimmed(remaining);
+    Text head, rest;
+    while (!remaining.empty()) {
+        splitHead(remaining, u'/', head, rest);
+        remaining.swap(rest);
+        query.Groups.push_back(parseGroup(head));
+    }
+    return query;
+}
+
+bool NameQuery::hasPathWords() const {
+    return std::any_of(Groups.begin(), Groups.end(),
+                       [](const QueryGroup& g) { return !g.PathWords.empty(); });
+}
+
+bool NameQuery::matches(TextView entryName, TextView folderPath) const {
+    const Text name = preparedEntryName(entryName, CaseSensitive);
+    Text path;
+    bool pathReady = false;
+    for (const QueryGroup& group : Groups) {
+        const bool patternsOk = std::all_of(group.Patterns.begin(), group.Patterns.end(),
+                                            [&](const Text& p) { return WildcardMatch(name, p); });
+        if (!patternsOk) continue;
+        if (!group.PathWords.empty() && !pathReady) {
+            path = CaseSensitive ? Text(folderPath) : lowered(folderPath);
+            pathReady = true;
+        }
+        if (std::all_of(group.PathWords.begin(), group.PathWords.end(),
+                        [&](const Text& w) { return containsText(path, w); }))
+            return true;
+    }
+    return false;
+}
+
+bool nameHasExtension(TextView name) {
+    const size_t at = name.find_last_of(u".\\:");
+    return at != TextView::npos && name[at] == u'.';
+}
+
+void prepareEntryName(TextView name, bool caseSensitive, Text& out) {
+    out.resize(name.size());
+    if (caseSensitive) {
+        std::copy(name.begin(), name.end(), out.begin());
+    } else {
+        for (size_t k = 0; k < name.size(); ++k) out[k] = lowerChar(name[k]);
+    }
+    if (!nameHasExtension(out)) out.push_back(u'.');
+}
+
+Text preparedEntryName(TextView name, bool caseSensitive) {
+    Text out;
+    prepareEntryName(name, caseSensitive, out);
+    return out;
+}
+
+CompiledNameQuery::CompiledNameQuery(const NameQuery& query) {
+    for (const QueryGroup& g : query.Groups) {
+        Group compiled;
+        for (const Text& p : g.Patterns) compiled.patterns.emplace_back(p);
+        compiled.pathWords = g.PathWords;
+        hasPathWords_ = hasPathWords_ || !g.PathWords.empty();
+        groups_.push_back(std::move(compiled));
+    }
+}
+
+bool CompiledNameQuery::patternsMatch(size_t g, TextView preparedName) const {
+    for (const WildcardPattern& p : groups_[g].patterns)
+        if (!p.matches(preparedName)) return false;
+    return true;
+}
+
+bool CompiledNameQuery::pathWordsMatch(size_t g, TextView comparablePath) const {
+    for (const Text& w : groups_[g].pathWords)
+        if (!containsText(comparablePath, w)) return false;
+    return true;
+}
+
+}  // namespace mrv
