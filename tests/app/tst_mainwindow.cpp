@@ -1,16 +1,25 @@
+#include <QPushButton>
+#include <QToolButton>
 #include <QTabWidget>
 #include <QtTest>
 
+#include "ui/CollapsibleSplitter.h"
 #include "ui/MainForm.h"
+
+using mrv::TMainForm;
 
 class TestMainWindow : public QObject {
   Q_OBJECT
 private slots:
   void startsWithBothTabs();
+  void resultButtonsShareTheRow();
+  void previewNeverWiderThanTheRightPart();
+  void changeLayoutTwiceReturnsToTheSide();
+  void searchPanelSplitterCollapsesAndRestores();
 };
 
 void TestMainWindow::startsWithBothTabs() {
-  mrv::TMainForm form;
+  TMainForm form;
   form.show();
   QVERIFY(QTest::qWaitForWindowExposed(&form));
   QCOMPARE(form.windowTitle(), QStringLiteral(" Morvane"));
@@ -24,6 +33,70 @@ void TestMainWindow::startsWithBothTabs() {
   QCOMPARE(pages->tabText(pages->indexOf(search)), QStringLiteral("Search"));
   QCOMPARE(pages->tabText(pages->indexOf(index)), QStringLiteral("Index Menu"));
   QCOMPARE(pages->currentWidget(), search);
+}
+
+void TestMainWindow::resultButtonsShareTheRow() {
+  TMainForm form;
+  form.show();
+  form.tntpnlButtons->resize(800, 30);
+  const char* order[] = {"btnSelectAll", "btnSelectNone", "btnOpenFolder", "btnClipboard",
+                         "btnCopyFiles", "btnMoveFiles", "btnDeleteFiles", "btnExportFiles"};
+  int x = 2;
+  for (const char* name : order) {
+    auto* b = form.findChild<QPushButton*>(QLatin1String(name));
+    QVERIFY2(b, name);
+    QCOMPARE(b->x(), x);
+    if (b != form.btnExportFiles)
+      QCOMPARE(b->width(), 99);
+    x += b->width();
+  }
+  QCOMPARE(form.btnExportFiles->geometry().right() + 1, 800 - 3);
+}
+
+void TestMainWindow::previewNeverWiderThanTheRightPart() {
+  TMainForm form;
+  form.resize(1000, 600);
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  auto* splitter = form.jvntscpspltrSpliterPreview;
+  QVERIFY(splitter->isCollapsed());
+  splitter->setCollapsed(false);
+  splitter->setCollapsingSize(600);
+  form.resize(734, 537);
+  QTRY_VERIFY(form.tntpnlPanelRigth->width() < 600);
+  form.fitPreview();
+  QVERIFY(splitter->collapsingSize() <= form.tntpnlPanelRigth->width() - 15);
+}
+
+void TestMainWindow::changeLayoutTwiceReturnsToTheSide() {
+  TMainForm form;
+  form.resize(1000, 600);
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  auto* splitter = form.jvntscpspltrSpliterPreview;
+  splitter->setCollapsed(false);
+  QCOMPARE(form.PreviewAtSide, true);
+  form.changeLayout();
+  QCOMPARE(form.PreviewAtSide, false);
+  QCOMPARE(splitter->orientation(), Qt::Vertical);
+  form.changeLayout();
+  QCOMPARE(form.PreviewAtSide, true);
+  QCOMPARE(splitter->orientation(), Qt::Horizontal);
+  QTRY_COMPARE(form.tntpnlPanelPreview->height(), form.tntpnlPanelRigth->height());
+  QVERIFY(form.tntpnlPanelPreview->x() > form.tntpnlResults->x());
+}
+
+void TestMainWindow::searchPanelSplitterCollapsesAndRestores() {
+  TMainForm form;
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  auto* splitter = form.jvntscpspltrSpliterNextGrid;
+  QVERIFY(!splitter->isCollapsed());
+  QVERIFY(!splitter->draggable());
+  splitter->button()->click();
+  QVERIFY(splitter->isCollapsed());
+  splitter->button()->click();
+  QCOMPARE(form.tntpnlPanelSearch->width(), 233);
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QSplitter>
+
+class QToolButton;
+
+namespace mrv {
+
+// A splitter with a button on its bar that collapses one side and restores it
+// to the size it had. The search-panel splitter only collapses (it cannot be
+// dragged); the preview splitter also drags.
+class CollapsibleSplitter : public QSplitter {
+  Q_OBJECT
+public:
+  // collapsing: index (0 or 1) of the widget that the button collapses.
+  CollapsibleSplitter(Qt::Orientation orientation, int collapsing, QWidget* parent = nullptr);
+
+  void setDraggable(bool draggable) { draggable_ = draggable; }
+  bool draggable() const { return draggable_; }
+  void setButtonLength(int length) { buttonLength_ = length; }
+  int buttonLength() const { return buttonLength_; }
+  int collapsingIndex() const { return collapsing_; }
+
+  // Collapsed: the collapsing side is at most 1 pixel.
+  bool isCollapsed() const;
+  void setCollapsed(bool collapsed);
+  void toggleCollapsed() { setCollapsed(!isCollapsed()); }
+  // The size the button restores the collapsing side to.
+  void setRestoreSize(int size) { restoreSize_ = size; }
+  int restoreSize() const { return restoreSize_; }
+
+  // Size of the collapsing side along the splitter's orientation.
+  int collapsingSize() const;
+  void setCollapsingSize(int size);
+
+  QToolButton* button() const;
+
+signals:
+  void collapsedChanged(bool collapsed);
+  // Before the bar is dragged or the side collapses or opens.
+  void aboutToResize();
+
+protected:
+  QSplitterHandle* createHandle() override;
+
+private:
+  int collapsing_;
+  bool draggable_ = true;
+  int buttonLength_ = 60;
+  int restoreSize_ = 173;
+};
+
+}  // namespace mrv
