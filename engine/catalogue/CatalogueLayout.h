@@ -89,6 +89,10 @@ void updateFieldLine(Lines& lines, int firstLine, CatalogueField field, TextView
 struct ParsedCatalogue {
     std::vector<DatabaseEntry> entries;
     std::vector<std::string> problems;  // UTF-8
+    // Set when the structure is broken or a number does not parse (as
+    // opposed to a 0 date or a missing title line): an import refuses such
+    // a text.
+    bool malformed = false;
 };
 ParsedCatalogue parseCatalogueLines(const Lines& lines, std::string_view fileName = "Databases.ini");
 

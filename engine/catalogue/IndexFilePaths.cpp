@@ -1,0 +1,58 @@
+#include "catalogue/IndexFilePaths.h"
+
+#include <unistd.h>
+
+#include "core/TextFile.h"
+#include "core/Zip.h"
+
+namespace mrv {
+
+static std::string indexFilePath(const AppPaths& paths, TextView realName, const char* extension) {
+    return paths.databases + toFsName(realName) + extension;
+}
+
+std::string entryListPath(const AppPaths& paths, TextView realName) {
+    return indexFilePath(paths, realName, ".dbt");
+}
+std::string folderTablePath(const AppPaths& paths, TextView realName) {
+    return indexFilePath(paths, realName, ".prt");
+}
+std::string packedFilePath(const AppPaths& paths, TextView realName) {
+    return indexFilePath(paths, realName, ".dbp");
+}
+
+bool isSafeFileStem(TextView realName) {
+    return !realName.empty() && realName.find(u'/') == TextView::npos &&
+           realName.find(u'\0') == TextView::npos;
+}
+
+void removeUnpackedIndexFiles(const AppPaths& paths, const Catalogue& catalogue) {
+    for (const DatabaseEntry& e : catalogue.rows()) {
+        if (!isSafeFileStem(e.RealName)) continue;
+        ::unlink(entryListPath(paths, e.RealName).c_str());  // a missing file is fine
+        ::unlink(folderTablePath(paths, e.RealName).c_str());
+    }
+}
+
+void removeIndexFiles(const AppPaths& paths, TextView realName) {
+    if (!isSafeFileStem(realName)) return;
+    ::unlink(entryListPath(paths, realName).c_str());
+    ::unlink(folderTablePath(paths, realName).c_str());
+    ::unlink(packedFilePath(paths, realName).c_str());
+}
+
+void unpackIndexFiles(const AppPaths& paths, const Catalogue& catalogue,
+                      std::vector<std::string>& failures) {
+    for (const DatabaseEntry& e : catalogue.rows()) {
+        if (!isSafeFileStem(e.RealName)) continue;
+        std::string packed = packedFilePath(paths, e.RealName);
+        if (!fileExists(packed)) continue;
+        Status s = zipExtractAll(packed, paths.databases);
+        if (!s.ok())
+            failures.push_back("cannot unpack " + packed + " (database \"" + toUtf8(e.NameDatabase) +
+                               "\"): " + s.message() +
+                               "; a search finds nothing in it until it is indexed again");
+    }
+}
+
+}  // namespace mrv

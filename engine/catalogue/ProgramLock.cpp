@@ -1,0 +1,60 @@
+#include "catalogue/ProgramLock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace mrv {
+
+std::string desktopLockPath(const AppPaths& paths) { return paths.ini + ".morvane.lock"; }
+
+bool desktopProgramRunning(const AppPaths& paths) {
+    int fd = ::open(desktopLockPath(paths).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;  // never started here, or the folder is gone
+    // A shared probe conflicts only with the program's exclusive lock, so two
+    // commands probing at once do not see each other.
+    bool running = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return running;
+}
+
+DesktopLock::~DesktopLock() { release(); }
+
+DesktopLock::DesktopLock(DesktopLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+
+DesktopLock& DesktopLock::operator=(DesktopLock&& other) noexcept {
+    if (this != &other) {
+        release();
+        fd_ = other.fd_;
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+void DesktopLock::release() {
+    if (fd_ >= 0) ::close(fd_);  // closing drops the flock
+    fd_ = -1;
+}
+
+Status acquireDesktopLock(const AppPaths& paths, DesktopLock& lock) {
+    lock.release();
+    std::string path = desktopLockPath(paths);
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return Status::failure("cannot create " + path + ": " + std::strerror(errno) +
+                               "; mrv cannot tell that the program is running");
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        int err = errno;
+        ::close(fd);
+        if (err == EWOULDBLOCK)
+            return Status::failure("another Morvane program is running on " + paths.program);
+        return Status::failure("cannot lock " + path + ": " + std::strerror(err));
+    }
+    lock.fd_ = fd;
+    return Status::success();
+}
+
+}  // namespace mrv
