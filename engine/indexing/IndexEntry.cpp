@@ -1,0 +1,118 @@
+#include "indexing/IndexEntry.h"
+
+namespace mrv {
+
+EntryDateLayout entryDateLayout(TextView headerLine) {
+    return headerLine.find(kEntryListVersion) == TextView::npos ? EntryDateLayout::DosDateTime
+                                                                : EntryDateLayout::WallClockSeconds;
+}
+
+namespace {
+
+// Decimal digits of a number, appended without any allocation but the
+// string's own growth.
+void appendDecimal(Text& out, int64_t value, int minDigits = 1) {
+    char16_t digits[24];
+    int n = 0;
+    // Work on the negative side so INT64_MIN has no overflow.
+    bool negative = value < 0;
+    int64_t v = negative ? value : -value;
+    do {
+        digits[n++] = static_cast<char16_t>(u'0' - v % 10);
+        v /= 10;
+    } while (v != 0);
+    while (n < minDigits) digits[n++] = u'0';
+    if (negative) out.push_back(u'-');
+    while (n > 0) out.push_back(digits[--n]);
+}
+
+}  // namespace
+
+void appendFolderNumber(Text& out, int64_t number) { appendDecimal(out, number, kFolderNumberDigits); }
+
+Text folderNumberText(int64_t number) {
+    Text out;
+    appendFolderNumber(out, number);
+    return out;
+}
+
+void appendIndexLine(Text& out, TextView folderNumber, TextView name, bool isFolder, int64_t size,
+                     int64_t date) {
+    out.append(folderNumber);
+    out.push_back(u'/');
+    out.append(name);
+    out.push_back(u'/');
+    out.push_back(isFolder ? kFolderKind : kFileKind);
+    out.push_back(u'/');
+    appendDecimal(out, size);
+    out.push_back(u'/');
+    appendDecimal(out, date);
+}
+
+Text indexLine(const IndexEntry& entry) {
+    Text out;
+    appendIndexLine(out, folderNumberText(entry.folder), entry.name, entry.isFolder, entry.size, entry.date);
+    return out;
+}
+
+bool splitIndexLine(TextView line, IndexLineFields& out) {
+    size_t a = line.find(u'/');
+    if (a == TextView::npos) return false;
+    size_t b = line.find(u'/', a + 1);
+    if (b == TextView::npos) return false;
+    // One kind character, then "/".
+    if (b + 2 >= line.size() || line[b + 2] != u'/') return false;
+    size_t c = b + 2;
+    size_t d = line.find(u'/', c + 1);
+    if (d == TextView::npos) return false;
+    out.folderNumber = line.substr(0, a);
+    out.name = line.substr(a + 1, b - a - 1);
+    out.kind = line[b + 1];
+    out.sizeText = line.substr(c + 1, d - c - 1);
+    out.dateText = line.substr(d + 1);
+    return true;
+}
+
+bool parseIndexLine(TextView line, IndexEntry& out) {
+    IndexLineFields f;
+    if (!splitIndexLine(line, f)) return false;
+    int64_t folder = 0, size = 0, date = 0;
+    if (!parseInt64(f.folderNumber, folder) || !parseInt64(f.sizeText, size) || !parseInt64(f.dateText, date))
+        return false;
+    out.folder = folder;
+    out.name.assign(f.name);
+    out.isFolder = f.isFolder();
+    out.size = size;
+    out.date = date;
+    return true;
+}
+
+int64_t wallClockSecondsOfMillis(int64_t wallMillis) {
+    int64_t q = wallMillis / 1000;
+    int64_t r = wallMillis % 1000;
+    if (r < 0) {  // floor division for times before 1970
+        r += 1000;
+        --q;
+    }
+    if (r > 500 || (r == 500 && (q & 1) != 0)) ++q;
+    return q;
+}
+
+int64_t indexDateField(int64_t writtenWallMillis, int64_t createdWallMillis) {
+    int64_t seconds = wallClockSecondsOfMillis(writtenWallMillis);
+    return seconds != 0 ? seconds : wallClockSecondsOfMillis(createdWallMillis);
+}
+
+bool dateTimeOfIndexDate(int64_t field, EntryDateLayout layout, DateTime& out) {
+    if (layout == EntryDateLayout::WallClockSeconds) {
+        out = dateTimeFromWallClockSeconds(field);
+        return true;
+    }
+    if (field < INT32_MIN || field > INT32_MAX) return false;
+    auto packed = static_cast<int32_t>(field);
+    if (!isValidDosDateTime(packed)) return false;
+    out = unpackDosDateTime(packed);
+    return true;
+}
+
+}  // namespace mrv

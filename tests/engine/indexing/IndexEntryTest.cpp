@@ -1,0 +1,135 @@
+#include "indexing/IndexEntry.h"
+
+#include <gtest/gtest.h>
+
+#include "indexing/FolderTable.h"
+
+namespace mrv {
+namespace {
+
+TEST(IndexEntryLine, FormatsAndParsesBack) {
+    struct Case {
+        const char* name;
+        IndexEntry entry;
+        const char16_t* line;
+    } cases[] = {
+        {.name = "file", .entry = {.folder = 12, .name = u"report.pdf", .isFolder = false, .size = 100, .date = 1700000000},
+         .line = u"0000012/report.pdf/a/100/1700000000"},
+        {.name = "folder", .entry = {.folder = 0, .name = u".config", .isFolder = true, .size = 0, .date = -5},
+         .line = u"0000000/.config/f/0/-5"},
+        {.name = "eight digits", .entry = {.folder = 12345678, .name = u"x", .isFolder = false, .size = 9223372036854775807, .date = 0},
+         .line = u"12345678/x/a/9223372036854775807/0"},
+        {.name = "surrogate pair", .entry = {.folder = 7, .name = u"\U0001F600.txt", .isFolder = false, .size = 1, .date = 1},
+         .line = u"0000007/\xD83D\xDE00.txt/a/1/1"},
+        {.name = "undecodable byte", .entry = {.folder = 7, .name = u"a\xDCFF", .isFolder = false, .size = 1, .date = 1},
+         .line = u"0000007/a\xDCFF/a/1/1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(indexLine(c.entry), Text(c.line));
+        IndexEntry back;
+        ASSERT_TRUE(parseIndexLine(c.line, back));
+        EXPECT_EQ(back, c.entry);
+    }
+}
+
+TEST(IndexEntryLine, FileSystemNamesRoundTripThroughTheLine) {
+    // An emoji (4 UTF-8 bytes) and a byte that is not UTF-8 at all.
+    std::string bytes = "caf\xC3\xA9 \xF0\x9F\x98\x80 \xFF\xFE.bin";
+    IndexEntry e{.folder = 3, .name = fromFsName(bytes), .isFolder = false, .size = 5, .date = 6};
+    IndexEntry back;
+    ASSERT_TRUE(parseIndexLine(indexLine(e), back));
+    EXPECT_EQ(toFsName(back.name), bytes);
+    EXPECT_EQ(back.name.find(u'\xD83D'), 5u);  // stored as a surrogate pair
+}
+
+TEST(IndexEntryLine, BadLinesAreRefusedWithoutCrashing) {
+    const char16_t* bad[] = {
+        u"", u"/", u"//", u"0000001", u"0000001/name", u"0000001/name/a", u"0000001/name/a/",
+        u"0000001/name/ab/1/2", u"0000001/name//1/2", u"0000001/name/a/x/2", u"0000001/name/a/1/",
+        u"0000001/name/a/1/2/3", u"x/name/a/1/2", u"0000001/name/a/1/99999999999999999999",
+    };
+    for (const char16_t* line : bad) {
+        IndexEntry e;
+        EXPECT_FALSE(parseIndexLine(line, e)) << toUtf8(line);
+    }
+    // The split alone needs only the five fields.
+    IndexLineFields f;
+    ASSERT_TRUE(splitIndexLine(u"0000001//f/x/y", f));
+    EXPECT_EQ(f.name, u"");
+    EXPECT_TRUE(f.isFolder());
+    EXPECT_EQ(f.sizeText, u"x");
+    EXPECT_EQ(f.dateText, u"y");
+}
+
+TEST(IndexEntryDate, RoundsHalfSecondsToEvenAndFallsBackToCreation) {
+    struct Case {
+        const char* name;
+        int64_t writtenMs, createdMs, field;
+    } cases[] = {
+        {.name = "whole", .writtenMs = 1000, .createdMs = 0, .field = 1},
+        {.name = "below half", .writtenMs = 2499, .createdMs = 0, .field = 2},
+        {.name = "half to even down", .writtenMs = 2500, .createdMs = 0, .field = 2},
+        {.name = "half to even up", .writtenMs = 3500, .createdMs = 0, .field = 4},
+        {.name = "above half", .writtenMs = 2501, .createdMs = 0, .field = 3},
+        {.name = "before 1970", .writtenMs = -1500, .createdMs = 0, .field = -2},
+        {.name = "before 1970 half", .writtenMs = -2500, .createdMs = 0, .field = -2},
+        {.name = "exactly zero takes creation", .writtenMs = 0, .createdMs = 86400000, .field = 86400},
+        {.name = "rounds to zero takes creation", .writtenMs = 499, .createdMs = 7000, .field = 7},
+        {.name = "half a second rounds to zero", .writtenMs = 500, .createdMs = 7000, .field = 7},
+        {.name = "both zero", .writtenMs = 0, .createdMs = 0, .field = 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(indexDateField(c.writtenMs, c.createdMs), c.field);
+    }
+}
+
+TEST(IndexEntryDate, HeaderTellsTheLayout) {
+    EXPECT_EQ(kEntryListHeader, u"Morvane v5.0.0.4 - Database");
+    EXPECT_EQ(entryDateLayout(kEntryListHeader), EntryDateLayout::WallClockSeconds);
+    EXPECT_EQ(entryDateLayout(u"\xFEFFMorvane v5.0.0.4 - Database"), EntryDateLayout::WallClockSeconds);
+    EXPECT_EQ(entryDateLayout(u"Morvane v5.0.0.3 - Database"), EntryDateLayout::DosDateTime);
+    EXPECT_EQ(entryDateLayout(u""), EntryDateLayout::DosDateTime);
+
+    DateTime d = 0;
+    ASSERT_TRUE(dateTimeOfIndexDate(86400, EntryDateLayout::WallClockSeconds, d));
+    EXPECT_DOUBLE_EQ(d, 25570.0);
+    // 2020-02-29 13:14:16 packed: (40<<25)|(2<<21)|(29<<16)|(13<<11)|(14<<5)|8
+    int32_t dos = (40 << 25) | (2 << 21) | (29 << 16) | (13 << 11) | (14 << 5) | 8;
+    ASSERT_TRUE(dateTimeOfIndexDate(dos, EntryDateLayout::DosDateTime, d));
+    CivilTime c = civilFromDateTime(d);
+    EXPECT_EQ(c.year, 2020);
+    EXPECT_EQ(c.month, 2);
+    EXPECT_EQ(c.day, 29);
+    EXPECT_EQ(c.second, 16);
+    EXPECT_FALSE(dateTimeOfIndexDate(0, EntryDateLayout::DosDateTime, d));
+    EXPECT_FALSE(dateTimeOfIndexDate(int64_t{1} << 40, EntryDateLayout::DosDateTime, d));
+}
+
+TEST(FolderTableLines, FindsFoldersByTheExactNumberText) {
+    Text line;
+    appendFolderLine(line, 12, u"/home/ann/");
+    EXPECT_EQ(line, u"0000012//home/ann/");
+    appendFolderLine(line = u"", 10000000, u"/x/");
+    EXPECT_EQ(line, u"10000000//x/");
+
+    FolderTable table = folderTableFromLines({u"0000000//", u"0000001//home/", u"no separator", u"0000002//home/ann/"});
+    ASSERT_EQ(table.size(), 3u);
+    ASSERT_NE(table.find(u"0000001"), nullptr);
+    EXPECT_EQ(*table.find(u"0000001"), u"/home/");
+    EXPECT_EQ(*table.find(u"0000002"), u"/home/ann/");
+    EXPECT_EQ(table.find(u"1"), nullptr);
+    EXPECT_EQ(table.find(u"0000003"), nullptr);
+    EXPECT_EQ(table.find(u""), nullptr);
+
+    // Numbers out of line order (written by hand or damaged): found by text,
+    // the first of two equal numbers wins.
+    FolderTable odd = folderTableFromLines({u"5//five/", u"0000000//zero/", u"5//again/"});
+    EXPECT_EQ(*odd.find(u"5"), u"/five/");
+    EXPECT_EQ(*odd.find(u"0000000"), u"/zero/");
+    EXPECT_EQ(odd.find(u"0000005"), nullptr);
+}
+
+}  // namespace
+}  // namespace mrv
