@@ -1,0 +1,493 @@
+#include "search/ContentScan.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+namespace mrv {
+namespace {
+
+// ---------------------------------------------------------------------------
+// Character tables, built once.
+
+struct ScanTables {
+    std::array<unsigned char, 256> ansiLower{};  // Windows-1252 lower-case
+    std::array<bool, 256> ansiWord{};            // Windows-1252 alphanumeric
+    std::array<char16_t, 65536> uniLower{};      // Unicode simple lower-case
+    std::array<bool, 65536> uniWord{};           // Unicode alphanumeric
+    std::array<bool, 65536> fallbackWord{};      // word characters of the fallback
+};
+
+bool isFallbackDelimiter(unsigned c)
+{
+    return c <= 47 || (c >= 58 && c <= 64) || (c >= 91 && c <= 94) || c == 96
+           || (c >= 123 && c <= 126);
+}
+
+const ScanTables& tables()
+{
+    static const ScanTables* built = [] {
+        auto* t = new ScanTables;
+        for (unsigned c = 0; c < 65536; ++c) {
+            const auto u = static_cast<char16_t>(c);
+            t->uniLower[c] = lowerChar(u);
+            t->uniWord[c] = isAlnumChar(u);
+            t->fallbackWord[c] = !isFallbackDelimiter(c);
+        }
+        for (unsigned b = 0; b < 256; ++b) {
+            const char byte = static_cast<char>(b);
+            const Text u = fromWindows1252(std::string_view(&byte, 1));
+            t->ansiLower[b] = static_cast<unsigned char>(b);
+            t->ansiWord[b] = false;
+            if (u.size() != 1) continue;
+            t->ansiWord[b] = isAlnumChar(u[0]);
+            const char16_t lower = lowerChar(u[0]);
+            if (lower == u[0]) continue;
+            const std::string back = toWindows1252(Text(1, lower));
+            // A lower-case letter the code page lacks leaves the byte as it is.
+            if (back.size() == 1 && back[0] != '?')
+                t->ansiLower[b] = static_cast<unsigned char>(back[0]);
+        }
+        return t;
+    }();
+    return *built;
+}
+
+// ---------------------------------------------------------------------------
+// How one phrase is looked for in one kind of element stream.
+
+struct StreamPlan {
+    int width = 1;                                // bytes per element: 1 or 2
+    bool bigEndian = false;                       // width 2 only
+    const unsigned char* lower8 = nullptr;        // width 1; null: case kept
+    const char16_t* lower16 = nullptr;            // width 2; null: case kept
+    const bool* word = nullptr;                   // null: Whole Word off
+    std::vector<uint16_t> pattern;                // folded phrase elements
+    // Where to look first: (byte index within an element, byte value) of every
+    // raw element that folds to the first pattern element. memchr on these
+    // bytes skips the text between candidates at memory speed.
+    std::vector<std::pair<int, unsigned char>> anchors;
+};
+
+uint16_t foldUnit(const StreamPlan& plan, uint16_t raw)
+{
+    if (plan.width == 1) return plan.lower8 ? plan.lower8[raw] : raw;
+    return plan.lower16 ? plan.lower16[raw] : raw;
+}
+
+void addAnchors(StreamPlan& plan)
+{
+    if (plan.pattern.empty()) return;
+    const uint16_t first = plan.pattern[0];
+    auto add = [&](int k, unsigned char b) {
+        for (const auto& a : plan.anchors)
+            if (a.first == k && a.second == b) return;
+        plan.anchors.emplace_back(k, b);
+    };
+    const unsigned limit = plan.width == 1 ? 256u : 65536u;
+    for (unsigned raw = 0; raw < limit; ++raw) {
+        if (foldUnit(plan, static_cast<uint16_t>(raw)) != first) continue;
+        if (plan.width == 1) {
+            add(0, static_cast<unsigned char>(raw));
+            continue;
+        }
+        const unsigned char lo = raw & 0xFF, hi = raw >> 8;
+        const unsigned char mem0 = plan.bigEndian ? hi : lo;
+        const unsigned char mem1 = plan.bigEndian ? lo : hi;
+        // A zero byte is everywhere in UTF-16 text: anchor on the other one.
+        if (mem0 == 0 && mem1 != 0) add(1, mem1);
+        else add(0, mem0);
+    }
+}
+
+StreamPlan makePlan8(TextView phrase, ContentOptions options)
+{
+    const ScanTables& t = tables();
+    StreamPlan plan;
+    plan.width = 1;
+    plan.lower8 = options.caseSensitive ? nullptr : t.ansiLower.data();
+    plan.word = options.wholeWord ? t.ansiWord.data() : nullptr;
+    for (char c : toWindows1252(phrase))
+        plan.pattern.push_back(foldUnit(plan, static_cast<unsigned char>(c)));
+    addAnchors(plan);
+    return plan;
+}
+
+StreamPlan makePlan16(TextView phrase, ContentOptions options, bool bigEndian,
+                      const bool* wordTable)
+{
+    const ScanTables& t = tables();
+    StreamPlan plan;
+    plan.width = 2;
+    plan.bigEndian = bigEndian;
+    plan.lower16 = options.caseSensitive ? nullptr : t.uniLower.data();
+    plan.word = options.wholeWord ? wordTable : nullptr;
+    for (char16_t c : phrase) plan.pattern.push_back(foldUnit(plan, c));
+    addAnchors(plan);
+    return plan;
+}
+
+// ---------------------------------------------------------------------------
+// One phrase looked for in one element stream, fed block by block. The buffer
+// holds the unscanned tail of the previous block (at most phrase length + 1
+// elements: the candidates whose end or right neighbour was not known yet,
+// plus one element as the left neighbour) followed by the new block.
+
+class PhraseStream {
+public:
+    explicit PhraseStream(const StreamPlan& plan) : plan_(&plan)
+    {
+        buf_.reserve(kPrimaryBlockBytes + (plan.pattern.size() + 2) * 2 + 8);
+    }
+
+    bool found() const { return found_; }
+
+    void feed(const unsigned char* data, std::size_t len)
+    {
+        if (found_ || len == 0) return;
+        buf_.insert(buf_.end(), data, data + len);
+        scan(false);
+    }
+
+    void finish()
+    {
+        if (!found_) scan(true);
+    }
+
+private:
+    uint16_t raw(std::size_t i) const
+    {
+        if (plan_->width == 1) return buf_[i];
+        const unsigned char a = buf_[2 * i], b = buf_[2 * i + 1];
+        return plan_->bigEndian ? static_cast<uint16_t>(a << 8 | b) : static_cast<uint16_t>(b << 8 | a);
+    }
+
+    bool matchesAt(std::size_t p, std::size_t n) const
+    {
+        const auto& pat = plan_->pattern;
+        for (std::size_t j = 0; j < pat.size(); ++j)
+            if (foldUnit(*plan_, raw(p + j)) != pat[j]) return false;
+        if (plan_->word) {
+            if (start_ + p > 0 && plan_->word[raw(p - 1)]) return false;
+            if (p + pat.size() < n && plan_->word[raw(p + pat.size())]) return false;
+        }
+        return true;
+    }
+
+    void scan(bool atEnd)
+    {
+        const std::size_t w = plan_->width;
+        const std::size_t n = buf_.size() / w;  // a trailing odd byte waits (or is ignored at the end)
+        const std::size_t len = plan_->pattern.size();
+        if (len == 0) {
+            found_ = true;
+            return;
+        }
+        // Last candidate position whose outcome is known now: at the end every
+        // one; before it, the right neighbour must be in the buffer too.
+        const std::size_t need = atEnd || !plan_->word ? len : len + 1;
+        const std::size_t first = start_ == 0 ? 0 : 1;
+        if (n >= need && n - need >= first) {
+            const std::size_t last = n - need;
+            for (const auto& [k, byte] : plan_->anchors) {
+                const unsigned char* base = buf_.data();
+                std::size_t from = first * w + k;
+                const std::size_t to = last * w + k + 1;  // exclusive
+                while (from < to) {
+                    const void* hit = std::memchr(base + from, byte, to - from);
+                    if (!hit) break;
+                    const auto h = static_cast<std::size_t>(static_cast<const unsigned char*>(hit) - base);
+                    from = h + 1;
+                    if ((h - k) % w != 0) continue;
+                    if (matchesAt((h - k) / w, n)) {
+                        found_ = true;
+                        return;
+                    }
+                }
+            }
+        }
+        if (atEnd) return;
+        // Keep what the next block may still complete, and one element before it.
+        if (n > len + 1) {
+            const std::size_t drop = n - len - 1;
+            buf_.erase(buf_.begin(), buf_.begin() + static_cast<std::ptrdiff_t>(drop * w));
+            start_ += drop;
+        }
+    }
+
+    const StreamPlan* plan_;
+    std::vector<unsigned char> buf_;
+    uint64_t start_ = 0;  // element index of buf_[0] in the scanned text
+    bool found_ = false;
+};
+
+// UTF-8 bytes to UTF-16LE bytes, block by block; an incomplete sequence at the
+// end of a block waits for the next. Invalid bytes become U+FFFD, one each.
+class Utf8Decoder {
+public:
+    void decode(const unsigned char* data, std::size_t len, std::vector<unsigned char>& out, bool atEnd)
+    {
+        out.clear();
+        pending_.insert(pending_.end(), data, data + len);
+        std::size_t i = 0;
+        const std::size_t n = pending_.size();
+        while (i < n) {
+            const unsigned char c = pending_[i];
+            int more;
+            uint32_t cp;
+            if (c < 0x80) { put(out, c); ++i; continue; }
+            if (c >= 0xC2 && c <= 0xDF) { more = 1; cp = c & 0x1F; }
+            else if (c >= 0xE0 && c <= 0xEF) { more = 2; cp = c & 0x0F; }
+            else if (c >= 0xF0 && c <= 0xF4) { more = 3; cp = c & 0x07; }
+            else { put(out, 0xFFFD); ++i; continue; }
+            if (i + more >= n && !atEnd) {
+                // Possibly cut by the block end: wait unless already invalid.
+                bool valid = true;
+                for (std::size_t k = i + 1; k < n; ++k)
+                    if ((pending_[k] & 0xC0) != 0x80) valid = false;
+                if (valid) break;
+            }
+            bool ok = i + more < n;
+            for (int k = 1; ok && k <= more; ++k) {
+                const unsigned char t = pending_[i + k];
+                if ((t & 0xC0) != 0x80) ok = false;
+                else cp = cp << 6 | (t & 0x3F);
+            }
+            if (ok && ((more == 2 && cp < 0x800) || (more == 3 && (cp < 0x10000 || cp > 0x10FFFF))
+                       || (cp >= 0xD800 && cp <= 0xDFFF)))
+                ok = false;
+            if (!ok) { put(out, 0xFFFD); ++i; continue; }
+            if (cp >= 0x10000) {
+                cp -= 0x10000;
+                put(out, 0xD800 + (cp >> 10));
+                put(out, 0xDC00 + (cp & 0x3FF));
+            } else {
+                put(out, cp);
+            }
+            i += static_cast<std::size_t>(more) + 1;
+        }
+        pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+
+private:
+    static void put(std::vector<unsigned char>& out, uint32_t unit)
+    {
+        out.push_back(static_cast<unsigned char>(unit & 0xFF));
+        out.push_back(static_cast<unsigned char>(unit >> 8 & 0xFF));
+    }
+    std::vector<unsigned char> pending_;
+};
+
+enum class Encoding { Ansi, Utf16LE, Utf16BE, Utf8 };
+
+struct PreparedPhrase {
+    Text text;
+    StreamPlan ansi, le, be, fallback;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+struct ContentMatcher::Impl {
+    ContentQuery query;
+    ContentOptions options;
+    std::vector<PreparedPhrase> phrases;                // distinct phrases
+    std::vector<std::vector<std::size_t>> groupPhrases; // per group: indexes into phrases
+};
+
+ContentMatcher::ContentMatcher(const ContentQuery& query, ContentOptions options)
+    : impl_(std::make_unique<Impl>())
+{
+    const ScanTables& t = tables();
+    impl_->query = query;
+    impl_->options = options;
+    for (const auto& group : query.groups) {
+        std::vector<std::size_t> slots;
+        for (const Text& phrase : group) {
+            std::size_t slot = 0;
+            while (slot < impl_->phrases.size() && impl_->phrases[slot].text != phrase) ++slot;
+            if (slot == impl_->phrases.size()) {
+                PreparedPhrase p;
+                p.text = phrase;
+                p.ansi = makePlan8(phrase, options);
+                p.le = makePlan16(phrase, options, false, t.uniWord.data());
+                p.be = makePlan16(phrase, options, true, t.uniWord.data());
+                p.fallback = makePlan16(phrase, options, false, t.fallbackWord.data());
+                impl_->phrases.push_back(std::move(p));
+            }
+            slots.push_back(slot);
+        }
+        impl_->groupPhrases.push_back(std::move(slots));
+    }
+}
+
+ContentMatcher::~ContentMatcher() = default;
+ContentMatcher::ContentMatcher(ContentMatcher&&) noexcept = default;
+ContentMatcher& ContentMatcher::operator=(ContentMatcher&&) noexcept = default;
+
+const ContentQuery& ContentMatcher::query() const { return impl_->query; }
+
+int ContentMatcher::testSource(const ByteSource& source) const
+{
+    const Impl& m = *impl_;
+    const std::size_t count = m.phrases.size();
+    std::vector<bool> found(count, false);
+
+    // The first group whose phrases are all found so far; `settled` once no
+    // earlier group can still complete (only group 0 settles before the end).
+    auto decide = [&](bool atEnd, bool& settled) {
+        for (std::size_t g = 0; g < m.groupPhrases.size(); ++g) {
+            bool all = true;
+            for (std::size_t slot : m.groupPhrases[g])
+                if (!found[slot]) { all = false; break; }
+            if (all) {
+                settled = atEnd || g == 0;
+                return static_cast<int>(g);
+            }
+            if (!atEnd) {
+                settled = false;
+                return -1;
+            }
+        }
+        settled = true;
+        return -1;
+    };
+
+    bool settled = false;
+    int verdict = decide(false, settled);
+    if (settled) return verdict;
+
+    std::vector<unsigned char> block(kPrimaryBlockBytes);
+    auto fill = [&](std::size_t& got) {
+        // Whole blocks: a short read from a pipe or a slow disk is not the end.
+        got = 0;
+        while (got < block.size()) {
+            const std::size_t r = source(block.data() + got, block.size() - got);
+            if (r == 0) break;
+            got += r;
+        }
+    };
+
+    std::size_t got = 0;
+    fill(got);
+    if (got == 0) return decide(true, settled);
+
+    Encoding encoding = Encoding::Ansi;
+    std::size_t skip = 0;
+    if (got >= 2 && block[0] == 0xFF && block[1] == 0xFE) { encoding = Encoding::Utf16LE; skip = 2; }
+    else if (got >= 2 && block[0] == 0xFE && block[1] == 0xFF) { encoding = Encoding::Utf16BE; skip = 2; }
+    else if (got >= 3 && block[0] == 0xEF && block[1] == 0xBB && block[2] == 0xBF) { encoding = Encoding::Utf8; skip = 3; }
+
+    // Per phrase: its primary stream, and the fallback unless the primary
+    // already reads the same units (a UTF-16LE file: the fallback's
+    // delimiters are a subset of the primary's, so it could add nothing).
+    std::vector<PhraseStream> primary, fallback;
+    primary.reserve(count);
+    fallback.reserve(count);
+    for (const PreparedPhrase& p : m.phrases) {
+        const StreamPlan& plan = encoding == Encoding::Ansi      ? p.ansi
+                                 : encoding == Encoding::Utf16BE ? p.be
+                                                                 : p.le;
+        primary.emplace_back(plan);
+        fallback.emplace_back(p.fallback);
+    }
+    const bool useFallback = encoding != Encoding::Utf16LE;
+
+    Utf8Decoder utf8;
+    std::vector<unsigned char> decoded;
+    bool first = true;
+    bool atEnd = false;
+    while (true) {
+        atEnd = got < block.size();
+        const unsigned char* data = block.data();
+        std::size_t len = got;
+        const unsigned char* fbData = data;
+        const std::size_t fbLen = len;
+        if (first) {
+            data += skip;
+            len -= skip;
+            first = false;
+        }
+        if (encoding == Encoding::Utf8) {
+            utf8.decode(data, len, decoded, atEnd);
+            data = decoded.data();
+            len = decoded.size();
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            if (found[i]) continue;
+            primary[i].feed(data, len);
+            if (atEnd) primary[i].finish();
+            if (useFallback && !primary[i].found()) {
+                fallback[i].feed(fbData, fbLen);
+                if (atEnd) fallback[i].finish();
+            }
+            found[i] = primary[i].found() || (useFallback && fallback[i].found());
+        }
+        verdict = decide(atEnd, settled);
+        if (atEnd) return decide(true, settled);
+        if (settled) return verdict;
+        fill(got);
+        if (got == 0) {
+            // The previous block was exactly full and the file ends there.
+            if (encoding == Encoding::Utf8) utf8.decode(nullptr, 0, decoded, true);
+            for (std::size_t i = 0; i < count; ++i) {
+                if (found[i]) continue;
+                if (encoding == Encoding::Utf8) primary[i].feed(decoded.data(), decoded.size());
+                primary[i].finish();
+                if (useFallback && !primary[i].found()) fallback[i].finish();
+                found[i] = primary[i].found() || (useFallback && fallback[i].found());
+            }
+            return decide(true, settled);
+        }
+    }
+}
+
+int ContentMatcher::testBytes(std::string_view bytes) const
+{
+    std::size_t at = 0;
+    return testSource([&](unsigned char* buffer, std::size_t capacity) {
+        const std::size_t n = std::min(capacity, bytes.size() - at);
+        if (n > 0) std::memcpy(buffer, bytes.data() + at, n);
+        at += n;
+        return n;
+    });
+}
+
+int ContentMatcher::testFile(const std::string& fsPath) const
+{
+    // An empty first group accepts without the file being read.
+    if (!impl_->groupPhrases.empty() && impl_->groupPhrases[0].empty()) return 0;
+    const int fd = ::open(fsPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        // Nothing can be found in it; only an empty group still accepts.
+        for (std::size_t g = 0; g < impl_->groupPhrases.size(); ++g)
+            if (impl_->groupPhrases[g].empty()) return static_cast<int>(g);
+        return -1;
+    }
+#ifdef POSIX_FADV_SEQUENTIAL
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+#endif
+    const int verdict = testSource([fd](unsigned char* buffer, std::size_t capacity) -> std::size_t {
+        while (true) {
+            const ssize_t r = ::read(fd, buffer, capacity);
+            if (r >= 0) return static_cast<std::size_t>(r);
+            if (errno != EINTR) return 0;  // a read error ends the text
+        }
+    });
+    ::close(fd);
+    return verdict;
+}
+
+bool phraseFoundInBytes(std::string_view bytes, TextView phrase, ContentOptions options)
+{
+    ContentQuery query;
+    query.groups.push_back({Text(phrase)});
+    return ContentMatcher(query, options).testBytes(bytes) == 0;
+}
+
+}  // namespace mrv
