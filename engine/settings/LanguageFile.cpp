@@ -36,13 +36,16 @@ std::vector<LanguageLine> parseLanguageLines(const Lines& lines) {
     return parsed;
 }
 
+bool languageFileExists(const std::string& langFolder, TextView fileName) {
+    std::string name = toFsName(fileName);
+    return !name.empty() && name.find('/') == std::string::npos && fileExists(langFolder + name);
+}
+
 Status changeLanguage(const std::string& langFolder, TextView fileName, InterfaceTexts& texts,
                       LanguageChange& result) {
     result = LanguageChange();
-    std::string name = toFsName(fileName);
-    if (name.empty() || name.find('/') != std::string::npos) return Status::success();
-    std::string path = langFolder + name;
-    if (!fileExists(path)) return Status::success();
+    if (!languageFileExists(langFolder, fileName)) return Status::success();
+    std::string path = langFolder + toFsName(fileName);
     Lines lines;
     Status read = readTextLines(path, lines);
     if (!read) return read;

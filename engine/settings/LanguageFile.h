@@ -52,6 +52,10 @@ struct LanguageChange {
 Status changeLanguage(const std::string& langFolder, TextView fileName, InterfaceTexts& texts,
                       LanguageChange& result);
 
+// True when lang/<fileName> is a regular file (not a folder) right in the
+// lang folder: the test of ChangeLanguage and of the settings reader.
+bool languageFileExists(const std::string& langFolder, TextView fileName);
+
 struct LanguageInfo {
     Text name;             // the file name without its last four characters
     Text fileName;         // name + ".lng", the argument of changeLanguage
