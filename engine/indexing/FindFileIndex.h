@@ -1,0 +1,113 @@
+#pragma once
+// FindFileIndex: the directory walk behind an index run.
+//
+// For each target folder of the location (WalkTarget.h), in order, the walk
+// reports every entry of a folder (in the order the file system lists them,
+// "." and ".." left out) before it descends into that folder's subfolders,
+// depth first. Each folder is listed once: its subfolders are remembered from
+// that listing for the descent.
+//
+// - Symbolic links are entries (kind from the link itself) and are never
+//   followed, so no walk can loop.
+// - Pseudo file systems (proc, sysfs, devtmpfs, cgroup, ...) met below a
+//   target are reported as entries of their parent but not descended; a
+//   target inside one is walked.
+// - A folder that cannot be listed (no permission, vanished) is passed over
+//   without a report.
+// - Exclusion masks are full-path masks (MaskMatch.h) tested in order against
+//   Location + Name, with "." appended to a name that has none: a mask
+//   starting with ">" lets the entry pass, any other (a leading "<" dropped)
+//   leaves it out; the first mask that matches decides. Exclusion does not
+//   change what is walked; a folder whose every descendant is excluded by a
+//   mask "<folder>/*.*" is simply not read, which reports exactly the same.
+//
+// Events: OnSearchBegin before the first folder; OnFileMatch per reported
+// entry (under the walk's lock); OnSearchFinish after the last folder, also
+// after an abort or an error thrown by a handler (rethrown after it);
+// OnSearchAbort once per abort, on the thread that asked for it, never while
+// an OnFileMatch runs.
+#include <atomic>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core/Text.h"
+#include "indexing/FileDetails.h"
+#include "indexing/WalkTarget.h"
+
+namespace mrv {
+
+class FindFileEvents {
+public:
+    virtual ~FindFileEvents() = default;
+    virtual void OnSearchBegin() {}
+    virtual void OnFileMatch(const FileDetails& /*entry*/) {}
+    virtual void OnSearchFinish() {}
+    virtual void OnSearchAbort() {}
+};
+
+class FindFileIndex {
+public:
+    explicit FindFileIndex(FindFileEvents& events) : events_(events) {}
+    FindFileIndex(const FindFileIndex&) = delete;
+    FindFileIndex& operator=(const FindFileIndex&) = delete;
+
+    // Settings; change them only while no walk runs.
+    void setLocation(TextView location, TextView currentFolder = {});
+    void setTargets(std::vector<WalkTarget> targets) { targets_ = std::move(targets); }
+    void setExclusionMasks(std::vector<Text> masks);
+    const std::vector<WalkTarget>& targets() const { return targets_; }
+
+    // Runs the whole walk on the calling thread. Does nothing while a walk
+    // runs already.
+    void Execute();
+
+    // Asks the running walk to stop: sets the stop mark, waits until no
+    // OnFileMatch runs, raises OnSearchAbort and returns without waiting for
+    // the walk to end. Does nothing when no walk runs or it was aborted
+    // already. `whileWaiting` is called while the walk's lock is busy: the
+    // main thread passes its hand-over drain, since an OnFileMatch handler
+    // may be waiting for it.
+    void Abort(const std::function<void()>& whileWaiting = {});
+
+    // From an event handler on the walking thread: end the walk at the next
+    // check, without OnSearchAbort (a failed write, a stop noticed there).
+    void stopWalk() { stop_.store(true); }
+
+    bool running() const { return running_.load(); }
+
+private:
+    void walkTarget(const WalkTarget& target);
+    void visit(int fd, uint64_t device, int level, const WalkTarget& target);
+    bool excluded(TextView name);
+    bool pruned(TextView folderPath) const;
+    void loadMountTypes();
+    bool pseudoFileSystem(uint64_t device) const;
+
+    FindFileEvents& events_;
+    std::vector<WalkTarget> targets_;
+    std::vector<Text> masks_;
+    std::vector<Text> prunePrefixes_;  // folders whose whole content the masks leave out
+
+    std::atomic<bool> running_{false};
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> abortRequested_{false};
+    std::mutex eventLock_;
+
+    // Walk state, on the walking thread only.
+    std::string path_;   // current folder, file-system bytes, ending with "/"
+    Text location_;      // the same as text
+    Text name_;          // the entry being reported
+    Text fullPath_;      // scratch for the mask test
+    std::vector<char> buffer_;
+    // Subfolders (name bytes, device) of the folder open at each level, kept
+    // across folders so the walk does not allocate per folder; a deque keeps
+    // a level's list in place while deeper levels are added.
+    std::deque<std::vector<std::pair<std::string, uint64_t>>> levels_;
+    std::unordered_map<uint64_t, bool> pseudoByDevice_;
+};
+
+}  // namespace mrv
