@@ -49,9 +49,8 @@ void unpackIndexFiles(const AppPaths& paths, const Catalogue& catalogue,
         if (!fileExists(packed)) continue;
         Status s = zipExtractAll(packed, paths.databases);
         if (!s.ok())
-            failures.push_back("cannot unpack " + packed + " (database \"" + toUtf8(e.NameDatabase) +
-                               "\"): " + s.message() +
-                               "; a search finds nothing in it until it is indexed again");
+            failures.push_back(s.message() + " (database \"" + toUtf8(e.NameDatabase) +
+                               "\"); a search finds nothing in it until it is indexed again");
     }
 }
 
