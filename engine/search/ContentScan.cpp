@@ -458,7 +458,7 @@ int ContentMatcher::testBytes(std::string_view bytes) const
     });
 }
 
-int ContentMatcher::testFile(const std::string& fsPath) const
+int ContentMatcher::testFile(const std::string& fsPath, const std::atomic<bool>* cancel) const
 {
     // An empty first group accepts without the file being read.
     if (!impl_->groupPhrases.empty() && impl_->groupPhrases[0].empty()) return 0;
@@ -472,7 +472,8 @@ int ContentMatcher::testFile(const std::string& fsPath) const
 #ifdef POSIX_FADV_SEQUENTIAL
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 #endif
-    const int verdict = testSource([fd](unsigned char* buffer, std::size_t capacity) -> std::size_t {
+    const int verdict = testSource([fd, cancel](unsigned char* buffer, std::size_t capacity) -> std::size_t {
+        if (cancel && cancel->load(std::memory_order_relaxed)) return 0;
         while (true) {
             const ssize_t r = ::read(fd, buffer, capacity);
             if (r >= 0) return static_cast<std::size_t>(r);

@@ -31,6 +31,7 @@
 // position is tried, so overlapping candidates ("aab" in "aaab") are found.
 // All phrases of a query are looked for in one read of the file; the answer
 // is the same as testing each phrase on its own, group by group.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -68,8 +69,9 @@ public:
 
     // The text test. Returns the index of the first group whose phrases are
     // all found (an empty group accepts every file), or -1. A file that
-    // cannot be opened or read contains nothing.
-    int testFile(const std::string& fsPath) const;
+    // cannot be opened or read contains nothing. When `cancel` becomes true
+    // the read ends early (the answer is then meaningless).
+    int testFile(const std::string& fsPath, const std::atomic<bool>* cancel = nullptr) const;
     // The same over bytes from any source (memory, a pipe).
     int testSource(const ByteSource& source) const;
     int testBytes(std::string_view bytes) const;

@@ -1,0 +1,263 @@
+#include "metadata/msData.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace mrv {
+namespace {
+
+constexpr ExifConversion kFlash = ExifConversion::Flash;
+
+// TIFF 6.0 image directory tags, EXIF 2.2 tags, interoperability tags.
+constexpr TTagEntry kMainTags[] = {
+    {0x0001, "InteropIndex"},
+    {0x0002, "InteropVersion"},
+    {0x000B, "ProcessingSoftware"},
+    {0x00FE, "SubfileType", "0:Full-resolution image,1:Reduced-resolution image,2:Single page of multi-page image"},
+    {0x00FF, "OldSubfileType"},
+    {0x0100, "ImageWidth"},
+    {0x0101, "ImageLength"},
+    {0x0102, "BitsPerSample"},
+    {0x0103, "Compression", "6:Jpeg,3:Uncompressed,1:TIFF"},
+    {0x0106, "PhotometricInterpretation", "1:Monochrome,2:RGB,6:YCbCr"},
+    {0x0107, "Thresholding"},
+    {0x0108, "CellWidth"},
+    {0x0109, "CellLength"},
+    {0x010A, "FillOrder"},
+    {0x010D, "DocumentName"},
+    {0x010E, "ImageDescription"},
+    {0x010F, "Make"},
+    {0x0110, "Model"},
+    {0x0111, "StripOffsets"},
+    {0x0112, "Orientation", "1:Normal,2:Mirrored,3:Rotated 180,4:Rotated 180 mirrored,5:Rotated 90 mirrored,6:Rotated 90,7:Rotated 270 mirrored,8:Rotated 270"},
+    {0x0115, "SamplesPerPixel"},
+    {0x0116, "RowsPerStrip"},
+    {0x0117, "StripByteCounts"},
+    {0x0118, "MinSampleValue"},
+    {0x0119, "MaxSampleValue"},
+    {0x011A, "XResolution", nullptr, "%5.2f"},
+    {0x011B, "YResolution", nullptr, "%5.2f"},
+    {0x011C, "PlanarConfiguration", "1:Chunky format,2:Planar format"},
+    {0x011D, "PageName"},
+    {0x011E, "XPosition"},
+    {0x011F, "YPosition"},
+    {0x0120, "FreeOffsets"},
+    {0x0121, "FreeByteCounts"},
+    {0x0122, "GrayResponseUnit"},
+    {0x0123, "GrayResponseCurve"},
+    {0x0124, "T4Options"},
+    {0x0125, "T6Options"},
+    {0x0128, "ResolutionUnit", "1:None Specified,2:Inch,3:Centimeter"},
+    {0x0129, "PageNumber"},
+    {0x012D, "TransferFunction"},
+    {0x0131, "Software"},
+    {0x0132, "DateTime"},
+    {0x013B, "Artist"},
+    {0x013C, "HostComputer"},
+    {0x013D, "Predictor"},
+    {0x013E, "WhitePoint"},
+    {0x013F, "PrimaryChromaticities"},
+    {0x0140, "ColorMap"},
+    {0x0141, "HalftoneHints"},
+    {0x0142, "TileWidth"},
+    {0x0143, "TileLength"},
+    {0x0144, "TileOffsets"},
+    {0x0145, "TileByteCounts"},
+    {0x014A, "SubIFDs"},
+    {0x014C, "InkSet"},
+    {0x014D, "InkNames"},
+    {0x014E, "NumberOfInks"},
+    {0x0150, "DotRange"},
+    {0x0151, "TargetPrinter"},
+    {0x0152, "ExtraSamples"},
+    {0x0153, "SampleFormat"},
+    {0x0154, "SMinSampleValue"},
+    {0x0155, "SMaxSampleValue"},
+    {0x0156, "TransferRange"},
+    {0x0157, "ClipPath"},
+    {0x0158, "XClipPathUnits"},
+    {0x0159, "YClipPathUnits"},
+    {0x015A, "Indexed"},
+    {0x015B, "JPEGTables"},
+    {0x015F, "OPIProxy"},
+    {0x0200, "JPEGProc"},
+    {0x0201, "JPEGInterchangeFormat"},
+    {0x0202, "JPEGInterchangeFormatLength"},
+    {0x0203, "JPEGRestartInterval"},
+    {0x0205, "JPEGLosslessPredictors"},
+    {0x0206, "JPEGPointTransforms"},
+    {0x0207, "JPEGQTables"},
+    {0x0208, "JPEGDCTables"},
+    {0x0209, "JPEGACTables"},
+    {0x0211, "YCbCrCoefficients"},
+    {0x0212, "YCbCrSubSampling"},
+    {0x0213, "YCbCrPositioning", "1:Centered,2:Co-sited"},
+    {0x0214, "ReferenceBlackWhite"},
+    {0x02BC, "ExtensibleMetadataPlatform"},
+    {0x1000, "RelatedImageFileFormat"},
+    {0x1001, "RelatedImageWidth"},
+    {0x1002, "RelatedImageHeight"},
+    {0x4746, "Rating"},
+    {0x4749, "RatingPercent"},
+    {0x800D, "ImageID"},
+    {0x828D, "CFARepeatPatternDim"},
+    {0x828E, "CFAPattern"},
+    {0x828F, "BatteryLevel"},
+    {0x8298, "Copyright"},
+    {0x829A, "ExposureTime", nullptr, "%s"},
+    {0x829D, "FNumber", nullptr, "%0.1f"},
+    {0x83BB, "IPTC/NAA"},
+    {0x8649, "ImageResources"},
+    {0x8769, "ExifOffset"},
+    {0x8773, "InterColorProfile"},
+    {0x8822, "ExposureProgram", "0:Not defined,1:Manual,2:Normal program,3:Aperture priority,4:Shutter priority,5:Creative program,6:Action program,7:Portrait mode,8:Landscape mode"},
+    {0x8824, "SpectralSensitivity"},
+    {0x8825, "GPSInfo"},
+    {0x8827, "ISOSpeedRatings"},
+    {0x8828, "OECF"},
+    {0x8829, "Interlace"},
+    {0x882A, "TimeZoneOffset"},
+    {0x882B, "SelfTimerMode"},
+    {0x9000, "ExifVersion"},
+    {0x9003, "DateTimeOriginal"},
+    {0x9004, "DateTimeDigitized"},
+    {0x9101, "ComponentsConfiguration"},
+    {0x9102, "CompressedBitsPerPixel"},
+    {0x9201, "ShutterSpeedValue"},
+    {0x9202, "ApertureValue"},
+    {0x9203, "BrightnessValue"},
+    {0x9204, "ExposureBiasValue"},
+    {0x9205, "MaxApertureValue"},
+    {0x9206, "SubjectDistance"},
+    {0x9207, "MeteringMode", "0:Unknown,1:Average,2:Center weighted average,3:Spot,4:Multi-spot,5:Multi-segment,6:Partial,255:Other"},
+    {0x9208, "LightSource", "0:Unknown,1:Daylight,2:Fluorescent,3:Tungsten,4:Flash,9:Fine weather,10:Cloudy weather,11:Shade,12:Daylight fluorescent,13:Day white fluorescent,14:Cool white fluorescent,15:White fluorescent,17:Standard light A,18:Standard light B,19:Standard light C,20:D55,21:D65,22:D75,23:D50,24:ISO studio tungsten,255:Other"},
+    {0x9209, "Flash", nullptr, nullptr, kFlash},
+    {0x920A, "FocalLength", nullptr, "%5.2f"},
+    {0x920B, "FlashEnergy"},
+    {0x920C, "SpatialFrequencyResponse"},
+    {0x920D, "Noise"},
+    {0x9211, "ImageNumber"},
+    {0x9212, "SecurityClassification"},
+    {0x9213, "ImageHistory"},
+    {0x9214, "SubjectLocation"},
+    {0x9215, "ExposureIndex"},
+    {0x9216, "TIFF/EPStandardID"},
+    {0x9217, "SensingMethod"},
+    {0x927C, "MakerNote"},
+    {0x9286, "UserComment"},
+    {0x9290, "SubSecTime"},
+    {0x9291, "SubSecTimeOriginal"},
+    {0x9292, "SubSecTimeDigitized"},
+    {0x9C9B, "XPTitle"},
+    {0x9C9C, "XPComment"},
+    {0x9C9D, "XPAuthor"},
+    {0x9C9E, "XPKeywords"},
+    {0x9C9F, "XPSubject"},
+    {0xA000, "FlashPixVersion"},
+    {0xA001, "ColorSpace", "1:sRGB,65535:Uncalibrated"},
+    {0xA002, "ExifImageWidth"},
+    {0xA003, "ExifImageLength"},
+    {0xA004, "RelatedSoundFile"},
+    {0xA005, "InteroperabilityOffset"},
+    {0xA20B, "FlashEnergy"},
+    {0xA20C, "SpatialFrequencyResponse"},
+    {0xA20E, "FocalPlaneXResolution", nullptr, "%5.2f"},
+    {0xA20F, "FocalPlaneYResolution", nullptr, "%5.2f"},
+    {0xA210, "FocalPlaneResolutionUnit", "1:None Specified,2:Inch,3:Centimeter"},
+    {0xA214, "SubjectLocation"},
+    {0xA215, "ExposureIndex"},
+    {0xA217, "SensingMethod", "1:Not defined,2:One-chip color area sensor,3:Two-chip color area sensor,4:Three-chip color area sensor,5:Color sequential area sensor,7:Trilinear sensor,8:Color sequential linear sensor"},
+    {0xA300, "FileSource"},
+    {0xA301, "SceneType"},
+    {0xA302, "CFAPattern"},
+    {0xA401, "CustomRendered", "0:Normal process,1:Custom process"},
+    {0xA402, "ExposureMode", "0:Auto,1:Manual,2:Auto bracket"},
+    {0xA403, "WhiteBalance", "0:Auto,1:Manual"},
+    {0xA404, "DigitalZoomRatio"},
+    {0xA405, "FocalLengthin35mmFilm", nullptr, "%5.2f"},
+    {0xA406, "SceneCaptureType", "0:Standard,1:Landscape,2:Portrait,3:Night scene"},
+    {0xA407, "GainControl", "0:None,1:Low gain up,2:High gain up,3:Low gain down,4:High gain down"},
+    {0xA408, "Contrast", "0:Normal,1:Soft,2:Hard"},
+    {0xA409, "Saturation", "0:Normal,1:Low,2:High"},
+    {0xA40A, "Sharpness", "0:Normal,1:Soft,2:Hard"},
+    {0xA40B, "DeviceSettingDescription"},
+    {0xA40C, "SubjectDistanceRange", "0:Unknown,1:Macro,2:Close view,3:Distant view"},
+    {0xA420, "ImageUniqueID"},
+    {0xA430, "CameraOwnerName"},
+    {0xA431, "BodySerialNumber"},
+    {0xA432, "LensSpecification"},
+    {0xA433, "LensMake"},
+    {0xA434, "LensModel"},
+    {0xA435, "LensSerialNumber"},
+    {0xA500, "Gamma"},
+    {0xC4A5, "PrintIM"},
+};
+
+constexpr TTagEntry kGpsTags[] = {
+    {0x0000, "GPSVersionID"},
+    {0x0001, "GPSLatitudeRef"},
+    {0x0002, "GPSLatitude"},
+    {0x0003, "GPSLongitudeRef"},
+    {0x0004, "GPSLongitude"},
+    {0x0005, "GPSAltitudeRef", "0:Above sea level,1:Below sea level"},
+    {0x0006, "GPSAltitude"},
+    {0x0007, "GPSTimeStamp"},
+    {0x0008, "GPSSatellites"},
+    {0x0009, "GPSStatus"},
+    {0x000A, "GPSMeasureMode"},
+    {0x000B, "GPSDOP"},
+    {0x000C, "GPSSpeedRef"},
+    {0x000D, "GPSSpeed"},
+    {0x000E, "GPSTrackRef"},
+    {0x000F, "GPSTrack"},
+    {0x0010, "GPSImgDirectionRef"},
+    {0x0011, "GPSImgDirection"},
+    {0x0012, "GPSMapDatum"},
+    {0x0013, "GPSDestLatitudeRef"},
+    {0x0014, "GPSDestLatitude"},
+    {0x0015, "GPSDestLongitudeRef"},
+    {0x0016, "GPSDestLongitude"},
+    {0x0017, "GPSDestBearingRef"},
+    {0x0018, "GPSDestBearing"},
+    {0x0019, "GPSDestDistanceRef"},
+    {0x001A, "GPSDestDistance"},
+    {0x001B, "GPSProcessingMethod"},
+    {0x001C, "GPSAreaInformation"},
+    {0x001D, "GPSDateStamp"},
+    {0x001E, "GPSDifferential"},
+};
+
+}  // namespace
+
+std::span<const TTagEntry> exifMainTags() { return kMainTags; }
+std::span<const TTagEntry> exifGpsTags() { return kGpsTags; }
+
+const TTagEntry* findExifTag(std::span<const TTagEntry> table, uint16_t tag)
+{
+    for (const TTagEntry& e : table)
+        if (e.tag == tag) return &e;
+    return nullptr;
+}
+
+std::string_view exifCodeText(const char* codes, long long value)
+{
+    if (!codes) return {};
+    std::string_view list(codes);
+    while (!list.empty()) {
+        const std::size_t comma = list.find(',');
+        const std::string_view item = list.substr(0, comma);
+        list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
+        const std::size_t colon = item.find(':');
+        if (colon == std::string_view::npos) continue;
+        long long number = 0;
+        bool digits = colon > 0;
+        for (std::size_t i = 0; i < colon; ++i) {
+            if (item[i] < '0' || item[i] > '9') { digits = false; break; }
+            number = number * 10 + (item[i] - '0');
+        }
+        if (digits && number == value) return item.substr(colon + 1);
+    }
+    return {};
+}
+
+}  // namespace mrv
