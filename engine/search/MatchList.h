@@ -1,0 +1,79 @@
+#pragma once
+// The match list of one database: the index lines that passed the name pass,
+// in ascending order of the whole line compared the way the user's locale
+// compares texts ignoring case (an ICU collator at secondary strength: case
+// ignored, accents kept). Lines equal under that comparison are kept once:
+// the first one read stays.
+//
+// Lines live in one growing text block and are never copied one by one; the
+// collation sort key of a line is made when it is added (only matched lines
+// pay for it) and dropped after sorting. For 1 000 000 lines of ~50
+// characters that is ~100 MB of text, ~70 MB of keys while sorting and 24
+// bytes of bookkeeping per line.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/Status.h"
+#include "core/Text.h"
+
+struct UCollator;
+
+namespace mrv {
+
+// Compares lines ignoring case in a locale's order. Not thread-safe: one per
+// thread.
+class LineCollator {
+public:
+    // `locale`: an ICU locale id; empty means the user's locale. The C/POSIX
+    // locale (whose collation orders by code, case first) falls back to the
+    // root order, so case is still ignored.
+    explicit LineCollator(const std::string& locale = {});
+    ~LineCollator();
+    LineCollator(const LineCollator&) = delete;
+    LineCollator& operator=(const LineCollator&) = delete;
+
+    bool ok() const { return collator_ != nullptr; }
+    // Appends the sort key of the text (without its final zero byte).
+    void appendSortKey(TextView text, std::vector<uint8_t>& out) const;
+    // <0, 0, >0.
+    int compare(TextView a, TextView b) const;
+
+private:
+    UCollator* collator_ = nullptr;
+};
+
+class MatchList {
+public:
+    MatchList() = default;
+    MatchList(MatchList&&) noexcept = default;
+    MatchList& operator=(MatchList&&) noexcept = default;
+
+    // While collecting: appends a line (kept as given) with its sort key.
+    void add(TextView line, const LineCollator& collator);
+    // Sorts, keeps the first of equal lines, drops the keys.
+    void finish();
+
+    size_t size() const { return lines_.size(); }
+    bool empty() const { return lines_.empty(); }
+    TextView operator[](size_t i) const {
+        const Line& l = lines_[i];
+        return TextView(text_.data() + l.start, l.length);
+    }
+    void clear();
+
+private:
+    struct Line {
+        uint64_t start = 0;
+        uint32_t length = 0;
+        uint32_t keyLength = 0;
+        uint64_t keyStart = 0;
+    };
+    std::vector<char16_t> text_;
+    std::vector<Line> lines_;
+    std::vector<uint8_t> keys_;
+};
+
+}  // namespace mrv

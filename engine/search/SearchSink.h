@@ -1,0 +1,80 @@
+#pragma once
+// How the search worker reaches its host (the result list of the window, or
+// `mrv search`). Every method runs on the main thread: the worker hands each
+// call over with MainThread::call and waits until it returned, so calls
+// arrive in order and never overlap, and the host may touch its widgets.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/Text.h"
+#include "indexing/FolderTable.h"
+#include "indexing/IndexEntry.h"
+#include "search/MatchList.h"
+
+namespace mrv {
+
+// One database searched by name, date, size and path only: its whole match
+// list in one step.
+struct SearchBatch {
+    const Text& Title;
+    const Text& RealName;
+    // Sorted, each line once. The host may move the list out (to keep the
+    // lines as its rows without copying them).
+    MatchList& Matches;
+    const FolderTable& Folders;
+    EntryDateLayout DateLayout;  // how the date field of these lines reads
+    int64_t FoundTotal;          // rows delivered in this search, this batch included
+    Text FoundText;              // "Found:" + " " + FoundTotal
+};
+
+// One file accepted by the file pass.
+struct SearchRowDelivery {
+    TextView Line;  // the index line as read
+    const Text& Title;
+    const FolderTable& Folders;
+    EntryDateLayout DateLayout;
+    int64_t Row;     // its position: rows delivered one at a time before it
+    Text FoundText;  // "Found:" + " " + (Row + 1)
+};
+
+struct SearchEnd {
+    int32_t ElapsedMilliseconds = 0;
+    Text TimeText;      // "Time:" + " " + duration text
+    Text SelectedText;  // "Selected:" + " 0"
+    Text IdleCaption;   // "Search", the button's caption again
+    std::vector<Text> FoundPhrases;  // for the preview's phrase list; may be empty
+    int64_t FoundTotal = 0;          // rows delivered in the whole search
+    bool Stopped = false;            // ended early by a stop request
+};
+
+class SearchSink {
+public:
+    virtual ~SearchSink() = default;
+
+    // The worker started: busy indicators on.
+    virtual void searchStarted() {}
+    virtual void deliverBatch(SearchBatch& batch) = 0;
+    virtual void deliverRow(const SearchRowDelivery& row) = 0;
+
+    // The content gauge during a file pass (maximum = match-list entries).
+    virtual void gaugeStart(int64_t /*maximum*/) {}
+    virtual void gaugePosition(int64_t /*position*/) {}
+    virtual void gaugeEnd() {}
+
+    // An entry list exists but cannot be read: the host shows `Message`
+    // ("Error Read DB"); `Detail` names the file and the reason. The database
+    // then counts as empty and the search goes on.
+    virtual void readError(const Text& message, const std::string& detail) = 0;
+    // The folder table beside an existing entry list is missing or
+    // unreadable: the names are searched and listed with empty folders. Said
+    // once per database and search.
+    virtual void folderTableMissing(const Text& /*title*/, const std::string& /*detail*/) {}
+
+    // The end steps: time text, selection text, idle button caption, busy
+    // indicators off (grey), found phrases. `SearchRunning` is cleared and
+    // `SearchStop` set right after this returns.
+    virtual void searchFinished(const SearchEnd& end) = 0;
+};
+
+}  // namespace mrv

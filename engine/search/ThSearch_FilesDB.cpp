@@ -1,0 +1,299 @@
+#include "search/ThSearch_FilesDB.h"
+
+#include <array>
+#include <cmath>
+
+#include "catalogue/IndexFilePaths.h"
+#include "core/Format.h"
+#include "core/TextFile.h"
+#include "indexing/IndexEntry.h"
+#include "search/EntryListReader.h"
+#include "search/FilePass.h"
+#include "search/NameQuery.h"
+#include "search/SearchFolders.h"
+
+namespace mrv {
+
+namespace {
+
+// Lower-case mapping copied into a flat table once: the name pass maps every
+// name unit through it.
+const std::array<char16_t, 65536>& lowerTable() {
+    static const auto table = [] {
+        std::array<char16_t, 65536> t{};
+        for (size_t c = 0; c < t.size(); ++c) t[c] = lowerChar(static_cast<char16_t>(c));
+        return t;
+    }();
+    return table;
+}
+
+Text foundText(const SearchTexts& texts, int64_t count) { return texts.Found + u" " + numberText(count); }
+
+// Clears `SearchFile` when a database is done, whatever way it ends.
+struct SearchFileRelease {
+    RunState& state;
+    ~SearchFileRelease() {
+        std::lock_guard<std::mutex> g(state.lock);
+        state.SearchFile.clear();
+    }
+};
+
+// The date, size and path conditions of one line, each worked out at most
+// once and only when a group whose patterns matched needs it.
+class LineConditions {
+public:
+    LineConditions(const SearchRequest& request, EntryDateLayout layout, TextView line)
+        : request_(request), layout_(layout), line_(line) {}
+
+    bool dateHolds() {
+        if (!request_.DateFilter) return true;
+        if (date_ == Unknown) {
+            date_ = No;
+            int64_t field = 0;
+            DateTime value = 0;
+            if (fields() && parseInt64(fields_.dateText, field) && dateTimeOfIndexDate(field, layout_, value)) {
+                const double day = std::floor(value);
+                if (request_.DateFrom <= day && day <= request_.DateTo) date_ = Yes;
+            }
+        }
+        return date_ == Yes;
+    }
+
+    bool sizeHolds() {
+        if (!request_.SizeFilter) return true;
+        if (size_ == Unknown) {
+            size_ = No;
+            int64_t size = 0;
+            if (fields() && parseInt64(fields_.sizeText, size) && request_.SizeMin <= size &&
+                size <= request_.SizeMax)
+                size_ = Yes;
+        }
+        return size_ == Yes;
+    }
+
+private:
+    enum State { Unknown, Yes, No };
+    bool fields() {
+        if (split_ == Unknown) split_ = splitIndexLine(line_, fields_) ? Yes : No;
+        return split_ == Yes;
+    }
+    const SearchRequest& request_;
+    EntryDateLayout layout_;
+    TextView line_;
+    IndexLineFields fields_;
+    State split_ = Unknown, date_ = Unknown, size_ = Unknown;
+};
+
+// The file pass reaches the host through the worker's hand-overs.
+class FilePassBridge : public FilePassHost {
+public:
+    FilePassBridge(MainThread& main, SearchSink& sink, const SearchTexts& texts, const MatchList& matches,
+                   const Text& title, const FolderTable& folders, EntryDateLayout layout, int64_t& foundTotal)
+        : main_(main), sink_(sink), texts_(texts), matches_(matches), title_(title), folders_(folders),
+          layout_(layout), foundTotal_(foundTotal) {}
+
+    void gaugeStart(int64_t maximum) override { main_.call([&] { sink_.gaugeStart(maximum); }); }
+    void gaugePosition(int64_t position) override { main_.call([&] { sink_.gaugePosition(position); }); }
+    void gaugeEnd() override { main_.call([&] { sink_.gaugeEnd(); }); }
+    void deliverRow(std::size_t index, int64_t row) override {
+        if (index >= matches_.size()) return;
+        foundTotal_ = row + 1;
+        SearchRowDelivery delivery{matches_[index], title_,  folders_, layout_,
+                                   row,             foundText(texts_, row + 1)};
+        main_.call([&] { sink_.deliverRow(delivery); });
+    }
+
+private:
+    MainThread& main_;
+    SearchSink& sink_;
+    const SearchTexts& texts_;
+    const MatchList& matches_;
+    const Text& title_;
+    const FolderTable& folders_;
+    EntryDateLayout layout_;
+    int64_t& foundTotal_;
+};
+
+// Folder number text and name of a line as stored; false for a line without
+// any "/", which is no entry.
+bool lineNameParts(TextView line, TextView& number, TextView& name) {
+    const size_t s1 = line.find(u'/');
+    if (s1 == TextView::npos) return false;
+    const size_t s2 = line.find(u'/', s1 + 1);
+    number = line.substr(0, s1);
+    name = line.substr(s1 + 1, (s2 == TextView::npos ? line.size() : s2) - s1 - 1);
+    return true;
+}
+
+}  // namespace
+
+ThSearch_FilesDB::ThSearch_FilesDB(SearchRequest request, AppPaths paths, RunState& state,
+                                   MainThread& mainThread, SearchSink& sink, SearchTexts texts)
+    : request_(std::move(request)), paths_(std::move(paths)), state_(state), mainThread_(mainThread),
+      sink_(sink), texts_(std::move(texts)) {
+    request_.putRangesInOrder();
+}
+
+ThSearch_FilesDB::~ThSearch_FilesDB() {
+    if (thread_.joinable()) wait();
+}
+
+void ThSearch_FilesDB::start() {
+    state_.SearchStop = false;
+    state_.SearchRunning = true;
+    finished_ = false;
+    thread_ = std::thread([this] { run(); });
+}
+
+void ThSearch_FilesDB::wait() {
+    mainThread_.waitUntil([this] { return finished(); });
+    if (thread_.joinable()) thread_.join();
+}
+
+void ThSearch_FilesDB::run() {
+    const auto started = std::chrono::steady_clock::now();
+    foundTotal_ = 0;
+    hand([this] { sink_.searchStarted(); });
+
+    LineCollator collator(request_.CollationLocale);
+    std::unique_ptr<FilePass> filePass;
+    if (request_.content.needsFilePass()) filePass = std::make_unique<FilePass>(request_.content);
+
+    bool stopped = false;
+    for (const SearchDatabase& db : request_.Databases) {
+        if (state_.SearchStop) {
+            stopped = true;
+            break;
+        }
+        searchDatabase(db, collator, filePass.get());
+    }
+    stopped = stopped || state_.SearchStop;
+
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - started);
+    runEndSteps(static_cast<int32_t>(std::min<int64_t>(elapsed.count(), INT32_MAX)), filePass.get(), stopped);
+}
+
+bool ThSearch_FilesDB::waitForBuilder(const Text& fileName) {
+    {
+        std::lock_guard<std::mutex> g(state_.lock);
+        state_.SearchFile = fileName;
+        if (!state_.IndexWriting) return true;
+    }
+    for (;;) {
+        std::this_thread::sleep_for(pollInterval_);
+        // A stop need not wait for the builder: nothing is read then.
+        if (state_.SearchStop) return false;
+        std::lock_guard<std::mutex> g(state_.lock);
+        if (!state_.IndexWriting) return true;
+    }
+}
+
+void ThSearch_FilesDB::searchDatabase(const SearchDatabase& db, const LineCollator& collator,
+                                      FilePass* filePass) {
+    const std::string listPath = entryListPath(paths_, db.RealName);
+    // No entry list (never indexed, or not unpacked): nothing to say.
+    if (!isSafeFileStem(db.RealName) || !fileExists(listPath)) return;
+
+    MatchList matches;
+    SearchFolders folders;
+    EntryDateLayout layout = EntryDateLayout::WallClockSeconds;
+    {
+        SearchFileRelease release{state_};
+        const bool mayRead = waitForBuilder(db.RealName + u".dbt");
+
+        EntryListReader reader;
+        bool opened = false;
+        if (mayRead) {
+            Status open = reader.open(listPath);
+            if (!open) {
+                hand([&] { sink_.readError(texts_.ErrorReadDB, open.message()); });
+            } else {
+                opened = true;
+            }
+        }
+
+        const bool lowerPaths = !request_.CaseSensitive;
+        const std::string tablePath = folderTablePath(paths_, db.RealName);
+        if (opened) {
+            Status table = folders.load(tablePath, lowerPaths);
+            if (!table) {
+                const std::string detail = fileExists(tablePath)
+                                               ? table.message()
+                                               : tablePath + " is missing; entries are listed without folders";
+                hand([&] { sink_.folderTableMissing(db.Title, detail); });
+            }
+        }
+
+        TextView line;
+        if (opened && reader.next(line)) {
+            layout = entryDateLayout(line);
+            const NameQuery query = NameQuery::parse(request_.QueryText, request_.CaseSensitive);
+            const CompiledNameQuery compiled(query);
+            const auto& lower = lowerTable();
+            const bool caseSensitive = request_.CaseSensitive;
+            Text prepared;
+            prepared.reserve(256);
+            TextView number, name;
+            while (reader.next(line)) {
+                if (state_.SearchStop.load(std::memory_order_relaxed)) break;
+                if (!lineNameParts(line, number, name)) continue;
+                prepared.resize(name.size());
+                if (caseSensitive) {
+                    std::copy(name.begin(), name.end(), prepared.begin());
+                } else {
+                    for (size_t k = 0; k < name.size(); ++k) prepared[k] = lower[name[k]];
+                }
+                if (!nameHasExtension(prepared)) prepared.push_back(u'.');
+
+                LineConditions conditions(request_, layout, line);
+                for (size_t g = 0; g < compiled.groupCount(); ++g) {
+                    if (!compiled.patternsMatch(g, prepared)) continue;
+                    if (!conditions.dateHolds() || !conditions.sizeHolds()) continue;
+                    if (compiled.groupHasPathWords(g)) {
+                        const Text* path = folders.comparablePath(number);
+                        if (path == nullptr || !compiled.pathWordsMatch(g, *path)) continue;
+                    }
+                    matches.add(line, collator);
+                    break;  // further groups could only add the same line again
+                }
+            }
+        }
+        reader.close();
+        matches.finish();
+
+        if (!request_.content.replacesBatchDelivery()) {
+            foundTotal_ += static_cast<int64_t>(matches.size());
+            SearchBatch batch{db.Title, db.RealName, matches, folders.table(), layout, foundTotal_,
+                              foundText(texts_, foundTotal_)};
+            hand([&] { sink_.deliverBatch(batch); });
+        } else if (filePass != nullptr) {
+            FilePassBridge bridge(mainThread_, sink_, texts_, matches, db.Title, folders.table(), layout,
+                                  foundTotal_);
+            auto fullPathOf = [&](size_t i) {
+                TextView num, nm;
+                if (!lineNameParts(matches[i], num, nm)) return Text();
+                const Text* folder = folders.path(num);
+                return (folder ? *folder : Text()) + Text(nm);
+            };
+            filePass->run(matches.size(), fullPathOf, bridge, state_.SearchStop);
+        }
+    }
+}
+
+void ThSearch_FilesDB::runEndSteps(int32_t elapsedMs, const FilePass* filePass, bool stopped) {
+    SearchEnd end;
+    end.ElapsedMilliseconds = elapsedMs;
+    end.TimeText = texts_.Time + u" " + durationText(elapsedMs);
+    end.SelectedText = texts_.Selected + u" 0";
+    end.IdleCaption = texts_.Search;
+    if (filePass != nullptr) end.FoundPhrases = filePass->foundPhrases();
+    end.FoundTotal = foundTotal_;
+    end.Stopped = stopped;
+    hand([&] { sink_.searchFinished(end); });
+    state_.SearchRunning = false;
+    state_.SearchStop = true;
+    finished_ = true;
+}
+
+}  // namespace mrv

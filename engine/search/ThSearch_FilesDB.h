@@ -1,0 +1,76 @@
+#pragma once
+// The search worker: one instance runs one search on its own thread. For each
+// database of the request it waits while the index builder writes, streams
+// the entry list, keeps the lines that pass the name query and the date, size
+// and path conditions in a sorted, duplicate-free match list, and hands that
+// list to the host in one batch — or, with "Content" checked, runs the file
+// pass over it, which hands accepted files over one at a time. Then the end
+// steps: elapsed time, idle caption, `SearchRunning` cleared, `SearchStop`
+// set.
+//
+// Threads: the worker touches no host object itself; every SearchSink call
+// goes through MainThread::call and waits for the main thread. The builder
+// and the worker keep apart through the run state: the worker publishes
+// `SearchFile` and checks `IndexWriting` in one step under the run state's
+// lock, and while the builder writes it sleeps and checks again once a
+// second, never holding the lock while it sleeps or reads.
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <thread>
+
+#include "core/AppPaths.h"
+#include "core/MainThread.h"
+#include "core/RunState.h"
+#include "search/SearchRequest.h"
+#include "search/SearchSink.h"
+#include "search/SearchTexts.h"
+
+namespace mrv {
+
+class FilePass;
+
+class ThSearch_FilesDB {
+public:
+    ThSearch_FilesDB(SearchRequest request, AppPaths paths, RunState& state, MainThread& mainThread,
+                     SearchSink& sink, SearchTexts texts = {});
+    // Called on the main thread: lets a running worker end (serving its
+    // hand-overs meanwhile) and joins it.
+    ~ThSearch_FilesDB();
+    ThSearch_FilesDB(const ThSearch_FilesDB&) = delete;
+    ThSearch_FilesDB& operator=(const ThSearch_FilesDB&) = delete;
+
+    // Sets `SearchRunning`, clears `SearchStop` and starts the thread. A stop
+    // is asked by setting `SearchStop`; then wait with
+    // mainThread.waitUntil([&] { return worker.finished(); }).
+    void start();
+    // The whole search on the calling thread (start() runs it on the worker
+    // thread). Usable on the main thread too: hand-overs then run at once.
+    void run();
+    bool finished() const { return finished_.load(); }
+    // Main thread: serves hand-overs until the worker ended, then joins it.
+    void wait();
+
+    // How long to sleep between checks of `IndexWriting` (1000 ms).
+    void setPollInterval(std::chrono::milliseconds interval) { pollInterval_ = interval; }
+
+private:
+    void searchDatabase(const SearchDatabase& db, const LineCollator& collator, FilePass* filePass);
+    bool waitForBuilder(const Text& fileName);
+    void runEndSteps(int32_t elapsedMs, const FilePass* filePass, bool stopped);
+    void hand(std::function<void()> step) { mainThread_.call(std::move(step)); }
+
+    SearchRequest request_;
+    AppPaths paths_;
+    RunState& state_;
+    MainThread& mainThread_;
+    SearchSink& sink_;
+    SearchTexts texts_;
+    std::chrono::milliseconds pollInterval_{1000};
+    std::thread thread_;
+    std::atomic<bool> finished_{false};
+    int64_t foundTotal_ = 0;
+};
+
+}  // namespace mrv
