@@ -1,5 +1,7 @@
 #include "catalogue/CatalogueFile.h"
 
+#include <sys/stat.h>
+
 #include "catalogue/IndexFilePaths.h"
 #include "catalogue/RealName.h"
 #include "core/Format.h"
@@ -16,13 +18,20 @@ DateTime asStored(DateTime value) { return unpackDosDateTime(packDosDateTime(val
 
 Text storedSizeText(int64_t bytes) { return bytes > 0 ? sizeText(bytes) : Text(u"0"); }
 
+// Anything at the path counts: a folder named Databases.ini is reported as
+// unreadable rather than taken for a missing catalogue.
+bool pathExists(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
 std::string nameText(TextView realName) { return "\"" + toUtf8(realName) + "\""; }
 
 // Reads the file as it is on disk for a writer. `exists` tells a missing file
 // (a writer may start one) from an unreadable one (a writer must stop).
 Status readForWriting(const std::string& path, Lines& lines, bool& exists) {
     lines.clear();
-    exists = fileExists(path);
+    exists = pathExists(path);
     if (!exists) return Status::success();
     std::string bytes;
     Status s = readFileBytes(path, bytes);
@@ -67,7 +76,7 @@ std::string CatalogueLoadReport::text() const {
 
 Status loadCatalogue(const AppPaths& paths, Catalogue& catalogue, CatalogueLoadReport& report) {
     const std::string path = catalogueFilePath(paths);
-    if (!fileExists(path)) {
+    if (!pathExists(path)) {
         catalogue.clear();
         return Status::success();
     }
