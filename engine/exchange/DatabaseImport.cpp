@@ -1,0 +1,235 @@
+#include "exchange/DatabaseImport.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <sys/stat.h>
+#include <system_error>
+
+#include "catalogue/CatalogueFile.h"
+#include "catalogue/CatalogueLayout.h"
+#include "catalogue/RealName.h"
+#include "core/Zip.h"
+#include "exchange/ExportMRV.h"
+
+namespace mrv {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The folder path without its closing "/": removing "$tmp/" through a link
+// named $tmp would empty the link's target instead of removing the link.
+std::string withoutSlash(std::string folder) {
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    return folder;
+}
+
+// $tmp for the length of one import: emptied at the start, removed at the end
+// whatever the outcome.
+class ScratchFolder {
+public:
+    explicit ScratchFolder(std::string path) : path_(std::move(path)) {}
+    ~ScratchFolder() { remove(); }
+    Status makeEmpty() {
+        std::error_code ec;
+        fs::remove_all(withoutSlash(path_), ec);
+        if (ec) return Status::failure("cannot empty " + path_ + ": " + ec.message() + "; nothing was imported");
+        fs::create_directory(withoutSlash(path_), ec);
+        if (ec) return Status::failure("cannot create " + path_ + ": " + ec.message() + "; nothing was imported");
+        return Status::success();
+    }
+    void remove() {
+        std::error_code ec;
+        fs::remove_all(withoutSlash(path_), ec);
+    }
+
+private:
+    std::string path_;
+};
+
+// Names an archive may carry: a bare file name. A folder part, "." or "..",
+// or an absolute path could place a file outside $tmp.
+bool isBareEntryName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\\') == std::string::npos;
+}
+
+// Moves a file into place, replacing the target; copies (to a temporary name,
+// then renames) when the two folders lie on different file systems.
+Status moveReplacing(const std::string& from, const std::string& to) {
+    if (std::rename(from.c_str(), to.c_str()) == 0) return Status::success();
+    if (errno != EXDEV) return Status::failure("cannot move " + from + " to " + to + ": " + std::strerror(errno));
+    std::error_code ec;
+    std::string part = to + ".part";
+    fs::copy_file(from, part, fs::copy_options::overwrite_existing, ec);
+    if (ec || std::rename(part.c_str(), to.c_str()) != 0) {
+        fs::remove(part, ec);
+        return Status::failure("cannot copy " + from + " to " + to);
+    }
+    fs::remove(from, ec);
+    return Status::success();
+}
+
+std::string inQuotes(TextView text) { return "\"" + toUtf8(text) + "\""; }
+
+// The numbers of an entry must parse: an archive whose numbers were damaged
+// is refused rather than imported with zeros.
+Status checkEntryNumbers(const Lines& text, int entry, const std::string& what) {
+    const int first = kCatalogueHeaderLines + kEntryLines * entry;
+    const Text title = lineValue(text[static_cast<size_t>(first + static_cast<int>(CatalogueField::NameDatabase))]);
+    const CatalogueField numbers[] = {CatalogueField::TotalItems, CatalogueField::SizeDatabase,
+                                      CatalogueField::LastUpdate, CatalogueField::Every,
+                                      CatalogueField::TimeEvery,  CatalogueField::StartDate,
+                                      CatalogueField::StartTime};
+    for (CatalogueField f : numbers) {
+        Text value = lineValue(text[static_cast<size_t>(first + static_cast<int>(f))]);
+        int64_t n = 0;
+        bool ok = parseInt64(value, n);
+        if (ok && f != CatalogueField::SizeDatabase) ok = n >= INT32_MIN && n <= INT32_MAX;
+        Text label = trimmed(catalogueLabel(f));
+        if (!label.empty() && label.back() == u':') label.pop_back();
+        if (!ok)
+            return Status::failure(what + ": " + toUtf8(label) + " of the database " +
+                                   inQuotes(title) + " is not a number (" + inQuotes(value) + ")");
+    }
+    return Status::success();
+}
+
+}  // namespace
+
+Status importDatabases(const AppPaths& paths, const std::string& archivePath, Catalogue& catalogue,
+                       DatabaseChooser* chooser, ImportReport& report) {
+    report = ImportReport();
+    const std::string nothing = "; nothing was imported";
+    auto bad = [&](const std::string& message) {
+        report.badArchive = true;
+        return Status::failure(message + nothing);
+    };
+
+    // 1. Entry names.
+    std::vector<std::string> names;
+    if (Status s = zipList(archivePath, names); !s) return bad(s.message());
+    for (const std::string& name : names) {
+        if (!isBareEntryName(name))
+            return bad(archivePath + " holds the entry \"" + name +
+                       "\", whose name has a folder part; an exchange archive holds bare file names only");
+    }
+    report.fileEntries = static_cast<int64_t>(names.size());
+
+    // 2. Unpack into an empty $tmp.
+    ScratchFolder scratch(paths.tmp);
+    if (Status s = scratch.makeEmpty(); !s) return s;
+    if (Status s = zipExtractAll(archivePath, paths.tmp); !s) return bad(s.message());
+
+    // 3. The catalogue text.
+    const std::string what = "the catalogue text of " + archivePath;
+    const std::string textPath = paths.tmp + kExchangeCatalogueEntry;
+    if (!fileExists(textPath)) return bad(archivePath + " holds no " + kExchangeCatalogueEntry);
+    Lines text;
+    if (Status s = readTextLines(textPath, text); !s) return bad(s.message());
+    ParsedCatalogue parsed = parseCatalogueLines(text, what);
+    if (parsed.malformed) {
+        // A damaged number is named precisely; other damage by the reader's notes.
+        for (int k = 0; k < static_cast<int>(parsed.entries.size()); ++k)
+            if (Status s = checkEntryNumbers(text, k, what); !s) return bad(s.message());
+        std::string all;
+        for (const std::string& p : parsed.problems) all += (all.empty() ? "" : "; ") + p;
+        return bad(all);
+    }
+    const int count = static_cast<int>(parsed.entries.size());
+    if (count == 0) return bad(what + " names no database");
+    std::vector<Text> imported;
+    for (int k = 0; k < count; ++k) {
+        const DatabaseEntry& e = parsed.entries[static_cast<size_t>(k)];
+        if (Status s = checkEntryNumbers(text, k, what); !s) return bad(s.message());
+        if (!isRealName(e.RealName))
+            return bad(what + ": the database " + inQuotes(e.NameDatabase) + " has no proper RealName (" +
+                       inQuotes(e.RealName) + ")");
+        for (const Text& other : imported)
+            if (other == e.RealName) return bad(what + ": the RealName " + inQuotes(e.RealName) + " appears twice");
+        imported.push_back(e.RealName);
+        const std::string stem = paths.tmp + toFsName(e.RealName);
+        // A packed file in the archive supplies the pair as well.
+        if (fileExists(stem + ".dbp")) {
+            if (Status s = zipExtractAll(stem + ".dbp", paths.tmp); !s) return bad(s.message());
+        }
+        for (const char* ext : {".dbt", ".prt"})
+            if (!fileExists(stem + ext))
+                return bad(archivePath + " holds no " + toFsName(e.RealName) + ext + " for the database " +
+                           inQuotes(e.NameDatabase));
+    }
+
+    // 4. RealNames the catalogue already has get a new one.
+    std::vector<Text> taken = catalogue.realNames();
+    taken.insert(taken.end(), imported.begin(), imported.end());
+    for (int k = 0; k < count; ++k) {
+        Text& name = imported[static_cast<size_t>(k)];
+        if (!catalogue.contains(name)) continue;
+        Text fresh;
+        do {
+            fresh = newRealName(taken);
+        } while (fileExists(paths.databases + toFsName(fresh) + ".dbt") ||
+                 fileExists(paths.databases + toFsName(fresh) + ".prt") ||
+                 fileExists(paths.databases + toFsName(fresh) + ".dbp") ||
+                 fileExists(paths.tmp + toFsName(fresh) + ".dbt"));
+        taken.push_back(fresh);
+        for (const char* ext : {".dbt", ".prt"}) {
+            Status s = moveReplacing(paths.tmp + toFsName(name) + ext, paths.tmp + toFsName(fresh) + ext);
+            if (!s) return Status::failure(s.message() + nothing);
+        }
+        const int first = kCatalogueHeaderLines + kEntryLines * k;
+        updateFieldLine(text, first, CatalogueField::RealName, fresh);
+        const DatabaseEntry& existing = *catalogue.entry(name);
+        report.notes.push_back("the imported database " + inQuotes(parsed.entries[static_cast<size_t>(k)].NameDatabase) +
+                               " has the RealName " + toUtf8(name) + " of the database " +
+                               inQuotes(existing.NameDatabase) + " already in the catalogue; it was imported as " +
+                               toUtf8(fresh) + ", and the index files of " + inQuotes(existing.NameDatabase) +
+                               " were kept");
+        name = fresh;
+    }
+
+    // 5. Pack, install the files, then write the catalogue.
+    for (const Text& name : imported) {
+        const std::string stem = toFsName(name);
+        Status s = zipWrite(paths.tmp + stem + ".dbp", {{stem + ".dbt", paths.tmp + stem + ".dbt"},
+                                                        {stem + ".prt", paths.tmp + stem + ".prt"}});
+        if (!s) return Status::failure(s.message() + nothing);
+    }
+    ::mkdir(withoutSlash(paths.databases).c_str(), 0777);  // failure shows in the moves below
+    for (const Text& name : imported) {
+        const std::string stem = toFsName(name);
+        for (const char* ext : {".dbt", ".prt", ".dbp"}) {
+            Status s = moveReplacing(paths.tmp + stem + ext, paths.databases + stem + ext);
+            if (!s)
+                return Status::failure(s.message() +
+                                       "; the catalogue was not changed (index files moved so far stay in " +
+                                       paths.databases + ")");
+        }
+    }
+
+    const bool hadCatalogue = fileExists(catalogueFilePath(paths));
+    const int before = hadCatalogue ? catalogue.size() : 0;
+    if (!hadCatalogue) catalogue.clear();
+    Status written = appendImportedEntries(paths, catalogue, text, before + count);
+    if (!written) return written;
+    if (!hadCatalogue) {
+        // The archive's catalogue is the catalogue now: load it as at start.
+        report.installedAsCatalogue = true;
+        CatalogueLoadReport load;
+        Status s = loadCatalogue(paths, catalogue, load);
+        if (chooser) AddBootNextGrid02(catalogue, *chooser);
+        if (!s) return s;
+    } else if (chooser) {
+        for (int row = before; row < catalogue.size(); ++row) {
+            const DatabaseEntry& e = catalogue.at(row);
+            if (e.SizeDatabase > 0) chooser->append({true, e.NameDatabase, e.TotalItems, e.RealName, e.LastUpdate});
+        }
+    }
+    report.realNames = imported;
+    return Status::success();
+}
+
+}  // namespace mrv

@@ -1,0 +1,373 @@
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+
+#include "catalogue/CatalogueFile.h"
+#include "catalogue/IndexFilePaths.h"
+#include "core/TextFile.h"
+#include "core/Zip.h"
+#include "exchange/DatabaseImport.h"
+#include "exchange/ExportMRV.h"
+#include "support/TempDir.h"
+
+namespace mrv {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TempDir;
+
+// A program folder with a catalogue whose databases have index files.
+struct Home {
+    TempDir dir;
+    AppPaths paths = AppPaths::forFolder(dir.path());
+    Catalogue catalogue;
+    DatabaseChooser chooser;
+
+    Home() { paths.createFolders(); }
+
+    // Creates a database with an entry list, a folder table and its packed
+    // file, as an index run leaves them.
+    Text add(const char* title, int32_t items = 3, bool active = true) {
+        DatabaseSettings settings;
+        settings.title = fromUtf8(title);
+        settings.include = u"/data/" + fromUtf8(title) + u"/;";
+        Text realName;
+        EXPECT_TRUE(createDatabase(paths, catalogue, settings, &realName));
+        std::string dbt = encodeUtf16Lines({u"5.0.0.4", u"0000001/" + fromUtf8(title) + u".txt/0/12/1700000000"});
+        std::string prt = encodeUtf16Lines({u"0000001//data/" + fromUtf8(title) + u"/"});
+        test::writeFile(entryListPath(paths, realName), dbt);
+        test::writeFile(folderTablePath(paths, realName), prt);
+        EXPECT_TRUE(zipWrite(packedFilePath(paths, realName),
+                             {{toUtf8(realName) + ".dbt", entryListPath(paths, realName)},
+                              {toUtf8(realName) + ".prt", folderTablePath(paths, realName)}}));
+        IndexFinish finish;
+        finish.totalItems = items;
+        finish.sizeDatabase = static_cast<int64_t>(fs::file_size(packedFilePath(paths, realName)));
+        finish.timeIndex = u"01s 020ms";
+        finish.lastUpdate = 45000.5;
+        EXPECT_TRUE(finishIndexEntry(paths, catalogue, realName, finish));
+        if (!active) {
+            // Not ticked for indexing: the file says "Active:False".
+            Lines lines;
+            EXPECT_TRUE(readTextLines(catalogueFilePath(paths), lines));
+            updateFieldLine(lines, findEntryFirstLine(lines, realName), CatalogueField::Active, u"False");
+            EXPECT_TRUE(writeTextLines(catalogueFilePath(paths), lines));
+            CatalogueLoadReport report;
+            EXPECT_TRUE(loadCatalogue(paths, catalogue, report));
+        }
+        return realName;
+    }
+
+    std::vector<DatabaseEntry> entries() const { return catalogue.rows(); }
+    std::string catalogueBytes() const { return test::readFile(catalogueFilePath(paths)); }
+};
+
+// Every file below a folder with its bytes, to show that nothing changed.
+std::map<std::string, std::string> snapshot(const std::string& folder) {
+    std::map<std::string, std::string> files;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec))
+        if (it->is_regular_file()) files[it->path().string()] = test::readFile(it->path().string());
+    return files;
+}
+
+// The compression methods of an archive's entries.
+std::vector<int> compressionMethods(const std::string& archive) {
+    std::vector<int> methods;
+    int error = 0;
+    zip_t* z = zip_open(archive.c_str(), ZIP_RDONLY, &error);
+    if (!z) return methods;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
+        zip_stat_t st;
+        zip_stat_index(z, static_cast<zip_uint64_t>(i), 0, &st);
+        methods.push_back(st.comp_method);
+    }
+    zip_discard(z);
+    return methods;
+}
+
+std::string entryBytes(const std::string& archive, const std::string& name) {
+    TempDir out;
+    EXPECT_TRUE(zipExtractAll(archive, out.path()));
+    return test::readFile(out / name);
+}
+
+TEST(Export, TwoDatabasesGiveFiveEntriesAndTheCatalogueText) {
+    Home home;
+    home.add("Skipped");
+    Text first = home.add("Photos", 3, false);
+    Text second = home.add("Music");
+    std::vector<DatabaseEntry> chosen = {home.entries()[1], home.entries()[2]};
+    std::string archive = home.dir / "out.exp";
+    ASSERT_TRUE(exportDatabases(home.paths, chosen, archive));
+
+    std::vector<std::string> names;
+    ASSERT_TRUE(zipList(archive, names));
+    const std::string a = toUtf8(first), b = toUtf8(second);
+    EXPECT_EQ(names, (std::vector<std::string>{a + ".dbt", a + ".prt", b + ".dbt", b + ".prt", "Databases.ini"}));
+    EXPECT_EQ(compressionMethods(archive), std::vector<int>(5, ZIP_CM_DEFLATE));
+    EXPECT_EQ(entryBytes(archive, a + ".dbt"), test::readFile(entryListPath(home.paths, first)));
+    EXPECT_EQ(entryBytes(archive, b + ".prt"), test::readFile(folderTablePath(home.paths, second)));
+
+    std::string text = entryBytes(archive, "Databases.ini");
+    Lines lines = decodeTextLines(text);
+    ASSERT_EQ(lines.size(), 3u + 16u * 2u);
+    EXPECT_EQ(text, encodeUtf16Lines(lines));  // FF FE, and CR LF after every line, the last too
+    EXPECT_EQ(lines[0], u";Databases - NOT EDIT");
+    EXPECT_EQ(lines[1], u"NumberDatabases:2");
+    EXPECT_EQ(lines[3], u"         Active:True");  // also for the database not ticked for indexing
+    EXPECT_EQ(lines[4], u"   NameDatabase:Photos");
+    EXPECT_EQ(lines[8], u"   SizeDatabase:" + numberText(int64_t(fs::file_size(packedFilePath(home.paths, first)))));
+    EXPECT_EQ(lines[17], u"       RealName:" + first);
+    EXPECT_EQ(lines[33], u"       RealName:" + second);
+    EXPECT_EQ(lines[34], u"");
+}
+
+TEST(Export, DatabaseWithoutIndexFilesIsRefusedAndNoArchiveIsLeft) {
+    Home home;
+    Text one = home.add("One");
+    Text two = home.add("Two");
+    fs::remove(folderTablePath(home.paths, two));
+    std::string archive = home.dir / "out.exp";
+    test::writeFile(archive, "earlier archive");
+    Status s = exportDatabases(home.paths, home.entries(), archive);
+    ASSERT_FALSE(s);
+    EXPECT_NE(s.message().find("\"Two\""), std::string::npos) << s.message();
+    EXPECT_EQ(test::readFile(archive), "earlier archive");
+    EXPECT_FALSE(exportDatabases(home.paths, {}, archive));
+    EXPECT_FALSE(exportDatabases(home.paths, {home.entries()[0], home.entries()[0]}, archive));
+    // Nothing beside the archive either (temporary files removed).
+    std::vector<std::string> beside;
+    for (const auto& e : fs::directory_iterator(home.dir.path()))
+        if (e.is_regular_file()) beside.push_back(e.path().filename().string());
+    EXPECT_EQ(beside, std::vector<std::string>{"out.exp"});
+}
+
+// An archive of two databases written by a home of its own.
+struct ExportedPair {
+    Home source;
+    Text first, second;
+    std::string archive;
+    ExportedPair() {
+        first = source.add("Photos", 7);
+        second = source.add("Music", 0);  // nothing indexed: not offered for searching
+        archive = source.dir / "pair.exp";
+        EXPECT_TRUE(exportDatabases(source.paths, source.entries(), archive));
+    }
+};
+
+TEST(Import, IntoACatalogueOfThree) {
+    ExportedPair pair;
+    Home home;
+    home.add("A");
+    home.add("B");
+    home.add("C");
+    AddBootNextGrid02(home.catalogue, home.chooser);
+    // Files of an earlier failed import must not travel with this one.
+    test::writeFile(home.paths.tmp + "kkkkkkkkkkkkk.dbt", "stale");
+    test::writeFile(home.paths.tmp + "kkkkkkkkkkkkk.prt", "stale");
+
+    ImportReport report;
+    ASSERT_TRUE(importDatabases(home.paths, pair.archive, home.catalogue, &home.chooser, report));
+    EXPECT_EQ(report.fileEntries, 5);
+    EXPECT_EQ(report.realNames, (std::vector<Text>{pair.first, pair.second}));
+    EXPECT_TRUE(report.notes.empty());
+    EXPECT_FALSE(report.installedAsCatalogue);
+
+    Lines lines = decodeTextLines(home.catalogueBytes());
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[1], u"NumberDatabases:5");
+    ASSERT_EQ(home.catalogue.size(), 5);
+    EXPECT_EQ(home.catalogue.at(3).NameDatabase, u"Photos");
+    EXPECT_EQ(home.catalogue.at(4).RealName, pair.second);
+    // The file reloads to the same rows.
+    Catalogue reloaded;
+    CatalogueLoadReport load;
+    ASSERT_TRUE(loadCatalogue(home.paths, reloaded, load));
+    EXPECT_EQ(reloaded.rows(), home.catalogue.rows());
+
+    // Both have a packed size, so both are offered for searching, ticked.
+    ASSERT_EQ(home.chooser.size(), 5);
+    EXPECT_EQ(home.chooser.at(3).RealName, pair.first);
+    EXPECT_TRUE(home.chooser.at(4).Checked);
+
+    for (const Text& name : {pair.first, pair.second}) {
+        EXPECT_EQ(test::readFile(entryListPath(home.paths, name)), test::readFile(entryListPath(pair.source.paths, name)));
+        EXPECT_EQ(test::readFile(folderTablePath(home.paths, name)),
+                  test::readFile(folderTablePath(pair.source.paths, name)));
+        std::vector<std::string> packed;
+        ASSERT_TRUE(zipList(packedFilePath(home.paths, name), packed));
+        EXPECT_EQ(packed, (std::vector<std::string>{toUtf8(name) + ".dbt", toUtf8(name) + ".prt"}));
+    }
+    EXPECT_FALSE(fs::exists(home.paths.tmp));
+    EXPECT_FALSE(fs::exists(home.paths.databases + "kkkkkkkkkkkkk.dbt"));
+    EXPECT_FALSE(fs::exists(home.paths.databases + "Databases.ini.dbp"));
+}
+
+TEST(Import, IntoAFreshProgramFolderTheArchiveCatalogueBecomesTheCatalogue) {
+    ExportedPair pair;
+    TempDir fresh;
+    AppPaths paths = AppPaths::forFolder(fresh.path());  // no ini/, no databases/
+    Catalogue catalogue;
+    DatabaseChooser chooser;
+    ImportReport report;
+    ASSERT_TRUE(importDatabases(paths, pair.archive, catalogue, &chooser, report));
+    EXPECT_TRUE(report.installedAsCatalogue);
+    EXPECT_EQ(test::readFile(catalogueFilePath(paths)), entryBytes(pair.archive, "Databases.ini"));
+    ASSERT_EQ(catalogue.size(), 2);
+    EXPECT_TRUE(catalogue.at(1).Active);
+    ASSERT_EQ(chooser.size(), 1);  // the database with items
+    EXPECT_EQ(chooser.at(0).RealName, pair.first);
+    EXPECT_TRUE(fs::exists(packedFilePath(paths, pair.second)));
+    EXPECT_FALSE(fs::exists(paths.tmp));
+}
+
+TEST(Import, RealNameAlreadyInTheCatalogueGetsANewOne) {
+    ExportedPair pair;
+    Home& home = pair.source;  // import the archive back where it came from
+    // The existing database's index has changed since the export.
+    test::writeFile(entryListPath(home.paths, pair.first), "newer index");
+    auto before = snapshot(home.paths.databases);
+
+    ImportReport report;
+    ASSERT_TRUE(importDatabases(home.paths, pair.archive, home.catalogue, &home.chooser, report));
+    ASSERT_EQ(report.notes.size(), 2u);
+    EXPECT_NE(report.notes[0].find("\"Photos\""), std::string::npos) << report.notes[0];
+    ASSERT_EQ(home.catalogue.size(), 4);
+    Text renamed = home.catalogue.at(2).RealName;
+    EXPECT_NE(renamed, pair.first);
+    EXPECT_EQ(report.realNames[0], renamed);
+    EXPECT_EQ(home.catalogue.at(2).NameDatabase, u"Photos");
+    // The existing databases keep their files; the copies live under the new names.
+    for (const auto& [path, bytes] : before) {
+        if (path.ends_with("Databases.ini")) continue;
+        EXPECT_EQ(test::readFile(path), bytes) << path;
+    }
+    EXPECT_EQ(test::readFile(entryListPath(home.paths, renamed)), entryBytes(pair.archive, toUtf8(pair.first) + ".dbt"));
+    Catalogue reloaded;
+    CatalogueLoadReport load;
+    ASSERT_TRUE(loadCatalogue(home.paths, reloaded, load));
+    EXPECT_EQ(reloaded.rows(), home.catalogue.rows());
+}
+
+struct DamageCase {
+    const char* name;
+    // Builds the damaged archive at `archive` from the good one's unpacked
+    // files in `parts` (names as in the archive).
+    std::function<void(const std::string& good, const std::string& parts, const std::string& archive)> make;
+    const char* messagePart;
+};
+
+Lines catalogueOf(const std::string& parts) {
+    Lines lines;
+    EXPECT_TRUE(readTextLines(parts + "Databases.ini", lines));
+    return lines;
+}
+
+TEST(Import, DamagedArchiveChangesNothing) {
+    ExportedPair pair;
+    const std::string a = toUtf8(pair.first), b = toUtf8(pair.second);
+    auto repack = [](const std::string& parts, const std::string& archive, std::vector<std::string> names,
+                     std::vector<std::string> entryNames = {}) {
+        std::vector<ZipSource> sources;
+        for (size_t i = 0; i < names.size(); ++i)
+            sources.push_back({entryNames.empty() ? names[i] : entryNames[i], parts + names[i]});
+        ASSERT_TRUE(zipWrite(archive, sources));
+    };
+    const DamageCase cases[] = {
+        {.name = "truncated",
+         .make = [](const std::string& good, const std::string&, const std::string& archive) {
+             std::string bytes = test::readFile(good);
+             test::writeFile(archive, bytes.substr(0, bytes.size() / 2));
+         },
+         .messagePart = "damaged.exp"},
+        {.name = "not an archive",
+         .make = [](const std::string&, const std::string&, const std::string& archive) {
+             test::writeFile(archive, "just text");
+         },
+         .messagePart = "damaged.exp"},
+        {.name = "announces more databases than it holds",
+         .make = [&](const std::string&, const std::string& parts, const std::string& archive) {
+             Lines text = catalogueOf(parts);
+             text[1] = u"NumberDatabases:3";
+             ASSERT_TRUE(writeTextLines(parts + "Databases.ini", text));
+             repack(parts, archive, {a + ".dbt", a + ".prt", b + ".dbt", b + ".prt", "Databases.ini"});
+         },
+         .messagePart = "says 3 databases"},
+        {.name = "announces fewer databases than it holds",
+         .make = [&](const std::string&, const std::string& parts, const std::string& archive) {
+             Lines text = catalogueOf(parts);
+             text[1] = u"NumberDatabases:1";
+             ASSERT_TRUE(writeTextLines(parts + "Databases.ini", text));
+             repack(parts, archive, {a + ".dbt", a + ".prt", b + ".dbt", b + ".prt", "Databases.ini"});
+         },
+         .messagePart = "more lines"},
+        {.name = "missing .prt",
+         .make = [&](const std::string&, const std::string& parts, const std::string& archive) {
+             repack(parts, archive, {a + ".dbt", a + ".prt", b + ".dbt", "Databases.ini"});
+         },
+         .messagePart = ".prt for the database \"Music\""},
+        {.name = "no catalogue text",
+         .make = [&](const std::string&, const std::string& parts, const std::string& archive) {
+             repack(parts, archive, {a + ".dbt", a + ".prt", b + ".dbt", b + ".prt"});
+         },
+         .messagePart = "holds no Databases.ini"},
+        {.name = "a number that does not parse",
+         .make = [&](const std::string&, const std::string& parts, const std::string& archive) {
+             Lines text = catalogueOf(parts);
+             text[3 + 16 + 4] = u"     TotalItems:many";
+             ASSERT_TRUE(writeTextLines(parts + "Databases.ini", text));
+             repack(parts, archive, {a + ".dbt", a + ".prt", b + ".dbt", b + ".prt", "Databases.ini"});
+         },
+         .messagePart = "TotalItems of the database \"Music\" is not a number"},
+        {.name = "zip-slip name with ..",
+         .make = [&](const std::string&, const std::string& parts, const std::string& archive) {
+             repack(parts, archive, {a + ".dbt", a + ".prt", b + ".dbt", b + ".prt", "Databases.ini"},
+                    {a + ".dbt", a + ".prt", "../../" + b + ".dbt", b + ".prt", "Databases.ini"});
+         },
+         .messagePart = "folder part"},
+        {.name = "absolute name",
+         .make = [&](const std::string&, const std::string& parts, const std::string& archive) {
+             repack(parts, archive, {a + ".dbt", a + ".prt", b + ".dbt", b + ".prt", "Databases.ini"},
+                    {a + ".dbt", a + ".prt", b + ".dbt", b + ".prt", "/tmp/Databases.ini"});
+         },
+         .messagePart = "folder part"},
+    };
+
+    Home home;
+    home.add("A");
+    home.add("B");
+    home.add("C");
+    AddBootNextGrid02(home.catalogue, home.chooser);
+    const auto databases = snapshot(home.paths.databases);
+    const auto rows = home.catalogue.rows();
+    const auto chooserRows = home.chooser.rows();
+    for (const DamageCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir work;
+        std::string parts = work / "parts/";
+        test::makeDirs(parts);
+        ASSERT_TRUE(zipExtractAll(pair.archive, parts));
+        std::string archive = work / "damaged.exp";
+        c.make(pair.archive, parts, archive);
+
+        ImportReport report;
+        Status s = importDatabases(home.paths, archive, home.catalogue, &home.chooser, report);
+        ASSERT_FALSE(s);
+        EXPECT_TRUE(report.badArchive);
+        EXPECT_NE(s.message().find(c.messagePart), std::string::npos) << s.message();
+        EXPECT_NE(s.message().find("nothing was imported"), std::string::npos) << s.message();
+        EXPECT_EQ(snapshot(home.paths.databases), databases);
+        EXPECT_EQ(home.catalogue.rows(), rows);
+        EXPECT_EQ(home.chooser.rows(), chooserRows);
+        EXPECT_FALSE(fs::exists(home.paths.tmp));
+        EXPECT_FALSE(fs::exists(home.dir / (b + ".dbt")));
+    }
+}
+
+}  // namespace
+}  // namespace mrv
