@@ -1,0 +1,64 @@
+#include "results/DateText.h"
+
+#include <unicode/udat.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace mrv {
+
+namespace {
+
+constexpr double kUnixEpochDays = 25569.0;
+
+UDateFormat* openFormat(UDateFormatStyle timeStyle, UDateFormatStyle dateStyle, const char* locale) {
+    UErrorCode status = U_ZERO_ERROR;
+    // The value is a local wall-clock time: format it as UTC so no zone
+    // or daylight-saving shift applies a second time.
+    static const UChar utc[] = {u'U', u'T', u'C', 0};
+    UDateFormat* f = udat_open(timeStyle, dateStyle, locale, utc, 3, nullptr, 0, &status);
+    if (U_FAILURE(status)) {
+        if (f) udat_close(f);
+        return nullptr;
+    }
+    return f;
+}
+
+Text format(void* f, DateTime value) {
+    if (f == nullptr) return Text();
+    const UDate ms = std::round((value - kUnixEpochDays) * 86400000.0);
+    UChar buffer[128];
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t n = udat_format(static_cast<UDateFormat*>(f), ms, buffer, 128, nullptr, &status);
+    if (U_FAILURE(status) || n <= 0) return Text();
+    return Text(reinterpret_cast<const char16_t*>(buffer), static_cast<size_t>(std::min<int32_t>(n, 128)));
+}
+
+}  // namespace
+
+DateTextFormatter::DateTextFormatter(const std::string& locale) {
+    const char* id = locale.empty() ? nullptr : locale.c_str();
+    date_ = openFormat(UDAT_NONE, UDAT_SHORT, id);
+    time_ = openFormat(UDAT_MEDIUM, UDAT_NONE, id);
+}
+
+DateTextFormatter::~DateTextFormatter() {
+    if (date_) udat_close(static_cast<UDateFormat*>(date_));
+    if (time_) udat_close(static_cast<UDateFormat*>(time_));
+}
+
+Text DateTextFormatter::dateOnly(DateTime value) const { return format(date_, value); }
+Text DateTextFormatter::timeOnly(DateTime value) const { return format(time_, value); }
+
+Text DateTextFormatter::operator()(DateTime value) const {
+    Text out = dateOnly(value);
+    if (!isMidnight(value)) out += u" " + timeOnly(value);
+    return out;
+}
+
+bool isMidnight(DateTime value) {
+    const double ms = std::round((value - std::floor(value)) * 86400000.0);
+    return ms == 0.0 || ms == 86400000.0;
+}
+
+}  // namespace mrv

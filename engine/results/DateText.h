@@ -1,0 +1,37 @@
+#pragma once
+// Dates of result rows as text: the locale's short date, then — unless the
+// time of day is exactly 00:00:00 — a blank and the locale's time with
+// seconds (ICU's medium time, which is what the desktop calls the long time:
+// hours, minutes and seconds, no zone). The host may use its own formatter
+// instead (the export functions take any DateTime -> Text function).
+#include <functional>
+#include <string>
+
+#include "core/DateTime.h"
+#include "core/Text.h"
+
+namespace mrv {
+
+using DateTextFn = std::function<Text(DateTime)>;
+
+class DateTextFormatter {
+public:
+    // `locale`: an ICU locale id; empty means the user's locale.
+    explicit DateTextFormatter(const std::string& locale = {});
+    ~DateTextFormatter();
+    DateTextFormatter(const DateTextFormatter&) = delete;
+    DateTextFormatter& operator=(const DateTextFormatter&) = delete;
+
+    Text operator()(DateTime value) const;
+    Text dateOnly(DateTime value) const;
+    Text timeOnly(DateTime value) const;
+
+private:
+    void* date_ = nullptr;  // ICU UDateFormat handles
+    void* time_ = nullptr;
+};
+
+// True when the time of day rounds to 00:00:00.000.
+bool isMidnight(DateTime value);
+
+}  // namespace mrv

@@ -1,0 +1,55 @@
+#pragma once
+// The selected rows of the result list as text, seven fields per row:
+// position in the whole list (1-based), Name, Folder, Extension, Size (plain
+// digits), Date (short date, plus the long time unless exactly midnight),
+// Database. Fields are neither quoted nor escaped.
+//
+// Export file (CSV), byte-exact:
+//   FF FE                          the mark, once, before the header line
+//   "#" TAB Name TAB Folder TAB Extension TAB "Size " TAB Date TAB Database CR LF
+//   one line per row, fields joined by TAB, each line ending CR LF
+//   all UTF-16LE; nothing after the last CR LF
+// The header captions are the column captions of the moment (a language file
+// may change them).
+//
+// Clipboard text: one line per row, fields joined by ",", each line ending
+// CR LF, no header. A comma inside a name shifts the fields that follow; the
+// file keeps its columns.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/Text.h"
+#include "results/DateText.h"
+#include "results/ResultRow.h"
+
+namespace mrv {
+
+struct ExportHeader {
+    Text Name = u"Name";
+    Text Folder = u"Folder";
+    Text Extension = u"Extension";
+    Text Size = u"Size ";  // with its trailing blank
+    Text Date = u"Date";
+    Text Database = u"Database";
+};
+
+struct ExportedRow {
+    int64_t Position;  // 1-based position in the whole list
+    const ResultRow& Row;
+};
+
+// The seven fields of a row.
+std::vector<Text> exportFields(const ExportedRow& row, const DateTextFn& dateText);
+// Plain digits for every size below 10^15 bytes (15 significant digits).
+Text exportSizeText(int64_t size);
+
+std::string exportFileBytes(const ExportHeader& header, const std::vector<ExportedRow>& rows,
+                            const DateTextFn& dateText);
+Text clipboardText(const std::vector<ExportedRow>& rows, const DateTextFn& dateText);
+
+// One row's fields joined by `separator`, without a line end (used by `mrv
+// search --format tsv` too).
+Text exportLine(const ExportedRow& row, const DateTextFn& dateText, char16_t separator);
+
+}  // namespace mrv

@@ -1,0 +1,159 @@
+// Index lines as result rows, colours, sort orders, and the export bytes.
+#include <gtest/gtest.h>
+
+#include "core/DateTime.h"
+#include "core/Format.h"
+#include "results/DateText.h"
+#include "results/ExtensionColour.h"
+#include "results/ResultExport.h"
+#include "results/ResultRow.h"
+#include "results/ResultSort.h"
+#include "support/TempDir.h"
+
+namespace mrv {
+namespace {
+
+FolderTable folders() {
+    FolderTable t;
+    t.addLine(u"0000000//home/ann/");
+    t.addLine(u"0000001//home/ann/a,b/");
+    return t;
+}
+
+TEST(ResultRow, FromIndexLines) {
+    const FolderTable table = folders();
+    const DateTime now = 40000.5;
+    const DateTime apr22noon = dateTimeFromCivil(CivilTime{2010, 4, 22, 12, 0, 0, 0});
+    const int64_t seconds = wallClockSeconds(apr22noon);
+    struct Case {
+        const char* name;
+        Text line;
+        EntryDateLayout layout;
+        ResultRow expected;
+    };
+    const Text sec = numberText(seconds);
+    const Text dos = numberText(packDosDateTime(apr22noon));
+    const Case cases[] = {
+        {.name = "file", .line = u"0000000/report.PDF/a/100/" + sec, .layout = EntryDateLayout::WallClockSeconds,
+         .expected = {u"report.PDF", u"/home/ann/", u".PDF", 100, apr22noon, u"Home", -1}},
+        {.name = "folder with a dot", .line = u"0000001/photos.2009/f/0/" + sec,
+         .layout = EntryDateLayout::WallClockSeconds,
+         .expected = {u"photos.2009", u"/home/ann/a,b/", u"Folder", 0, apr22noon, u"Home", -1}},
+        {.name = "two extensions", .line = u"0000000/archive.tar.gz/a/7/" + sec,
+         .layout = EntryDateLayout::WallClockSeconds,
+         .expected = {u"archive.tar.gz", u"/home/ann/", u".gz", 7, apr22noon, u"Home", -1}},
+        {.name = "no extension, unknown folder", .line = u"0000009/Makefile/a/7/" + sec,
+         .layout = EntryDateLayout::WallClockSeconds,
+         .expected = {u"Makefile", u"", u"", 7, apr22noon, u"Home", -1}},
+        {.name = "older layout", .line = u"0000000/old.txt/a/5/" + dos, .layout = EntryDateLayout::DosDateTime,
+         .expected = {u"old.txt", u"/home/ann/", u".txt", 5, apr22noon, u"Home", -1}},
+        {.name = "older layout, invalid date", .line = u"0000000/old.txt/a/5/0",
+         .layout = EntryDateLayout::DosDateTime,
+         .expected = {u"old.txt", u"/home/ann/", u".txt", 5, now, u"Home", -1}},
+        {.name = "size and date not numbers", .line = u"0000000/x.bin/a/big/soon",
+         .layout = EntryDateLayout::WallClockSeconds,
+         .expected = {u"x.bin", u"/home/ann/", u".bin", 0, 0, u"Home", -1}},
+        {.name = "fields missing", .line = u"0000000/short", .layout = EntryDateLayout::WallClockSeconds,
+         .expected = {u"short", u"/home/ann/", u"", 0, 0, u"Home", -1}},
+        {.name = "no slash", .line = u"garbage", .layout = EntryDateLayout::WallClockSeconds,
+         .expected = {u"", u"", u"", 0, 0, u"Home", -1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ResultRow row = resultRowFromLine(
+            c.line, ResultRowSource{.Folders = table, .DateLayout = c.layout, .Database = u"Home",
+                                    .FolderLabel = u"Folder", .Now = now});
+        EXPECT_EQ(row, c.expected);
+    }
+    ResultRow r;
+    r.Folder = u"/a/";
+    r.Name = u"b.txt";
+    EXPECT_EQ(r.fullPath(), u"/a/b.txt");
+}
+
+TEST(ResultRow, ExtensionColours) {
+    EXPECT_EQ(extensionColour(u".PDF"), 0xFF0000u);
+    EXPECT_EQ(extensionColour(u".jpeg"), 0x1881D4u);
+    EXPECT_EQ(extensionColour(u".zip"), 0x808000u);
+    EXPECT_EQ(extensionColour(u".docx"), std::nullopt);
+    EXPECT_EQ(extensionColour(u".jpe"), std::nullopt);
+    EXPECT_EQ(extensionColour(u"Folder"), std::nullopt);
+    EXPECT_EQ(extensionColour(u""), std::nullopt);
+}
+
+TEST(ResultSort, DurationTextsAndRows) {
+    struct Case {
+        const char16_t* text;
+        int64_t ms;
+    };
+    const Case cases[] = {
+        {u"", 0},
+        {u"020ms", 20},
+        {u"01m 05s 020ms", 65020},
+        {u"59s 999ms", 59999},
+        {u"01m ", 60000},
+        {u"02d 03h 04m 05s 006ms", 2 * 86400000LL + 3 * 3600000LL + 4 * 60000 + 5000 + 6},
+        {u"123d ", 23 * 86400000LL},  // only the two characters before "d "
+    };
+    for (const Case& c : cases) EXPECT_EQ(durationTextMilliseconds(c.text), c.ms) << toUtf8(c.text);
+    // Every text the display writes reads back as its value.
+    for (int32_t ms : {1, 999, 1000, 59999, 60000, 3599999, 86399999, 90061001})
+        EXPECT_EQ(durationTextMilliseconds(durationText(ms)), ms);
+
+    LineCollator collator("en");
+    ResultRow a{u"b.txt", u"/x/", u".txt", 900 * 1024, 2.0, u"Z", -1};
+    ResultRow b{u"A.txt", u"/X/", u".TXT", 1258291, 1.0, u"z", -1};
+    EXPECT_GT(compareResultRows(a, b, ResultColumn::Name, collator), 0);
+    EXPECT_EQ(compareResultRows(a, b, ResultColumn::Folder, collator), 0);
+    EXPECT_EQ(compareResultRows(a, b, ResultColumn::Extension, collator), 0);
+    EXPECT_LT(compareResultRows(a, b, ResultColumn::Size, collator), 0);  // 900 KB before 1.2 MB
+    EXPECT_GT(compareResultRows(a, b, ResultColumn::Date, collator), 0);
+    EXPECT_EQ(compareResultRows(a, b, ResultColumn::Database, collator), 0);
+}
+
+TEST(ResultExport, FileAndClipboardBytes) {
+    const DateTime midnight = dateTimeFromCivil(CivilTime{2010, 4, 22});
+    const DateTime afternoon = dateTimeFromCivil(CivilTime{2010, 4, 22, 15, 4, 5, 0});
+    const ResultRow folder{u"Music", u"/home/ann/", u"Folder", 0, midnight, u"Home", -1};
+    const ResultRow file{u"a,b.txt", u"/home/ann/", u".txt", 1234567, afternoon, u"Home", -1};
+    const std::vector<ExportedRow> rows{{3, folder}, {7, file}};
+    DateTextFormatter german("de_DE");
+    const DateTextFn dateText = [&](DateTime d) { return german(d); };
+
+    const std::string bytes = exportFileBytes(ExportHeader{}, rows, dateText);
+    const std::string expected =
+        "\xFF\xFE" + test::utf16le("#\tName\tFolder\tExtension\tSize \tDate\tDatabase\r\n") +
+        test::utf16le("3\tMusic\t/home/ann/\tFolder\t0\t22.04.10\tHome\r\n") +
+        test::utf16le("7\ta,b.txt\t/home/ann/\t.txt\t1234567\t22.04.10 15:04:05\tHome\r\n");
+    EXPECT_EQ(bytes, expected);
+
+    EXPECT_EQ(toUtf8(clipboardText(rows, dateText)),
+              "3,Music,/home/ann/,Folder,0,22.04.10,Home\r\n"
+              "7,a,b.txt,/home/ann/,.txt,1234567,22.04.10 15:04:05,Home\r\n");
+
+    // Header captions of another language.
+    ExportHeader header;
+    header.Name = u"Nom";
+    const std::string other = exportFileBytes(header, {}, dateText);
+    EXPECT_EQ(other, "\xFF\xFE" + test::utf16le("#\tNom\tFolder\tExtension\tSize \tDate\tDatabase\r\n"));
+
+    EXPECT_EQ(exportSizeText(999999999999999LL), u"999999999999999");
+    EXPECT_EQ(exportSizeText(0), u"0");
+}
+
+TEST(ResultExport, DateTextsFollowTheLocale) {
+    const DateTime t = dateTimeFromCivil(CivilTime{2010, 4, 22, 15, 4, 5, 0});
+    DateTextFormatter us("en_US");
+    EXPECT_EQ(toUtf8(us.dateOnly(t)), "4/22/10");
+    const std::string time = toUtf8(us.timeOnly(t));
+    EXPECT_EQ(time.substr(0, 7), "3:04:05");  // the blank before PM may be a narrow one
+    EXPECT_TRUE(isMidnight(dateTimeFromCivil(CivilTime{2010, 4, 22})));
+    EXPECT_FALSE(isMidnight(dateTimeFromCivil(CivilTime{2010, 4, 22, 0, 0, 1, 0})));
+    // A value in a summer-time night formats as the wall clock it stands for.
+    const DateTime dst = dateTimeFromCivil(CivilTime{2010, 3, 28, 2, 30, 0, 0});
+    DateTextFormatter german("de_DE");
+    EXPECT_EQ(toUtf8(german(dst)), "28.03.10 02:30:00");
+}
+
+}  // namespace
+}  // namespace mrv
