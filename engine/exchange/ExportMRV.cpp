@@ -1,6 +1,7 @@
 #include "exchange/ExportMRV.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,6 +31,18 @@ Lines exchangeCatalogueText(const AppPaths& paths, const std::vector<DatabaseEnt
 Status exportDatabases(const AppPaths& paths, const std::vector<DatabaseEntry>& databases,
                        const std::string& archivePath) {
     if (databases.empty()) return Status::failure("no database was chosen; nothing was exported");
+    // Pairs that are only packed (the program is not running, so its working
+    // copies were removed at close) are unpacked into a private folder beside
+    // the archive; databases/ is not touched.
+    std::string unpackFolder;
+    struct Cleanup {
+        std::string* folder;
+        ~Cleanup() {
+            std::error_code ec;
+            if (!folder->empty()) std::filesystem::remove_all(*folder, ec);
+        }
+    } cleanup{&unpackFolder};
+
     std::vector<ZipSource> sources;
     for (size_t i = 0; i < databases.size(); ++i) {
         const DatabaseEntry& e = databases[i];
@@ -39,13 +52,29 @@ Status exportDatabases(const AppPaths& paths, const std::vector<DatabaseEntry>& 
             if (databases[j].RealName == e.RealName)
                 return Status::failure("the database " + titleOf(e) + " was chosen twice; nothing was exported");
         const std::string name = toFsName(e.RealName);
-        for (const std::string& path : {entryListPath(paths, e.RealName), folderTablePath(paths, e.RealName)}) {
+        std::string dbt = entryListPath(paths, e.RealName), prt = folderTablePath(paths, e.RealName);
+        const std::string packed = packedFilePath(paths, e.RealName);
+        if ((!fileExists(dbt) || !fileExists(prt)) && fileExists(packed)) {
+            if (unpackFolder.empty()) {
+                std::string pattern = archivePath + ".dbp-XXXXXX";
+                if (!::mkdtemp(pattern.data()))
+                    return Status::failure("cannot create a temporary folder beside " + archivePath +
+                                           "; nothing was exported");
+                unpackFolder = pattern + "/";
+            }
+            if (Status s = zipExtractAll(packed, unpackFolder); !s)
+                return Status::failure(s.message() + "; nothing was exported");
+            dbt = unpackFolder + name + ".dbt";
+            prt = unpackFolder + name + ".prt";
+        }
+        for (const std::string& path : {dbt, prt}) {
             if (!fileExists(path))
-                return Status::failure("the database " + titleOf(e) + " has no index file " + path +
+                return Status::failure("the database " + titleOf(e) + " has no index file " +
+                                       path.substr(path.find_last_of('/') + 1) +
                                        "; index it before exporting it. Nothing was exported");
         }
-        sources.push_back({name + ".dbt", entryListPath(paths, e.RealName)});
-        sources.push_back({name + ".prt", folderTablePath(paths, e.RealName)});
+        sources.push_back({name + ".dbt", dbt});
+        sources.push_back({name + ".prt", prt});
     }
 
     // The catalogue text goes into the archive from a private temporary file

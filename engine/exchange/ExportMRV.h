@@ -32,8 +32,10 @@ inline constexpr const char* kExchangeCatalogueEntry = "Databases.ini";
 Lines exchangeCatalogueText(const AppPaths& paths, const std::vector<DatabaseEntry>& databases);
 
 // ExportMRV: writes the archive at archivePath, replacing any file there.
-// Refused, with a message naming the database, when none is given, when one
-// is given twice, or when a database's .dbt or .prt is missing in databases/.
+// A database whose .dbt and .prt are not in databases/ (the program removes
+// its working copies at close) is taken from its packed .dbp. Refused, with a
+// message naming the database, when none is given, when one is given twice,
+// or when a database has neither its pair nor a packed file holding it.
 // The archive is built under a temporary name and renamed at the end, so a
 // failed export leaves no partial archive and an earlier file of that name
 // as it was.

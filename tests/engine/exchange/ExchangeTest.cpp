@@ -127,16 +127,36 @@ TEST(Export, TwoDatabasesGiveFiveEntriesAndTheCatalogueText) {
     EXPECT_EQ(lines[34], u"");
 }
 
+TEST(Export, OnlyPackedDatabaseIsTakenFromItsPackedFile) {
+    Home home;
+    Text one = home.add("One");
+    const std::string dbt = test::readFile(entryListPath(home.paths, one));
+    const std::string prt = test::readFile(folderTablePath(home.paths, one));
+    removeUnpackedIndexFiles(home.paths, home.catalogue);  // as the program leaves them at close
+    auto before = snapshot(home.paths.databases);
+    std::string archive = home.dir / "out.exp";
+    ASSERT_TRUE(exportDatabases(home.paths, home.entries(), archive));
+    EXPECT_EQ(entryBytes(archive, toUtf8(one) + ".dbt"), dbt);
+    EXPECT_EQ(entryBytes(archive, toUtf8(one) + ".prt"), prt);
+    EXPECT_EQ(snapshot(home.paths.databases), before);
+    std::vector<std::string> beside;
+    for (const auto& e : fs::directory_iterator(home.dir.path()))
+        if (e.path().filename().string().starts_with("out.exp")) beside.push_back(e.path().filename().string());
+    EXPECT_EQ(beside, std::vector<std::string>{"out.exp"});
+}
+
 TEST(Export, DatabaseWithoutIndexFilesIsRefusedAndNoArchiveIsLeft) {
     Home home;
     Text one = home.add("One");
     Text two = home.add("Two");
     fs::remove(folderTablePath(home.paths, two));
+    fs::remove(packedFilePath(home.paths, two));
     std::string archive = home.dir / "out.exp";
     test::writeFile(archive, "earlier archive");
     Status s = exportDatabases(home.paths, home.entries(), archive);
     ASSERT_FALSE(s);
-    EXPECT_NE(s.message().find("\"Two\""), std::string::npos) << s.message();
+    EXPECT_NE(s.message().find("\"Two\" has no index file " + toUtf8(two) + ".prt"), std::string::npos)
+        << s.message();
     EXPECT_EQ(test::readFile(archive), "earlier archive");
     EXPECT_FALSE(exportDatabases(home.paths, {}, archive));
     EXPECT_FALSE(exportDatabases(home.paths, {home.entries()[0], home.entries()[0]}, archive));
