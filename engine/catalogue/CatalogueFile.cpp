@@ -157,8 +157,9 @@ Status createDatabase(const AppPaths& paths, Catalogue& catalogue, const Databas
     return Status::success();
 }
 
-Status editDatabase(const AppPaths& paths, Catalogue& catalogue, DatabaseChooser* chooser, TextView realName,
+Status editDatabase(const AppPaths& paths, Catalogue& catalogue, DatabaseChooser* chooser, TextView name,
                     const DatabaseSettings& settings) {
+    const Text realName(name);  // the caller's view may point into the row that changes
     int32_t every = 0;
     if (Status s = checkDatabaseSettings(settings, every); !s.ok()) return s;
     if (!catalogue.contains(realName)) return rowNotFound(realName);
@@ -196,8 +197,8 @@ Status editDatabase(const AppPaths& paths, Catalogue& catalogue, DatabaseChooser
     return Status::success();
 }
 
-Status deleteDatabase(const AppPaths& paths, Catalogue& catalogue, DatabaseChooser* chooser,
-                      TextView realName) {
+Status deleteDatabase(const AppPaths& paths, Catalogue& catalogue, DatabaseChooser* chooser, TextView name) {
+    const Text realName(name);  // the caller's view may point into the row that goes away
     if (!catalogue.contains(realName)) return rowNotFound(realName);
     const std::string path = catalogueFilePath(paths);
     Lines lines;
@@ -220,9 +221,8 @@ Status deleteDatabase(const AppPaths& paths, Catalogue& catalogue, DatabaseChoos
     if (Status s = writeTextLines(path, lines); !s.ok()) return s;
 
     removeIndexFiles(paths, realName);
-    Text name(realName);  // realName may refer into the row that goes away
-    catalogue.remove(name);
-    if (chooser) chooser->remove(name);
+    catalogue.remove(realName);
+    if (chooser) chooser->remove(realName);
     return Status::success();
 }
 
@@ -265,8 +265,8 @@ Status writeFirstRunDefault(const AppPaths& paths, Catalogue& catalogue, TextVie
     return Status::success();
 }
 
-Status finishIndexEntry(const AppPaths& paths, Catalogue& catalogue, TextView realName,
-                        const IndexFinish& values) {
+Status finishIndexEntry(const AppPaths& paths, Catalogue& catalogue, TextView name, const IndexFinish& values) {
+    const Text realName(name);  // the caller's view may point into the row that changes
     if (!catalogue.contains(realName)) return rowNotFound(realName);
     const std::string path = catalogueFilePath(paths);
     Lines lines;
