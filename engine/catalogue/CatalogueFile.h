@@ -98,8 +98,10 @@ Status finishIndexEntry(const AppPaths& paths, Catalogue& catalogue, TextView re
 
 // Import: line 2 of the file becomes "NumberDatabases:" + newTotal and the
 // imported catalogue text's lines from line 4 on are appended; its entries
-// are appended to the catalogue as rows. Damage of the imported text goes to
-// `problems`. The file is started with a header when missing.
+// are appended to the catalogue as rows (the chooser is the caller's). What
+// is wrong with the imported text goes to `problems`; a malformed text (count
+// and entries disagree, cut off, numbers that do not parse) is refused whole,
+// before anything is written. The file is started with a header when missing.
 Status appendImportedEntries(const AppPaths& paths, Catalogue& catalogue, const Lines& imported,
                              int64_t newTotal, std::vector<std::string>* problems = nullptr);
 
