@@ -165,6 +165,10 @@ void FindFileIndex::Execute() {
     if (!running_.compare_exchange_strong(expected, true)) return;
     stop_.store(false);
     abortRequested_.store(false);
+    {
+        std::lock_guard<std::mutex> g(abortLock_);
+        abortDone_ = false;
+    }
     buffer_.resize(kListingBuffer);
     std::exception_ptr failure;
     try {
@@ -176,6 +180,11 @@ void FindFileIndex::Execute() {
         }
     } catch (...) {
         failure = std::current_exception();
+    }
+    if (abortRequested_.load()) {
+        // The abort's own event comes first; it runs on the aborting thread.
+        std::unique_lock<std::mutex> g(abortLock_);
+        abortRaised_.wait(g, [this] { return abortDone_; });
     }
     try {
         events_.OnSearchFinish();
@@ -198,7 +207,17 @@ void FindFileIndex::Abort(const std::function<void()>& whileWaiting) {
     } else {
         eventLock_.lock();
     }
-    std::lock_guard<std::mutex> held(eventLock_, std::adopt_lock);
+    struct Done {
+        FindFileIndex& walk;
+        ~Done() {
+            walk.eventLock_.unlock();
+            {
+                std::lock_guard<std::mutex> g(walk.abortLock_);
+                walk.abortDone_ = true;
+            }
+            walk.abortRaised_.notify_all();
+        }
+    } done{*this};
     events_.OnSearchAbort();
 }
 

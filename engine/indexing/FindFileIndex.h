@@ -25,8 +25,10 @@
 // entry (under the walk's lock); OnSearchFinish after the last folder, also
 // after an abort or an error thrown by a handler (rethrown after it);
 // OnSearchAbort once per abort, on the thread that asked for it, never while
-// an OnFileMatch runs.
+// an OnFileMatch runs, and always before OnSearchFinish (so a host sees the
+// cancel notice before whatever the finish shows).
 #include <atomic>
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -78,6 +80,8 @@ public:
     void stopWalk() { stop_.store(true); }
 
     bool running() const { return running_.load(); }
+    // The current walk was asked to stop (it ends at its next check).
+    bool stopRequested() const { return stop_.load(); }
 
 private:
     void walkTarget(const WalkTarget& target);
@@ -96,6 +100,9 @@ private:
     std::atomic<bool> stop_{false};
     std::atomic<bool> abortRequested_{false};
     std::mutex eventLock_;
+    std::mutex abortLock_;
+    std::condition_variable abortRaised_;
+    bool abortDone_ = false;  // under abortLock_
 
     // Walk state, on the walking thread only.
     std::string path_;   // current folder, file-system bytes, ending with "/"

@@ -1,0 +1,285 @@
+#include "indexing/ThRead_IndexFiles.h"
+
+#include <sys/stat.h>
+
+#include <climits>
+#include <thread>
+
+#include "catalogue/CatalogueFile.h"
+#include "catalogue/IndexFilePaths.h"
+#include "core/Format.h"
+#include "core/SystemInfo.h"
+#include "indexing/FolderTable.h"
+#include "indexing/IndexEntry.h"
+#include "indexing/Schedule.h"
+#include "indexing/WalkTarget.h"
+
+namespace mrv {
+namespace {
+
+// How often the final write looks again whether the search has left the
+// database's entry list.
+constexpr auto kSearchPoll = std::chrono::milliseconds(20);
+
+Text panelText(const Text& word, const Text& value) { return word + u" " + value; }
+
+int32_t clampToInt32(int64_t v) { return v > INT32_MAX ? INT32_MAX : static_cast<int32_t>(v); }
+
+}  // namespace
+
+bool includedFoldersExist(TextView include) {
+    std::vector<WalkTarget> targets = parseWalkLocation(include);
+    if (targets.empty()) return false;  // nothing to index: keep the old index
+    for (const WalkTarget& t : targets) {
+        struct stat st {};
+        if (::stat(toFsName(t.folder).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    }
+    return true;
+}
+
+std::vector<Text> exclusionMasks(TextView exclude) {
+    // Empty items are dropped: on Linux an empty folder would give "/*.*",
+    // which leaves out everything.
+    std::vector<Text> masks;
+    for (Text& item : splitFolderList(exclude)) {
+        if (item.back() != u'/') item.push_back(u'/');
+        item += u"*.*";
+        masks.push_back(std::move(item));
+    }
+    return masks;
+}
+
+ThRead_IndexFiles::ThRead_IndexFiles(IndexRunContext context) : ctx_(std::move(context)), walker_(*this) {}
+
+const IndexTexts& ThRead_IndexFiles::texts() const {
+    static const IndexTexts builtIn;
+    return ctx_.texts ? *ctx_.texts : builtIn;
+}
+
+void ThRead_IndexFiles::abortWalk(const std::function<void()>& whileWaiting) { walker_.Abort(whileWaiting); }
+
+void ThRead_IndexFiles::fail(Status status) {
+    if (!failure_) failure_ = std::move(status);
+    walker_.stopWalk();
+}
+
+void ThRead_IndexFiles::Execute() {
+    RunState& run = ctx_.run;
+    IndexProgress* progress = ctx_.progress;
+    try {
+        ctx_.mainThread.call([&] {
+            if (progress) progress->setButtonCaption(texts().stopIndexCaption);
+        });
+        // The selection is made once: later changes of the check boxes do not
+        // touch a running run.
+        std::vector<Noted> noted;
+        const bool scheduled = run.ScheduledRun.load();
+        ctx_.mainThread.call([&] {
+            for (const DatabaseEntry& row : ctx_.catalogue.rows())
+                if (scheduled ? row.CheckDBIndexNow : row.Active)
+                    noted.push_back({row.NameDatabase, row.RealName, row.Include, row.Exclude});
+        });
+        for (const Noted& db : noted) {
+            if (!run.IndexRunning.load() || failure_) break;
+            if (!isSafeFileStem(db.realName) || !includedFoldersExist(db.include)) continue;
+            {
+                std::lock_guard<std::mutex> lock(run.lock);
+                run.BuildFile = db.realName + u".dbt";
+            }
+            CreateDBs(db);
+        }
+    } catch (const std::exception& e) {
+        run.IndexWriting.store(false);
+        if (!failure_) failure_ = Status::failure(std::string("the index run failed: ") + e.what());
+    }
+    {
+        std::lock_guard<std::mutex> lock(run.lock);
+        run.BuildFile.clear();
+    }
+    run.IndexWriting.store(false);
+    ctx_.mainThread.call([&] {
+        if (progress) {
+            progress->setBusy(false);
+            progress->setButtonCaption(texts().indexCaption);
+        }
+        run.IndexRunning.store(false);
+        if (run.ScheduledRun.load()) {
+            for (const Text& name : ctx_.catalogue.realNames())
+                ctx_.catalogue.update(name, [](DatabaseEntry& e) { e.CheckDBIndexNow = false; });
+            run.ScheduledRun.store(false);
+        }
+        if (progress) {
+            if (failure_) progress->indexFailed(*failure_);
+            progress->runFinished();
+        }
+    });
+}
+
+void ThRead_IndexFiles::CreateDBs(const Noted& db) {
+    current_ = db;
+    walker_.setLocation(db.include);
+    walker_.setExclusionMasks(exclusionMasks(db.exclude));
+    walker_.Execute();
+}
+
+void ThRead_IndexFiles::OnSearchBegin() {
+    writer_ = std::make_unique<IndexFileWriter>(entryListPath(ctx_.paths, current_.realName),
+                                                folderTablePath(ctx_.paths, current_.realName));
+    itemCount_ = totalSize_ = folderCount_ = pendingCount_ = 0;
+    lastFolder_.clear();
+    folderNumber_.clear();
+    pendingEntries_.clear();
+    pendingFolders_.clear();
+    // A stop that came before this walk could be aborted ends it at once.
+    if (!ctx_.run.IndexRunning.load()) walker_.stopWalk();
+    ctx_.mainThread.call([&] {
+        if (!ctx_.progress) return;
+        ctx_.progress->setPanelText(IndexPanel::Database, panelText(texts().databaseWord, current_.title));
+        ctx_.progress->setBusy(true);
+    });
+    start_ = std::chrono::steady_clock::now();
+}
+
+void ThRead_IndexFiles::OnFileMatch(const FileDetails& entry) {
+    ++itemCount_;
+    totalSize_ += entry.Size;
+    if (entry.Location != lastFolder_) {
+        folderNumber_.clear();
+        appendFolderNumber(folderNumber_, folderCount_);
+        appendFolderLine(pendingFolders_, folderCount_, entry.Location);
+        pendingFolders_ += u"\r\n";
+        ++folderCount_;
+        lastFolder_.assign(entry.Location);
+    }
+    int64_t date = wallClockSecondsOfMillis(clock_.wallMillis(entry.Written.seconds, entry.Written.nanoseconds));
+    if (date == 0)
+        date = wallClockSecondsOfMillis(clock_.wallMillis(entry.Created.seconds, entry.Created.nanoseconds));
+    appendIndexLine(pendingEntries_, folderNumber_, entry.Name, entry.isFolder(), entry.Size, date);
+    pendingEntries_ += u"\r\n";
+    ++pendingCount_;
+    if (pendingCount_ >= kIndexBatchLines) tryWriteBatch();
+}
+
+Status ThRead_IndexFiles::writePending() {
+    Status s = writer_->write(pendingEntries_, pendingFolders_);
+    if (s) {
+        pendingEntries_.clear();
+        pendingFolders_.clear();
+        pendingCount_ = 0;
+    }
+    return s;
+}
+
+void ThRead_IndexFiles::tryWriteBatch() {
+    RunState& run = ctx_.run;
+    {
+        std::lock_guard<std::mutex> lock(run.lock);
+        // The search is reading this database: keep the lines, try again
+        // with the next entry.
+        if (run.SearchFile == run.BuildFile) return;
+        run.IndexWriting.store(true);
+    }
+    Status s = writePending();
+    run.IndexWriting.store(false);
+    if (!s) {
+        fail(std::move(s));
+        return;
+    }
+    handOverProgress();
+}
+
+int32_t ThRead_IndexFiles::elapsedMs() const {
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_);
+    return clampToInt32(ms.count());
+}
+
+void ThRead_IndexFiles::handOverProgress() {
+    IndexBatchInfo info{current_.title, current_.realName, itemCount_, totalSize_, elapsedMs(), false};
+    ctx_.mainThread.call([&] {
+        Text duration = durationText(info.elapsedMs);
+        if (IndexProgress* p = ctx_.progress) {
+            p->setPanelText(IndexPanel::Found, panelText(texts().foundWord, countText(static_cast<double>(info.items))));
+            p->setPanelText(IndexPanel::Size, panelText(texts().sizeWord, sizeText(info.totalSize)));
+            p->setPanelText(IndexPanel::Time, panelText(texts().timeWord, duration));
+        }
+        DateTime now = nowDateTime();
+        ctx_.catalogue.update(current_.realName, [&](DatabaseEntry& e) {
+            e.TotalItems = clampToInt32(info.items);
+            e.TimeIndex = duration;
+            e.LastUpdate = now;
+        });
+        if (ctx_.chooser) ManagerItemsNextGrid02(ctx_.catalogue, *ctx_.chooser);
+        if (ctx_.progress) ctx_.progress->batchWritten(info);
+    });
+}
+
+void ThRead_IndexFiles::OnSearchAbort() {
+    ctx_.mainThread.call([&] {
+        if (ctx_.progress) ctx_.progress->setPanelText(IndexPanel::Found, texts().cancelMessage);
+    });
+}
+
+void ThRead_IndexFiles::OnSearchFinish() {
+    RunState& run = ctx_.run;
+    if (failure_) return;  // a batch failed: the previous packed index stays
+    // Wait until the search has left this database's entry list, and take
+    // IndexWriting in the same step.
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> lock(run.lock);
+            if (run.SearchFile != run.BuildFile) {
+                run.IndexWriting.store(true);
+                break;
+            }
+        }
+        std::this_thread::sleep_for(kSearchPoll);
+    }
+    Status s = writePending();
+    if (s) {
+        ctx_.mainThread.call([&] {
+            if (ctx_.progress) ctx_.progress->setPanelText(IndexPanel::Found, texts().packingMessage);
+        });
+        s = packIndexFiles(packedFilePath(ctx_.paths, current_.realName), current_.realName,
+                           writer_->entryListPath(), writer_->folderTablePath());
+    }
+    run.IndexWriting.store(false);
+    if (!s) {
+        fail(std::move(s));
+        return;
+    }
+    const int32_t totalMs = elapsedMs();  // packing included
+    IndexFinish values;
+    values.totalItems = clampToInt32(itemCount_);
+    values.sizeDatabase = fileSizeProbe(packedFilePath(ctx_.paths, current_.realName));
+    if (values.sizeDatabase < 0) values.sizeDatabase = 0;
+    struct stat st {};
+    values.lastUpdate = ::stat(writer_->entryListPath().c_str(), &st) == 0
+                            ? dateTimeFromUnix(st.st_mtim.tv_sec)
+                            : nowDateTime();
+    IndexBatchInfo info{current_.title, current_.realName, itemCount_, totalSize_, totalMs, true};
+    ctx_.mainThread.call([&] {
+        values.timeIndex = durationText(totalMs);
+        const DatabaseEntry* row = ctx_.catalogue.entry(current_.realName);
+        if (row) {
+            DateTime next = advanceSchedule(scheduleDueTime(row->StartDate, row->StartTime), row->Every,
+                                            row->TimeEvery, nowDateTime());
+            values.startDate = next;
+            values.startTime = next;
+            Status written = finishIndexEntry(ctx_.paths, ctx_.catalogue, current_.realName, values);
+            if (!written && !failure_) failure_ = written;
+        }
+        if (IndexProgress* p = ctx_.progress) {
+            p->setPanelText(IndexPanel::Found,
+                            panelText(texts().foundWord, countText(static_cast<double>(itemCount_))));
+            p->setPanelText(IndexPanel::Size, panelText(texts().sizeWord, sizeText(totalSize_)));
+            p->setPanelText(IndexPanel::Time, panelText(texts().timeWord, values.timeIndex));
+            p->setBusy(false);
+        }
+        if (ctx_.chooser) ManagerItemsNextGrid02(ctx_.catalogue, *ctx_.chooser);
+        if (ctx_.progress) ctx_.progress->batchWritten(info);
+    });
+    std::lock_guard<std::mutex> lock(run.lock);
+    run.BuildFile.clear();
+}
+
+}  // namespace mrv

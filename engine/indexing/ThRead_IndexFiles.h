@@ -1,0 +1,114 @@
+#pragma once
+// ThRead_IndexFiles: one index run, on the index builder thread.
+//
+// The run takes the databases to index (the checked ones, or for a scheduled
+// run the ones marked due), skips those whose included folders are not all
+// present (an unplugged disk must not wipe its index), and indexes the rest in
+// catalogue order while IndexRunning stays set: CreateDBs walks the database
+// and the walk events write its files.
+//
+// Per database: entry lines and new folder lines gather in memory and are
+// written in batches of 5000 entries (about 600 KB of text at most, unless a
+// search holds the database: then they wait); at the end the rest is written,
+// the pair packed, the catalogue row and file updated and the schedule
+// advanced. A stop (IndexRunning cleared + walk aborted) still finishes the
+// current database with what was found, so its files and catalogue entry
+// describe the same partial index; no further database starts.
+//
+// Files shared with the search worker, under RunState::lock:
+// - a batch is written only when SearchFile differs from BuildFile, and the
+//   check and the setting of IndexWriting are one step under the lock;
+// - before its final write the builder waits until SearchFile differs from
+//   BuildFile, then sets IndexWriting the same way;
+// - IndexWriting stays set for the whole of every write and the packing.
+//
+// Everything that touches the catalogue, the chooser or the host's widgets is
+// handed to the main thread (MainThread::call) and waited for.
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "catalogue/Catalogue.h"
+#include "catalogue/DatabaseChooser.h"
+#include "core/AppPaths.h"
+#include "core/MainThread.h"
+#include "core/RunState.h"
+#include "indexing/FindFileIndex.h"
+#include "indexing/IndexFileWriter.h"
+#include "indexing/IndexProgress.h"
+#include "indexing/WallClock.h"
+
+namespace mrv {
+
+// What an index run works with; the host owns all of it.
+struct IndexRunContext {
+    RunState& run;
+    MainThread& mainThread;
+    AppPaths paths;
+    Catalogue& catalogue;
+    DatabaseChooser* chooser = nullptr;  // none in hosts without a Search tab
+    IndexProgress* progress = nullptr;
+    const IndexTexts* texts = nullptr;   // read on the main thread only
+};
+
+// Entries written per batch: bounds the memory between writes and makes the
+// entries of a long run searchable while it goes on.
+inline constexpr int64_t kIndexBatchLines = 5000;
+
+// True when every folder of the include list exists as a folder.
+bool includedFoldersExist(TextView include);
+// The exclusion masks of an exclude list: "<item>/*.*" per item.
+std::vector<Text> exclusionMasks(TextView exclude);
+
+class ThRead_IndexFiles : private FindFileEvents {
+public:
+    explicit ThRead_IndexFiles(IndexRunContext context);
+
+    // The whole run; on the builder thread.
+    void Execute();
+
+    // Main thread (or any thread but the builder's): abort the current walk.
+    // `whileWaiting` drains the hand-overs while the walk's lock is busy.
+    void abortWalk(const std::function<void()>& whileWaiting);
+    bool walkStopRequested() const { return walker_.stopRequested(); }
+
+    // The first failure of the run (the run stopped there), if any.
+    std::optional<Status> failure() const { return failure_; }
+
+private:
+    struct Noted {
+        Text title, realName, include, exclude;
+    };
+    void CreateDBs(const Noted& db);
+    void OnSearchBegin() override;
+    void OnFileMatch(const FileDetails& entry) override;
+    void OnSearchFinish() override;
+    void OnSearchAbort() override;
+
+    void tryWriteBatch();
+    Status writePending();
+    void fail(Status status);
+    void handOverProgress();
+    int32_t elapsedMs() const;
+    const IndexTexts& texts() const;
+
+    IndexRunContext ctx_;
+    FindFileIndex walker_;
+    std::optional<Status> failure_;
+
+    // The current database.
+    Noted current_;
+    std::unique_ptr<IndexFileWriter> writer_;
+    int64_t itemCount_ = 0, totalSize_ = 0;
+    int64_t folderCount_ = 0;
+    Text lastFolder_, folderNumber_;
+    Text pendingEntries_, pendingFolders_;
+    int64_t pendingCount_ = 0;
+    std::chrono::steady_clock::time_point start_;
+    WallClock clock_;
+};
+
+}  // namespace mrv
