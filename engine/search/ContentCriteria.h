@@ -24,12 +24,12 @@ enum class ContentKind {
 // lower-cases them (Unicode simple mapping) itself, so the host may store
 // them as typed. Empty means "any".
 struct Mp3Criteria {
-    Text Title;
-    Text Artist;
-    Text Album;
-    Text Year;
-    Text Genre;
-    Text Comment;
+    Text Title{};
+    Text Artist{};
+    Text Album{};
+    Text Year{};
+    Text Genre{};
+    Text Comment{};
 
     bool operator==(const Mp3Criteria&) const = default;
 };
@@ -37,8 +37,8 @@ struct Mp3Criteria {
 // A minimum and a maximum box of the photo panel, as typed. Each side is an
 // arithmetic expression ("1/160", "2.8", "(1+1)/2"). Both empty: any value.
 struct PhotoRange {
-    Text Min;
-    Text Max;
+    Text Min{};
+    Text Max{};
 
     bool isSet() const { return !Min.empty() || !Max.empty(); }
     bool operator==(const PhotoRange&) const = default;
@@ -63,13 +63,13 @@ inline Text flashChoiceText(int item)
 // pass converts these to Windows-1252, trims them and lower-cases A to Z
 // before comparing. Empty means "any".
 struct PhotoCriteria {
-    Text Make;
-    Text Model;
-    PhotoRange FNumber;
-    PhotoRange ExposureTime;
-    PhotoRange FocalLength;
-    PhotoRange FocalLengthIn35mmFilm;
-    PhotoRange ISOSpeedRatings;
+    Text Make{};
+    Text Model{};
+    PhotoRange FNumber{};
+    PhotoRange ExposureTime{};
+    PhotoRange FocalLength{};
+    PhotoRange FocalLengthIn35mmFilm{};
+    PhotoRange ISOSpeedRatings{};
     Text Flash = flash_choice::Indifferent;  // "Off", "On" or "On/Off"
 
     bool operator==(const PhotoCriteria&) const = default;
@@ -78,11 +78,11 @@ struct PhotoCriteria {
 struct ContentCriteria {
     bool ContentFilter = false;               // the "Content" box is checked
     ContentKind ContentMode = ContentKind::Text;
-    Text ContentText;                         // content phrases as typed
+    Text ContentText{};                       // content phrases as typed
     bool ContentCaseSensitive = false;        // "  Case Sensitive"
     bool ContentWholeWord = false;            // "  Whole Word"
-    Mp3Criteria Mp3;                          // used in Music mode only
-    PhotoCriteria Photo;                      // used in Photo mode only
+    Mp3Criteria Mp3{};                        // used in Music mode only
+    PhotoCriteria Photo{};                    // used in Photo mode only
 
     // The file pass runs over a database's match list: "Content" is checked
     // and the mode is Music or Photo, or Text with a non-empty content box.
