@@ -44,6 +44,9 @@ public:
     virtual void setBusy(bool /*busy*/) {}
     virtual void setButtonCaption(const Text& /*caption*/) {}
     virtual void batchWritten(const IndexBatchInfo& /*info*/) {}
+    // A selected database was passed over because one of its included folders
+    // is missing (an unplugged disk); its old index stays.
+    virtual void databaseSkipped(const Text& /*title*/) {}
     // Writing or packing failed, or the catalogue file could not be updated;
     // the message names the file. The run has ended (or ends next).
     virtual void indexFailed(const Status& /*failure*/) {}

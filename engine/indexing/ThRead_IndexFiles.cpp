@@ -81,7 +81,12 @@ void ThRead_IndexFiles::Execute() {
         });
         for (const Noted& db : noted) {
             if (!run.IndexRunning.load() || failure_) break;
-            if (!isSafeFileStem(db.realName) || !includedFoldersExist(db.include)) continue;
+            if (!isSafeFileStem(db.realName) || !includedFoldersExist(db.include)) {
+                ctx_.mainThread.call([&] {
+                    if (progress) progress->databaseSkipped(db.title);
+                });
+                continue;
+            }
             {
                 std::lock_guard<std::mutex> lock(run.lock);
                 run.BuildFile = db.realName + u".dbt";

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <zip.h>
 
+#include <atomic>
 #include <csignal>
 #include <filesystem>
 #include <thread>
@@ -329,6 +330,54 @@ TEST_F(BuilderFixture, ScheduledRunIndexesOnlyTheDueDatabasesAndAdvancesThem) {
     for (const DatabaseEntry& e : catalogue.rows()) EXPECT_FALSE(e.CheckDBIndexNow);
     // Nothing is due any more.
     EXPECT_EQ(builder->tmrScheduledTimer(nowDateTime()), IndexBuilder::Click::Nothing);
+}
+
+TEST_F(BuilderFixture, ASearchReaderAndTheBuilderKeepToTheProtocol) {
+    std::string tree = dir / "big/";
+    for (int i = 0; i < 12000; ++i) test::writeFile(tree + "d" + std::to_string(i % 3) + "/f" + std::to_string(i), "x");
+    Text rn = addDatabase("Shared", tree);
+    const std::string dbt = file(rn, ".dbt");
+    std::atomic<bool> done{false};
+    int reads = 0, consistent = 0;
+    // A search worker that reads this database's entry list over and over,
+    // announcing it in SearchFile and opening nothing while IndexWriting is set.
+    std::thread reader([&] {
+        while (!done.load()) {
+            {
+                std::lock_guard<std::mutex> lock(run.lock);
+                if (run.IndexWriting.load()) continue;
+                run.SearchFile = rn + u".dbt";
+            }
+            if (fs::exists(dbt)) {
+                std::string before = test::readFile(dbt);
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                EXPECT_FALSE(run.IndexWriting.load());
+                std::string after = test::readFile(dbt);
+                EXPECT_EQ(before.size(), after.size()) << "written while the search read it";
+                ++reads;
+                Lines lines = decodeTextLines(before);
+                bool ok = before.size() % 2 == 0 && !lines.empty() && lines[0] == kEntryListHeader &&
+                          before.substr(before.size() - 4) == std::string("\r\0\n\0", 4);
+                for (size_t i = 1; ok && i < lines.size(); ++i) {
+                    IndexEntry e;
+                    ok = parseIndexLine(lines[i], e);
+                }
+                consistent += ok;
+            }
+            {
+                std::lock_guard<std::mutex> lock(run.lock);
+                run.SearchFile.clear();
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+        }
+    });
+    indexAndWait();
+    done = true;
+    reader.join();
+    EXPECT_GT(reads, 0);
+    EXPECT_EQ(reads, consistent);
+    EXPECT_EQ(linesOf(dbt).size(), 12004u);  // header, 12000 files, 3 folders
+    EXPECT_EQ(catalogue.entry(rn)->TotalItems, 12003);
 }
 
 }  // namespace
