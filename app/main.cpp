@@ -1,12 +1,62 @@
 #include <QApplication>
+#include <QLocale>
+#include <QSessionManager>
+#include <QSocketNotifier>
 #include <QTabWidget>
 
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "core/Format.h"
 #include "ui/MainForm.h"
+#include "ui/SingleInstance.h"
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+// SIGTERM only writes a byte; the event loop then closes the window cleanly.
+void onTerm(int) {
+  const char b = 1;
+  [[maybe_unused]] const auto n = ::write(signalPipe[0], &b, 1);
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Morvane"));
-  mrv::TMainForm window;
+
+  mrv::SingleInstance instance(mrv::SingleInstance::defaultName());
+  if (instance.handOver(QApplication::arguments()))
+    return 0;
+  instance.listen();
+
+  const QLocale locale;
+  mrv::setNumberSeparators({.decimal = locale.decimalPoint().at(0).unicode(),
+                            .thousands = locale.groupSeparator().isEmpty()
+                                             ? u','
+                                             : locale.groupSeparator().at(0).unicode()});
+
+  mrv::TMainForm window(mrv::AppPaths::fromEnvironment());
+  QObject::connect(&instance, &mrv::SingleInstance::activated, &window, &mrv::TMainForm::bringToFront);
+
+  // A log-off or shutdown may close the window even when it would go to the tray.
+  QObject::connect(&app, &QGuiApplication::commitDataRequest, &window,
+                   [&window](QSessionManager&) { window.runState.ShutdownPending = true; });
+  if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) == 0) {
+    auto* notifier = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read, &window);
+    QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window] {
+      char b = 0;
+      [[maybe_unused]] const auto n = ::read(signalPipe[1], &b, 1);
+      window.runState.ShutdownPending = true;
+      window.close();
+    });
+    std::signal(SIGTERM, onTerm);
+  }
+
+  window.startUp();
   // scripts/screenshot.sh picks the tab to show this way.
   if (qEnvironmentVariable("MORVANE_SCREENSHOT_TAB") == QLatin1String("index"))
     window.TntPageControl1->setCurrentWidget(window.tntTabIndex);

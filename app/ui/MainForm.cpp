@@ -13,8 +13,21 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <QMenu>
+#include <QTimer>
+
+#include "catalogue/CatalogueTableModel.h"
+#include "catalogue/DeleteForm.h"
+#include "catalogue/EditForm.h"
+#include "catalogue/GridSortModel.h"
+#include "catalogue/NewForm.h"
+#include "indexing/StopIndexForm.h"
+#include "search/SearchTab.h"
+#include "settings/AppSettings.h"
+#include "settings/BootForm.h"
 #include "ui/BusyIndicator.h"
 #include "ui/CollapsibleSplitter.h"
+#include "ui/UiText.h"
 
 namespace mrv {
 
@@ -58,7 +71,10 @@ QTableView* gridView(QWidget* parent, const char* name) {
 
 }  // namespace
 
-TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
+std::function<int(QDialog*)> TMainForm::modalHook;
+
+TMainForm::TMainForm(AppPaths programPaths, QWidget* parent)
+    : QWidget(parent), paths(std::move(programPaths)), settings(std::make_unique<AppSettings>()) {
   setObjectName(QStringLiteral("MainForm"));
   setWindowTitle(QStringLiteral(" Morvane"));
   setMinimumSize(kDesignWidth, kDesignHeight);
@@ -91,16 +107,18 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
     return b;
   };
   links->addStretch();
-  lnkSetup = link("lnkSetup", QStringLiteral("Setup"), QStyle::SP_FileDialogDetailedView);
-  lnkHelp = link("lnkHelp", QStringLiteral("Help"), QStyle::SP_DialogHelpButton);
-  lnkAbout = link("lnkAbout", QStringLiteral("About"), QStyle::SP_MessageBoxInformation);
+  TntLabel1 = link("TntLabel1", QStringLiteral("Setup"), QStyle::SP_FileDialogDetailedView);
+  TntLabel2 = link("TntLabel2", QStringLiteral("Help"), QStyle::SP_DialogHelpButton);
+  TntLabel3 = link("TntLabel3", QStringLiteral("About"), QStyle::SP_MessageBoxInformation);
   TntPanel3->raise();
 
   buildSearchTab();
   buildIndexTab();
+  buildGrids();
+  buildDialogs();
+  FormCreate();
+  searchTab = new SearchTab(*this);
 }
-
-TMainForm::~TMainForm() = default;
 
 QWidget* TMainForm::buildInfoLine(QWidget* parent, const QString& name, QLabel*& info, QWidget*& busySearchPanel,
                                   QWidget*& busyIndexPanel, BusyIndicator*& busySearch,
@@ -332,7 +350,6 @@ void TMainForm::buildIndexTab() {
   tntpnlInfoIndex = named(new QLabel, "tntpnlInfoIndex");
   tntpnlInfoIndex->setFrameShape(QFrame::StyledPanel);
   tntpnlInfoIndex->setFrameShadow(QFrame::Sunken);
-  tntpnlInfoIndex->installEventFilter(this);
   tntpnlPanelInfoIndex = buildInfoLine(tntTabIndex, QStringLiteral("tntpnlPanelInfoIndex"), tntpnlInfoIndex,
                                        tntpnlBusySearch2, tntpnlBusyIndex2, nxbsyBusySearch2, nxbsyBusyIndex2);
   page->addWidget(tntpnlPanelInfoIndex);
@@ -388,6 +405,8 @@ void TMainForm::changeLayout() {
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == tntpnlInfoIndex && event->type() == QEvent::MouseButtonDblClick)
+    resetCatalogueWidths();
   if (event->type() == QEvent::Resize) {
     if (watched == tntpnlPanelStatus)
       layoutStatusLine();

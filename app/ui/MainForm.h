@@ -1,8 +1,18 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
+#include <memory>
 
+#include "catalogue/Catalogue.h"
+#include "catalogue/DatabaseChooser.h"
+#include "core/AppPaths.h"
+#include "core/RunState.h"
+
+class QDialog;
 class QFrame;
+class QMenu;
+class QTimer;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -12,8 +22,18 @@ class QToolButton;
 
 namespace mrv {
 
+struct AppSettings;
 class BusyIndicator;
+class CatalogueTableModel;
 class CollapsibleSplitter;
+class GridSortModel;
+class IndexRun;
+class TBootForm;
+class TDeleteForm;
+class TEditForm;
+class TNewForm;
+class TStopIndexForm;
+class SearchTab;
 
 // The main window: the "Search" and "Index Menu" tabs and everything on them
 // except the dialogs. Every widget is a member named after its component and
@@ -21,8 +41,52 @@ class CollapsibleSplitter;
 class TMainForm : public QWidget {
   Q_OBJECT
 public:
-  explicit TMainForm(QWidget* parent = nullptr);
+  explicit TMainForm(AppPaths paths, QWidget* parent = nullptr);
   ~TMainForm() override;
+
+  // Tests answer modal dialogs here instead of a nested event loop; the hook
+  // returns the dialog's result.
+  static std::function<int(QDialog*)> modalHook;
+
+  // The program's working state.
+  const AppPaths paths;
+  RunState runState;
+  Catalogue catalogue;        // NextGrid3's rows: the working copy of Databases.ini
+  DatabaseChooser chooser;    // nxtgrdSelectDBSearch's rows
+  std::unique_ptr<AppSettings> settings;
+
+  // Window creation: run state, folders, texts, timers.
+  void FormCreate();
+  // Start-up continuation: catalogue, chooser, settings, language, window.
+  void startUp();
+  // Sets every caption from the interface texts (after a language change).
+  void applyTexts();
+  // Applies a language file (name with ".lng") and records it as the
+  // settings' language; false when there is no such file.
+  bool ChangeLanguage(const Text& fileName);
+  void readINI();
+  void writeINI();
+  void MaxMinNorWindows();
+  // Close: stops the runs, writes the settings, removes the unpacked files.
+  void closeDown();
+
+  // Index tab handlers.
+  void btnNewClick();
+  void btnEditClick();
+  void btnDeleteClick();
+  void btnIndexClick();
+  void tmrScheduledTimer();
+  // The first-run check of a shown window (welcome dialog, default database).
+  void firstRunCheck();
+  // Shows the stop notice when a run is in progress; true when one still
+  // runs after it closed (the caller then does nothing).
+  bool refusedWhileRunning();
+  // Width reset of the catalogue columns.
+  void resetCatalogueWidths();
+  // RealName of the selected catalogue row, empty when none.
+  Text selectedRealName() const;
+  // Brings the window to the front as a tray click does.
+  void bringToFront();
 
   // Layout values kept in the settings file.
   bool PreviewAtSide = true;
@@ -37,9 +101,9 @@ public:
 
   // Top.
   QWidget* TntPanel3 = nullptr;  // the "Setup", "Help", "About" links
-  QToolButton* lnkSetup = nullptr;
-  QToolButton* lnkHelp = nullptr;
-  QToolButton* lnkAbout = nullptr;
+  QToolButton* TntLabel1 = nullptr;
+  QToolButton* TntLabel2 = nullptr;
+  QToolButton* TntLabel3 = nullptr;
   QTabWidget* TntPageControl1 = nullptr;
   QWidget* tntTabSearch = nullptr;
   QWidget* tntTabIndex = nullptr;
@@ -100,8 +164,28 @@ public:
   BusyIndicator* nxbsyBusySearch2 = nullptr;
   BusyIndicator* nxbsyBusyIndex2 = nullptr;
 
+  // Grid models and menus.
+  CatalogueTableModel* catalogueModel = nullptr;
+  GridSortModel* catalogueSorted = nullptr;
+  QMenu* MenuHeaderIndex = nullptr;
+
+  // Dialogs, made hidden at start in this order.
+  TNewForm* NewForm = nullptr;
+  TEditForm* EditForm = nullptr;
+  TDeleteForm* DeleteForm = nullptr;
+  TStopIndexForm* StopIndexForm = nullptr;
+  TBootForm* BootForm = nullptr;
+
+  bool HiddenInTray = false;  // the tray sets it when the window hides there
+  QTimer* tmrScheduled = nullptr;
+  QTimer* tmrTrim = nullptr;
+  IndexRun* indexRun = nullptr;
+  SearchTab* searchTab = nullptr;  // the search panel, result list and search runs
+
 protected:
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -112,6 +196,12 @@ private:
   void layoutStatusLine();
   void layoutButtonRow();
   void recordPreviewSize();
+  void buildGrids();
+  void buildDialogs();
+  QMenu* buildHeaderMenu(QTableView* grid, const char* name, const QList<int>& columns,
+                         const QStringList& itemNames);
+  int runModal(QDialog* dialog);
+  bool closedDown_ = false;
 };
 
 }  // namespace mrv

@@ -3,14 +3,25 @@
 #include <QTabWidget>
 #include <QtTest>
 
+#include "support/TempDir.h"
 #include "ui/CollapsibleSplitter.h"
 #include "ui/MainForm.h"
 
 using mrv::TMainForm;
 
+namespace {
+// A window on a program folder of its own; the welcome dialog of the empty
+// catalogue is answered "No".
+struct Window {
+  mrv::test::TempDir home;
+  TMainForm form{mrv::AppPaths::forFolder(home.path())};
+};
+}  // namespace
+
 class TestMainWindow : public QObject {
   Q_OBJECT
 private slots:
+  void initTestCase() { TMainForm::modalHook = [](QDialog*) { return 0; }; }
   void startsWithBothTabs();
   void resultButtonsShareTheRow();
   void previewNeverWiderThanTheRightPart();
@@ -19,7 +30,8 @@ private slots:
 };
 
 void TestMainWindow::startsWithBothTabs() {
-  TMainForm form;
+  Window w;
+  TMainForm& form = w.form;
   form.show();
   QVERIFY(QTest::qWaitForWindowExposed(&form));
   QCOMPARE(form.windowTitle(), QStringLiteral(" Morvane"));
@@ -36,7 +48,8 @@ void TestMainWindow::startsWithBothTabs() {
 }
 
 void TestMainWindow::resultButtonsShareTheRow() {
-  TMainForm form;
+  Window w;
+  TMainForm& form = w.form;
   form.show();
   form.tntpnlButtons->resize(800, 30);
   const char* order[] = {"btnSelectAll", "btnSelectNone", "btnOpenFolder", "btnClipboard",
@@ -54,7 +67,8 @@ void TestMainWindow::resultButtonsShareTheRow() {
 }
 
 void TestMainWindow::previewNeverWiderThanTheRightPart() {
-  TMainForm form;
+  Window w;
+  TMainForm& form = w.form;
   form.resize(1000, 600);
   form.show();
   QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -69,7 +83,8 @@ void TestMainWindow::previewNeverWiderThanTheRightPart() {
 }
 
 void TestMainWindow::changeLayoutTwiceReturnsToTheSide() {
-  TMainForm form;
+  Window w;
+  TMainForm& form = w.form;
   form.resize(1000, 600);
   form.show();
   QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -87,7 +102,8 @@ void TestMainWindow::changeLayoutTwiceReturnsToTheSide() {
 }
 
 void TestMainWindow::searchPanelSplitterCollapsesAndRestores() {
-  TMainForm form;
+  Window w;
+  TMainForm& form = w.form;
   form.show();
   QVERIFY(QTest::qWaitForWindowExposed(&form));
   auto* splitter = form.jvntscpspltrSpliterNextGrid;

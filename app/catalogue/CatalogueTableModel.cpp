@@ -1,0 +1,143 @@
+#include "catalogue/CatalogueTableModel.h"
+
+#include <QIcon>
+
+#include "catalogue/Catalogue.h"
+#include "core/Format.h"
+#include "ui/UiText.h"
+
+namespace mrv {
+
+CatalogueTableModel::CatalogueTableModel(Catalogue& catalogue, QObject* parent)
+    : QAbstractTableModel(parent), catalogue_(catalogue) {
+  catalogue_.addObserver(this);
+}
+
+CatalogueTableModel::~CatalogueTableModel() { catalogue_.removeObserver(this); }
+
+int CatalogueTableModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : catalogue_.size();
+}
+
+int CatalogueTableModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : ColumnCount;
+}
+
+bool CatalogueTableModel::isHiddenColumn(int column) {
+  return (column >= ColUpdateDB && column <= ColSizeDatabase) || column == ColCheckNow;
+}
+
+QVariant CatalogueTableModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= catalogue_.size())
+    return {};
+  const DatabaseEntry& e = catalogue_.at(index.row());
+  const int col = index.column();
+  if (role == Qt::CheckStateRole && col == ColCheck)
+    return e.Active ? Qt::Checked : Qt::Unchecked;
+  if (role == Qt::TextAlignmentRole) {
+    if (col == ColNumber || col == ColItems || col == ColSize)
+      return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+    return QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+  }
+  if (role == SortRole) {
+    switch (col) {
+      case ColCheck: return e.Active ? 1 : 0;
+      case ColDatabase: return qs(e.NameDatabase).toLower();
+      case ColInclude: return qs(e.Include);
+      case ColExclude: return qs(e.Exclude);
+      case ColItems: return e.TotalItems;
+      case ColSize: return static_cast<qlonglong>(e.SizeDatabase);
+      case ColTimeIndex: return durationTextMillis(qs(e.TimeIndex));
+      case ColLastUpdate: return e.LastUpdate;
+      default: return index.row();
+    }
+  }
+  if (role != Qt::DisplayRole && role != Qt::EditRole)
+    return {};
+  switch (col) {
+    case ColNumber: return index.row() + 1;
+    case ColDatabase: return qs(e.NameDatabase);
+    case ColInclude: return qs(e.Include);
+    case ColExclude: return qs(e.Exclude);
+    case ColItems: return qs(countText(e.TotalItems));
+    case ColSize: return qs(e.SizeText);
+    case ColTimeIndex: return qs(e.TimeIndex);
+    case ColLastUpdate: return dateTimeDisplay(e.LastUpdate);
+    case ColUpdateDB: return e.UpdateDB;
+    case ColScheduledDB: return e.ScheduledDB;
+    case ColEvery: return e.Every;
+    case ColTimeEvery: return e.TimeEvery;
+    case ColStartDate: return dateTimeDisplay(e.StartDate);
+    case ColStartTime: return dateTimeDisplay(e.StartTime);
+    case ColRealName: return qs(e.RealName);
+    case ColSizeDatabase: return static_cast<qlonglong>(e.SizeDatabase);
+    case ColCheckNow: return e.CheckDBIndexNow;
+    default: return {};
+  }
+}
+
+bool CatalogueTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+  if (!index.isValid() || index.column() != ColCheck || role != Qt::CheckStateRole)
+    return false;
+  const bool checked = value.toInt() == Qt::Checked;
+  // The check box is the selection of the next manual run; it is kept in the
+  // settings file, not in the catalogue file.
+  const Text realName = catalogue_.at(index.row()).RealName;
+  return catalogue_.update(realName, [checked](DatabaseEntry& e) { e.Active = checked; });
+}
+
+Qt::ItemFlags CatalogueTableModel::flags(const QModelIndex& index) const {
+  if (!index.isValid())
+    return Qt::NoItemFlags;
+  Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+  if (index.column() == ColCheck)
+    f |= Qt::ItemIsUserCheckable;
+  return f;
+}
+
+QVariant CatalogueTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal)
+    return {};
+  if (role == Qt::DecorationRole && section == ColCheck)
+    return QIcon::fromTheme(QStringLiteral("object-select"));
+  if (role != Qt::DisplayRole)
+    return {};
+  switch (section) {
+    case ColNumber: return QStringLiteral("#");
+    case ColDatabase: return qText("02000110"_text);
+    case ColInclude: return qText("02000112"_text);
+    case ColExclude: return qText("02000114"_text);
+    case ColItems: return qText("02000120"_text);
+    case ColSize: return qText("02000130"_text);
+    case ColTimeIndex: return qText("02000140"_text);
+    case ColLastUpdate: return qText("02000150"_text);
+    default: return QString();
+  }
+}
+
+void CatalogueTableModel::retranslate() { emit headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1); }
+
+void CatalogueTableModel::aboutToInsert(int first, int last) { beginInsertRows({}, first, last); }
+void CatalogueTableModel::inserted(int, int) { endInsertRows(); }
+void CatalogueTableModel::aboutToRemove(int row) { beginRemoveRows({}, row, row); }
+void CatalogueTableModel::removed(int) { endRemoveRows(); }
+void CatalogueTableModel::changed(int row) {
+  emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
+}
+void CatalogueTableModel::aboutToReset() { beginResetModel(); }
+void CatalogueTableModel::reset() { endResetModel(); }
+
+qint64 durationTextMillis(const QString& text) {
+  const auto before = [&text](const QString& marker, int digits) -> qint64 {
+    const int at = text.indexOf(marker);
+    if (at < 0)
+      return 0;
+    const int from = qMax(0, at - digits);
+    return text.mid(from, at - from).trimmed().toLongLong();
+  };
+  return before(QStringLiteral("ms"), 3) + before(QStringLiteral("s "), 2) * 1000 +
+         before(QStringLiteral("m "), 2) * 60000 + before(QStringLiteral("h "), 2) * 3600000 +
+         before(QStringLiteral("d "), 2) * 86400000;
+}
+
+}  // namespace mrv

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QDialog>
+#include <functional>
+
+#include "catalogue/CatalogueFile.h"
+
+class QCheckBox;
+class QComboBox;
+class QDateTimeEdit;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QToolButton;
+
+namespace mrv {
+
+// The fields shared by the create and the edit dialog: title, include and
+// exclude folders, and the schedule.
+class DatabaseForm : public QDialog {
+  Q_OBJECT
+public:
+  // When set, the browse buttons ask this instead of the folder chooser
+  // (empty: nothing chosen).
+  static std::function<QString()> chooseFolderHook;
+
+  QLabel* TntLabel1 = nullptr;
+  QLineEdit* TntEdit1 = nullptr;  // title
+  QLabel* TntLabel2 = nullptr;
+  QLineEdit* TntEdit2 = nullptr;  // include
+  QToolButton* BitBttnInclude = nullptr;
+  QLabel* TntLabel3 = nullptr;
+  QPlainTextEdit* TntMemo1 = nullptr;  // exclude lines
+  QToolButton* BitBttnExclude = nullptr;
+  QCheckBox* TntCheckBox2 = nullptr;  // scheduled
+  QLabel* TntLabel4 = nullptr;
+  QLineEdit* TntEdit4 = nullptr;  // every
+  QComboBox* nxCbbTime = nullptr;
+  QLabel* TntLabel5 = nullptr;
+  QDateTimeEdit* TntDateTimePicker1 = nullptr;  // start date
+  QDateTimeEdit* TntDateTimePicker2 = nullptr;  // start time
+  QPushButton* TntButton3 = nullptr;            // Ok
+  QPushButton* TntButton4 = nullptr;            // Cancel
+
+  void retranslate();
+  // The fields as the catalogue writers take them.
+  DatabaseSettings settings() const;
+  // "Every" is shown as invalid until it is edited again.
+  bool everyMarkedInvalid() const;
+
+protected:
+  DatabaseForm(const AppPaths& paths, Catalogue& catalogue, DatabaseChooser& chooser, const char* name,
+               QWidget* parent);
+  // "Ok": guards shared by both dialogs. False when nothing may be written
+  // (an empty title or include: silently; a bad "Every": shown as invalid).
+  bool checkFields();
+  // Writes the change; false when it failed (the error is shown).
+  virtual bool commit() = 0;
+  virtual void includeChosen(const QString& folder);
+  QString chooseFolder();
+  void setPickers(DateTime startDate, DateTime startTime);
+  void markEveryInvalid(bool invalid);
+
+  const AppPaths& paths_;
+  Catalogue& catalogue_;
+  DatabaseChooser& chooser_;
+};
+
+// Dates of the pickers as the system's date-time values, and back.
+DateTime dateTimeFromQt(const class QDateTime& value);
+QDateTime qtFromDateTime(DateTime value);
+
+}  // namespace mrv

@@ -1,0 +1,59 @@
+#include "catalogue/NewForm.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+#include "core/SystemInfo.h"
+#include "ui/Messages.h"
+#include "ui/UiText.h"
+
+namespace mrv {
+
+TNewForm::TNewForm(const AppPaths& paths, Catalogue& catalogue, DatabaseChooser& chooser, QWidget* parent)
+    : DatabaseForm(paths, catalogue, chooser, "NewForm", parent) {
+  retranslate();
+}
+
+void TNewForm::retranslate() {
+  DatabaseForm::retranslate();
+  setWindowTitle(qText(texts::AddCaption));
+}
+
+void TNewForm::reset() {
+  TntEdit1->clear();
+  TntEdit2->clear();
+  TntMemo1->clear();
+  TntCheckBox2->setChecked(false);
+  TntEdit4->setText(QStringLiteral("12"));
+  markEveryInvalid(false);
+  nxCbbTime->setCurrentIndex(EveryHour);
+  const DateTime now = nowDateTime();
+  setPickers(now, now);
+  TntEdit1->setFocus();
+}
+
+void TNewForm::includeChosen(const QString& folder) {
+  DatabaseForm::includeChosen(folder);
+  if (!TntEdit1->text().isEmpty() || !QFileInfo(folder).isDir())
+    return;
+  // The proposed title names the machine and the file system the folder is on.
+  Text label = volumeLabel(toFsName(fromQs(folder)));
+  if (label.empty())
+    label = u"Noname Drive";
+  TntEdit1->setText(qs(defaultTitlePrefix() + label));
+}
+
+bool TNewForm::commit() {
+  const Status s = createDatabase(paths_, catalogue_, settings());
+  if (!s.ok()) {
+    showErrorMessage(this, QString::fromStdString(s.message()));
+    return false;
+  }
+  return true;
+}
+
+}  // namespace mrv

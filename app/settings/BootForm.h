@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QDialog>
+#include <functional>
+#include <string>
+
+#include "core/Text.h"
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+
+namespace mrv {
+
+// The welcome dialog: shown while there is no database; lets the user pick a
+// language and asks whether to index the disks right away.
+class TBootForm : public QDialog {
+  Q_OBJECT
+public:
+  // changeLanguage applies a language file name (with ".lng") and records it
+  // as the settings' language, found or not.
+  TBootForm(std::string langFolder, std::function<void(const Text&)> changeLanguage, QWidget* parent = nullptr);
+
+  bool WelcomeAccepted = false;
+
+  // Appends the languages to the list (each time the dialog opens; the list is
+  // not emptied, so entry n keeps picture n).
+  void fillLanguages();
+  void retranslate();
+
+  QLabel* img1 = nullptr;
+  QLabel* lbl5 = nullptr;
+  QLabel* lbl4 = nullptr;
+  QLabel* lbl3 = nullptr;
+  QLabel* lbl1 = nullptr;
+  QLabel* lbl2 = nullptr;
+  QComboBox* CbbLang = nullptr;
+  QPushButton* btn1 = nullptr;  // Yes
+  QPushButton* btn2 = nullptr;  // No
+
+private:
+  std::string langFolder_;
+  std::function<void(const Text&)> changeLanguage_;
+};
+
+}  // namespace mrv

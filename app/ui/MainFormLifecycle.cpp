@@ -1,0 +1,145 @@
+// The life of the main window: creation, the start-up continuation, the
+// first-show check, the close request and the close.
+#include <QCloseEvent>
+#include <QTimer>
+
+#include <malloc.h>
+
+#include "catalogue/CatalogueFile.h"
+#include "catalogue/FixedDrives.h"
+#include "catalogue/IndexFilePaths.h"
+#include "core/SystemInfo.h"
+#include "indexing/IndexBuilder.h"
+#include "indexing/IndexRun.h"
+#include "settings/AppSettings.h"
+#include "settings/BootForm.h"
+#include "ui/MainForm.h"
+#include "ui/Messages.h"
+#include "ui/UiText.h"
+
+namespace mrv {
+
+namespace {
+// Both timers tick every 5 s: often enough that a due database starts within
+// seconds, rare enough to cost nothing while the program sits idle.
+constexpr int kTimerMs = 5000;
+}  // namespace
+
+void TMainForm::FormCreate() {
+  runState.ScheduledRun = false;
+  runState.HideOnClose = true;
+  {
+    std::lock_guard<std::mutex> g(runState.lock);
+    runState.SearchFile.clear();
+    runState.BuildFile.clear();
+  }
+  paths.createFolders();
+  indexRun = new IndexRun(*this);
+  applyTexts();
+
+  tmrScheduled = new QTimer(this);
+  tmrScheduled->setObjectName(QStringLiteral("tmrScheduled"));
+  tmrScheduled->setInterval(kTimerMs);
+  connect(tmrScheduled, &QTimer::timeout, this, &TMainForm::tmrScheduledTimer);
+  tmrScheduled->start();
+  tmrTrim = new QTimer(this);
+  tmrTrim->setObjectName(QStringLiteral("tmrTrim"));
+  tmrTrim->setInterval(kTimerMs);
+  // Gives freed heap back to the system, so a program left in the tray for
+  // days stays small.
+  connect(tmrTrim, &QTimer::timeout, this, [] { malloc_trim(0); });
+  tmrTrim->start();
+}
+
+TMainForm::~TMainForm() {
+  closeDown();
+  delete indexRun;
+  indexRun = nullptr;
+}
+
+void TMainForm::startUp() {
+  CatalogueLoadReport report;
+  const Status s = readDataBases(paths, catalogue, report);
+  if (!s.ok())
+    showErrorMessage(this, QString::fromStdString(s.message()));
+  else if (!report.clean())
+    showErrorMessage(this, QString::fromStdString(report.text()));
+  AddBootNextGrid02(catalogue, chooser);
+  readINI();
+  if (!settings->LanguageFile.empty())
+    ChangeLanguage(settings->LanguageFile);
+  MaxMinNorWindows();
+  TntPanel1Resize();
+}
+
+void TMainForm::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  runState.FirstShowPending = true;
+  // The check runs once the window is on the screen, so the welcome dialog
+  // stands over it.
+  QTimer::singleShot(0, this, &TMainForm::firstRunCheck);
+}
+
+void TMainForm::firstRunCheck() {
+  if (!runState.FirstShowPending.exchange(false))
+    return;
+  if (!catalogue.empty())
+    return;
+  BootForm->WelcomeAccepted = false;
+  BootForm->fillLanguages();
+  runModal(BootForm);
+  if (!BootForm->WelcomeAccepted)
+    return;
+  std::vector<Text> labels;
+  Text include;
+  for (const QString& root : fixedDriveRoots()) {
+    labels.push_back(volumeLabel(toFsName(fromQs(root))));
+    include += fromQs(root) + u";";
+  }
+  const Status s = writeFirstRunDefault(paths, catalogue, firstRunDefaultTitle(labels), include);
+  if (!s.ok()) {
+    showErrorMessage(this, QString::fromStdString(s.message()));
+    return;
+  }
+  btnIndexClick();
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+  // With "Minimize to Tray Icon on Exit" on, only the tray's "Exit" or a
+  // shutdown closes; otherwise the window goes to the tray.
+  if (settings->MinimizeToTray && runState.HideOnClose && !runState.ShutdownPending) {
+    event->ignore();
+    HiddenInTray = true;
+    hide();
+    return;
+  }
+  closeDown();
+  event->accept();
+}
+
+void TMainForm::closeDown() {
+  if (closedDown_)
+    return;
+  closedDown_ = true;
+  tmrScheduled->stop();
+  tmrTrim->stop();
+  if (runState.IndexRunning) {
+    // Stops the run and waits for the builder, serving its hand-overs.
+    indexRun->builder().btnIndexClick();
+  }
+  indexRun->builder().waitUntilFinished();
+  writeINI();
+  removeUnpackedIndexFiles(paths, catalogue);
+}
+
+void TMainForm::bringToFront() {
+  HiddenInTray = false;
+  if (isMinimized())
+    setWindowState((windowState() & ~Qt::WindowMinimized) |
+                   (settings->RestoreState == u"wsMaximized" ? Qt::WindowMaximized : Qt::WindowNoState));
+  show();
+  raise();
+  activateWindow();
+}
+
+}  // namespace mrv

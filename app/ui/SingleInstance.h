@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QLocalServer;
+
+namespace mrv {
+
+// One running program per user: the first start listens on a local socket
+// named for the user; a later start passes its command line there and ends.
+class SingleInstance : public QObject {
+  Q_OBJECT
+public:
+  explicit SingleInstance(QString name, QObject* parent = nullptr);
+  ~SingleInstance() override;
+
+  // The socket name of this user's program.
+  static QString defaultName();
+
+  // A second start: hands the arguments to the running program; true when
+  // one took them (this process then ends).
+  bool handOver(const QStringList& arguments);
+  // The first start: listens for later starts.
+  bool listen();
+
+signals:
+  // A later start asked for the window (its command line is ignored).
+  void activated();
+
+private:
+  QString name_;
+  QLocalServer* server_ = nullptr;
+};
+
+}  // namespace mrv

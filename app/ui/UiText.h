@@ -1,0 +1,20 @@
+#pragma once
+// Interface texts and engine strings in Qt form.
+#include <QString>
+
+#include "core/DateTime.h"
+#include "core/Text.h"
+#include "settings/InterfaceTexts.h"
+
+namespace mrv {
+
+inline QString qs(TextView text) {
+  return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+inline Text fromQs(const QString& text) { return text.toStdU16String(); }
+inline QString qText(TextId id) { return qs(uiText(id)); }
+
+// A date-time value as the grids show it: the user's short date and time.
+QString dateTimeDisplay(DateTime value);
+
+}  // namespace mrv
