@@ -130,6 +130,13 @@ Status importDatabases(const AppPaths& paths, const std::string& archivePath, Ca
     if (!fileExists(textPath)) return bad(archivePath + " holds no " + kExchangeCatalogueEntry);
     Lines text;
     if (Status s = readTextLines(textPath, text); !s) return bad(s.message());
+    // A count beyond the lines there are cannot be right; refusing it here
+    // also keeps absurd counts away from the line arithmetic of the reader.
+    int64_t announced = 0;
+    if (text.size() >= 2 && parseInt64(lineValue(text[1]), announced) &&
+        (announced < 0 || announced > static_cast<int64_t>(text.size())))
+        return bad(what + ": it announces " + std::to_string(announced) + " databases in " +
+                   std::to_string(text.size()) + " lines");
     ParsedCatalogue parsed = parseCatalogueLines(text, what);
     if (parsed.malformed) {
         // A damaged number is named precisely; other damage by the reader's notes.

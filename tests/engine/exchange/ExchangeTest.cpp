@@ -318,6 +318,14 @@ TEST(Import, DamagedArchiveChangesNothing) {
              repack(parts, archive, {a + ".dbt", a + ".prt", b + ".dbt", b + ".prt", "Databases.ini"});
          },
          .messagePart = "says 3 databases"},
+        {.name = "announces an absurd number of databases",
+         .make = [&](const std::string&, const std::string& parts, const std::string& archive) {
+             Lines text = catalogueOf(parts);
+             text[1] = u"NumberDatabases:999999999999999999";
+             ASSERT_TRUE(writeTextLines(parts + "Databases.ini", text));
+             repack(parts, archive, {a + ".dbt", a + ".prt", b + ".dbt", b + ".prt", "Databases.ini"});
+         },
+         .messagePart = "announces 999999999999999999 databases"},
         {.name = "announces fewer databases than it holds",
          .make = [&](const std::string&, const std::string& parts, const std::string& archive) {
              Lines text = catalogueOf(parts);
