@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <sys/stat.h>
 #include <system_error>
 
 #include "catalogue/CatalogueFile.h"
@@ -37,7 +36,7 @@ public:
         std::error_code ec;
         fs::remove_all(withoutSlash(path_), ec);
         if (ec) return Status::failure("cannot empty " + path_ + ": " + ec.message() + "; nothing was imported");
-        fs::create_directory(withoutSlash(path_), ec);
+        fs::create_directories(withoutSlash(path_), ec);
         if (ec) return Status::failure("cannot create " + path_ + ": " + ec.message() + "; nothing was imported");
         return Status::success();
     }
@@ -205,7 +204,8 @@ Status importDatabases(const AppPaths& paths, const std::string& archivePath, Ca
                                                         {stem + ".prt", paths.tmp + stem + ".prt"}});
         if (!s) return Status::failure(s.message() + nothing);
     }
-    ::mkdir(withoutSlash(paths.databases).c_str(), 0777);  // failure shows in the moves below
+    std::error_code ec;
+    fs::create_directories(withoutSlash(paths.databases), ec);  // a failure shows in the moves below
     for (const Text& name : imported) {
         const std::string stem = toFsName(name);
         for (const char* ext : {".dbt", ".prt", ".dbp"}) {

@@ -1,0 +1,84 @@
+// mrv export / import, run as processes: a database indexed in one program
+// folder is carried to another and found there by a search.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/Zip.h"
+#include "support/TempDir.h"
+
+namespace mrv::test {
+namespace {
+
+struct MrvResult {
+    int exit = -1;
+    std::string out, err;
+};
+
+std::string shellQuoted(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+class ExchangeCommands : public ::testing::Test {
+protected:
+    MrvResult mrv(const std::string& home, const std::vector<std::string>& args) {
+        std::string cmd = shellQuoted(MRV_EXECUTABLE) + " --home " + shellQuoted(home);
+        for (const std::string& a : args) cmd += " " + shellQuoted(a);
+        cmd += " >" + shellQuoted(dir / "out") + " 2>" + shellQuoted(dir / "err") + " </dev/null";
+        MrvResult r;
+        int status = std::system(cmd.c_str());
+        r.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        r.out = readFile(dir / "out");
+        r.err = readFile(dir / "err");
+        return r;
+    }
+    TempDir dir;
+    std::string source = dir / "source/";
+    std::string target = dir / "target/";
+};
+
+TEST_F(ExchangeCommands, ExportedDatabaseIsFoundAfterImport) {
+    makeDirs(source + "databases/");  // the target is a fresh program folder
+    writeFile(dir / "tree/report.pdf", "pdf");
+    writeFile(dir / "tree/notes.txt", "txt");
+    MrvResult r = mrv(source, {"add", "--title", "Tree", "--include", dir / "tree/;"});
+    ASSERT_EQ(r.exit, 0) << r.err;
+    ASSERT_EQ(mrv(source, {"add", "--title", "Empty", "--include", dir / "tree/;"}).exit, 0);
+    ASSERT_EQ((r = mrv(source, {"index", "Tree"})).exit, 0) << r.err;
+
+    const std::string archive = dir / "tree.exp";
+    EXPECT_EQ(mrv(source, {"export", "--out", archive, "Empty"}).exit, 3);  // never indexed
+    EXPECT_FALSE(std::filesystem::exists(archive));
+    ASSERT_EQ((r = mrv(source, {"export", "--out", archive, "Tree"})).exit, 0) << r.err;
+    std::vector<std::string> names;
+    ASSERT_TRUE(zipList(archive, names));
+    EXPECT_EQ(names.size(), 3u);
+
+    ASSERT_EQ((r = mrv(target, {"import", archive})).exit, 0) << r.err;
+    EXPECT_NE(r.out.find("\tTree\n"), std::string::npos) << r.out;
+    EXPECT_FALSE(std::filesystem::exists(target + "$tmp"));
+    r = mrv(target, {"search", "--db", "Tree", "*.pdf"});
+    EXPECT_EQ(r.exit, 0) << r.err;
+    EXPECT_EQ(r.out, dir / "tree/report.pdf\n");
+
+    // Usage errors and a file that is no archive: exit 2, nothing changed.
+    EXPECT_EQ(mrv(target, {"import"}).exit, 2);
+    EXPECT_EQ(mrv(target, {"export", "Tree"}).exit, 2);
+    EXPECT_EQ(mrv(target, {"export", "--out", archive, "Nope"}).exit, 2);
+    writeFile(dir / "junk.exp", "junk");
+    std::string before = readFile(target + "databases/Databases.ini");
+    r = mrv(target, {"import", dir / "junk.exp"});
+    EXPECT_EQ(r.exit, 2);
+    EXPECT_NE(r.err.find("nothing was imported"), std::string::npos) << r.err;
+    EXPECT_EQ(readFile(target + "databases/Databases.ini"), before);
+}
+
+}  // namespace
+}  // namespace mrv::test
