@@ -226,22 +226,23 @@ TEST(FindFileIndexWalk, AbortStopsTheWalkAndFinishFollows) {
     for (int i = 0; i < 200; ++i) test::writeFile(dir / ("f" + std::to_string(i)), "x");
     Recorder r;
     FindFileIndex w(r);
-    std::atomic<bool> started{false}, aborted{false};
+    std::atomic<size_t> reported{0};
+    std::atomic<bool> aborting{false};
     size_t countAtAbort = 0;
     r.onMatch = [&](const FileDetails&) {
-        started = true;
-        while (!aborted && r.entries.size() == 10) std::this_thread::yield();  // hold the 10th entry
+        // Hold the 10th entry until the abort is under way.
+        if (++reported == 10)
+            while (!aborting) std::this_thread::yield();
     };
     w.setLocation(fromUtf8(dir.path()));
     std::thread walker([&] { w.Execute(); });
-    while (!started) std::this_thread::yield();
+    while (reported < 10) std::this_thread::yield();
     std::thread aborter([&] {
+        aborting = true;
         w.Abort();
-        countAtAbort = r.entries.size();  // OnFileMatch is not running now
-        w.Abort();                        // a second abort does nothing
+        countAtAbort = reported;  // OnFileMatch is not running now
+        w.Abort();                // a second abort does nothing
     });
-    while (r.entries.size() < 10) std::this_thread::yield();
-    aborted = true;
     aborter.join();
     walker.join();
     EXPECT_EQ(r.aborts, 1);

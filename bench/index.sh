@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Times a whole `mrv index` run (walk, write, pack) against the standard tools
+# on the same tree, warm cache, in one run, and prints the ratios and the peak
+# memory of mrv.
+#
+#   bench/index.sh [ENTRIES [TREE]]     defaults: 1000000, /tmp/mrv-bench-tree-ENTRIES
+#
+# Needs: a built mrv (build/cli/mrv, or MRV=/path/to/mrv), python3, hyperfine,
+# plocate (updatedb.plocate) and GNU time:  apt-get install hyperfine plocate time
+# Not run by CI. The targets for 1 000 000 entries on 2 cores: mrv index no
+# slower than updatedb.plocate, at most 0.6x find -printf, under 64 MB peak.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+entries=${1:-1000000}
+tree=${2:-/tmp/mrv-bench-tree-$entries}
+mrv=${MRV:-$here/../build/cli/mrv}
+[ -x "$mrv" ] || { echo "index.sh: no mrv at $mrv (build first, or set MRV)" >&2; exit 2; }
+for tool in hyperfine updatedb.plocate python3; do
+    command -v "$tool" >/dev/null || { echo "index.sh: $tool is missing (apt-get install hyperfine plocate)" >&2; exit 2; }
+done
+
+python3 "$here/tree-gen.py" "$tree" "$entries"
+work=$(mktemp -d /tmp/mrv-bench-XXXXXX)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/home/ini" "$work/home/databases"
+"$mrv" --home "$work/home" add --title bench --include "$tree" >/dev/null
+
+hyperfine --warmup 1 --runs "${RUNS:-5}" --export-json "$work/times.json" \
+    -n "mrv index" "'$mrv' --home '$work/home' index 2>/dev/null" \
+    -n "find -printf" "find '$tree' -printf '%s %T@ %p\n' >/dev/null" \
+    -n "updatedb.plocate" "updatedb.plocate -U '$tree' -o '$work/plocate.db' -l no"
+
+/usr/bin/time -f '%M' -o "$work/peak" "$mrv" --home "$work/home" index 2>/dev/null
+items=$("$mrv" --home "$work/home" list | cut -f6)
+
+python3 - "$work/times.json" "$(cat "$work/peak")" "$items" <<'PY'
+import json, sys
+runs = {r["command"]: r["mean"] for r in json.load(open(sys.argv[1]))["results"]}
+mrv, find, plocate = runs["mrv index"], runs["find -printf"], runs["updatedb.plocate"]
+print()
+print("entries indexed:            %s" % sys.argv[3])
+print("mrv index:                  %.3f s" % mrv)
+print("find -printf:               %.3f s   mrv/find    = %.2f (target <= 0.60)" % (find, mrv / find))
+print("updatedb.plocate:           %.3f s   mrv/plocate = %.2f (target <= 1.00)" % (plocate, mrv / plocate))
+print("mrv index peak memory:      %.1f MB (target < 64)" % (int(sys.argv[2]) / 1024))
+PY

@@ -1,0 +1,71 @@
+#!/usr/bin/env python3
+"""Generates a folder tree for the index and search benchmarks.
+
+usage: tree-gen.py ROOT [ENTRIES]   (default 1000000)
+
+The shape is fixed by a seeded generator, so two runs make the same tree:
+folders of 1 to 60 entries (about 1 in 12 entries a folder), up to 8 levels,
+names of 3 to 40 characters from a mix of words, digits and a few non-ASCII
+letters, common extensions, sizes from 0 bytes to a few MB (sparse files: the
+tree takes little disk). A tree that already has the marker file of the same
+entry count is left as it is.
+"""
+import collections
+import os
+import random
+import sys
+
+WORDS = ["report", "photo", "IMG", "data", "backup", "music", "pizza", "notes", "draft", "final",
+         "Canon", "Nikon", "holiday", "invoice", "scan", "readme", "config", "log", "video", "track",
+         "Müller", "café", "год", "日本", "résumé", "project", "src", "test", "build", "index"]
+EXTS = ["", ".txt", ".pdf", ".jpg", ".png", ".mp3", ".doc", ".xlsx", ".c", ".h", ".py", ".log",
+        ".zip", ".tif", ".html", ".json"]
+
+
+def name(rng):
+    parts = [rng.choice(WORDS) for _ in range(rng.randint(1, 3))]
+    text = rng.choice(["_", "-", " ", ""]).join(parts)
+    if rng.random() < 0.4:
+        text += str(rng.randint(0, 99999))
+    return text[:40]
+
+
+def main():
+    if len(sys.argv) < 2:
+        sys.exit(__doc__)
+    root = sys.argv[1]
+    total = int(sys.argv[2]) if len(sys.argv) > 2 else 1000000
+    marker = os.path.join(root, ".tree-gen-%d" % total)
+    if os.path.exists(marker):
+        print("tree-gen: %s already holds %d entries" % (root, total))
+        return
+    rng = random.Random(20240611)  # fixed: the same tree every time
+    os.makedirs(root, exist_ok=True)
+    made = 0
+    queue = collections.deque([(root, 1)])
+    while made < total:
+        if not queue:
+            queue.append((root, 1))
+        folder, depth = queue.popleft()
+        for _ in range(rng.randint(1, 60)):
+            if made >= total:
+                break
+            folder_entry = depth < 8 and rng.random() < 0.08
+            entry = os.path.join(folder, name(rng) + ("" if folder_entry else rng.choice(EXTS)))
+            if os.path.exists(entry):
+                continue
+            if folder_entry:
+                os.mkdir(entry)
+                queue.append((entry, depth + 1))
+            else:
+                with open(entry, "wb") as f:
+                    size = int(rng.expovariate(1 / 200000))
+                    if size:
+                        f.truncate(size)
+            made += 1
+    open(marker, "w").close()
+    print("tree-gen: made %d entries under %s" % (made, root))
+
+
+if __name__ == "__main__":
+    main()
