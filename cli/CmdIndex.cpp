@@ -12,7 +12,7 @@
 #include "DatabaseArg.h"
 #include "core/Format.h"
 #include "indexing/IndexBuilder.h"
-#include "settings/InterfaceTexts.h"
+#include "indexing/IndexTextsFromInterface.h"
 
 namespace mrv::cli {
 namespace {
@@ -49,19 +49,6 @@ public:
     bool failed = false;
 };
 
-IndexTexts currentIndexTexts() {
-    IndexTexts t;
-    t.indexCaption = uiText(texts::IndexCaption);
-    t.stopIndexCaption = uiText(texts::StopIndexCaption);
-    t.databaseWord = uiText(texts::IndexDatabaseWord);
-    t.foundWord = uiText(texts::IndexFoundWord);
-    t.sizeWord = uiText(texts::IndexSizeWord);
-    t.timeWord = uiText(texts::IndexTimeWord);
-    t.cancelMessage = uiText(texts::IndexCancelMessage);
-    t.packingMessage = uiText(texts::IndexPackingMessage);
-    return t;
-}
-
 int runIndex(Invocation& inv) {
     for (const std::string& arg : inv.args)
         if (arg.starts_with("-")) return usageError("index: unknown option " + arg + "; usage: mrv index [DB ...]");
@@ -92,7 +79,7 @@ int runIndex(Invocation& inv) {
     RunState run;
     StderrProgress progress;
     IndexBuilder builder(run, mainThread, inv.paths, catalogue, nullptr, &progress);
-    builder.setTexts(currentIndexTexts());
+    builder.setTexts(indexTextsFromInterface());
 
     interrupted = 0;
     auto previous = std::signal(SIGINT, onInterrupt);
