@@ -1,11 +1,13 @@
 // The Index tab's buttons that change the catalogue, and the dialogs they open.
 #include <QDialog>
 #include <QTableView>
+#include <QToolButton>
 
 #include "catalogue/DeleteForm.h"
 #include "catalogue/EditForm.h"
 #include "catalogue/NewForm.h"
 #include "indexing/StopIndexForm.h"
+#include "settings/AppSettings.h"
 #include "settings/BootForm.h"
 #include "ui/MainForm.h"
 #include "ui/UiText.h"
@@ -17,7 +19,18 @@ void TMainForm::buildDialogs() {
   EditForm = new TEditForm(paths, catalogue, chooser, this);
   DeleteForm = new TDeleteForm(paths, catalogue, chooser, this);
   StopIndexForm = new TStopIndexForm(runState, this);
-  BootForm = new TBootForm(paths.lang, [this](const Text& fileName) { ChangeLanguage(fileName); }, this);
+  BootForm = new TBootForm(
+      paths.lang,
+      [this](const Text& fileName) {
+        ChangeLanguage(fileName);
+        // Kept for the settings also when the file has gone since the list was made.
+        settings->LanguageFile = fileName;
+      },
+      this);
+  connect(btnAdd, &QToolButton::clicked, this, &TMainForm::btnNewClick);
+  connect(btnEdit, &QToolButton::clicked, this, &TMainForm::btnEditClick);
+  connect(btnDelete, &QToolButton::clicked, this, &TMainForm::btnDeleteClick);
+  connect(btnIndex, &QToolButton::clicked, this, &TMainForm::btnIndexClick);
 }
 
 int TMainForm::runModal(QDialog* dialog) {

@@ -55,7 +55,6 @@ QVariant CatalogueTableModel::data(const QModelIndex& index, int role) const {
   if (role != Qt::DisplayRole && role != Qt::EditRole)
     return {};
   switch (col) {
-    case ColNumber: return index.row() + 1;
     case ColDatabase: return qs(e.NameDatabase);
     case ColInclude: return qs(e.Include);
     case ColExclude: return qs(e.Exclude);

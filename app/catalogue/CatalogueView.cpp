@@ -9,6 +9,7 @@
 
 #include "catalogue/CatalogueTableModel.h"
 #include "catalogue/GridSortModel.h"
+#include "catalogue/RowNumberDelegate.h"
 #include "ui/MainForm.h"
 #include "ui/UiText.h"
 
@@ -29,6 +30,8 @@ void TMainForm::buildGrids() {
   catalogueSorted = new GridSortModel(C::SortRole, {C::ColNumber, C::ColFiller}, this);
   catalogueSorted->setSourceModel(catalogueModel);
   NextGrid3->setModel(catalogueSorted);
+  NextGrid3->setItemDelegateForColumn(C::ColNumber, new RowNumberDelegate(NextGrid3));
+  NextGrid3->horizontalHeader()->setMinimumSectionSize(8);
   for (int c = 0; c < C::ColumnCount; ++c)
     NextGrid3->setColumnHidden(c, C::isHiddenColumn(c));
   setWidths(NextGrid3, {{C::ColNumber, 30}, {C::ColCheck, 22}, {C::ColDatabase, 120}, {C::ColInclude, 120},

@@ -99,7 +99,11 @@ QStringList fixedDriveRoots(const QString& mountinfo, const std::function<bool(c
   return roots;
 }
 
+std::function<QStringList()> fixedDriveRootsHook;
+
 QStringList fixedDriveRoots() {
+  if (fixedDriveRootsHook)
+    return fixedDriveRootsHook();
   QFile f(QStringLiteral("/proc/self/mountinfo"));
   if (!f.open(QIODevice::ReadOnly))
     return {};

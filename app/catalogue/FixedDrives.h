@@ -13,7 +13,8 @@ namespace mrv {
 // device of a source (e.g. "/dev/sdb1") is removable. Each root ends with "/".
 QStringList fixedDriveRoots(const QString& mountinfo, const std::function<bool(const QString&)>& removable);
 
-// The same for this machine.
+// The same for this machine (or what the hook says, in tests).
 QStringList fixedDriveRoots();
+extern std::function<QStringList()> fixedDriveRootsHook;
 
 }  // namespace mrv

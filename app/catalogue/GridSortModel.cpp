@@ -15,8 +15,6 @@ GridSortModel::GridSortModel(int sortRole, QSet<int> unsortable, QObject* parent
 QVariant GridSortModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid())
     return {};
-  if (index.column() == 0 && role == Qt::DisplayRole)
-    return index.row() + 1;
   if (role == Qt::BackgroundRole)
     return index.row() % 2 == 0 ? QVariant(QColor(0xF8, 0xF8, 0xF8)) : QVariant(QColor(Qt::white));
   if (role == Qt::ForegroundRole)

@@ -6,8 +6,8 @@
 namespace mrv {
 
 // The view side of the catalogue grid and the chooser: sorting by each
-// column's own order (the source's sort role), the 1-based position in the
-// "#" column, and the light background of every even row.
+// column's own order (the source's sort role) and the light background of
+// every even row.
 class GridSortModel : public QSortFilterProxyModel {
   Q_OBJECT
 public:

@@ -1,0 +1,421 @@
+// The Index tab's catalogue grid and the database dialogs.
+#include <QAbstractItemModelTester>
+#include <QAction>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
+#include <QtTest>
+
+#include "catalogue/CatalogueFile.h"
+#include "catalogue/CatalogueTableModel.h"
+#include "catalogue/DeleteForm.h"
+#include "catalogue/EditForm.h"
+#include "catalogue/FixedDrives.h"
+#include "catalogue/GridSortModel.h"
+#include "catalogue/IndexFilePaths.h"
+#include "catalogue/NewForm.h"
+#include "core/Format.h"
+#include "core/TextFile.h"
+#include "indexing/StopIndexForm.h"
+#include "support/TempDir.h"
+#include "ui/MainForm.h"
+#include "ui/UiText.h"
+
+using namespace mrv;
+
+namespace {
+
+struct Window {
+  test::TempDir home;
+  TMainForm form{AppPaths::forFolder(home.path())};
+};
+
+template <class W>
+W* child(QWidget* parent, const char* name) {
+  auto* w = parent->findChild<W*>(QLatin1String(name));
+  if (!w)
+    qWarning("no widget %s", name);
+  return w;
+}
+
+// Fills the create or edit dialog as a user types, then presses "Ok".
+struct Typing {
+  QString title, include, exclude, every = QStringLiteral("12");
+};
+int typeAndOk(QDialog* dialog, const Typing& t) {
+  auto* title = child<QLineEdit>(dialog, "TntEdit1");
+  title->clear();
+  QTest::keyClicks(title, t.title);
+  auto* include = child<QLineEdit>(dialog, "TntEdit2");
+  include->clear();
+  QTest::keyClicks(include, t.include);
+  child<QPlainTextEdit>(dialog, "TntMemo1")->setPlainText(t.exclude);
+  auto* every = child<QLineEdit>(dialog, "TntEdit4");
+  every->clear();
+  QTest::keyClicks(every, t.every);
+  child<QPushButton>(dialog, "TntButton3")->click();
+  return dialog->result();
+}
+
+DatabaseSettings settingsFor(const char16_t* title, const char16_t* include) {
+  DatabaseSettings s;
+  s.title = title;
+  s.include = include;
+  s.startDate = s.startTime = nowDateTime();
+  return s;
+}
+
+IndexFinish finishWith(int32_t items, DateTime when) {
+  IndexFinish f;
+  f.totalItems = items;
+  f.sizeDatabase = 5000;
+  f.timeIndex = u"01s ";
+  f.lastUpdate = f.startDate = f.startTime = when;
+  return f;
+}
+
+Lines fileLines(const std::string& path) {
+  Lines lines;
+  readTextLines(path, lines);
+  return lines;
+}
+
+DatabaseEntry entry(const char16_t* title, int64_t size, const char16_t* time, Text realName) {
+  DatabaseEntry e;
+  e.NameDatabase = title;
+  e.SizeDatabase = size;
+  e.SizeText = size > 0 ? sizeText(size) : u"0";
+  e.TimeIndex = time;
+  e.RealName = std::move(realName);
+  return e;
+}
+
+QStringList titlesInView(QTableView* grid) {
+  QStringList out;
+  for (int r = 0; r < grid->model()->rowCount(); ++r)
+    out << grid->model()->index(r, CatalogueTableModel::ColDatabase).data().toString();
+  return out;
+}
+
+}  // namespace
+
+class TestCatalogue : public QObject {
+  Q_OBJECT
+private slots:
+  void init() { TMainForm::modalHook = [](QDialog*) { return 0; }; }
+  void cleanup() {
+    TMainForm::modalHook = nullptr;
+    DatabaseForm::chooseFolderHook = nullptr;
+  }
+
+  void createThroughTheDialog();
+  void badEveryWritesNothing();
+  void includeBrowseProposesATitle();
+  void editKeepsIdentityAndCounts();
+  void deleteRemovesRowChooserRowAndFiles();
+  void editAndDeleteRefusedWhileARunIsInProgress();
+  void modelsPassTheTester();
+  void customSortOrders();
+  void durationTextsReadBack();
+  void headerMenuHidesColumnsAndWidthReset();
+  void fixedDrivesFromMountInfo();
+};
+
+void TestCatalogue::createThroughTheDialog() {
+  Window w;
+  QStringList seen;
+  TMainForm::modalHook = [&seen](QDialog* d) {
+    seen << d->objectName();
+    return typeAndOk(d, {.title = QStringLiteral("  Photos  "), .include = QStringLiteral("/srv/photos/;"),
+                         .exclude = QStringLiteral("/srv/photos/tmp/;\n/srv/photos/old/;")});
+  };
+  w.form.btnAdd->click();
+  QCOMPARE(seen, QStringList{QStringLiteral("NewForm")});
+  QCOMPARE(w.form.NextGrid3->model()->rowCount(), 1);
+  const DatabaseEntry& e = w.form.catalogue.at(0);
+  QCOMPARE(qs(e.NameDatabase), QStringLiteral("Photos"));
+  QCOMPARE(qs(e.Exclude), QStringLiteral("/srv/photos/tmp/;/srv/photos/old/;"));
+  QVERIFY(e.Active && e.UpdateDB && e.TotalItems == 0);
+  QCOMPARE(e.Every, 12);
+
+  const Lines lines = fileLines(catalogueFilePath(w.form.paths));
+  QCOMPARE(lines.size(), size_t(19));
+  QCOMPARE(qs(lines[1]), QStringLiteral("NumberDatabases:1"));
+  QCOMPARE(qs(lines[4]), QStringLiteral("   NameDatabase:Photos"));
+  QCOMPARE(qs(lines[17]), QStringLiteral("       RealName:") + qs(e.RealName));
+  // A new database is listed in the chooser only once it has items.
+  QCOMPARE(w.form.chooser.size(), 0);
+}
+
+void TestCatalogue::badEveryWritesNothing() {
+  Window w;
+  TNewForm* dialog = nullptr;
+  for (const char* every : {"", "abc", "0", "1.5"}) {
+    TMainForm::modalHook = [&](QDialog* d) {
+      dialog = qobject_cast<TNewForm*>(d);
+      return typeAndOk(d, {.title = QStringLiteral("T"), .include = QStringLiteral("/x/;"),
+                           .exclude = QString(), .every = QString::fromLatin1(every)});
+    };
+    w.form.btnAdd->click();
+    QVERIFY2(dialog && dialog->result() == QDialog::Rejected, every);
+    QVERIFY2(dialog->everyMarkedInvalid(), every);
+    QCOMPARE(w.form.catalogue.size(), 0);
+    QVERIFY(!fileExists(catalogueFilePath(w.form.paths)));
+  }
+  // Empty title: nothing happens, and nothing is marked.
+  TMainForm::modalHook = [&](QDialog* d) {
+    return typeAndOk(d, {.title = QString(), .include = QStringLiteral("/x/;"), .exclude = QString(),
+                          .every = QStringLiteral("x")});
+  };
+  w.form.btnAdd->click();
+  QVERIFY(!w.form.NewForm->everyMarkedInvalid());
+  QCOMPARE(w.form.catalogue.size(), 0);
+}
+
+void TestCatalogue::includeBrowseProposesATitle() {
+  Window w;
+  const QString folder = QString::fromStdString(w.home.path()) + QStringLiteral("data");
+  QDir().mkpath(folder);
+  DatabaseForm::chooseFolderHook = [folder] { return folder; };
+  TMainForm::modalHook = [](QDialog* d) {
+    child<QToolButton>(d, "BitBttnInclude")->click();
+    child<QToolButton>(d, "BitBttnExclude")->click();
+    return 0;
+  };
+  w.form.btnAdd->click();
+  QCOMPARE(w.form.NewForm->TntEdit2->text(), folder + QStringLiteral("/;"));
+  QCOMPARE(w.form.NewForm->TntMemo1->toPlainText(), folder + QStringLiteral("/;"));
+  // "( host ) " and the file system's label, or "Noname Drive" without one.
+  QVERIFY(w.form.NewForm->TntEdit1->text().startsWith(QStringLiteral("( ")));
+  QVERIFY(!w.form.NewForm->TntEdit1->text().endsWith(QStringLiteral(") ")));
+}
+
+void TestCatalogue::editKeepsIdentityAndCounts() {
+  Window w;
+  Text realName;
+  QVERIFY(createDatabase(w.form.paths, w.form.catalogue, settingsFor(u"Music", u"/m/;"), &realName).ok());
+  const DateTime indexed = unpackDosDateTime(packDosDateTime(nowDateTime() - 3));
+  QVERIFY(finishIndexEntry(w.form.paths, w.form.catalogue, realName, finishWith(42, indexed)).ok());
+  ManagerItemsNextGrid02(w.form.catalogue, w.form.chooser);
+  w.form.catalogue.update(realName, [](DatabaseEntry& e) { e.Active = false; });
+  QCOMPARE(w.form.chooser.size(), 1);
+
+  w.form.NextGrid3->selectRow(0);
+  QStringList seen;
+  TMainForm::modalHook = [&seen](QDialog* d) {
+    seen << d->objectName();
+    auto* every = child<QLineEdit>(d, "TntEdit4");
+    if (every->text() != QStringLiteral("12"))
+      return -1;  // the dialog did not show the database's own values
+    return typeAndOk(d, {.title = QStringLiteral("Music (all)"), .include = QStringLiteral("/m/;/n/;"),
+                         .exclude = QString(), .every = QStringLiteral("6")});
+  };
+  w.form.btnEdit->click();
+  QCOMPARE(seen, QStringList{QStringLiteral("EditForm")});
+  QCOMPARE(w.form.EditForm->result(), int(QDialog::Accepted));
+  const DatabaseEntry& e = w.form.catalogue.at(0);
+  QCOMPARE(e.RealName, realName);
+  QCOMPARE(e.TotalItems, 42);
+  QCOMPARE(e.LastUpdate, indexed);
+  QVERIFY(e.Active);
+  QVERIFY(!e.UpdateDB);
+  QCOMPARE(e.Every, 6);
+  QCOMPARE(qs(w.form.chooser.at(0).NameDatabase), QStringLiteral("Music (all)"));
+  const Lines lines = fileLines(catalogueFilePath(w.form.paths));
+  QCOMPARE(qs(lines[6]), QStringLiteral("        Exclude:"));
+  QCOMPARE(qs(lines[7]), QStringLiteral("     TotalItems:42"));
+
+  // Double-clicking a row opens the same dialog.
+  seen.clear();
+  TMainForm::modalHook = [&seen](QDialog* d) {
+    seen << d->objectName();
+    return 0;
+  };
+  const QModelIndex cell = w.form.NextGrid3->model()->index(0, CatalogueTableModel::ColDatabase);
+  emit w.form.NextGrid3->doubleClicked(cell);
+  QCOMPARE(seen, QStringList{QStringLiteral("EditForm")});
+}
+
+void TestCatalogue::deleteRemovesRowChooserRowAndFiles() {
+  Window w;
+  Text keep, gone;
+  QVERIFY(createDatabase(w.form.paths, w.form.catalogue, settingsFor(u"Keep", u"/k/;"), &keep).ok());
+  QVERIFY(createDatabase(w.form.paths, w.form.catalogue, settingsFor(u"Gone", u"/g/;"), &gone).ok());
+  QVERIFY(finishIndexEntry(w.form.paths, w.form.catalogue, gone, finishWith(3, nowDateTime())).ok());
+  ManagerItemsNextGrid02(w.form.catalogue, w.form.chooser);
+  for (const std::string& p : {entryListPath(w.form.paths, gone), folderTablePath(w.form.paths, gone),
+                               packedFilePath(w.form.paths, gone), packedFilePath(w.form.paths, keep)})
+    test::writeFile(p, "x");
+
+  w.form.NextGrid3->selectRow(1);
+  TMainForm::modalHook = [](QDialog* d) {
+    if (child<QLabel>(d, "TntLabel1")->text() != QStringLiteral("Delete: Gone"))
+      return -1;
+    child<QPushButton>(d, "TntButton2")->click();
+    return d->result();
+  };
+  w.form.btnDelete->click();
+  QCOMPARE(w.form.DeleteForm->result(), int(QDialog::Accepted));
+  QCOMPARE(w.form.NextGrid3->model()->rowCount(), 1);
+  QCOMPARE(w.form.catalogue.at(0).RealName, keep);
+  QCOMPARE(w.form.chooser.size(), 0);
+  QVERIFY(!fileExists(entryListPath(w.form.paths, gone)));
+  QVERIFY(!fileExists(folderTablePath(w.form.paths, gone)));
+  QVERIFY(!fileExists(packedFilePath(w.form.paths, gone)));
+  QVERIFY(fileExists(packedFilePath(w.form.paths, keep)));
+  QCOMPARE(qs(fileLines(catalogueFilePath(w.form.paths))[1]), QStringLiteral("NumberDatabases:1"));
+}
+
+void TestCatalogue::editAndDeleteRefusedWhileARunIsInProgress() {
+  Window w;
+  QVERIFY(createDatabase(w.form.paths, w.form.catalogue, settingsFor(u"A", u"/a/;")).ok());
+  w.form.NextGrid3->selectRow(0);
+  struct Case {
+    bool index, search;
+    const char* notice;
+  };
+  for (const Case& c : {Case{.index = true, .search = false, .notice = "Stop Index, Please"},
+                        Case{.index = false, .search = true, .notice = "Stop Search, Please"},
+                        Case{.index = true, .search = true, .notice = "Stop Index, Please"}}) {
+    w.form.runState.IndexRunning = c.index;
+    w.form.runState.SearchRunning = c.search;
+    for (QToolButton* button : {w.form.btnEdit, w.form.btnDelete}) {
+      QStringList seen;
+      QString label;
+      TMainForm::modalHook = [&](QDialog* d) {
+        seen << d->objectName();
+        label = child<QLabel>(d, "lbl1")->text();
+        return 1;
+      };
+      button->click();
+      QCOMPARE(seen, QStringList{QStringLiteral("StopIndexForm")});
+      QCOMPARE(label, QString::fromLatin1(c.notice));
+    }
+  }
+  // "Add" stays allowed during a run.
+  QStringList seen;
+  TMainForm::modalHook = [&seen](QDialog* d) {
+    seen << d->objectName();
+    return 0;
+  };
+  w.form.btnAdd->click();
+  QCOMPARE(seen, QStringList{QStringLiteral("NewForm")});
+  w.form.runState.IndexRunning = false;
+  w.form.runState.SearchRunning = false;
+}
+
+void TestCatalogue::modelsPassTheTester() {
+  Catalogue catalogue;
+  CatalogueTableModel model(catalogue);
+  GridSortModel sorted(CatalogueTableModel::SortRole, {0, CatalogueTableModel::ColFiller});
+  sorted.setSourceModel(&model);
+  QAbstractItemModelTester t1(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+  QAbstractItemModelTester t2(&sorted, QAbstractItemModelTester::FailureReportingMode::QtTest);
+  catalogue.append(entry(u"b", 10, u"", u"aaaaaaaaaaaab"));
+  catalogue.append({entry(u"a", 20, u"", u"aaaaaaaaaaaaa"), entry(u"c", 5, u"", u"aaaaaaaaaaaac")});
+  sorted.sort(CatalogueTableModel::ColDatabase, Qt::AscendingOrder);
+  QCOMPARE(sorted.index(0, CatalogueTableModel::ColDatabase).data().toString(), QStringLiteral("a"));
+  QVERIFY(catalogue.update(u"aaaaaaaaaaaac", [](DatabaseEntry& e) { e.TotalItems = 7; }));
+  // The check box is editable and goes to the catalogue row.
+  QVERIFY(model.setData(model.index(1, CatalogueTableModel::ColCheck), Qt::Checked, Qt::CheckStateRole));
+  QVERIFY(catalogue.at(1).Active);
+  QVERIFY(catalogue.remove(u"aaaaaaaaaaaab"));
+  catalogue.replaceAll({entry(u"z", 1, u"", u"aaaaaaaaaaaad")});
+  QCOMPARE(model.rowCount(), 1);
+  // Even rows (from 0) are light grey, odd ones white.
+  catalogue.append(entry(u"y", 1, u"", u"aaaaaaaaaaaae"));
+  QCOMPARE(sorted.index(0, 2).data(Qt::BackgroundRole).value<QColor>(), QColor(0xF8, 0xF8, 0xF8));
+  QCOMPARE(sorted.index(1, 2).data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::white));
+}
+
+void TestCatalogue::customSortOrders() {
+  Window w;
+  w.form.catalogue.append({entry(u"big", 1258291, u"01m ", u"aaaaaaaaaaaaa"),          // 1.2 MB
+                           entry(u"small", 921600, u"59s 999ms", u"aaaaaaaaaaaab"),    // 900 KB
+                           entry(u"never", 0, u"", u"aaaaaaaaaaaac")});
+  QTableView* grid = w.form.NextGrid3;
+  grid->sortByColumn(CatalogueTableModel::ColSize, Qt::AscendingOrder);
+  QCOMPARE(titlesInView(grid), (QStringList{"never", "small", "big"}));
+  grid->sortByColumn(CatalogueTableModel::ColTimeIndex, Qt::AscendingOrder);
+  QCOMPARE(titlesInView(grid), (QStringList{"never", "small", "big"}));
+  grid->sortByColumn(CatalogueTableModel::ColDatabase, Qt::DescendingOrder);
+  QCOMPARE(titlesInView(grid), (QStringList{"small", "never", "big"}));
+  // "#" cannot be sorted: the order stays.
+  grid->sortByColumn(CatalogueTableModel::ColNumber, Qt::AscendingOrder);
+  QCOMPARE(titlesInView(grid), (QStringList{"small", "never", "big"}));
+}
+
+void TestCatalogue::durationTextsReadBack() {
+  struct Case {
+    const char* text;
+    qint64 ms;
+  };
+  const Case cases[] = {
+      {.text = "", .ms = 0},
+      {.text = "020ms", .ms = 20},
+      {.text = "01m 05s 020ms", .ms = 65020},
+      {.text = "59s 999ms", .ms = 59999},
+      {.text = "01m ", .ms = 60000},
+      {.text = "02d 03h ", .ms = 2 * 86400000LL + 3 * 3600000LL},
+      // Only two digits before "d " are read, also for 100 days and more.
+      {.text = "123d ", .ms = 23 * 86400000LL},
+  };
+  for (const Case& c : cases)
+    QVERIFY2(durationTextMillis(QString::fromLatin1(c.text)) == c.ms, c.text);
+  // And the texts the program writes read back to what they stand for.
+  for (int ms : {1, 999, 1000, 61001, 3600000, 90061001})
+    QCOMPARE(durationTextMillis(qs(durationText(ms))), qint64(ms));
+}
+
+void TestCatalogue::headerMenuHidesColumnsAndWidthReset() {
+  Window w;
+  QMenu* menu = w.form.MenuHeaderIndex;
+  auto* include = menu->findChild<QAction*>(QStringLiteral("IncludedFolders1"));
+  QVERIFY(include && include->isChecked());
+  QCOMPARE(include->text(), QStringLiteral("Included Folders"));
+  include->trigger();
+  QVERIFY(w.form.NextGrid3->isColumnHidden(CatalogueTableModel::ColInclude));
+  include->trigger();
+  QVERIFY(!w.form.NextGrid3->isColumnHidden(CatalogueTableModel::ColInclude));
+  // Hidden columns stay hidden and have no menu item.
+  QVERIFY(w.form.NextGrid3->isColumnHidden(CatalogueTableModel::ColRealName));
+  QCOMPARE(menu->actions().size(), 10);  // nine items and a separator
+
+  w.form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&w.form));
+  QTest::mouseDClick(w.form.tntpnlInfoIndex, Qt::LeftButton);
+  const int expected[] = {50, 22, 200, 200, 200, 100, 200, 200, 200};
+  for (int c = 0; c < 9; ++c)
+    QCOMPARE(w.form.NextGrid3->columnWidth(c), expected[c]);
+}
+
+void TestCatalogue::fixedDrivesFromMountInfo() {
+  // id parent major:minor root mount-point options [optional] - type source options
+  const QString mountinfo = QStringLiteral(
+      "22 1 8:2 / / rw - ext4 /dev/sda2 rw\n"
+      "23 22 0:5 / /proc rw - proc proc rw\n"
+      "24 22 8:3 / /home rw - ext4 /dev/sda3 rw\n"
+      "25 22 8:17 / /media/usb rw - vfat /dev/sdb1 rw\n"
+      "26 22 7:0 / /snap/core rw - squashfs /dev/loop0 ro\n"
+      "27 22 0:40 / /mnt/share rw - cifs //server/share rw\n"
+      "28 22 0:41 / /tmp rw - tmpfs tmpfs rw\n"
+      "29 1 8:4 / /data\\040disk rw shared:1 - xfs /dev/sda4 rw\n"
+      "30 1 8:4 / /again rw - xfs /dev/sda4 rw\n"
+      "31 1 11:0 / /media/cd ro - iso9660 /dev/sr0 ro\n");
+  const auto removable = [](const QString& source) { return source == QStringLiteral("/dev/sdb1"); };
+  // "/" holds everything below it; without it the other disks are listed
+  // once each, in mount-point order.
+  QCOMPARE(fixedDriveRoots(mountinfo, removable), QStringList{QStringLiteral("/")});
+  const QString withoutRoot = QString(mountinfo).remove(0, mountinfo.indexOf(QLatin1Char('\n')) + 1);
+  QCOMPARE(fixedDriveRoots(withoutRoot, removable),
+           (QStringList{QStringLiteral("/again/"), QStringLiteral("/home/")}));
+}
+
+QTEST_MAIN(TestCatalogue)
+#include "tst_catalogue.moc"
