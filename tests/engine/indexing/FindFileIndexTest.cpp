@@ -160,6 +160,29 @@ TEST(FindFileIndexWalk, PrefixesAndDuplicateTargets) {
     EXPECT_EQ(targets[1].folder, u"/b/");
 }
 
+TEST(FindFileIndexWalk, NamesThatAreNotUtf8KeepTheirBytes) {
+    test::TempDir dir;
+    const std::string odd = "caf\xE9 \xFF.txt";  // Latin-1 bytes: not UTF-8
+    test::writeFile(dir / "\xF0\x9F\x98\x80 smile", "");
+    test::writeFile(dir / odd, "x");
+    Recorder r;
+    std::vector<Text> names;
+    r.onMatch = [&](const FileDetails& e) { names.emplace_back(e.Name); };
+    FindFileIndex w(r);
+    w.setLocation(fromUtf8(dir.path()));
+    w.Execute();
+    ASSERT_EQ(names.size(), 2u);
+    for (const Text& name : names) {
+        // The stored name opens the very file again.
+        EXPECT_TRUE(fs::exists(dir.path() + toFsName(name))) << toUtf8(name);
+        if (name[0] == 0xD83D) {
+            EXPECT_EQ(name, u"\U0001F600 smile");  // a surrogate pair
+        } else {
+            EXPECT_EQ(name, u"caf\xDCE9 \xDCFF.txt");
+        }
+    }
+}
+
 TEST(FindFileIndexWalk, SymbolicLinksAreEntriesAndNeverFollowed) {
     test::TempDir dir;
     test::writeFile(dir / "real/file.txt", "x");

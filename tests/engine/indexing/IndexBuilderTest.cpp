@@ -7,6 +7,7 @@
 #include <zip.h>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <thread>
@@ -378,6 +379,29 @@ TEST_F(BuilderFixture, ASearchReaderAndTheBuilderKeepToTheProtocol) {
     EXPECT_EQ(reads, consistent);
     EXPECT_EQ(linesOf(dbt).size(), 12004u);  // header, 12000 files, 3 folders
     EXPECT_EQ(catalogue.entry(rn)->TotalItems, 12003);
+}
+
+TEST_F(BuilderFixture, BatchesWaitWhileTheSearchReadsTheDatabase) {
+    std::string tree = dir / "big/";
+    for (int i = 0; i < 12000; ++i) test::writeFile(tree + "f" + std::to_string(i), "");
+    Text rn = addDatabase("Held", tree);
+    {
+        std::lock_guard<std::mutex> lock(run.lock);
+        run.SearchFile = rn + u".dbt";  // a search has this entry list open
+    }
+    ASSERT_EQ(builder->btnIndexClick(), IndexBuilder::Click::Started);
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    mainThread.waitUntil([&] { return std::chrono::steady_clock::now() > until; });
+    EXPECT_TRUE(progress.batches.empty());
+    EXPECT_FALSE(fs::exists(file(rn, ".dbt")));  // not even created
+    EXPECT_FALSE(builder->finished());            // the final write waits too
+    {
+        std::lock_guard<std::mutex> lock(run.lock);
+        run.SearchFile.clear();
+    }
+    builder->waitUntilFinished();
+    EXPECT_EQ(linesOf(file(rn, ".dbt")).size(), 12001u);
+    EXPECT_EQ(catalogue.entry(rn)->TotalItems, 12000);
 }
 
 }  // namespace
