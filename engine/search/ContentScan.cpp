@@ -1,6 +1,7 @@
 #include "search/ContentScan.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -20,6 +21,10 @@ struct ScanTables {
     std::array<char16_t, 65536> uniLower{};      // Unicode simple lower-case
     std::array<bool, 65536> uniWord{};           // Unicode alphanumeric
     std::array<bool, 65536> fallbackWord{};      // word characters of the fallback
+    // The units that lower-case to a given unit: foldedFrom[foldStart[u] ..
+    // foldStart[u + 1]) (every unit that is its own lower case counts itself).
+    std::array<uint32_t, 65537> foldStart{};
+    std::array<char16_t, 65536> foldedFrom{};
 };
 
 bool isFallbackDelimiter(unsigned c)
@@ -37,6 +42,13 @@ const ScanTables& tables()
             t->uniLower[c] = lowerChar(u);
             t->uniWord[c] = isAlnumChar(u);
             t->fallbackWord[c] = !isFallbackDelimiter(c);
+        }
+        for (unsigned c = 0; c < 65536; ++c) ++t->foldStart[t->uniLower[c] + 1u];
+        for (unsigned u = 0; u < 65536; ++u) t->foldStart[u + 1] += t->foldStart[u];
+        std::vector<uint32_t> fill(65536, 0);
+        for (unsigned c = 0; c < 65536; ++c) {
+            const char16_t target = t->uniLower[c];
+            t->foldedFrom[t->foldStart[target] + fill[target]++] = static_cast<char16_t>(c);
         }
         for (unsigned b = 0; b < 256; ++b) {
             const char byte = static_cast<char>(b);
@@ -88,13 +100,19 @@ void addAnchors(StreamPlan& plan)
             if (a.first == k && a.second == b) return;
         plan.anchors.emplace_back(k, b);
     };
-    const unsigned limit = plan.width == 1 ? 256u : 65536u;
-    for (unsigned raw = 0; raw < limit; ++raw) {
-        if (foldUnit(plan, static_cast<uint16_t>(raw)) != first) continue;
-        if (plan.width == 1) {
-            add(0, static_cast<unsigned char>(raw));
-            continue;
-        }
+    if (plan.width == 1) {
+        for (unsigned raw = 0; raw < 256; ++raw)
+            if (foldUnit(plan, static_cast<uint16_t>(raw)) == first) add(0, static_cast<unsigned char>(raw));
+        return;
+    }
+    std::vector<uint16_t> raws;
+    if (plan.lower16) {
+        const ScanTables& t = tables();
+        for (uint32_t k = t.foldStart[first]; k < t.foldStart[first + 1u]; ++k) raws.push_back(t.foldedFrom[k]);
+    } else {
+        raws.push_back(first);
+    }
+    for (const uint16_t raw : raws) {
         const unsigned char lo = raw & 0xFF, hi = raw >> 8;
         const unsigned char mem0 = plan.bigEndian ? hi : lo;
         const unsigned char mem1 = plan.bigEndian ? lo : hi;
@@ -462,7 +480,14 @@ int ContentMatcher::testFile(const std::string& fsPath, const std::atomic<bool>*
 {
     // An empty first group accepts without the file being read.
     if (!impl_->groupPhrases.empty() && impl_->groupPhrases[0].empty()) return 0;
-    const int fd = ::open(fsPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    // Non-blocking, and only regular files: a FIFO or a device listed in an
+    // index must not hang or flood the search.
+    int fd = ::open(fsPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    struct stat st {};
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ::close(fd);
+        fd = -1;
+    }
     if (fd < 0) {
         // Nothing can be found in it; only an empty group still accepts.
         for (std::size_t g = 0; g < impl_->groupPhrases.size(); ++g)
