@@ -1,0 +1,37 @@
+// The name query: parsing any text, testing any name and folder path, and
+// the pattern short cuts agreeing with WildcardMatch.
+#include <cstddef>
+#include <cstdint>
+
+#include "core/Text.h"
+#include "search/NameQuery.h"
+#include "search/WildcardMatch.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 2) return 0;
+    // Byte 0: case mode; then query, name and path as UTF-16LE units split at
+    // the first two zero units.
+    const bool caseSensitive = data[0] & 1;
+    mrv::Text units;
+    for (size_t k = 1; k + 1 < size; k += 2)
+        units.push_back(static_cast<char16_t>(data[k] | (data[k + 1] << 8)));
+    const size_t a = units.find(u'\0');
+    const size_t b = a == mrv::Text::npos ? mrv::Text::npos : units.find(u'\0', a + 1);
+    const mrv::TextView all = units;
+    const mrv::TextView query = all.substr(0, a);
+    const mrv::TextView name = a == mrv::Text::npos ? mrv::TextView() : all.substr(a + 1, b - a - 1);
+    const mrv::TextView path = b == mrv::Text::npos ? mrv::TextView() : all.substr(b + 1);
+
+    const mrv::NameQuery q = mrv::NameQuery::parse(query, caseSensitive);
+    const bool plain = q.matches(name, path);
+    const mrv::CompiledNameQuery compiled(q);
+    const mrv::Text prepared = mrv::preparedEntryName(name, caseSensitive);
+    const mrv::Text comparablePath = caseSensitive ? mrv::Text(path) : mrv::lowered(path);
+    bool viaCompiled = false;
+    for (size_t g = 0; g < compiled.groupCount(); ++g)
+        viaCompiled = viaCompiled || (compiled.patternsMatch(g, prepared) && compiled.pathWordsMatch(g, comparablePath));
+    if (plain != viaCompiled) __builtin_trap();
+    // The query text itself as a pattern, against the name.
+    if (mrv::WildcardPattern(mrv::Text(query)).matches(name) != mrv::WildcardMatch(name, query)) __builtin_trap();
+    return 0;
+}
