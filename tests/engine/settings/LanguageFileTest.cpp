@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "core/Format.h"
 #include "core/TextFile.h"
@@ -57,6 +58,22 @@ TEST(InterfaceTexts, LinkedTextsFollowTheirNumber) {
     EXPECT_EQ(uiText(texts::SizeUnitWord), u"Octets");
     interfaceTexts().resetToBuiltIn();
     EXPECT_EQ(sizeUnitWord(), u"Bytes");
+}
+
+// The index builder and the search worker read their words while the main
+// thread applies a language file: a reader sees one whole text or the other.
+TEST(InterfaceTexts, ReadersSeeWholeTextsWhileALanguageIsApplied) {
+    InterfaceTexts t;
+    const Text first(200, u'a'), second(300, u'b');
+    std::thread writer([&] {
+        for (int i = 0; i < 2000; ++i) t.set(texts::IndexFoundPanel, i % 2 ? first : second);
+    });
+    for (int i = 0; i < 2000; ++i) {
+        Text word = t.get(texts::IndexFoundWord);
+        ASSERT_TRUE(word == u"Found:" || word == first || word == second);
+    }
+    writer.join();
+    EXPECT_EQ(t.get(texts::IndexFoundWord), first);
 }
 
 struct LineCase {
