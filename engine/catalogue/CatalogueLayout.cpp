@@ -226,8 +226,11 @@ ParsedCatalogue parseCatalogueLines(const Lines& lines, std::string_view fileNam
     }
 
     if (countKnown) {
-        const size_t end = static_cast<size_t>(
-            std::min<int64_t>(kCatalogueHeaderLines + kEntryLines * count, static_cast<int64_t>(lines.size())));
+        // A count far beyond the lines present must not overflow the product.
+        const int64_t lineCount = static_cast<int64_t>(lines.size());
+        const size_t end = count > lineCount / kEntryLines + 1
+                               ? lines.size()
+                               : static_cast<size_t>(std::min<int64_t>(kCatalogueHeaderLines + kEntryLines * count, lineCount));
         bool more = std::any_of(lines.begin() + static_cast<std::ptrdiff_t>(end), lines.end(),
                                 [](const Text& l) { return !trimmed(l).empty(); });
         if (more && read == count)
