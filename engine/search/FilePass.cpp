@@ -127,25 +127,31 @@ void FilePass::run(std::size_t count, const std::function<Text(std::size_t)>& fu
         return;
     }
 
-    // A second thread tests the files in list order, at most kLookAheadWindow
-    // entries ahead; this thread moves the gauge and delivers in the same
-    // order, so the result is the same as testing one by one here.
+    // A second thread tests the files in list order while this thread moves
+    // the gauge and delivers, in the same order, so the result is the same as
+    // testing one by one here. The paths are made on this thread (the
+    // worker's folder table is not shared with the second thread), at most
+    // kLookAheadWindow entries ahead of the one being delivered.
     std::mutex mutex;
     std::condition_variable changed;
-    std::deque<FileVerdict> ready;  // verdicts of entries next..next+ready.size()-1
-    std::size_t next = 0;           // first entry not yet taken by this thread
-    std::atomic<bool> cancel{false};
+    std::deque<Text> todo;          // paths handed to the second thread, in order
+    std::deque<FileVerdict> ready;  // verdicts in the same order
+    std::size_t handed = 0;         // entries whose path went to `todo`
+    bool cancel = false;            // guarded by mutex
 
     std::thread ahead([&] {
-        for (std::size_t i = 0; i < count; ++i) {
+        while (true) {
+            Text path;
             {
                 std::unique_lock lock(mutex);
-                changed.wait(lock, [&] { return cancel.load() || i - next < kLookAheadWindow; });
-                if (cancel.load()) return;
+                changed.wait(lock, [&] { return cancel || !todo.empty(); });
+                if (cancel) return;
+                path = std::move(todo.front());
+                todo.pop_front();
             }
             FileVerdict verdict;
             try {
-                verdict = prepared_->test(fullPathOf(i), &cancel);
+                verdict = prepared_->test(path, &stop);  // a stop cuts a long read short
             } catch (const std::exception&) {
             }
             std::lock_guard lock(mutex);
@@ -154,9 +160,29 @@ void FilePass::run(std::size_t count, const std::function<Text(std::size_t)>& fu
         }
     });
 
+    // Ends and joins the second thread however this function is left (a
+    // host call may throw).
+    struct Joiner {
+        std::function<void()> end;
+        ~Joiner() { end(); }
+    } joiner{[&] {
+        {
+            std::lock_guard lock(mutex);
+            cancel = true;
+            changed.notify_all();
+        }
+        ahead.join();
+    }};
+
     for (std::size_t i = 0; i < count; ++i) {
         if (stop.load()) break;
         host.gaugePosition(static_cast<int64_t>(i));
+        while (handed < count && handed < i + kLookAheadWindow) {
+            Text path = fullPathOf(handed++);
+            std::lock_guard lock(mutex);
+            todo.push_back(std::move(path));
+            changed.notify_all();
+        }
         FileVerdict verdict;
         {
             std::unique_lock lock(mutex);
@@ -166,18 +192,12 @@ void FilePass::run(std::size_t count, const std::function<Text(std::size_t)>& fu
             if (ready.empty()) break;
             verdict = std::move(ready.front());
             ready.pop_front();
-            ++next;
-            changed.notify_all();
         }
         if (stop.load()) break;
         deliver(i, verdict);
     }
-    {
-        std::lock_guard lock(mutex);
-        cancel.store(true);
-        changed.notify_all();
-    }
-    ahead.join();
+    joiner.end();
+    joiner.end = [] {};
     host.gaugeEnd();
 }
 

@@ -74,7 +74,8 @@ public:
     // entry is tested or delivered and run() returns after gaugeEnd().
     // Accepted entries go to host.deliverRow; Text-mode phrases are added to
     // foundPhrases(). Files may be tested ahead on a second thread; rows are
-    // still delivered in match-list order on the calling thread.
+    // still delivered in match-list order, and every host call and every
+    // fullPathOf call is made on the calling thread.
     void run(std::size_t count, const std::function<Text(std::size_t)>& fullPathOf,
              FilePassHost& host, const std::atomic<bool>& stop);
 
