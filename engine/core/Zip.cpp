@@ -3,6 +3,7 @@
 #include <zip.h>
 
 #include <cstdio>
+#include <random>
 #include <unistd.h>
 
 #include "core/TextFile.h"
@@ -26,10 +27,16 @@ std::string baseName(const std::string& name) {
 }  // namespace
 
 Status zipWrite(const std::string& archivePath, const std::vector<ZipSource>& files) {
-    std::string tmp = archivePath + ".part";
-    ::unlink(tmp.c_str());
+    // A fresh name beside the target: the rename is atomic and no file of the
+    // user's is overwritten on the way.
+    std::string tmp;
     int code = 0;
-    zip_t* archive = zip_open(tmp.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    zip_t* archive = nullptr;
+    for (int attempt = 0; attempt < 100 && !archive; ++attempt) {
+        tmp = archivePath + ".tmp" + std::to_string(std::random_device{}() % 1000000);
+        archive = zip_open(tmp.c_str(), ZIP_CREATE | ZIP_EXCL, &code);
+        if (!archive && code != ZIP_ER_EXISTS) break;
+    }
     if (!archive) return Status::failure("cannot create " + archivePath + ": " + zipErrorText(code));
     for (const ZipSource& f : files) {
         zip_source_t* src = zip_source_file(archive, f.path.c_str(), 0, -1);
