@@ -43,6 +43,7 @@ void IndexRun::setPanelText(IndexPanel panel, const Text& text) {
     case IndexPanel::Time: label = form_.tntpnlTimeIndex; break;
   }
   label->setText(qs(text));
+  emit panelShown(static_cast<int>(panel), label->text());
 }
 
 void IndexRun::setBusy(bool busy) {

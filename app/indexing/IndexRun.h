@@ -35,6 +35,7 @@ public:
 
 signals:
   void batchShown(qint64 items, bool final);
+  void panelShown(int panel, const QString& text);
   void finished();
 
 private:

@@ -1,0 +1,221 @@
+// Index runs started and stopped from the window, and the schedule timer.
+#include <QDialog>
+#include <QLabel>
+#include <QTableView>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+#include "catalogue/CatalogueFile.h"
+#include "catalogue/CatalogueLayout.h"
+#include "catalogue/IndexFilePaths.h"
+#include "core/Format.h"
+#include "core/TextFile.h"
+#include "indexing/IndexRun.h"
+#include "support/TempDir.h"
+#include "ui/BusyIndicator.h"
+#include "ui/MainForm.h"
+#include "ui/UiText.h"
+
+using namespace mrv;
+
+namespace {
+
+struct Window {
+  test::TempDir home;
+  TMainForm form{AppPaths::forFolder(home.path())};
+};
+
+// A tree of `folders` folders with `files` files each: folders * (files + 1) entries.
+std::string makeTree(const test::TempDir& dir, int folders, int files) {
+  const std::string root = dir / "tree/";
+  for (int f = 0; f < folders; ++f) {
+    const std::string folder = root + "d" + std::to_string(f) + "/";
+    test::makeDirs(folder);
+    for (int i = 0; i < files; ++i)
+      test::writeFile(folder + "f" + std::to_string(i) + ".txt", std::string(static_cast<size_t>(i % 7), 'x'));
+  }
+  return root;
+}
+
+Text addDatabase(TMainForm& form, const std::string& include, bool scheduled = false) {
+  DatabaseSettings s;
+  s.title = u"Tree";
+  s.include = fromUtf8(include) + u";";
+  s.scheduled = scheduled;
+  s.every = u"1";
+  s.timeEvery = EveryDay;
+  s.startDate = s.startTime = nowDateTime() - 2.5;  // due since two and a half days
+  Text realName;
+  if (!createDatabase(form.paths, form.catalogue, s, &realName).ok())
+    qFatal("cannot create the database");
+  return realName;
+}
+
+// Entry lines of a database's entry list (the header line left out).
+int entryLines(const AppPaths& paths, TextView realName) {
+  Lines lines;
+  if (!readTextLines(entryListPath(paths, realName), lines).ok() || lines.empty())
+    return -1;
+  return static_cast<int>(lines.size()) - 1;
+}
+
+// The stored TotalItems of a database in Databases.ini.
+QString storedItems(const AppPaths& paths, TextView realName) {
+  Lines lines;
+  readTextLines(catalogueFilePath(paths), lines);
+  const int first = findEntryFirstLine(lines, realName);
+  return first < 0 ? QString() : qs(lineValue(lines[static_cast<size_t>(first) + 4]));
+}
+
+}  // namespace
+
+class TestIndexRun : public QObject {
+  Q_OBJECT
+private slots:
+  void init() { TMainForm::modalHook = [](QDialog*) { return 0; }; }
+  void cleanup() { TMainForm::modalHook = nullptr; }
+
+  void indexesATreeFromTheButton();
+  void secondPressStopsWithAConsistentPartialIndex();
+  void emptyCatalogueDoesNothing();
+  void scheduleTickIndexesDueDatabases();
+};
+
+void TestIndexRun::indexesATreeFromTheButton() {
+  Window w;
+  test::TempDir data;
+  const std::string root = makeTree(data, 3, 4);  // 3 folders + 12 files
+  const Text realName = addDatabase(w.form, root);
+  QSignalSpy finished(w.form.indexRun, &IndexRun::finished);
+
+  w.form.btnIndex->click();
+  QCOMPARE(w.form.btnIndex->text(), QStringLiteral("Stop Index"));
+  QVERIFY(w.form.runState.IndexRunning);
+
+  // While the run goes on, "Edit" shows the stop notice and opens no dialog.
+  w.form.NextGrid3->selectRow(0);
+  QStringList seen;
+  QString notice;
+  TMainForm::modalHook = [&](QDialog* d) {
+    seen << d->objectName();
+    if (auto* label = d->findChild<QLabel*>(QStringLiteral("lbl1")))
+      notice = label->text();
+    return 1;
+  };
+  w.form.btnEdit->click();
+  QCOMPARE(seen, QStringList{QStringLiteral("StopIndexForm")});
+  QCOMPARE(notice, QStringLiteral("Stop Index, Please"));
+
+  QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
+  QVERIFY(!w.form.runState.IndexRunning);
+  QCOMPARE(w.form.btnIndex->text(), QStringLiteral("Index"));
+  QVERIFY(!w.form.nxbsyBusyIndex1->isRunning() && !w.form.nxbsyBusyIndex2->isRunning());
+
+  const DatabaseEntry& e = w.form.catalogue.at(0);
+  QCOMPARE(e.TotalItems, 15);
+  QCOMPARE(entryLines(w.form.paths, realName), 15);
+  QVERIFY(e.SizeDatabase > 0);
+  QCOMPARE(e.SizeText, sizeText(e.SizeDatabase));
+  QVERIFY(fileExists(packedFilePath(w.form.paths, realName)));
+  QCOMPARE(storedItems(w.form.paths, realName), QStringLiteral("15"));
+  QCOMPARE(w.form.tntpnlFoundIndex->text(), QStringLiteral("Found: 15"));
+  QVERIFY(w.form.tntpnlDatabaseIndex->text().startsWith(QStringLiteral("Database: Tree")));
+  QVERIFY(w.form.tntpnlSizeIndex->text().startsWith(QStringLiteral("Size: ")));
+  // The chooser gains a checked row for the database.
+  QCOMPARE(w.form.chooser.size(), 1);
+  QVERIFY(w.form.chooser.at(0).Checked);
+  QCOMPARE(w.form.chooser.at(0).TotalItems, 15);
+}
+
+void TestIndexRun::secondPressStopsWithAConsistentPartialIndex() {
+  Window w;
+  test::TempDir data;
+  const std::string root = makeTree(data, 120, 100);  // 12120 entries
+  const Text realName = addDatabase(w.form, root);
+  // A second checked database after it: a stop in the first leaves it alone.
+  test::TempDir other;
+  const Text second = addDatabase(w.form, makeTree(other, 1, 1));
+  QSignalSpy batches(w.form.indexRun, &IndexRun::batchShown);
+  QSignalSpy finished(w.form.indexRun, &IndexRun::finished);
+  QStringList foundTexts;
+  connect(w.form.indexRun, &IndexRun::panelShown, this, [&](int panel, const QString& text) {
+    if (panel == int(IndexPanel::Found))
+      foundTexts << text;
+  });
+
+  w.form.btnIndex->click();
+  QTRY_VERIFY_WITH_TIMEOUT(!batches.isEmpty(), 20000);
+  const qint64 firstBatch = batches.first().at(0).toLongLong();
+  QVERIFY(firstBatch >= 5000);
+  w.form.btnIndex->click();  // returns once the builder has ended
+
+  QVERIFY(!w.form.runState.IndexRunning);
+  QCOMPARE(w.form.btnIndex->text(), QStringLiteral("Index"));
+  QCOMPARE(finished.count(), 1);
+  const DatabaseEntry& e = w.form.catalogue.at(0);
+  QVERIFY(e.TotalItems >= firstBatch && e.TotalItems <= 12120);
+  // Entry list, packed file, grid row, catalogue file and chooser all tell
+  // the same count.
+  QCOMPARE(entryLines(w.form.paths, realName), e.TotalItems);
+  QVERIFY(fileExists(packedFilePath(w.form.paths, realName)));
+  QCOMPARE(storedItems(w.form.paths, realName), QString::number(e.TotalItems));
+  QCOMPARE(w.form.tntpnlFoundIndex->text(), QStringLiteral("Found: ") + qs(countText(e.TotalItems)));
+  QCOMPARE(w.form.chooser.at(0).TotalItems, e.TotalItems);
+  QCOMPARE(foundTexts.last(), QStringLiteral("Found: ") + qs(countText(e.TotalItems)));
+  if (e.TotalItems < 12120) {
+    // Stopped inside the walk: the count panel told the stop, then the
+    // packing, then the final count.
+    const qsizetype c = foundTexts.indexOf(QStringLiteral("Cancel Index, Wait Please..."));
+    QVERIFY2(c >= 0, qPrintable(foundTexts.join(QLatin1Char('|'))));
+    QVERIFY(foundTexts.indexOf(QStringLiteral("Packed Databases..."), c) > c);
+    // And no further database was started.
+    QCOMPARE(w.form.catalogue.at(1).TotalItems, 0);
+    QVERIFY(!fileExists(packedFilePath(w.form.paths, second)));
+  }
+}
+
+void TestIndexRun::emptyCatalogueDoesNothing() {
+  Window w;
+  w.form.btnIndex->click();
+  QVERIFY(!w.form.runState.IndexRunning);
+  QCOMPARE(w.form.btnIndex->text(), QStringLiteral("Index"));
+}
+
+void TestIndexRun::scheduleTickIndexesDueDatabases() {
+  Window w;
+  QCOMPARE(w.form.tmrScheduled->interval(), 5000);
+  QVERIFY(w.form.tmrScheduled->isActive());
+  test::TempDir data;
+  const Text due = addDatabase(w.form, makeTree(data, 1, 2), /*scheduled=*/true);
+  const Text manual = addDatabase(w.form, makeTree(data, 1, 2), /*scheduled=*/false);
+  // Neither is checked: the tick takes the due one all the same.
+  for (const Text& name : {due, manual})
+    w.form.catalogue.update(name, [](DatabaseEntry& e) { e.Active = false; });
+
+  // No tick while a search runs.
+  w.form.runState.SearchRunning = true;
+  w.form.tmrScheduledTimer();
+  QVERIFY(!w.form.runState.IndexRunning);
+  w.form.runState.SearchRunning = false;
+
+  QSignalSpy finished(w.form.indexRun, &IndexRun::finished);
+  const DateTime before = nowDateTime();
+  w.form.tmrScheduledTimer();
+  QVERIFY(w.form.runState.IndexRunning);
+  QVERIFY(w.form.runState.ScheduledRun);
+  QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
+  QVERIFY(!w.form.runState.ScheduledRun);
+  const DatabaseEntry* d = w.form.catalogue.entry(due);
+  const DatabaseEntry* m = w.form.catalogue.entry(manual);
+  QCOMPARE(d->TotalItems, 3);
+  QCOMPARE(m->TotalItems, 0);
+  QVERIFY(!d->CheckDBIndexNow);
+  // Due every day from 2.5 days ago: next due half a day from now.
+  const DateTime next = datePart(d->StartDate) + timePart(d->StartTime);
+  QVERIFY(next > before && next < before + 1);
+}
+
+QTEST_MAIN(TestIndexRun)
+#include "tst_indexrun.moc"
