@@ -1,0 +1,477 @@
+#include "results/ResultList.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QTableView>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "core/Format.h"
+#include "results/ResultTableModel.h"
+#include "ui/MainForm.h"
+#include "ui/UiText.h"
+
+namespace mrv {
+
+std::optional<QString> ResultList::nextSaveFileName;
+std::function<void(const QString&)> ResultList::messageHook;
+std::function<void(const QUrl&)> ResultList::openHook;
+
+namespace {
+
+// Focus codes of the Search tab that belong to the result list.
+constexpr int kFocusResultGrid = 30;
+constexpr int kFocusExport = 46;
+
+// Default widths of the columns 0..7 (-1: the grid's default).
+constexpr int kColumnWidths[] = {16, 22, 120, 95, -1, 60, 60, 120};
+constexpr int kFillerWidth = 8;
+
+QString captionText(TextId word) { return qText(word); }
+
+// The user's long time format without a time-zone part, which the clock of
+// a file date does not have.
+QString longTimeFormat() {
+  QString format = QLocale().timeFormat(QLocale::LongFormat);
+  QString out;
+  bool quoted = false;
+  for (QChar c : format) {
+    if (c == u'\'')
+      quoted = !quoted;
+    if (!quoted && c == u't')
+      continue;
+    out.append(c);
+  }
+  return out.trimmed();
+}
+
+QString exportDate(DateTime value) {
+  const CivilTime c = civilFromDateTime(value);
+  const QDate date(c.year, c.month, c.day);
+  QString text = QLocale().toString(date, QLocale::ShortFormat);
+  if (c.hour != 0 || c.minute != 0 || c.second != 0)
+    text += u' ' + QLocale().toString(QTime(c.hour, c.minute, c.second), longTimeFormat());
+  return text;
+}
+
+// Sizes as plain digits; at 10^15 bytes and above the 15 significant digits
+// of the general number format take over.
+QString exportSize(int64_t size) {
+  if (size > -1000000000000000LL && size < 1000000000000000LL)
+    return QString::number(size);
+  return QString::number(static_cast<double>(size), 'g', 15);
+}
+
+}  // namespace
+
+std::vector<QString> exportFields(const ResultTableModel& model, int row) {
+  return {QString::number(row + 1),       qs(model.name(row)), qs(model.folder(row)), qs(model.extension(row)),
+          exportSize(model.size(row)), exportDate(model.date(row)), qs(model.database(row))};
+}
+
+QString clipboardText(const ResultTableModel& model, const std::vector<int>& rows) {
+  QString text;
+  for (int row : rows) {
+    const auto fields = exportFields(model, row);
+    for (size_t i = 0; i < fields.size(); ++i) {
+      if (i)
+        text += u',';
+      text += fields[i];
+    }
+    text += QStringLiteral("\r\n");
+  }
+  return text;
+}
+
+QByteArray exportFileBytes(const ResultTableModel& model, const std::vector<int>& rows) {
+  QString text = QStringLiteral("#");
+  for (int column = ResultTableModel::ColName; column <= ResultTableModel::ColDatabase; ++column)
+    text += u'\t' + model.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+  text += QStringLiteral("\r\n");
+  for (int row : rows) {
+    const auto fields = exportFields(model, row);
+    for (size_t i = 0; i < fields.size(); ++i) {
+      if (i)
+        text += u'\t';
+      text += fields[i];
+    }
+    text += QStringLiteral("\r\n");
+  }
+  QByteArray bytes("\xFF\xFE", 2);
+  for (QChar c : text) {
+    const char16_t u = c.unicode();
+    bytes.append(static_cast<char>(u & 0xFF));
+    bytes.append(static_cast<char>(u >> 8));
+  }
+  return bytes;
+}
+
+ResultList::ResultList(TMainForm& form, QObject* parent) : QObject(parent), form_(form) {
+  buildView(form);
+  buildMenus();
+
+  const auto button = [](QPushButton* b, TextId caption) {
+    b->setText(qText(caption));
+    b->setEnabled(true);
+  };
+  button(form.btnSelectAll, "01000210"_text);
+  button(form.btnSelectNone, "01000220"_text);
+  button(form.btnClipboard, "01000235"_text);
+  button(form.btnExportFiles, "01000270"_text);
+  form.btnSelectAll->setToolTip(qText("06000210"_text));
+  form.btnSelectNone->setToolTip(qText("06000220"_text));
+  form.btnClipboard->setToolTip(qText("06000235"_text));
+  form.btnExportFiles->setToolTip(qText("06000270"_text));
+  connect(form.btnSelectAll, &QPushButton::clicked, this, &ResultList::btnSelectAllClick);
+  connect(form.btnSelectNone, &QPushButton::clicked, this, &ResultList::btnSelectNoneClick);
+  connect(form.btnClipboard, &QPushButton::clicked, this, &ResultList::btnClipboardClick);
+  connect(form.btnExportFiles, &QPushButton::clicked, this, &ResultList::btnExportFilesClick);
+  form.tntpnlPanelInfo->installEventFilter(this);
+  form.nxprgrsSearch->setToolTip(qText("06000180"_text));
+  form.nxprgrsSearch->setTextVisible(false);
+}
+
+ResultList::~ResultList() = default;
+
+void ResultList::buildView(TMainForm& form) {
+  model_ = new ResultTableModel(this);
+  auto* grid = new QTableView(form.tntpnlResultGrid);
+  nxtgrdResult = grid;
+  grid->setObjectName(QStringLiteral("nxtgrdResult"));
+  grid->setModel(model_);
+  grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+  grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  grid->setShowGrid(false);
+  grid->setWordWrap(false);
+  grid->setCornerButtonEnabled(false);
+  grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  grid->setToolTip(qText("06000130"_text));
+  // Every row is one line high: the view then never measures rows, which
+  // keeps a million of them as cheap as a hundred.
+  grid->verticalHeader()->hide();
+  grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  grid->verticalHeader()->setDefaultSectionSize(18);
+  grid->setIconSize({16, 16});
+  QHeaderView* header = grid->horizontalHeader();
+  header->setFixedHeight(21);
+  header->setHighlightSections(false);
+  header->setSectionsMovable(true);
+  header->setStretchLastSection(true);
+  header->setContextMenuPolicy(Qt::CustomContextMenu);
+  // The icon column is 22 pixels and the filler 8: narrower than the style's
+  // default minimum.
+  header->setMinimumSectionSize(8);
+  for (int column = 0; column < 8; ++column)
+    if (kColumnWidths[column] > 0)
+      header->resizeSection(column, kColumnWidths[column]);
+  header->setSectionResizeMode(ResultTableModel::ColIcon, QHeaderView::Fixed);
+  header->resizeSection(ResultTableModel::ColFiller, kFillerWidth);
+  grid->setSortingEnabled(true);
+  header->setSortIndicator(-1, Qt::AscendingOrder);
+  grid->setDragEnabled(true);
+  grid->setDragDropMode(QAbstractItemView::DragOnly);
+  grid->setDefaultDropAction(Qt::CopyAction);
+  grid->setContextMenuPolicy(Qt::CustomContextMenu);
+  grid->installEventFilter(this);
+  grid->viewport()->installEventFilter(this);
+  form.tntpnlResultGrid->layout()->addWidget(grid);
+
+  connect(grid->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { updateCounters(); });
+  connect(model_, &QAbstractItemModel::modelReset, this, [this] { updateCounters(); });
+  connect(grid, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+    if (index.isValid())
+      openRow(index.row());
+  });
+  connect(grid, &QWidget::customContextMenuRequested, this, &ResultList::showRowMenu);
+  connect(header, &QWidget::customContextMenuRequested, this,
+          [this, header](const QPoint& at) { MenuHeaderResults->popup(header->mapToGlobal(at)); });
+}
+
+void ResultList::buildMenus() {
+  MenuHeaderResults = new QMenu(nxtgrdResult);
+  MenuHeaderResults->setObjectName(QStringLiteral("MenuHeaderResults"));
+  struct Item {
+    const char* name;
+    TextId caption;
+    int column;
+  };
+  const Item items[] = {{"Number1", "08000300"_text, 0},   {"Icons1", "08000320"_text, 1},
+                        {"Name1", "01000110"_text, 2},     {"Folder1", "01000120"_text, 3},
+                        {"Extension1", "01000130"_text, 4}, {"Size1", "03000020"_text, 5},
+                        {"Date1", "01000150"_text, 6},     {"Database1", "01000160"_text, 7}};
+  for (const Item& item : items) {
+    QAction* action = MenuHeaderResults->addAction(qText(item.caption));
+    action->setObjectName(QLatin1String(item.name));
+    action->setCheckable(true);
+    action->setChecked(true);
+    action->setData(item.column);
+    const int column = item.column;
+    connect(action, &QAction::toggled, this, [this, column](bool on) { nxtgrdResult->setColumnHidden(column, !on); });
+    columnActions_.push_back(action);
+    if (column == 1)
+      MenuHeaderResults->addSeparator();
+  }
+
+  popResults = new QMenu(nxtgrdResult);
+  popResults->setObjectName(QStringLiteral("popResults"));
+  const auto add = [this](const char* name, const QString& text, void (ResultList::*slot)()) {
+    QAction* a = popResults->addAction(text);
+    a->setObjectName(QLatin1String(name));
+    connect(a, &QAction::triggered, this, slot);
+    return a;
+  };
+  QAction* open = popResults->addAction(qText("01000230"_text));
+  open->setObjectName(QStringLiteral("actOpen"));
+  connect(open, &QAction::triggered, this, [this] {
+    for (int row : selectedRows())
+      openRow(row);
+  });
+  add("actOpenFolder", QStringLiteral("Open Containing Folder"), &ResultList::openContainingFolder);
+  popResults->addSeparator();
+  add("actCopy", qText("01000240"_text), &ResultList::copyFiles);
+  add("actCopyPath", QStringLiteral("Copy Path"), &ResultList::copyPaths);
+  popResults->addSeparator();
+  add("actMoveToTrash", QStringLiteral("Move to Trash"), &ResultList::moveToTrash);
+}
+
+std::vector<int> ResultList::selectedRows() const {
+  std::vector<int> rows;
+  const QItemSelection selection = nxtgrdResult->selectionModel()->selection();
+  if (selection.isEmpty())
+    return rows;
+  if (selection.size() == 1) {
+    const QItemSelectionRange& r = selection.first();
+    rows.reserve(static_cast<size_t>(r.bottom() - r.top() + 1));
+    for (int row = r.top(); row <= r.bottom(); ++row)
+      rows.push_back(row);
+    return rows;
+  }
+  // Ranges may overlap (a row selected in two ways): mark, then read in order.
+  std::vector<bool> marked(static_cast<size_t>(model_->rowCount()));
+  for (const QItemSelectionRange& r : selection)
+    for (int row = r.top(); row <= r.bottom(); ++row)
+      marked[static_cast<size_t>(row)] = true;
+  for (size_t row = 0; row < marked.size(); ++row)
+    if (marked[row])
+      rows.push_back(static_cast<int>(row));
+  return rows;
+}
+
+void ResultList::updateCounters() {
+  const std::vector<int> rows = selectedRows();
+  const QString sizeWord = captionText(texts::SearchSizeWord);
+  const QString selectedWord = captionText(texts::SearchSelectedWord);
+  selectedSizeTotal_ = 0;
+  if (rows.empty()) {
+    form_.tntpnlSizeSearch->setText(sizeWord);
+    form_.tntpnlSelectedSearch->setText(selectedWord);
+    return;
+  }
+  for (int row : rows)
+    selectedSizeTotal_ += model_->size(row);
+  form_.tntpnlSizeSearch->setText(sizeWord + u' ' + qs(sizeText(selectedSizeTotal_)));
+  form_.tntpnlSelectedSearch->setText(selectedWord + u' ' + QString::number(rows.size()));
+}
+
+void ResultList::resetForSearch() {
+  model_->clear();
+  nxtgrdResult->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+  form_.tntpnlFoundSearch->setText(captionText(texts::SearchFoundWord));
+  form_.tntpnlTimeSearch->setText(captionText(texts::SearchTimeWord));
+  form_.tntpnlSizeSearch->setText(captionText(texts::SearchSizeWord));
+  form_.tntpnlSelectedSearch->setText(captionText(texts::SearchSelectedWord));
+  selectedSizeTotal_ = 0;
+}
+
+void ResultList::btnSelectAllClick() {
+  nxtgrdResult->selectAll();
+  updateCounters();
+  const std::vector<int> rows = selectedRows();
+  if (!rows.empty() && selectedSizeTotal_ <= 0)
+    form_.tntpnlSizeSearch->setText(captionText(texts::SearchSizeWord) + QStringLiteral(" 0") +
+                                    qs(sizeText(selectedSizeTotal_)));
+  nxtgrdResult->setFocus();
+}
+
+void ResultList::btnSelectNoneClick() {
+  const bool hasRows = model_->rowCount() > 0;
+  nxtgrdResult->clearSelection();
+  selectedSizeTotal_ = 0;
+  if (hasRows) {
+    form_.tntpnlSelectedSearch->setText(captionText(texts::SearchSelectedWord) + QStringLiteral(" 0"));
+    form_.tntpnlSizeSearch->setText(captionText(texts::SearchSizeWord));
+  } else {
+    form_.tntpnlSelectedSearch->setText(captionText(texts::SearchSelectedWord));
+  }
+  nxtgrdResult->setFocus();
+}
+
+void ResultList::showError(const QString& text) {
+  if (messageHook) {
+    messageHook(text);
+    return;
+  }
+  QMessageBox::critical(nxtgrdResult->window(), qText(texts::ProgramTitle), text);
+}
+
+void ResultList::btnExportFilesClick() {
+  if (recordFocus)
+    recordFocus(kFocusExport);
+  const std::vector<int> rows = selectedRows();
+  if (rows.empty())
+    return;
+  QString fileName;
+  if (nextSaveFileName) {
+    fileName = *nextSaveFileName;
+    nextSaveFileName.reset();
+  } else {
+    QFileDialog dialog(nxtgrdResult->window(), form_.btnExportFiles->text(), QDir::currentPath(),
+                       QStringLiteral("CSV File(*.csv) (*.CSV *.csv)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("csv"));
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+      fileName = dialog.selectedFiles().first();
+  }
+  if (fileName.isEmpty())
+    return;
+  if (QFileInfo(fileName).suffix().isEmpty())
+    fileName += QStringLiteral(".csv");
+  // Written to a temporary file and renamed over the target, so a failed
+  // export never leaves half a file or destroys the one it was to replace.
+  QSaveFile file(fileName);
+  const auto fail = [&] {
+    showError(QStringLiteral("Cannot create file \"%1\". %2")
+                  .arg(QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath()), file.errorString()));
+  };
+  if (!file.open(QIODevice::WriteOnly)) {
+    fail();
+    return;
+  }
+  const QByteArray bytes = exportFileBytes(*model_, rows);
+  if (file.write(bytes) != bytes.size() || !file.commit())
+    fail();
+}
+
+void ResultList::btnClipboardClick() {
+  const std::vector<int> rows = selectedRows();
+  if (rows.empty())
+    return;
+  QApplication::clipboard()->setText(clipboardText(*model_, rows));
+}
+
+void ResultList::resetColumnWidths() {
+  QHeaderView* header = nxtgrdResult->horizontalHeader();
+  header->resizeSection(ResultTableModel::ColNumber, 50);
+  header->resizeSection(ResultTableModel::ColName, 200);
+  header->resizeSection(ResultTableModel::ColFolder, 300);
+  header->resizeSection(ResultTableModel::ColSize, 100);
+  header->resizeSection(ResultTableModel::ColDate, 150);
+  header->resizeSection(ResultTableModel::ColDatabase, 100);
+}
+
+void ResultList::openRow(int row) {
+  const QUrl url = QUrl::fromLocalFile(qs(model_->fullPath(row)));
+  if (openHook)
+    openHook(url);
+  else
+    QDesktopServices::openUrl(url);
+}
+
+void ResultList::openContainingFolder() {
+  const std::vector<int> rows = selectedRows();
+  if (rows.empty())
+    return;
+  QString folder = qs(model_->folder(rows.front()));
+  const QUrl url = QUrl::fromLocalFile(folder);
+  if (openHook)
+    openHook(url);
+  else
+    QDesktopServices::openUrl(url);
+}
+
+void ResultList::copyFiles() {
+  const std::vector<int> rows = selectedRows();
+  if (rows.empty())
+    return;
+  QList<QUrl> urls;
+  QByteArray gnome("copy");
+  for (int row : rows) {
+    const QUrl url = QUrl::fromLocalFile(qs(model_->fullPath(row)));
+    urls.append(url);
+    gnome += '\n' + url.toEncoded();
+  }
+  auto* data = new QMimeData;
+  data->setUrls(urls);
+  // File managers of GNOME and its relatives paste files from this form.
+  data->setData(QStringLiteral("x-special/gnome-copied-files"), gnome);
+  QApplication::clipboard()->setMimeData(data);
+}
+
+void ResultList::copyPaths() {
+  const std::vector<int> rows = selectedRows();
+  QStringList paths;
+  for (int row : rows)
+    paths.append(qs(model_->fullPath(row)));
+  if (!paths.isEmpty())
+    QApplication::clipboard()->setText(paths.join(u'\n'));
+}
+
+void ResultList::moveToTrash() {
+  // The list itself stays as it is: rows keep showing what the catalogue holds.
+  for (int row : selectedRows()) {
+    QString path = qs(model_->fullPath(row));
+    if (path.endsWith(u'/') && path.size() > 1)
+      path.chop(1);
+    QFile::moveToTrash(path);
+  }
+}
+
+void ResultList::showRowMenu(const QPoint& at) {
+  if (selectedRows().empty())
+    return;
+  popResults->popup(nxtgrdResult->viewport()->mapToGlobal(at));
+}
+
+bool ResultList::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == form_.tntpnlPanelInfo && event->type() == QEvent::MouseButtonDblClick) {
+    resetColumnWidths();
+    return false;
+  }
+  if (watched == nxtgrdResult->viewport() && event->type() == QEvent::MouseButtonPress) {
+    if (recordFocus)
+      recordFocus(kFocusResultGrid);
+    return false;
+  }
+  if (watched == nxtgrdResult && event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+      // Enter opens the rows; it reaches no other control either way.
+      const QModelIndex current = nxtgrdResult->currentIndex();
+      if (current.isValid() && nxtgrdResult->selectionModel()->isRowSelected(current.row(), {}))
+        openRow(current.row());
+      return true;
+    }
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+}  // namespace mrv

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "core/Text.h"
+
+class QAction;
+class QMenu;
+class QPoint;
+class QTableView;
+class QUrl;
+
+namespace mrv {
+
+class ResultTableModel;
+class TMainForm;
+
+// The result list of the Search tab: the grid nxtgrdResult in
+// tntpnlResultGrid, its status line ("Found:", "Time:", "Size:",
+// "Selected:") and gauge, the "All" / "None" buttons, opening, dragging and
+// the context menu of rows, the column menu MenuHeaderResults, and the
+// "Clipboard" and "Export" buttons.
+class ResultList : public QObject {
+  Q_OBJECT
+public:
+  ResultList(TMainForm& form, QObject* parent = nullptr);
+  ~ResultList() override;
+
+  ResultTableModel* model() const { return model_; }
+  QTableView* nxtgrdResult = nullptr;
+  QMenu* MenuHeaderResults = nullptr;
+  QMenu* popResults = nullptr;  // the rows' context menu
+
+  // Reset for a new search: rows, icons and the four status captions.
+  void resetForSearch();
+  // The selected rows, in row order.
+  std::vector<int> selectedRows() const;
+  // SelectedSizeTotal: the exact sum of the selected rows' sizes.
+  int64_t selectedSizeTotal() const { return selectedSizeTotal_; }
+
+  void btnSelectAllClick();
+  void btnSelectNoneClick();
+  void btnExportFilesClick();
+  void btnClipboardClick();
+  // Double-click on the information line: the default column widths.
+  void resetColumnWidths();
+  // Opens the row with the desktop's program for it.
+  void openRow(int row);
+
+  // Lets the Search tab record the grid (30) and the export (46) as the
+  // control used last.
+  std::function<void(int)> recordFocus;
+
+  // Test hooks. A set answer replaces the save dialog once (an empty string
+  // cancels it); error messages go to `messageHook` instead of a box; opened
+  // URLs go to `openHook` instead of the desktop.
+  static std::optional<QString> nextSaveFileName;
+  static std::function<void(const QString&)> messageHook;
+  static std::function<void(const QUrl&)> openHook;
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  void buildView(TMainForm& form);
+  void buildMenus();
+  void updateCounters();
+  void showRowMenu(const QPoint& at);
+  void showError(const QString& text);
+  void copyFiles();
+  void copyPaths();
+  void moveToTrash();
+  void openContainingFolder();
+
+  TMainForm& form_;
+  ResultTableModel* model_ = nullptr;
+  int64_t selectedSizeTotal_ = 0;
+  std::vector<QAction*> columnActions_;
+};
+
+// The seven export fields of a row, as text: position, name, folder,
+// extension, size as plain digits, date (short date, then the long time
+// unless it is midnight), database.
+std::vector<QString> exportFields(const ResultTableModel& model, int row);
+// The clipboard text of rows: fields joined by commas, every line ending
+// with CR LF, no header.
+QString clipboardText(const ResultTableModel& model, const std::vector<int>& rows);
+// The export file: UTF-16LE with the mark, the header line of the current
+// captions, then one line per row; tabs between fields, CR LF after each line.
+QByteArray exportFileBytes(const ResultTableModel& model, const std::vector<int>& rows);
+
+}  // namespace mrv

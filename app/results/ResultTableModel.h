@@ -1,0 +1,114 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QIcon>
+#include <QList>
+#include <memory>
+#include <vector>
+
+#include "core/DateTime.h"
+#include "core/Text.h"
+
+namespace mrv {
+
+struct SearchBatch;
+struct SearchRowDelivery;
+
+// nxtgrdResult's model: the rows the search worker delivered, built for
+// millions of rows. A batch keeps the worker's match list as it came (the
+// index lines themselves) and a copy of the database's folder table; each row
+// is then a small record of where its line is plus the fields the grid sorts
+// and sums by (size, date, kind). Name, folder and extension are read from the
+// line when a cell is painted, so no row holds its own strings.
+class ResultTableModel : public QAbstractTableModel {
+  Q_OBJECT
+public:
+  enum Column {
+    ColNumber = 0,  // "#": current position, renumbers after a sort
+    ColIcon,
+    ColName,
+    ColFolder,
+    ColExtension,
+    ColSize,
+    ColDate,
+    ColDatabase,
+    ColFiller,
+    ColumnCount
+  };
+  // The icon list starts again once it holds more than this many images.
+  static constexpr int kIconCacheLimit = 350;
+
+  explicit ResultTableModel(QObject* parent = nullptr);
+  ~ResultTableModel() override;
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+  void sort(int column, Qt::SortOrder order) override;
+
+  QStringList mimeTypes() const override;
+  QMimeData* mimeData(const QModelIndexList& indexes) const override;
+  Qt::DropActions supportedDragActions() const override;
+
+  // Reset for a new search: every row, the icon list and the resolved rows go.
+  void clear();
+  // The batch form: one database's whole match list in one insertion. The
+  // match list is moved out of the batch.
+  void appendBatch(SearchBatch& batch);
+  // The single form: one accepted file at position `row` of this search.
+  void appendRow(const SearchRowDelivery& delivery);
+
+  // Fields of a row, as the export and the operations read them.
+  Text name(int row) const;
+  Text folder(int row) const;     // ends with "/", empty when the number was not in the table
+  Text extension(int row) const;  // the folder label for folder rows
+  Text database(int row) const;
+  Text fullPath(int row) const;  // Folder followed directly by Name
+  int64_t size(int row) const;
+  DateTime date(int row) const;
+  bool isFolder(int row) const;
+
+  // Options of the setup dialog that change how rows are painted.
+  void setColoredLines(bool on);
+  bool coloredLines() const { return coloredLines_; }
+  void setOriginalIcons(bool on);
+  bool originalIcons() const { return originalIcons_; }
+  // After an option change: the icon list starts again and rows repaint.
+  void refreshIcons();
+  // Images in the icon list (IconResults) and rows resolved since its reset.
+  int iconCount() const { return static_cast<int>(iconResults_.size()); }
+  int resolvedIconRows() const { return static_cast<int>(resolvedRows_.size()); }
+  // The header captions changed with the language.
+  void retranslate();
+
+private:
+  struct Segment;
+  struct Record;
+  const Record& record(int row) const;
+  TextView lineOf(const Record& r) const;
+  TextView nameOf(const Record& r) const;
+  const Text* folderOf(const Record& r) const;
+  QIcon rowIcon(int row) const;
+  QIcon iconFor(const Record& r) const;
+  void resetIcons() const;
+
+  std::vector<std::unique_ptr<Segment>> segments_;
+  std::vector<Record> records_;
+  bool coloredLines_ = false;
+  bool originalIcons_ = false;
+  // IconResults and ResolvedIconRows: filled while rows are painted.
+  mutable QList<QIcon> iconResults_;
+  mutable QHash<int, int> resolvedRows_;
+  // Icons already looked up for an extension, so a repaint of many rows
+  // asks the MIME database and the icon theme once per extension.
+  mutable QHash<QString, QIcon> iconByExtension_;
+};
+
+// The extension of a name: from the last "." when that comes after every "\"
+// and ":", else empty ("archive.tar.gz" gives ".gz").
+TextView nameExtension(TextView name);
+
+}  // namespace mrv

@@ -1,0 +1,317 @@
+#include "search/SearchTab.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QSortFilterProxyModel>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <climits>
+
+#include "catalogue/Catalogue.h"
+#include "catalogue/DatabaseChooser.h"
+#include "catalogue/GridSortModel.h"
+#include "catalogue/RowNumberDelegate.h"
+#include "core/RunState.h"
+#include "indexing/IndexRun.h"
+#include "indexing/QtMainThread.h"
+#include "results/ResultList.h"
+#include "results/ResultTableModel.h"
+#include "search/ChooserTableModel.h"
+#include "search/SearchRequest.h"
+#include "search/TSearchPanel.h"
+#include "search/ThSearch_FilesDB.h"
+#include "ui/BusyIndicator.h"
+#include "ui/MainForm.h"
+#include "ui/UiText.h"
+
+namespace mrv {
+
+std::function<void(const QString&)> SearchTab::messageHook;
+
+namespace {
+
+constexpr int kFocusChooser = 20;
+constexpr int kFocusResultGrid = 30;
+constexpr int kFocusCatalogue = 100;
+
+SearchTexts currentSearchTexts() {
+  SearchTexts t;
+  t.Found = uiText(texts::SearchFoundWord);
+  t.Time = uiText(texts::SearchTimeWord);
+  t.Selected = uiText(texts::SearchSelectedWord);
+  t.Search = uiText(texts::SearchCaption);
+  t.Stop = uiText(texts::StopSearchCaption);
+  t.ErrorReadDB = uiText(texts::ErrorReadDb);
+  t.Folder = uiText(texts::FolderLabel);
+  return t;
+}
+
+// A plain click on the chooser records it as the control used last.
+class ClickRecorder : public QObject {
+public:
+  ClickRecorder(QObject* parent, std::function<void()> onPress) : QObject(parent), onPress_(std::move(onPress)) {}
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonPress)
+      onPress_();
+    return QObject::eventFilter(watched, event);
+  }
+
+private:
+  std::function<void()> onPress_;
+};
+
+}  // namespace
+
+SearchTab::SearchTab(TMainForm& form)
+    : QObject(&form), form_(form), handOver_(form.indexRun->mainThread()) {
+  panel_ = new TSearchPanel(form.tntpnlSearch);
+  if (!form.tntpnlSearch->layout()) {
+    auto* layout = new QVBoxLayout(form.tntpnlSearch);
+    layout->setContentsMargins(0, 0, 0, 0);
+  }
+  form.tntpnlSearch->layout()->addWidget(panel_);
+  form.tntpnlSearch->setMinimumHeight(panel_->minimumSizeHint().height());
+  panel_->loadHistories(form.paths.ini);
+  connect(panel_, &TSearchPanel::searchClicked, this, &SearchTab::startOrStop);
+
+  results_ = new ResultList(form, this);
+  results_->recordFocus = [this](int code) { panel_->LastFocusCode = code; };
+
+  buildChooser();
+  form.NextGrid3->viewport()->installEventFilter(
+      new ClickRecorder(this, [this] { panel_->LastFocusCode = kFocusCatalogue; }));
+  connect(form.TntPageControl1, &QTabWidget::currentChanged, this, [this] {
+    if (form_.TntPageControl1->currentWidget() == form_.tntTabSearch)
+      focusLastControl();
+  });
+}
+
+void SearchTab::buildChooser() {
+  using K = ChooserTableModel;
+  QTableView* grid = form_.nxtgrdSelectDBSearch;
+  chooserModel_ = new ChooserTableModel(form_.chooser, this);
+  chooserSorted_ = new GridSortModel(K::SortRole, {K::ColNumber, K::ColFiller}, this);
+  chooserSorted_->setSourceModel(chooserModel_);
+  grid->setModel(chooserSorted_);
+  grid->setItemDelegateForColumn(K::ColNumber, new RowNumberDelegate(grid));
+  grid->setSortingEnabled(true);
+  grid->horizontalHeader()->setSortIndicatorShown(true);
+  grid->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+  grid->horizontalHeader()->setMinimumSectionSize(8);
+  grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  grid->setColumnHidden(K::ColRealName, true);
+  QHeaderView* header = grid->horizontalHeader();
+  const std::pair<int, int> widths[] = {{K::ColNumber, 30}, {K::ColCheck, 22}, {K::ColDatabase, 120},
+                                        {K::ColItems, 78}, {K::ColFiller, 8}};
+  for (const auto& [column, width] : widths)
+    header->resizeSection(column, width);
+  header->setSectionResizeMode(K::ColCheck, QHeaderView::Fixed);
+  grid->setToolTip(qText("06000120"_text));
+
+  connect(grid, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+    // The check box cell flips by its own click; elsewhere the double-click does.
+    if (index.isValid() && index.column() != ChooserTableModel::ColCheck)
+      chooserModel_->toggle(chooserSorted_->mapToSource(index).row());
+  });
+  grid->viewport()->installEventFilter(new ClickRecorder(this, [this] { panel_->LastFocusCode = kFocusChooser; }));
+
+  popSelectDB = new QMenu(grid);
+  popSelectDB->setObjectName(QStringLiteral("popSelectDB"));
+  struct Item {
+    const char* name;
+    TextId caption;
+    int column;
+  };
+  const Item items[] = {{"Number2", "08000300"_text, K::ColNumber},
+                        {"Checkbox1", "08000310"_text, K::ColCheck},
+                        {"Database1", "02000110"_text, K::ColDatabase},
+                        {"Items2", "02000120"_text, K::ColItems},
+                        {"Date1", "01000150"_text, K::ColLastUpdate}};
+  for (const Item& item : items) {
+    QAction* a = popSelectDB->addAction(qText(item.caption));
+    a->setObjectName(QLatin1String(item.name));
+    a->setCheckable(true);
+    a->setChecked(true);
+    a->setData(item.column);
+    const int column = item.column;
+    connect(a, &QAction::toggled, grid, [grid, column](bool on) { grid->setColumnHidden(column, !on); });
+    if (item.column == K::ColCheck)
+      popSelectDB->addSeparator();
+  }
+  header->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(header, &QWidget::customContextMenuRequested, this,
+          [this, header](const QPoint& at) { popSelectDB->popup(header->mapToGlobal(at)); });
+}
+
+SearchTab::~SearchTab() {
+  // The worker reports to this object: it must end first.
+  waitForSearch();
+}
+
+std::vector<SearchDatabase> SearchTab::checkedDatabases() const {
+  // In the grid's order, which the user may have sorted.
+  std::vector<SearchDatabase> dbs;
+  const QAbstractItemModel* shown = form_.nxtgrdSelectDBSearch->model();
+  const auto* sorted = qobject_cast<const QSortFilterProxyModel*>(shown);
+  const int rows = shown ? shown->rowCount() : 0;
+  for (int row = 0; row < rows; ++row) {
+    const int source = sorted ? sorted->mapToSource(sorted->index(row, 0)).row() : row;
+    if (source < 0 || source >= form_.chooser.size())
+      continue;
+    const ChooserRow& r = form_.chooser.at(source);
+    if (r.Checked)
+      dbs.push_back({r.NameDatabase, r.RealName});
+  }
+  return dbs;
+}
+
+SearchRequest SearchTab::takeRequest() {
+  SearchRequest request = panel_->takeRequest();
+  request.Databases = checkedDatabases();
+  return request;
+}
+
+bool SearchTab::searchRunning() const { return form_.runState.SearchRunning; }
+
+void SearchTab::reapWorker() {
+  if (worker_ && worker_->finished())
+    worker_.reset();
+}
+
+void SearchTab::startOrStop() {
+  if (form_.runState.SearchRunning) {
+    form_.runState.SearchRunning = false;
+    form_.runState.SearchStop = true;
+    if (worker_) {
+      worker_->wait();
+      worker_.reset();
+    }
+    panel_->setBusy(false);
+    return;
+  }
+  if (form_.catalogue.empty())
+    return;
+  // A worker that ended by itself is joined before the next one starts.
+  if (worker_) {
+    worker_->wait();
+    worker_.reset();
+  }
+  results_->resetForSearch();
+  foundPhrases_.clear();
+  form_.nxprgrsSearch->setValue(0);
+  form_.runState.SearchRunning = true;
+  form_.runState.SearchStop = false;
+  worker_ = std::make_unique<ThSearch_FilesDB>(takeRequest(), form_.paths, form_.runState, handOver_,
+                                               static_cast<SearchSink&>(*this), currentSearchTexts());
+  worker_->start();
+  panel_->setBusy(true);
+}
+
+void SearchTab::stopForClose() {
+  if (form_.runState.SearchRunning)
+    panel_->BitBttnSearchClick();
+  if (worker_) {
+    worker_->wait();
+    worker_.reset();
+  }
+}
+
+void SearchTab::waitForSearch() {
+  if (worker_) {
+    worker_->wait();
+    worker_.reset();
+  }
+}
+
+void SearchTab::focusLastControl() {
+  const int code = panel_->LastFocusCode;
+  if (panel_->focusControl(code))
+    return;
+  if (code == kFocusChooser)
+    form_.nxtgrdSelectDBSearch->setFocus(Qt::OtherFocusReason);
+  else if (code == kFocusResultGrid)
+    results_->nxtgrdResult->setFocus(Qt::OtherFocusReason);
+}
+
+void SearchTab::setColoredLines(bool on) { results_->model()->setColoredLines(on); }
+
+void SearchTab::setOriginalIcons(bool on) { results_->model()->setOriginalIcons(on); }
+
+void SearchTab::retranslate() {
+  panel_->retranslate();
+  results_->model()->retranslate();
+  chooserModel_->retranslate();
+}
+
+// Hand-overs of the worker; each runs on the main thread.
+
+void SearchTab::searchStarted() {
+  form_.nxbsyBusySearch1->start();
+  form_.nxbsyBusySearch2->start();
+}
+
+void SearchTab::deliverBatch(SearchBatch& batch) {
+  results_->model()->appendBatch(batch);
+  form_.tntpnlFoundSearch->setText(qText(texts::SearchFoundWord) + u' ' +
+                                   QString::number(results_->model()->rowCount()));
+}
+
+void SearchTab::deliverRow(const SearchRowDelivery& row) {
+  results_->model()->appendRow(row);
+  form_.tntpnlFoundSearch->setText(qs(row.FoundText));
+}
+
+void SearchTab::gaugeStart(int64_t maximum) {
+  // The bar counts in int: a list longer than that moves it in steps.
+  gaugeScale_ = maximum > INT_MAX ? maximum / INT_MAX + 1 : 1;
+  form_.nxprgrsSearch->setRange(0, static_cast<int>(maximum / gaugeScale_));
+  form_.nxprgrsSearch->setValue(0);
+  form_.nxprgrsSearch->setTextVisible(true);
+}
+
+void SearchTab::gaugePosition(int64_t position) {
+  form_.nxprgrsSearch->setValue(static_cast<int>(position / gaugeScale_));
+}
+
+void SearchTab::gaugeEnd() {
+  form_.nxprgrsSearch->setValue(0);
+  form_.nxprgrsSearch->setTextVisible(false);
+}
+
+void SearchTab::readError(const Text& message, const std::string& detail) {
+  const QString text = qs(message) + QStringLiteral("\n") + QString::fromStdString(detail);
+  if (messageHook)
+    messageHook(text);
+  else
+    QMessageBox::warning(&form_, qText(texts::ProgramTitle), text);
+}
+
+void SearchTab::folderTableMissing(const Text& title, const std::string& detail) {
+  // Not an error the user must answer: the names are listed, their folders
+  // are empty, and the hint line says why.
+  form_.tntpnlPanelInfo->setText(qs(title) + QStringLiteral(": ") + QString::fromStdString(detail));
+}
+
+void SearchTab::searchFinished(const SearchEnd& end) {
+  form_.tntpnlTimeSearch->setText(qs(end.TimeText));
+  form_.tntpnlSelectedSearch->setText(qs(end.SelectedText));
+  panel_->setBusy(false);
+  form_.nxbsyBusySearch1->stop();
+  form_.nxbsyBusySearch2->stop();
+  for (const Text& phrase : end.FoundPhrases)
+    foundPhrases_.append(qs(phrase));
+  // The worker returns from this hand-over and ends; join it afterwards.
+  QTimer::singleShot(0, this, [this] { reapWorker(); });
+  emit searchFinishedSignal();
+}
+
+}  // namespace mrv

@@ -1,0 +1,624 @@
+#include "search/TSearchPanel.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QStackedLayout>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cstdio>
+
+#include "core/TextFile.h"
+#include "search/SearchRequest.h"
+#include "ui/UiText.h"
+
+namespace mrv {
+
+namespace {
+
+// Focus codes of the panel's controls.
+enum FocusCode {
+  kFocusSearchBox = 1,
+  kFocusSearchButton = 3,
+  kFocusContentCheck = 5,
+  kFocusContentBox = 6,
+  kFocusContentOptions = 8,
+  kFocusDateCheck = 9,
+  kFocusDate1 = 10,
+  kFocusDate2 = 11,
+  kFocusSizeCheck = 12,
+  kFocusNumber1 = 13,
+  kFocusUnit1 = 14,
+  kFocusNumber2 = 15,
+  kFocusUnit2 = 16,
+};
+
+const char16_t* const kBuiltInSearchItems[] = {u"*.jpg",         u"*.mp3",           u"*.avi",
+                                               u"*.txt",         u"c v pdf",         u"a b c",
+                                               u"*.dll <windows>", u" *.dll / *.exe ", u"*.jpg / *.tif / *.ico"};
+const char16_t* const kBuiltInContentItems[] = {u"John",           u"Blue",           u"Database",
+                                                u"Tarvik Imagine", u"Spain / Malaga", u"London Travel / Cars"};
+
+constexpr int kVisibleItems = 16;
+constexpr int kRowHeight = 21;
+
+template <class W>
+W* named(W* widget, const char* name) {
+  widget->setObjectName(QLatin1String(name));
+  return widget;
+}
+
+QStringList itemsOf(const QComboBox* box) {
+  QStringList items;
+  for (int i = 0; i < box->count(); ++i)
+    items.append(box->itemText(i));
+  return items;
+}
+
+// Replaces the items and keeps the text typed in the box.
+void setItems(QComboBox* box, const QStringList& items) {
+  const QString text = box->currentText();
+  box->clear();
+  box->addItems(items);
+  box->setCurrentIndex(-1);
+  box->setEditText(text);
+}
+
+template <size_t N>
+QStringList builtIn(const char16_t* const (&items)[N]) {
+  QStringList list;
+  for (const char16_t* item : items)
+    list.append(QString::fromUtf16(item));
+  return list;
+}
+
+QComboBox* unitList(QWidget* parent, const char* name) {
+  auto* box = named(new QComboBox(parent), name);
+  box->addItems({qText(texts::SizeUnitWord), QStringLiteral("KB"), QStringLiteral("MB"), QStringLiteral("GB")});
+  box->setCurrentIndex(SizeKB);
+  return box;
+}
+
+QLineEdit* numberBox(QWidget* parent, const char* name) {
+  auto* edit = named(new QLineEdit(QStringLiteral("0"), parent), name);
+  // Whole numbers only; the box may be emptied, which counts as 0.
+  edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,18}")), edit));
+  edit->setAlignment(Qt::AlignRight);
+  return edit;
+}
+
+int64_t numberOf(QLineEdit* edit) {
+  if (edit->text().isEmpty())
+    edit->setText(QStringLiteral("0"));
+  int64_t value = 0;
+  if (!parseInt64(fromQs(edit->text()), value))
+    value = 0;
+  return value;
+}
+
+DateTime dateValue(const QDateEdit* edit) {
+  const QDate d = edit->date();
+  CivilTime c;
+  c.year = d.year();
+  c.month = d.month();
+  c.day = d.day();
+  return dateTimeFromCivil(c);
+}
+
+}  // namespace
+
+TSearchPanel::TSearchPanel(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("TSearchPanel"));
+  buildControls();
+  buildMenus();
+  retranslate();
+}
+
+void TSearchPanel::buildControls() {
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(2, 2, 2, 2);
+  column->setSpacing(3);
+
+  auto* searchRow = new QHBoxLayout;
+  searchRow->setSpacing(1);
+  nxCbbSearch = named(new QComboBox(this), "nxCbbSearch");
+  nxCbbSearch->setEditable(true);
+  nxCbbSearch->setInsertPolicy(QComboBox::NoInsert);
+  nxCbbSearch->setMaxVisibleItems(kVisibleItems);
+  nxCbbSearch->addItems(builtIn(kBuiltInSearchItems));
+  nxCbbSearch->setCurrentIndex(-1);
+  nxCbbSearch->setEditText(QString());
+  BitBttnOptionSearch = named(new QToolButton(this), "BitBttnOptionSearch");
+  BitBttnOptionSearch->setArrowType(Qt::DownArrow);
+  BitBttnOptionSearch->setFixedWidth(18);
+  searchRow->addWidget(nxCbbSearch, 1);
+  searchRow->addWidget(BitBttnOptionSearch);
+  column->addLayout(searchRow);
+
+  chkContent = named(new QCheckBox(this), "chkContent");
+  column->addWidget(chkContent);
+
+  auto* contentRow = new QHBoxLayout;
+  contentRow->setSpacing(1);
+  nxCbbContent = named(new QComboBox(this), "nxCbbContent");
+  nxCbbContent->setEditable(true);
+  nxCbbContent->setInsertPolicy(QComboBox::NoInsert);
+  nxCbbContent->setMaxVisibleItems(kVisibleItems);
+  nxCbbContent->addItems(builtIn(kBuiltInContentItems));
+  nxCbbContent->setCurrentIndex(-1);
+  nxCbbContent->setEditText(QString());
+  BitBttnEXIF = named(new QPushButton(this), "BitBttnEXIF");
+  BitBttnEXIF->setText(QStringLiteral("Photo JPG - TIFF"));
+  BitBttnEXIF->setFixedHeight(22);
+  BitBttnEXIF->hide();
+  BitBttnContent1 = named(new QToolButton(this), "BitBttnContent1");
+  BitBttnContent1->setArrowType(Qt::DownArrow);
+  BitBttnContent1->setFixedWidth(18);
+  contentRow->addWidget(nxCbbContent, 1);
+  contentRow->addWidget(BitBttnEXIF, 1);
+  contentRow->addWidget(BitBttnContent1);
+  column->addLayout(contentRow);
+
+  // The date and size controls, with the photo and music panels stacked
+  // over them: a shown panel covers them.
+  auto* area = new QWidget(this);
+  area->setObjectName(QStringLiteral("tntpnlCriteriaArea"));
+  auto* stack = new QStackedLayout(area);
+  stack->setStackingMode(QStackedLayout::StackAll);
+  auto* ranges = new QWidget(area);
+  auto* grid = new QGridLayout(ranges);
+  grid->setContentsMargins(0, 0, 0, 0);
+  grid->setSpacing(3);
+  chkDateSelect = named(new QCheckBox(ranges), "chkDateSelect");
+  nxdtpckrSearchDate1 = named(new QDateEdit(QDate::currentDate(), ranges), "nxdtpckrSearchDate1");
+  nxdtpckrSearchDate2 = named(new QDateEdit(QDate::currentDate(), ranges), "nxdtpckrSearchDate2");
+  for (QDateEdit* d : {nxdtpckrSearchDate1, nxdtpckrSearchDate2})
+    d->setCalendarPopup(true);
+  chkSizeSelect = named(new QCheckBox(ranges), "chkSizeSelect");
+  NumEdit1 = numberBox(ranges, "NumEdit1");
+  NumEdit2 = numberBox(ranges, "NumEdit2");
+  nxCbbSize1 = unitList(ranges, "nxCbbSize1");
+  nxCbbSize2 = unitList(ranges, "nxCbbSize2");
+  grid->addWidget(chkDateSelect, 0, 0, 1, 2);
+  grid->addWidget(nxdtpckrSearchDate1, 1, 0);
+  grid->addWidget(nxdtpckrSearchDate2, 1, 1);
+  grid->addWidget(chkSizeSelect, 2, 0, 1, 2);
+  grid->addWidget(NumEdit1, 3, 0);
+  grid->addWidget(nxCbbSize1, 3, 1);
+  grid->addWidget(NumEdit2, 4, 0);
+  grid->addWidget(nxCbbSize2, 4, 1);
+  grid->setRowStretch(5, 1);
+  stack->addWidget(ranges);
+  buildPhotoPanel(area);
+  buildMusicPanel(area);
+  stack->addWidget(tntpnlEXIF);
+  stack->addWidget(PanelMp3);
+  column->addWidget(area, 1);
+
+  BitBttnSearch = named(new QPushButton(this), "BitBttnSearch");
+  BitBttnSearch->setMinimumHeight(26);
+  column->addWidget(BitBttnSearch);
+
+  for (QWidget* w : std::initializer_list<QWidget*>{nxCbbSearch, nxCbbContent, nxdtpckrSearchDate1,
+                                                    nxdtpckrSearchDate2, NumEdit1, NumEdit2})
+    watchEnter(w);
+  for (QWidget* w : std::initializer_list<QWidget*>{nxCbbSize1, nxCbbSize2})
+    w->installEventFilter(this);
+
+  connect(BitBttnSearch, &QPushButton::clicked, this, &TSearchPanel::BitBttnSearchClick);
+  connect(BitBttnEXIF, &QPushButton::clicked, this, &TSearchPanel::BitBttnEXIFClick);
+  connect(chkContent, &QCheckBox::clicked, this, [this] { LastFocusCode = kFocusContentCheck; });
+  connect(chkDateSelect, &QCheckBox::clicked, this, [this] { LastFocusCode = kFocusDateCheck; });
+  connect(chkSizeSelect, &QCheckBox::clicked, this, [this] { LastFocusCode = kFocusSizeCheck; });
+  connect(BitBttnOptionSearch, &QToolButton::clicked, this, [this] { popUnder(tntpmnPopupMenuSearch, BitBttnOptionSearch); });
+  connect(BitBttnContent1, &QToolButton::clicked, this, [this] {
+    LastFocusCode = kFocusContentOptions;
+    popUnder(tntpmnPopupMenuContent, BitBttnContent1);
+  });
+}
+
+void TSearchPanel::buildPhotoPanel(QWidget* area) {
+  tntpnlEXIF = named(new QWidget(area), "tntpnlEXIF");
+  tntpnlEXIF->setAutoFillBackground(true);
+  auto* grid = new QGridLayout(tntpnlEXIF);
+  grid->setContentsMargins(0, 0, 0, 0);
+  grid->setHorizontalSpacing(2);
+  grid->setVerticalSpacing(1);
+  const auto edit = [this](const char* name) {
+    auto* e = named(new QLineEdit(tntpnlEXIF), name);
+    e->setFixedHeight(kRowHeight - 1);
+    watchEnter(e);
+    return e;
+  };
+  QLineEdit** pairs[5][2] = {{&edt3, &edt4}, {&edt5, &edt6}, {&edt7, &edt8}, {&edt9, &edt10}, {&edt11, &edt12}};
+  const char* pairNames[5][2] = {
+      {"edt3", "edt4"}, {"edt5", "edt6"}, {"edt7", "edt8"}, {"edt9", "edt10"}, {"edt11", "edt12"}};
+  for (int i = 0; i < 8; ++i) {
+    photoLabels_[i] = new QLabel(tntpnlEXIF);
+    grid->addWidget(photoLabels_[i], i, 0);
+  }
+  edt1 = edit("edt1");
+  edt2 = edit("edt2");
+  grid->addWidget(edt1, 0, 1, 1, 2);
+  grid->addWidget(edt2, 1, 1, 1, 2);
+  for (int i = 0; i < 5; ++i) {
+    *pairs[i][0] = edit(pairNames[i][0]);
+    *pairs[i][1] = edit(pairNames[i][1]);
+    grid->addWidget(*pairs[i][0], i + 2, 1);
+    grid->addWidget(*pairs[i][1], i + 2, 2);
+  }
+  nxCbbFlash = named(new QComboBox(tntpnlEXIF), "nxCbbFlash");
+  nxCbbFlash->addItems({qText(texts::FlashFiredOff), qText(texts::FlashFiredOn), qText(texts::FlashIndifferent)});
+  nxCbbFlash->setCurrentIndex(2);
+  grid->addWidget(nxCbbFlash, 7, 1, 1, 2);
+  grid->setRowStretch(8, 1);
+  tntpnlEXIF->hide();
+}
+
+void TSearchPanel::buildMusicPanel(QWidget* area) {
+  PanelMp3 = named(new QWidget(area), "PanelMp3");
+  PanelMp3->setAutoFillBackground(true);
+  auto* grid = new QGridLayout(PanelMp3);
+  grid->setContentsMargins(0, 0, 0, 0);
+  grid->setHorizontalSpacing(2);
+  grid->setVerticalSpacing(1);
+  QLineEdit** edits[6] = {&edtTitle, &edtArtist, &edtAlbum, &edtYear, &edtGenre, &edtComment};
+  const char* names[6] = {"edtTitle", "edtArtist", "edtAlbum", "edtYear", "edtGenre", "edtComment"};
+  for (int i = 0; i < 6; ++i) {
+    musicLabels_[i] = new QLabel(PanelMp3);
+    *edits[i] = named(new QLineEdit(PanelMp3), names[i]);
+    (*edits[i])->setFixedHeight(kRowHeight - 1);
+    watchEnter(*edits[i]);
+    grid->addWidget(musicLabels_[i], i, 0);
+    grid->addWidget(*edits[i], i, 1);
+  }
+  grid->setRowStretch(6, 1);
+  PanelMp3->hide();
+}
+
+void TSearchPanel::buildMenus() {
+  tntpmnPopupMenuSearch = named(new QMenu(this), "tntpmnPopupMenuSearch");
+  CaseSensitive1 = tntpmnPopupMenuSearch->addAction(QString());
+  CaseSensitive1->setObjectName(QStringLiteral("CaseSensitive1"));
+  CaseSensitive1->setCheckable(true);
+  WholeWord1 = tntpmnPopupMenuSearch->addAction(QString());
+  WholeWord1->setObjectName(QStringLiteral("WholeWord1"));
+  WholeWord1->setCheckable(true);
+  WholeWord1->setVisible(false);
+
+  tntpmnPopupMenuContent = named(new QMenu(this), "tntpmnPopupMenuContent");
+  modeGroup_ = new QActionGroup(this);
+  modeGroup_->setExclusive(true);
+  const auto item = [this](const char* name, bool checked) {
+    QAction* a = tntpmnPopupMenuContent->addAction(QString());
+    a->setObjectName(QLatin1String(name));
+    a->setCheckable(true);
+    a->setChecked(checked);
+    return a;
+  };
+  SearchTextPop = item("SearchTextPop", true);
+  TntMenuItem1 = item("TntMenuItem1", false);
+  TntMenuItem2 = item("TntMenuItem2", false);
+  tntpmnPopupMenuContent->addSeparator();
+  checkMp3Pop = item("checkMp3Pop", false);
+  tntpmnPopupMenuContent->addSeparator();
+  EXIF1 = item("EXIF1", false);
+  tntpmnPopupMenuContent->addSeparator();
+  for (QAction* a : {SearchTextPop, checkMp3Pop, EXIF1})
+    modeGroup_->addAction(a);
+  checkedMode_ = SearchTextPop;
+  connect(SearchTextPop, &QAction::triggered, this, &TSearchPanel::SearchTextPopClick);
+  connect(checkMp3Pop, &QAction::triggered, this, &TSearchPanel::checkMp3PopClick);
+  connect(EXIF1, &QAction::triggered, this, &TSearchPanel::EXIF1Click);
+}
+
+void TSearchPanel::retranslate() {
+  chkContent->setText(qText("01000035"_text));
+  chkDateSelect->setText(qText("01000040"_text));
+  chkSizeSelect->setText(qText("01000050"_text));
+  BitBttnSearch->setText(qText(busy_ ? texts::StopSearchCaption : texts::SearchCaption));
+  CaseSensitive1->setText(qText(texts::CaseSensitive));
+  WholeWord1->setText(qText(texts::WholeWord));
+  SearchTextPop->setText(qText("08000260"_text));
+  TntMenuItem1->setText(QStringLiteral("  ") + qText(texts::CaseSensitive));
+  TntMenuItem2->setText(QStringLiteral("  ") + qText(texts::WholeWord));
+  checkMp3Pop->setText(qText("08000270"_text));
+  EXIF1->setText(qText("08000280"_text));
+  if (checkedMode_ == checkMp3Pop)
+    BitBttnEXIF->setText(qText(texts::MusicCaption));
+  else if (checkedMode_ == EXIF1)
+    BitBttnEXIF->setText(qText(texts::PhotoCaption));
+  const TextId photo[8] = {"08000090"_text, "08000100"_text, "08000110"_text, "08000120"_text,
+                           "08000130"_text, "08000140"_text, "08000150"_text, "08000160"_text};
+  for (int i = 0; i < 8; ++i)
+    photoLabels_[i]->setText(qText(photo[i]));
+  const TextId music[6] = {"08000282"_text, "08000284"_text, "08000286"_text,
+                           "08000288"_text, "08000290"_text, "08000292"_text};
+  for (int i = 0; i < 6; ++i)
+    musicLabels_[i]->setText(qText(music[i]));
+  nxCbbSize1->setItemText(SizeBytes, qText(texts::SizeUnitWord));
+  nxCbbSize2->setItemText(SizeBytes, qText(texts::SizeUnitWord));
+  nxCbbFlash->setItemText(0, qText(texts::FlashFiredOff));
+  nxCbbFlash->setItemText(1, qText(texts::FlashFiredOn));
+  nxCbbFlash->setItemText(2, qText(texts::FlashIndifferent));
+
+  nxCbbSearch->setToolTip(qText("06000020"_text));
+  BitBttnOptionSearch->setToolTip(qText("06000025"_text));
+  chkContent->setToolTip(qText("06000030"_text));
+  BitBttnContent1->setToolTip(qText("06000035"_text));
+  nxCbbContent->setToolTip(qText("06000040"_text));
+  chkDateSelect->setToolTip(qText("06000050"_text));
+  nxdtpckrSearchDate1->setToolTip(qText("06000060"_text));
+  nxdtpckrSearchDate2->setToolTip(qText("06000070"_text));
+  chkSizeSelect->setToolTip(qText("06000080"_text));
+  NumEdit1->setToolTip(qText("06000090"_text));
+  NumEdit2->setToolTip(qText("06000100"_text));
+  nxCbbSize1->setToolTip(qText("06000110"_text));
+  nxCbbSize2->setToolTip(qText("06000110"_text));
+  BitBttnSearch->setToolTip(qText("06000115"_text));
+  BitBttnEXIF->setToolTip(qText("08000000"_text));
+}
+
+void TSearchPanel::watchEnter(QWidget* w) {
+  w->installEventFilter(this);
+  if (auto* box = qobject_cast<QComboBox*>(w); box && box->lineEdit())
+    box->lineEdit()->installEventFilter(this);
+}
+
+void TSearchPanel::popUnder(QMenu* menu, QToolButton* button) {
+  // The menu's right edge at the button's right edge, its top at the
+  // button's bottom.
+  const QSize size = menu->sizeHint();
+  const QPoint corner = button->mapToGlobal(QPoint(button->width(), button->height()));
+  menu->popup(QPoint(corner.x() - size.width(), corner.y()));
+}
+
+bool TSearchPanel::eventFilter(QObject* watched, QEvent* event) {
+  const auto is = [watched](QWidget* w) {
+    if (watched == w)
+      return true;
+    auto* box = qobject_cast<QComboBox*>(w);
+    return box && box->lineEdit() && watched == box->lineEdit();
+  };
+  switch (event->type()) {
+    case QEvent::KeyPress: {
+      auto* key = static_cast<QKeyEvent*>(event);
+      if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !is(nxCbbSize1) && !is(nxCbbSize2)) {
+        // Enter is a click on the search button; the key goes no further.
+        BitBttnSearchClick();
+        return true;
+      }
+      break;
+    }
+    case QEvent::FocusIn:
+      if (is(nxCbbSearch))
+        LastFocusCode = kFocusSearchBox;
+      else if (is(nxCbbContent))
+        LastFocusCode = kFocusContentBox;
+      else if (is(nxdtpckrSearchDate1))
+        LastFocusCode = kFocusDate1;
+      else if (is(nxdtpckrSearchDate2))
+        LastFocusCode = kFocusDate2;
+      else if (is(nxCbbSize1))
+        LastFocusCode = kFocusUnit1;
+      else if (is(nxCbbSize2))
+        LastFocusCode = kFocusUnit2;
+      break;
+    case QEvent::MouseButtonPress:
+      if (is(NumEdit1))
+        LastFocusCode = kFocusNumber1;
+      else if (is(NumEdit2))
+        LastFocusCode = kFocusNumber2;
+      break;
+    default: break;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+bool TSearchPanel::focusControl(int code) {
+  QWidget* target = nullptr;
+  switch (code) {
+    case 0:
+    case kFocusSearchBox: target = nxCbbSearch; break;
+    case kFocusContentCheck: target = chkContent; break;
+    case kFocusContentBox: target = nxCbbContent; break;
+    case kFocusDateCheck: target = chkDateSelect; break;
+    case kFocusDate1: target = nxdtpckrSearchDate1; break;
+    case kFocusDate2: target = nxdtpckrSearchDate2; break;
+    case kFocusSizeCheck: target = chkSizeSelect; break;
+    case kFocusNumber1: target = NumEdit1; break;
+    case kFocusUnit1: target = nxCbbSize1; break;
+    case kFocusNumber2: target = NumEdit2; break;
+    case kFocusUnit2: target = nxCbbSize2; break;
+    default: return false;
+  }
+  if (!target->isVisible())
+    return false;
+  target->setFocus(Qt::OtherFocusReason);
+  return true;
+}
+
+void TSearchPanel::loadHistories(const std::string& iniFolder) {
+  iniFolder_ = iniFolder;
+  const auto load = [&](QComboBox* box, const char* fileName) {
+    const std::string path = iniFolder_ + fileName;
+    Lines lines;
+    if (!fileExists(path) || !readTextLines(path, lines).ok())
+      return;
+    QStringList items;
+    for (const Text& line : lines)
+      items.append(qs(line));
+    setItems(box, items);
+  };
+  load(nxCbbSearch, "search.ini");
+  load(nxCbbContent, "content.ini");
+}
+
+void TSearchPanel::clearSearchHistory() {
+  QStringList items = builtIn(kBuiltInSearchItems);
+  // The reset list carries this item without the blanks around it.
+  items.replace(items.indexOf(QStringLiteral(" *.dll / *.exe ")), QStringLiteral("*.dll / *.exe"));
+  setItems(nxCbbSearch, items);
+  if (!iniFolder_.empty())
+    std::remove((iniFolder_ + "search.ini").c_str());
+}
+
+void TSearchPanel::clearContentHistory() {
+  setItems(nxCbbContent, builtIn(kBuiltInContentItems));
+  if (!iniFolder_.empty())
+    std::remove((iniFolder_ + "content.ini").c_str());
+}
+
+void TSearchPanel::writeHistory(QComboBox* box, const char* fileName) {
+  const QString text = box->currentText();
+  // Exact comparison: "Doc" and "doc" are two items; a known text keeps its place.
+  if (!text.isEmpty() && box->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0) {
+    box->insertItem(0, text);
+    box->setCurrentIndex(0);
+  }
+  if (iniFolder_.empty())
+    return;
+  Lines lines;
+  lines.reserve(static_cast<size_t>(box->count()));
+  for (const QString& item : itemsOf(box))
+    lines.push_back(fromQs(item));
+  // A history that cannot be written (a read-only ini folder) must not keep
+  // the search from starting or stopping.
+  (void)writeTextLines(iniFolder_ + fileName, lines);
+}
+
+void TSearchPanel::BitBttnSearchClick() {
+  LastFocusCode = kFocusSearchButton;
+  writeHistory(nxCbbSearch, "search.ini");
+  writeHistory(nxCbbContent, "content.ini");
+  emit searchClicked();
+}
+
+void TSearchPanel::setBusy(bool busy) {
+  busy_ = busy;
+  BitBttnSearch->setText(qText(busy ? texts::StopSearchCaption : texts::SearchCaption));
+}
+
+ContentKind TSearchPanel::contentMode() const {
+  if (checkedMode_ == checkMp3Pop)
+    return ContentKind::Music;
+  if (checkedMode_ == EXIF1)
+    return ContentKind::Photo;
+  return ContentKind::Text;
+}
+
+void TSearchPanel::SearchTextPopClick() {
+  SearchTextPop->setChecked(true);
+  if (checkedMode_ == SearchTextPop)
+    return;
+  checkedMode_ = SearchTextPop;
+  PanelMp3->hide();
+  tntpnlEXIF->hide();
+  BitBttnEXIF->hide();
+  nxCbbContent->show();
+  TntMenuItem1->setEnabled(true);
+  TntMenuItem2->setEnabled(true);
+  if (nxCbbContent->currentText().isEmpty())
+    chkContent->setChecked(false);
+}
+
+void TSearchPanel::checkMp3PopClick() {
+  checkMp3Pop->setChecked(true);
+  if (checkedMode_ == checkMp3Pop)
+    return;
+  checkedMode_ = checkMp3Pop;
+  chkContent->setChecked(true);
+  BitBttnEXIF->setText(qText(texts::MusicCaption));
+  nxCbbContent->hide();
+  tntpnlEXIF->hide();
+  TntMenuItem1->setEnabled(false);
+  TntMenuItem2->setEnabled(false);
+  BitBttnEXIF->show();
+  BitBttnEXIFClick();
+}
+
+void TSearchPanel::EXIF1Click() {
+  EXIF1->setChecked(true);
+  if (checkedMode_ == EXIF1)
+    return;
+  checkedMode_ = EXIF1;
+  chkContent->setChecked(true);
+  BitBttnEXIF->setText(qText(texts::PhotoCaption));
+  nxCbbContent->hide();
+  PanelMp3->hide();
+  TntMenuItem1->setEnabled(false);
+  TntMenuItem2->setEnabled(false);
+  BitBttnEXIF->show();
+  BitBttnEXIFClick();
+}
+
+void TSearchPanel::showCriteriaPanel(QWidget* panel, QLineEdit* first) {
+  const bool show = panel->isHidden();
+  panel->setVisible(show);
+  if (show) {
+    panel->raise();
+    BitBttnEXIF->setFixedHeight(23);
+    first->setFocus();
+  } else {
+    BitBttnEXIF->setFixedHeight(22);
+    chkContent->setFocus();
+  }
+}
+
+void TSearchPanel::BitBttnEXIFClick() {
+  if (checkedMode_ == EXIF1)
+    showCriteriaPanel(tntpnlEXIF, edt1);
+  else if (checkedMode_ == checkMp3Pop)
+    showCriteriaPanel(PanelMp3, edtTitle);
+}
+
+SearchRequest TSearchPanel::takeRequest() {
+  SearchRequest r;
+  if (nxCbbSearch->currentText().isEmpty())
+    nxCbbSearch->setEditText(QStringLiteral("*"));
+  r.QueryText = fromQs(nxCbbSearch->currentText());
+  r.CaseSensitive = CaseSensitive1->isChecked();
+  r.DateFilter = chkDateSelect->isChecked();
+  r.DateFrom = dateValue(nxdtpckrSearchDate1);
+  r.DateTo = dateValue(nxdtpckrSearchDate2);
+  r.SizeFilter = chkSizeSelect->isChecked();
+  r.SizeMin = sizeInBytes(numberOf(NumEdit1), nxCbbSize1->currentIndex());
+  r.SizeMax = sizeInBytes(numberOf(NumEdit2), nxCbbSize2->currentIndex());
+  r.putRangesInOrder();
+
+  ContentCriteria& c = r.content;
+  c.ContentFilter = chkContent->isChecked();
+  c.ContentMode = contentMode();
+  c.ContentText = fromQs(nxCbbContent->currentText());
+  c.ContentCaseSensitive = TntMenuItem1->isChecked();
+  c.ContentWholeWord = TntMenuItem2->isChecked();
+  c.Mp3.Title = fromQs(edtTitle->text());
+  c.Mp3.Artist = fromQs(edtArtist->text());
+  c.Mp3.Album = fromQs(edtAlbum->text());
+  c.Mp3.Year = fromQs(edtYear->text());
+  c.Mp3.Genre = fromQs(edtGenre->text());
+  c.Mp3.Comment = fromQs(edtComment->text());
+  PhotoCriteria& p = c.Photo;
+  p.Make = fromQs(edt1->text());
+  p.Model = fromQs(edt2->text());
+  p.FNumber = {fromQs(edt3->text()), fromQs(edt4->text())};
+  p.ExposureTime = {fromQs(edt5->text()), fromQs(edt6->text())};
+  p.FocalLength = {fromQs(edt7->text()), fromQs(edt8->text())};
+  p.FocalLengthIn35mmFilm = {fromQs(edt9->text()), fromQs(edt10->text())};
+  p.ISOSpeedRatings = {fromQs(edt11->text()), fromQs(edt12->text())};
+  p.Flash = flashChoiceText(nxCbbFlash->currentIndex());
+  return r;
+}
+
+}  // namespace mrv

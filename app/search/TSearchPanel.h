@@ -1,0 +1,139 @@
+#pragma once
+
+#include <QWidget>
+#include <string>
+
+#include "core/Text.h"
+
+class QAction;
+class QActionGroup;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QToolButton;
+
+namespace mrv {
+
+struct SearchRequest;
+enum class ContentKind;
+
+// The search criteria panel tntpnlSearch: the search box and its options
+// menu, the content box with its options menu (text, music or photo), the
+// photo and music criteria panels, the date and size ranges and the search
+// button. It holds no search itself: a click on BitBttnSearch (or Enter in
+// one of the boxes) emits searchClicked after the histories were written.
+class TSearchPanel : public QWidget {
+  Q_OBJECT
+public:
+  explicit TSearchPanel(QWidget* parent = nullptr);
+
+  // The histories search.ini and content.ini in this folder (ending with
+  // "/"): loaded now when they exist, written at every search click.
+  void loadHistories(const std::string& iniFolder);
+  // The setup dialog's clear buttons: back to the built-in items, file gone.
+  void clearSearchHistory();
+  void clearContentHistory();
+
+  // The criteria as the controls hold them (the databases are not the
+  // panel's). An empty search box is set to "*", empty number boxes to "0".
+  SearchRequest takeRequest();
+
+  // The click on BitBttnSearch: records focus code 3 and writes both
+  // histories, then emits searchClicked.
+  void BitBttnSearchClick();
+  // The content mode items and the photo/music button.
+  void SearchTextPopClick();
+  void checkMp3PopClick();
+  void EXIF1Click();
+  void BitBttnEXIFClick();
+  ContentKind contentMode() const;
+  // The button's caption: "Stop" while a search runs, "Search" otherwise.
+  void setBusy(bool busy);
+
+  // The control used last on the Search tab, to which the focus returns
+  // when the tab is shown again (0 when the window is created).
+  int LastFocusCode = 0;
+  // Gives the control of a focus code the keyboard focus; false when the
+  // code names none of the panel's controls.
+  bool focusControl(int code);
+
+  // Captions and hints from the interface texts (after a language change).
+  void retranslate();
+
+  QComboBox* nxCbbSearch = nullptr;
+  QToolButton* BitBttnOptionSearch = nullptr;
+  QCheckBox* chkContent = nullptr;
+  QComboBox* nxCbbContent = nullptr;
+  QPushButton* BitBttnEXIF = nullptr;
+  QToolButton* BitBttnContent1 = nullptr;
+  QCheckBox* chkDateSelect = nullptr;
+  QDateEdit* nxdtpckrSearchDate1 = nullptr;
+  QDateEdit* nxdtpckrSearchDate2 = nullptr;
+  QCheckBox* chkSizeSelect = nullptr;
+  QLineEdit* NumEdit1 = nullptr;
+  QComboBox* nxCbbSize1 = nullptr;
+  QLineEdit* NumEdit2 = nullptr;
+  QComboBox* nxCbbSize2 = nullptr;
+  QPushButton* BitBttnSearch = nullptr;
+
+  QWidget* tntpnlEXIF = nullptr;
+  QLineEdit* edt1 = nullptr;  // Brand
+  QLineEdit* edt2 = nullptr;  // Model
+  QLineEdit* edt3 = nullptr;  // F Number min
+  QLineEdit* edt4 = nullptr;
+  QLineEdit* edt5 = nullptr;  // Exposure Time min
+  QLineEdit* edt6 = nullptr;
+  QLineEdit* edt7 = nullptr;  // Focal Length min
+  QLineEdit* edt8 = nullptr;
+  QLineEdit* edt9 = nullptr;  // Focal Length (35mm) min
+  QLineEdit* edt10 = nullptr;
+  QLineEdit* edt11 = nullptr;  // ISO min
+  QLineEdit* edt12 = nullptr;
+  QComboBox* nxCbbFlash = nullptr;
+  QWidget* PanelMp3 = nullptr;
+  QLineEdit* edtTitle = nullptr;
+  QLineEdit* edtArtist = nullptr;
+  QLineEdit* edtAlbum = nullptr;
+  QLineEdit* edtYear = nullptr;
+  QLineEdit* edtGenre = nullptr;
+  QLineEdit* edtComment = nullptr;
+
+  QMenu* tntpmnPopupMenuSearch = nullptr;
+  QAction* CaseSensitive1 = nullptr;
+  QAction* WholeWord1 = nullptr;
+  QMenu* tntpmnPopupMenuContent = nullptr;
+  QAction* SearchTextPop = nullptr;
+  QAction* TntMenuItem1 = nullptr;  // "  Case Sensitive"
+  QAction* TntMenuItem2 = nullptr;  // "  Whole Word"
+  QAction* checkMp3Pop = nullptr;
+  QAction* EXIF1 = nullptr;
+
+signals:
+  void searchClicked();
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  void buildControls();
+  void buildPhotoPanel(QWidget* area);
+  void buildMusicPanel(QWidget* area);
+  void buildMenus();
+  void watchEnter(QWidget* w);
+  void popUnder(QMenu* menu, QToolButton* button);
+  void writeHistory(QComboBox* box, const char* fileName);
+  void showCriteriaPanel(QWidget* panel, QLineEdit* first);
+
+  std::string iniFolder_;
+  bool busy_ = false;
+  QActionGroup* modeGroup_ = nullptr;
+  QAction* checkedMode_ = nullptr;
+  QLabel* photoLabels_[8] = {};
+  QLabel* musicLabels_[6] = {};
+};
+
+}  // namespace mrv

@@ -1,0 +1,298 @@
+#include <QAbstractItemModelTester>
+#include <QClipboard>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTableView>
+#include <QtTest>
+
+#include "core/Format.h"
+#include "results/ResultList.h"
+#include "results/ResultTableModel.h"
+#include "search/TSearchPanel.h"
+#include "tst_searchFixture.h"
+
+using namespace mrv;
+using mrv::test::IndexedFile;
+using mrv::test::SearchWindow;
+
+namespace {
+
+constexpr int64_t GB = 1073741824;
+
+// Searches every entry of the window's databases.
+void searchAll(SearchWindow& w) {
+  w.form.searchTab->panel()->nxCbbSearch->setEditText(QStringLiteral("*"));
+  w.form.searchTab->panel()->BitBttnSearch->click();
+  w.form.searchTab->waitForSearch();
+}
+
+void selectRows(QTableView* grid, std::initializer_list<int> rows) {
+  grid->clearSelection();
+  for (int row : rows)
+    grid->selectionModel()->select(grid->model()->index(row, 0),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+// The local wall-clock seconds of a civil time, as the index stores dates.
+int64_t wallSeconds(int y, int mo, int d, int h, int mi, int s) {
+  CivilTime c;
+  c.year = y;
+  c.month = mo;
+  c.day = d;
+  c.hour = h;
+  c.minute = mi;
+  c.second = s;
+  return wallClockSeconds(dateTimeFromCivil(c));
+}
+
+}  // namespace
+
+class TestResults : public QObject {
+  Q_OBJECT
+private slots:
+  void initTestCase() {
+    test::answerModalDialogsNo();
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+  }
+  void rowsFromIndexLines();
+  void selectionCounters();
+  void sortRenumbersAndResetsIcons();
+  void clipboardAndExportFile();
+  void exportErrorNamesTheFile();
+  void columnMenuAndWidthReset();
+  void dragCarriesFileUrls();
+};
+
+void TestResults::rowsFromIndexLines() {
+  SearchWindow w;
+  ResultTableModel& model = *w.form.searchTab->results()->model();
+  QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+  w.addDatabase("Disk", "aaaaaaaaaaaaa", {"/data/"},
+                {{.folder = 0, .name = "archive.tar.gz", .size = 10},
+                 {.folder = 0, .name = "Makefile", .size = 1},
+                 {.folder = 0, .name = "photos.2009", .isFolder = true},
+                 {.folder = 0, .name = "REPORT.PDF", .size = 2},
+                 {.folder = 0, .name = "notes.docx", .size = 3},
+                 {.folder = 7, .name = "lost.txt", .size = 4}});
+  searchAll(w);
+  QCOMPARE(model.rowCount(), 6);
+  QHash<QString, int> row;
+  for (int r = 0; r < model.rowCount(); ++r)
+    row.insert(QString::fromStdU16String(model.name(r)), r);
+  QCOMPARE(model.extension(row["archive.tar.gz"]), Text(u".gz"));
+  QCOMPARE(model.extension(row["Makefile"]), Text());
+  QCOMPARE(model.extension(row["photos.2009"]), Text(u"Folder"));
+  QVERIFY(model.isFolder(row["photos.2009"]));
+  // A folder number missing from the table gives an empty folder.
+  QCOMPARE(model.folder(row["lost.txt"]), Text());
+  QCOMPARE(model.fullPath(row["REPORT.PDF"]), Text(u"/data/REPORT.PDF"));
+  QCOMPARE(model.date(row["Makefile"]), dateTimeFromWallClockSeconds(1700000000));
+
+  // Colours by extension only when the option is on; even rows are grey.
+  const auto colour = [&](const char* name) {
+    return model.index(row[QLatin1String(name)], ResultTableModel::ColName).data(Qt::ForegroundRole);
+  };
+  QVERIFY(!colour("REPORT.PDF").isValid());
+  w.form.searchTab->setColoredLines(true);
+  QCOMPARE(colour("REPORT.PDF").value<QColor>(), QColor(0xFF, 0, 0));
+  QVERIFY(!colour("notes.docx").isValid());
+  QVERIFY(!colour("photos.2009").isValid());
+  QCOMPARE(model.index(0, 3).data(Qt::BackgroundRole).value<QColor>(), QColor(0xF8, 0xF8, 0xF8));
+  QVERIFY(!model.index(1, 3).data(Qt::BackgroundRole).isValid());
+}
+
+void TestResults::selectionCounters() {
+  SearchWindow w;
+  ResultList& list = *w.form.searchTab->results();
+  QTableView* grid = list.nxtgrdResult;
+
+  // An empty list: "All" leaves both captions without numbers.
+  list.btnSelectAllClick();
+  QCOMPARE(w.form.tntpnlSizeSearch->text(), QStringLiteral("Size:"));
+  QCOMPARE(w.form.tntpnlSelectedSearch->text(), QStringLiteral("Selected:"));
+
+  w.addDatabase("Disk", "aaaaaaaaaaaaa", {"/d/"},
+                {{.folder = 0, .name = "a.iso", .size = 3 * GB},
+                 {.folder = 0, .name = "b.iso", .size = 2 * GB},
+                 {.folder = 0, .name = "c.txt", .size = 0}});
+  searchAll(w);
+  QCOMPARE(w.form.tntpnlSelectedSearch->text(), QStringLiteral("Selected: 0"));
+
+  selectRows(grid, {0});
+  QCOMPARE(w.form.tntpnlSizeSearch->text(), QStringLiteral("Size: 3 GB"));
+  QCOMPARE(w.form.tntpnlSelectedSearch->text(), QStringLiteral("Selected: 1"));
+  selectRows(grid, {0, 1});
+  QCOMPARE(list.selectedSizeTotal(), 5 * GB);
+  QCOMPARE(w.form.tntpnlSizeSearch->text(), QStringLiteral("Size: 5 GB"));
+  QCOMPARE(w.form.tntpnlSelectedSearch->text(), QStringLiteral("Selected: 2"));
+  list.btnSelectAllClick();
+  QCOMPARE(w.form.tntpnlSelectedSearch->text(), QStringLiteral("Selected: 3"));
+  QCOMPARE(list.selectedSizeTotal(), 5 * GB);
+  list.btnSelectNoneClick();
+  QCOMPARE(w.form.tntpnlSelectedSearch->text(), QStringLiteral("Selected: 0"));
+  QCOMPARE(w.form.tntpnlSizeSearch->text(), QStringLiteral("Size:"));
+  selectRows(grid, {2});
+  QCOMPARE(w.form.tntpnlSizeSearch->text(), QStringLiteral("Size: ") + QString::fromStdU16String(sizeText(0)));
+
+  // "All" over rows whose sizes are all zero.
+  SearchWindow zero;
+  zero.addDatabase("Z", "zzzzzzzzzzzzz", {"/z/"}, {{.folder = 0, .name = "e1"}, {.folder = 0, .name = "e2"}});
+  searchAll(zero);
+  zero.form.searchTab->results()->btnSelectAllClick();
+  QCOMPARE(zero.form.tntpnlSizeSearch->text(), QStringLiteral("Size: 0") + QString::fromStdU16String(sizeText(0)));
+  QCOMPARE(zero.form.tntpnlSelectedSearch->text(), QStringLiteral("Selected: 2"));
+}
+
+void TestResults::sortRenumbersAndResetsIcons() {
+  SearchWindow w;
+  ResultList& list = *w.form.searchTab->results();
+  ResultTableModel& model = *list.model();
+  QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+  w.addDatabase("Disk", "aaaaaaaaaaaaa", {"/d/"},
+                {{.folder = 0, .name = "big", .size = 900},
+                 {.folder = 0, .name = "small.txt", .size = 5},
+                 {.folder = 0, .name = "mid.png", .size = 70},
+                 {.folder = 0, .name = "Alpha.doc", .size = 300}});
+  w.form.resize(900, 600);
+  w.form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&w.form));
+  searchAll(w);
+  QTRY_VERIFY(model.resolvedIconRows() > 0);
+
+  list.nxtgrdResult->sortByColumn(ResultTableModel::ColSize, Qt::AscendingOrder);
+  QCOMPARE(model.iconCount(), 0);
+  const int64_t ascending[] = {5, 70, 300, 900};
+  for (int r = 0; r < 4; ++r) {
+    QCOMPARE(model.index(r, ResultTableModel::ColNumber).data().toInt(), r + 1);
+    QCOMPARE(model.size(r), ascending[r]);
+  }
+  // Icons come back as the rows are painted again.
+  QTRY_VERIFY(model.resolvedIconRows() > 0);
+
+  list.nxtgrdResult->sortByColumn(ResultTableModel::ColName, Qt::DescendingOrder);
+  QCOMPARE(model.name(0), Text(u"small.txt"));
+  QCOMPARE(model.name(3), Text(u"Alpha.doc"));
+  list.nxtgrdResult->sortByColumn(ResultTableModel::ColExtension, Qt::AscendingOrder);
+  QCOMPARE(model.name(0), Text(u"big"));  // no extension sorts first
+}
+
+void TestResults::clipboardAndExportFile() {
+  SearchWindow w;
+  ResultList& list = *w.form.searchTab->results();
+  w.addDatabase("Disk", "aaaaaaaaaaaaa", {"/d/", "/d/a,b/"},
+                {{.folder = 0, .name = "docs", .isFolder = true, .date = wallSeconds(2010, 4, 22, 0, 0, 0)},
+                 {.folder = 1, .name = "x,y.txt", .size = 1234567, .date = wallSeconds(2010, 4, 22, 13, 5, 9)},
+                 {.folder = 0, .name = "zzz", .size = 1}});
+  searchAll(w);
+  QCOMPARE(list.model()->rowCount(), 3);
+  // Nothing selected: neither button does anything.
+  QApplication::clipboard()->setText(QStringLiteral("before"));
+  list.btnClipboardClick();
+  QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("before"));
+
+  list.nxtgrdResult->sortByColumn(ResultTableModel::ColName, Qt::AscendingOrder);
+  QCOMPARE(list.model()->name(0), Text(u"docs"));
+  QCOMPARE(list.model()->name(1), Text(u"x,y.txt"));
+  selectRows(list.nxtgrdResult, {0, 1});
+
+  // en_US: short date "M/d/yy", long time "h:mm:ss AP" (its zone left out).
+  const QString midnight = QStringLiteral("4/22/10");
+  const QString afternoon = QStringLiteral("4/22/10 1:05:09 PM");
+  const QString line1 = QStringLiteral("1,docs,/d/,Folder,0,") + midnight + QStringLiteral(",Disk\r\n");
+  const QString line2 = QStringLiteral("2,x,y.txt,/d/a,b/,.txt,1234567,") + afternoon + QStringLiteral(",Disk\r\n");
+  list.btnClipboardClick();
+  QCOMPARE(QApplication::clipboard()->text(), line1 + line2);
+
+  const std::string path = w.home / "out.CSV";
+  ResultList::nextSaveFileName = QString::fromStdString(path);
+  list.btnExportFilesClick();
+  QCOMPARE(w.form.searchTab->panel()->LastFocusCode, 46);
+  const QString header = QStringLiteral("#\tName\tFolder\tExtension\tSize \tDate\tDatabase\r\n");
+  const QString expected = header + QStringLiteral("1\tdocs\t/d/\tFolder\t0\t") + midnight +
+                           QStringLiteral("\tDisk\r\n2\tx,y.txt\t/d/a,b/\t.txt\t1234567\t") + afternoon +
+                           QStringLiteral("\tDisk\r\n");
+  QByteArray bytes("\xFF\xFE", 2);
+  bytes.append(reinterpret_cast<const char*>(expected.utf16()), expected.size() * 2);
+  QCOMPARE(QByteArray::fromStdString(test::readFile(path)), bytes);
+
+  // A name without extension gets ".csv"; the dialog cancelled writes nothing.
+  ResultList::nextSaveFileName = QString::fromStdString(w.home / "plain");
+  list.btnExportFilesClick();
+  QVERIFY(fileExists(w.home / "plain.csv"));
+  ResultList::nextSaveFileName = QString();
+  list.btnExportFilesClick();
+}
+
+void TestResults::exportErrorNamesTheFile() {
+  SearchWindow w;
+  ResultList& list = *w.form.searchTab->results();
+  w.addDatabase("Disk", "aaaaaaaaaaaaa", {"/d/"}, {{.folder = 0, .name = "a.txt", .size = 1}});
+  searchAll(w);
+  list.btnSelectAllClick();
+  QString message;
+  ResultList::messageHook = [&](const QString& text) { message = text; };
+  const std::string target = w.home / "no-such-folder/list.csv";
+  ResultList::nextSaveFileName = QString::fromStdString(target);
+  list.btnExportFilesClick();
+  ResultList::messageHook = nullptr;
+  QVERIFY2(message.startsWith(QStringLiteral("Cannot create file \"") + QString::fromStdString(target) +
+                              QStringLiteral("\". ")),
+           qPrintable(message));
+  QVERIFY(message.size() > QString::fromStdString(target).size() + 22);
+  QVERIFY(!fileExists(target));
+}
+
+void TestResults::columnMenuAndWidthReset() {
+  SearchWindow w;
+  ResultList& list = *w.form.searchTab->results();
+  QAction* folder = list.MenuHeaderResults->findChild<QAction*>(QStringLiteral("Folder1"));
+  QVERIFY(folder && folder->isChecked());
+  folder->trigger();
+  QVERIFY(!folder->isChecked());
+  QVERIFY(list.nxtgrdResult->isColumnHidden(ResultTableModel::ColFolder));
+  folder->trigger();
+  QVERIFY(!list.nxtgrdResult->isColumnHidden(ResultTableModel::ColFolder));
+
+  QHeaderView* header = list.nxtgrdResult->horizontalHeader();
+  QCOMPARE(header->sectionSize(ResultTableModel::ColName), 120);
+  const int extension = header->sectionSize(ResultTableModel::ColExtension);
+  QTest::mouseDClick(w.form.tntpnlPanelInfo, Qt::LeftButton);
+  QCOMPARE(header->sectionSize(ResultTableModel::ColNumber), 50);
+  QCOMPARE(header->sectionSize(ResultTableModel::ColName), 200);
+  QCOMPARE(header->sectionSize(ResultTableModel::ColFolder), 300);
+  QCOMPARE(header->sectionSize(ResultTableModel::ColSize), 100);
+  QCOMPARE(header->sectionSize(ResultTableModel::ColDate), 150);
+  QCOMPARE(header->sectionSize(ResultTableModel::ColDatabase), 100);
+  QCOMPARE(header->sectionSize(ResultTableModel::ColExtension), extension);
+  QCOMPARE(header->sectionSize(ResultTableModel::ColIcon), 22);
+}
+
+void TestResults::dragCarriesFileUrls() {
+  SearchWindow w;
+  ResultList& list = *w.form.searchTab->results();
+  w.addDatabase("Disk", "aaaaaaaaaaaaa", {"/d/"},
+                {{.folder = 0, .name = "one.txt", .size = 1}, {.folder = 0, .name = "two words.txt", .size = 1}});
+  searchAll(w);
+  QList<QUrl> opened;
+  ResultList::openHook = [&](const QUrl& url) { opened.append(url); };
+  list.nxtgrdResult->setFocus();
+  QTest::keyClick(list.nxtgrdResult, Qt::Key_Return);  // nothing selected: nothing opens
+  QVERIFY(opened.isEmpty());
+  list.btnSelectAllClick();
+  std::unique_ptr<QMimeData> data(list.model()->mimeData(list.nxtgrdResult->selectionModel()->selectedIndexes()));
+  QCOMPARE(data->urls(), (QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/d/one.txt")),
+                                      QUrl::fromLocalFile(QStringLiteral("/d/two words.txt"))}));
+  QVERIFY(list.model()->supportedDragActions() & Qt::MoveAction);
+  list.nxtgrdResult->setCurrentIndex(list.model()->index(1, 2));
+  selectRows(list.nxtgrdResult, {1});
+  QTest::keyClick(list.nxtgrdResult, Qt::Key_Return);
+  ResultList::openHook = nullptr;
+  QCOMPARE(opened, (QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/d/two words.txt"))}));
+}
+
+QTEST_MAIN(TestResults)
+#include "tst_results.moc"

@@ -1,0 +1,280 @@
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QtTest>
+
+#include "results/ResultList.h"
+#include "results/ResultTableModel.h"
+#include "search/SearchRequest.h"
+#include "search/TSearchPanel.h"
+#include "tst_searchFixture.h"
+
+using namespace mrv;
+using mrv::test::IndexedFile;
+using mrv::test::SearchWindow;
+
+namespace {
+
+QStringList historyItems(const std::string& path) {
+  Lines lines;
+  if (!readTextLines(path, lines).ok())
+    return {QStringLiteral("<unreadable>")};
+  QStringList items;
+  for (const Text& l : lines)
+    items.append(QString::fromStdU16String(l));
+  return items;
+}
+
+// Types a query into the search box and presses Enter there.
+void searchFor(TSearchPanel& panel, const QString& query) {
+  panel.nxCbbSearch->setEditText(QString());
+  panel.nxCbbSearch->lineEdit()->setFocus();
+  QTest::keyClicks(panel.nxCbbSearch->lineEdit(), query);
+  QTest::keyClick(panel.nxCbbSearch->lineEdit(), Qt::Key_Return);
+}
+
+}  // namespace
+
+class TestSearch : public QObject {
+  Q_OBJECT
+private slots:
+  void initTestCase() { test::answerModalDialogsNo(); }
+  void enterSearchesAndKeepsTheHistory();
+  void contentModeSwitching();
+  void requestTakenFromTheControls();
+  void enterStopsARunningSearch();
+  void focusReturnsToTheControlUsedLast();
+};
+
+void TestSearch::enterSearchesAndKeepsTheHistory() {
+  SearchWindow w;
+  w.addDatabase("Home", "aaaaaaaaaaaaa", {"/home/ann/", "/home/ann/docs/"},
+                {{.folder = 0, .name = "docs", .isFolder = true},
+                 {.folder = 1, .name = "Report.pdf", .size = 1500},
+                 {.folder = 1, .name = "notes.txt", .size = 20},
+                 {.folder = 0, .name = "old report", .size = 7}});
+  w.form.show();
+  TSearchPanel& panel = *w.form.searchTab->panel();
+  const std::string history = w.form.paths.ini + "search.ini";
+
+  searchFor(panel, QStringLiteral("report"));
+  w.form.searchTab->waitForSearch();
+  QCOMPARE(panel.BitBttnSearch->text(), QStringLiteral("Search"));
+  ResultTableModel& rows = *w.form.searchTab->results()->model();
+  QCOMPARE(rows.rowCount(), 2);
+  QCOMPARE(w.form.tntpnlFoundSearch->text(), QStringLiteral("Found: 2"));
+  QVERIFY(w.form.tntpnlTimeSearch->text().startsWith(QStringLiteral("Time:")));
+  // The match list is ordered by its whole lines: folder 0 before folder 1.
+  const auto cell = [&](int row, int column) { return rows.index(row, column).data().toString(); };
+  QCOMPARE(cell(0, ResultTableModel::ColName), QStringLiteral("old report"));
+  QCOMPARE(cell(0, ResultTableModel::ColFolder), QStringLiteral("/home/ann/"));
+  QCOMPARE(cell(0, ResultTableModel::ColExtension), QString());
+  QCOMPARE(cell(1, ResultTableModel::ColNumber), QStringLiteral("2"));
+  QCOMPARE(cell(1, ResultTableModel::ColName), QStringLiteral("Report.pdf"));
+  QCOMPARE(cell(1, ResultTableModel::ColFolder), QStringLiteral("/home/ann/docs/"));
+  QCOMPARE(cell(1, ResultTableModel::ColExtension), QStringLiteral(".pdf"));
+  QCOMPARE(cell(1, ResultTableModel::ColSize), QStringLiteral("1,500"));
+  QCOMPARE(cell(1, ResultTableModel::ColDatabase), QStringLiteral("Home"));
+
+  QStringList items = historyItems(history);
+  QCOMPARE(items.first(), QStringLiteral("report"));
+  QCOMPARE(items.count(QStringLiteral("report")), 1);
+  const qsizetype builtIn = items.size() - 1;
+
+  // The same text again adds nothing; another case is another item; a known
+  // text keeps its place.
+  searchFor(panel, QStringLiteral("report"));
+  w.form.searchTab->waitForSearch();
+  QCOMPARE(historyItems(history).size(), builtIn + 1);
+  searchFor(panel, QStringLiteral("Report"));
+  w.form.searchTab->waitForSearch();
+  searchFor(panel, QStringLiteral("report"));
+  w.form.searchTab->waitForSearch();
+  items = historyItems(history);
+  QCOMPARE(items.size(), builtIn + 2);
+  QCOMPARE(items.mid(0, 2), (QStringList{QStringLiteral("Report"), QStringLiteral("report")}));
+  QCOMPARE(historyItems(w.form.paths.ini + "content.ini").size(), 6);
+
+  // A new window reads the history back.
+  SearchWindow again;
+  QVERIFY(writeTextLines(again.form.paths.ini + "search.ini", {u"first", u"", u"third"}).ok());
+  again.form.searchTab->panel()->loadHistories(again.form.paths.ini);
+  QComboBox* box = again.form.searchTab->panel()->nxCbbSearch;
+  QCOMPARE(box->count(), 3);
+  QCOMPARE(box->itemText(2), QStringLiteral("third"));
+  QCOMPARE(box->currentText(), QString());
+}
+
+void TestSearch::contentModeSwitching() {
+  SearchWindow w;
+  TSearchPanel& panel = *w.form.searchTab->panel();
+  w.form.show();
+  QVERIFY(!panel.chkContent->isChecked());
+
+  panel.checkMp3Pop->trigger();
+  QVERIFY(panel.chkContent->isChecked());
+  QVERIFY(panel.checkMp3Pop->isChecked() && !panel.SearchTextPop->isChecked());
+  QCOMPARE(panel.BitBttnEXIF->text(), QStringLiteral("Music MP3"));
+  QVERIFY(panel.BitBttnEXIF->isVisible() && !panel.nxCbbContent->isVisible());
+  QVERIFY(panel.PanelMp3->isVisible() && !panel.tntpnlEXIF->isVisible());
+  QVERIFY(!panel.TntMenuItem1->isEnabled());
+  panel.BitBttnEXIF->click();
+  QVERIFY(!panel.PanelMp3->isVisible());
+
+  panel.EXIF1->trigger();
+  QCOMPARE(panel.BitBttnEXIF->text(), QStringLiteral("Photos JPG - TIFF"));
+  QVERIFY(panel.tntpnlEXIF->isVisible() && !panel.PanelMp3->isVisible());
+
+  // Back to text with an empty content box: "Content" goes off again.
+  panel.SearchTextPop->trigger();
+  QVERIFY(!panel.chkContent->isChecked());
+  QVERIFY(panel.nxCbbContent->isVisible() && !panel.BitBttnEXIF->isVisible() && !panel.tntpnlEXIF->isVisible());
+  QVERIFY(panel.TntMenuItem1->isEnabled());
+
+  // ...but not when the content box holds a text.
+  panel.checkMp3Pop->trigger();
+  panel.nxCbbContent->setEditText(QStringLiteral("pizza"));
+  panel.SearchTextPop->trigger();
+  QVERIFY(panel.chkContent->isChecked());
+
+  // Choosing the checked item again changes nothing.
+  panel.chkContent->setChecked(false);
+  panel.SearchTextPop->trigger();
+  QVERIFY(!panel.chkContent->isChecked());
+  QVERIFY(panel.SearchTextPop->isChecked());
+}
+
+void TestSearch::requestTakenFromTheControls() {
+  SearchWindow w;
+  w.addDatabase("One", "aaaaaaaaaaaaa", {"/a/"}, {});
+  w.addDatabase("Two", "bbbbbbbbbbbbb", {"/b/"}, {});
+  w.addDatabase("Three", "ccccccccccccc", {"/c/"}, {});
+  w.form.chooser.setChecked(1, false);
+  TSearchPanel& panel = *w.form.searchTab->panel();
+
+  struct Case {
+    const char* name;
+    const char* number1;
+    int unit1;
+    const char* number2;
+    int unit2;
+    int64_t min;
+    int64_t max;
+  };
+  const Case cases[] = {
+      {.name = "units", .number1 = "2", .unit1 = SizeMB, .number2 = "1", .unit2 = SizeGB, .min = 2097152, .max = 1073741824},
+      {.name = "reversed range", .number1 = "5", .unit1 = SizeKB, .number2 = "1", .unit2 = SizeKB, .min = 1024, .max = 5120},
+      {.name = "empty boxes", .number1 = "", .unit1 = SizeKB, .number2 = "", .unit2 = SizeBytes, .min = 0, .max = 0},
+      {.name = "bytes", .number1 = "0", .unit1 = SizeBytes, .number2 = "100", .unit2 = SizeBytes, .min = 0, .max = 100},
+  };
+  panel.chkSizeSelect->setChecked(true);
+  for (const Case& c : cases) {
+    panel.NumEdit1->setText(QString::fromLatin1(c.number1));
+    panel.NumEdit2->setText(QString::fromLatin1(c.number2));
+    panel.nxCbbSize1->setCurrentIndex(c.unit1);
+    panel.nxCbbSize2->setCurrentIndex(c.unit2);
+    const SearchRequest r = w.form.searchTab->takeRequest();
+    QVERIFY2(r.SizeFilter, c.name);
+    QVERIFY2(r.SizeMin == c.min && r.SizeMax == c.max, c.name);
+    QVERIFY2(!panel.NumEdit1->text().isEmpty() && !panel.NumEdit2->text().isEmpty(), c.name);
+  }
+  QCOMPARE(panel.NumEdit2->text(), QStringLiteral("100"));
+
+  panel.chkDateSelect->setChecked(true);
+  panel.nxdtpckrSearchDate1->setDate(QDate(2010, 4, 23));
+  panel.nxdtpckrSearchDate2->setDate(QDate(2010, 4, 22));
+  panel.CaseSensitive1->setChecked(true);
+  panel.chkContent->setChecked(true);
+  panel.nxCbbContent->setEditText(QStringLiteral("pizza / cola"));
+  panel.TntMenuItem2->setChecked(true);
+  panel.edtArtist->setText(QStringLiteral("Led Zeppelin"));
+  panel.edt3->setText(QStringLiteral("1.4"));
+  panel.nxCbbFlash->setCurrentIndex(1);
+  panel.nxCbbSearch->setEditText(QString());
+
+  const SearchRequest r = w.form.searchTab->takeRequest();
+  QCOMPARE(r.QueryText, Text(u"*"));
+  QCOMPARE(panel.nxCbbSearch->currentText(), QStringLiteral("*"));
+  QVERIFY(r.CaseSensitive && r.DateFilter);
+  CivilTime from = civilFromDateTime(r.DateFrom), to = civilFromDateTime(r.DateTo);
+  QCOMPARE(from.day, 22);
+  QCOMPARE(to.day, 23);
+  QCOMPARE(timePart(r.DateFrom), 0.0);
+  QVERIFY(r.content.ContentFilter && r.content.ContentWholeWord && !r.content.ContentCaseSensitive);
+  QVERIFY(r.content.ContentMode == ContentKind::Text);
+  QCOMPARE(r.content.ContentText, Text(u"pizza / cola"));
+  QCOMPARE(r.content.Mp3.Artist, Text(u"Led Zeppelin"));
+  QCOMPARE(r.content.Photo.FNumber.Min, Text(u"1.4"));
+  QCOMPARE(r.content.Photo.Flash, Text(u"On"));
+  // The checked databases, in the chooser's order.
+  QCOMPARE(r.Databases.size(), size_t(2));
+  QCOMPARE(r.Databases[0].RealName, Text(u"aaaaaaaaaaaaa"));
+  QCOMPARE(r.Databases[1].Title, Text(u"Three"));
+
+  // An empty search box runs "*" but adds nothing to the history.
+  panel.nxCbbSearch->setEditText(QString());
+  const int items = panel.nxCbbSearch->count();
+  panel.BitBttnSearch->click();
+  w.form.searchTab->waitForSearch();
+  QCOMPARE(panel.nxCbbSearch->currentText(), QStringLiteral("*"));
+  QCOMPARE(panel.nxCbbSearch->count(), items);
+}
+
+void TestSearch::enterStopsARunningSearch() {
+  SearchWindow w;
+  w.addDatabase("Home", "aaaaaaaaaaaaa", {"/home/"}, {{.folder = 0, .name = "a.txt", .size = 1}});
+  TSearchPanel& panel = *w.form.searchTab->panel();
+  w.form.show();
+  // The builder "writes": the search waits for it, so it is surely running
+  // when Enter comes.
+  w.form.runState.IndexWriting = true;
+  searchFor(panel, QStringLiteral("a"));
+  QVERIFY(w.form.runState.SearchRunning);
+  QCOMPARE(panel.BitBttnSearch->text(), QStringLiteral("Stop"));
+  QTRY_VERIFY(!w.form.runState.SearchFile.empty());
+
+  QTest::keyClick(panel.nxCbbSearch->lineEdit(), Qt::Key_Return);
+  QVERIFY(!w.form.runState.SearchRunning);
+  QVERIFY(w.form.runState.SearchStop);
+  QCOMPARE(panel.BitBttnSearch->text(), QStringLiteral("Search"));
+  QCOMPARE(w.form.searchTab->results()->model()->rowCount(), 0);
+  w.form.runState.IndexWriting = false;
+
+  // The next click searches again.
+  panel.BitBttnSearch->click();
+  w.form.searchTab->waitForSearch();
+  QCOMPARE(w.form.searchTab->results()->model()->rowCount(), 1);
+}
+
+void TestSearch::focusReturnsToTheControlUsedLast() {
+  SearchWindow w;
+  w.addDatabase("Home", "aaaaaaaaaaaaa", {"/home/"}, {{.folder = 0, .name = "a.txt", .size = 1}});
+  TSearchPanel& panel = *w.form.searchTab->panel();
+  w.form.show();
+  w.form.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&w.form));
+  panel.BitBttnSearch->click();
+  w.form.searchTab->waitForSearch();
+  QCOMPARE(panel.LastFocusCode, 3);
+
+  QTableView* grid = w.form.searchTab->results()->nxtgrdResult;
+  const QRect firstRow = grid->visualRect(grid->model()->index(0, 2));
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, firstRow.center());
+  QCOMPARE(panel.LastFocusCode, 30);
+  w.form.TntPageControl1->setCurrentWidget(w.form.tntTabIndex);
+  w.form.TntPageControl1->setCurrentWidget(w.form.tntTabSearch);
+  QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(grid));
+
+  panel.chkSizeSelect->click();
+  QCOMPARE(panel.LastFocusCode, 12);
+  w.form.TntPageControl1->setCurrentWidget(w.form.tntTabIndex);
+  w.form.TntPageControl1->setCurrentWidget(w.form.tntTabSearch);
+  QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(panel.chkSizeSelect));
+}
+
+QTEST_MAIN(TestSearch)
+#include "tst_search.moc"
