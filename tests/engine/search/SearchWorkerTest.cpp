@@ -471,6 +471,61 @@ TEST_F(SearchWorkerTest, SearchesWhileABuilderAppends) {
     EXPECT_EQ(searchOnce(), static_cast<size_t>(kBatches * kPerBatch));
 }
 
+// With "Content" checked the match list goes through the file pass: rows
+// arrive one at a time in match-list order, the gauge moves, and the found
+// phrases come with the end steps. An empty content box lists nothing.
+TEST_F(SearchWorkerTest, ContentSearchDeliversRowsOneByOne) {
+    const std::string files = dir.path() + "files/";
+    test::writeFile(files + "b.txt", "a slice of pizza");
+    test::writeFile(files + "a.txt", "nothing here");
+    test::writeFile(files + "c.txt", "PIZZA again");
+    writeDatabase("aaaaaaaaaaaaa",
+                  {line("0000000", "b.txt", 'a', 16, 1), line("0000000", "a.txt", 'a', 12, 1),
+                   line("0000000", "c.txt", 'a', 11, 1), line("0000000", "gone.txt", 'a', 5, 1)},
+                  {"0000000/" + files});
+    class ContentSink : public RecordingSink {
+    public:
+        void deliverRow(const SearchRowDelivery& r) override {
+            events.push_back("row " + toUtf8(r.Line) + " #" + std::to_string(r.Row) + " " + toUtf8(r.FoundText));
+        }
+        void gaugeStart(int64_t maximum) override { gauge.push_back(-maximum); }
+        void gaugePosition(int64_t position) override { gauge.push_back(position); }
+        void gaugeEnd() override { gauge.push_back(999); }
+        std::vector<int64_t> gauge;
+    };
+    SearchRequest r;
+    r.QueryText = u"*.txt";
+    r.Databases = {{u"Home", u"aaaaaaaaaaaaa"}};
+    r.CollationLocale = "en";
+    r.content.ContentFilter = true;
+    r.content.ContentMode = ContentKind::Text;
+    r.content.ContentText = u"pizza";
+    {
+        ContentSink sink;
+        ThSearch_FilesDB worker(r, paths, state, mainThread, sink);
+        state.SearchStop = false;
+        worker.run();
+        EXPECT_EQ(sink.events,
+                  (std::vector<std::string>{"started", "row 0000000/b.txt/a/16/1 #0 Found: 1",
+                                            "row 0000000/c.txt/a/11/1 #1 Found: 2", "finished"}));
+        EXPECT_TRUE(sink.batches.empty());
+        EXPECT_EQ(sink.end.FoundTotal, 2);
+        EXPECT_EQ(sink.end.FoundPhrases, std::vector<Text>{u"pizza"});
+        ASSERT_FALSE(sink.gauge.empty());
+        EXPECT_EQ(sink.gauge.front(), -4);
+        EXPECT_EQ(sink.gauge.back(), 999);
+    }
+    r.content.ContentText.clear();
+    {
+        ContentSink sink;
+        ThSearch_FilesDB worker(r, paths, state, mainThread, sink);
+        state.SearchStop = false;
+        worker.run();
+        EXPECT_EQ(sink.events, (std::vector<std::string>{"started", "finished"}));
+        EXPECT_EQ(sink.end.FoundTotal, 0);
+    }
+}
+
 TEST(SearchRequest, SizeUnitsAndArguments) {
     EXPECT_EQ(sizeInBytes(3, SizeBytes), 3);
     EXPECT_EQ(sizeInBytes(3, SizeKB), 3072);
