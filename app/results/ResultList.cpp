@@ -23,9 +23,10 @@
 #include <QTableView>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <cmath>
 
 #include "core/Format.h"
+#include "results/ResultExport.h"
+#include "results/ResultRow.h"
 #include "results/ResultTableModel.h"
 #include "ui/MainForm.h"
 #include "ui/UiText.h"
@@ -51,7 +52,7 @@ QString captionText(TextId word) { return qText(word); }
 // The user's long time format without a time-zone part, which the clock of
 // a file date does not have.
 QString longTimeFormat() {
-  QString format = QLocale().timeFormat(QLocale::LongFormat);
+  const QString format = QLocale().timeFormat(QLocale::LongFormat);
   QString out;
   bool quoted = false;
   for (QChar c : format) {
@@ -64,66 +65,33 @@ QString longTimeFormat() {
   return out.trimmed();
 }
 
-QString exportDate(DateTime value) {
-  const CivilTime c = civilFromDateTime(value);
-  const QDate date(c.year, c.month, c.day);
-  QString text = QLocale().toString(date, QLocale::ShortFormat);
-  if (c.hour != 0 || c.minute != 0 || c.second != 0)
-    text += u' ' + QLocale().toString(QTime(c.hour, c.minute, c.second), longTimeFormat());
-  return text;
-}
-
-// Sizes as plain digits; at 10^15 bytes and above the 15 significant digits
-// of the general number format take over.
-QString exportSize(int64_t size) {
-  if (size > -1000000000000000LL && size < 1000000000000000LL)
-    return QString::number(size);
-  return QString::number(static_cast<double>(size), 'g', 15);
-}
-
 }  // namespace
 
-std::vector<QString> exportFields(const ResultTableModel& model, int row) {
-  return {QString::number(row + 1),       qs(model.name(row)), qs(model.folder(row)), qs(model.extension(row)),
-          exportSize(model.size(row)), exportDate(model.date(row)), qs(model.database(row))};
+Text exportDateText(DateTime value) {
+  const CivilTime c = civilFromDateTime(value);
+  QString text = QLocale().toString(QDate(c.year, c.month, c.day), QLocale::ShortFormat);
+  if (c.hour != 0 || c.minute != 0 || c.second != 0)
+    text += u' ' + QLocale().toString(QTime(c.hour, c.minute, c.second), longTimeFormat());
+  return fromQs(text);
 }
 
-QString clipboardText(const ResultTableModel& model, const std::vector<int>& rows) {
-  QString text;
-  for (int row : rows) {
-    const auto fields = exportFields(model, row);
-    for (size_t i = 0; i < fields.size(); ++i) {
-      if (i)
-        text += u',';
-      text += fields[i];
-    }
-    text += QStringLiteral("\r\n");
-  }
-  return text;
-}
+namespace {
 
-QByteArray exportFileBytes(const ResultTableModel& model, const std::vector<int>& rows) {
-  QString text = QStringLiteral("#");
-  for (int column = ResultTableModel::ColName; column <= ResultTableModel::ColDatabase; ++column)
-    text += u'\t' + model.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
-  text += QStringLiteral("\r\n");
-  for (int row : rows) {
-    const auto fields = exportFields(model, row);
-    for (size_t i = 0; i < fields.size(); ++i) {
-      if (i)
-        text += u'\t';
-      text += fields[i];
-    }
-    text += QStringLiteral("\r\n");
+// The rows with their positions in the whole list, for the exporter.
+struct ExportRows {
+  std::vector<ResultRow> rows;
+  std::vector<ExportedRow> exported;
+  ExportRows(const ResultTableModel& model, const std::vector<int>& selected) {
+    rows.reserve(selected.size());
+    for (int row : selected)
+      rows.push_back(model.row(row));
+    exported.reserve(selected.size());
+    for (size_t i = 0; i < selected.size(); ++i)
+      exported.push_back({selected[i] + 1, rows[i]});
   }
-  QByteArray bytes("\xFF\xFE", 2);
-  for (QChar c : text) {
-    const char16_t u = c.unicode();
-    bytes.append(static_cast<char>(u & 0xFF));
-    bytes.append(static_cast<char>(u >> 8));
-  }
-  return bytes;
-}
+};
+
+}  // namespace
 
 ResultList::ResultList(TMainForm& form, QObject* parent) : QObject(parent), form_(form) {
   buildView(form);
@@ -366,7 +334,19 @@ void ResultList::btnExportFilesClick() {
     fail();
     return;
   }
-  const QByteArray bytes = exportFileBytes(*model_, rows);
+  ExportHeader header;
+  const auto caption = [this](int column) {
+    return fromQs(model_->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString());
+  };
+  header.Name = caption(ResultTableModel::ColName);
+  header.Folder = caption(ResultTableModel::ColFolder);
+  header.Extension = caption(ResultTableModel::ColExtension);
+  header.Size = caption(ResultTableModel::ColSize);
+  header.Date = caption(ResultTableModel::ColDate);
+  header.Database = caption(ResultTableModel::ColDatabase);
+  const ExportRows selected(*model_, rows);
+  const std::string text = exportFileBytes(header, selected.exported, exportDateText);
+  const QByteArray bytes = QByteArray::fromStdString(text);
   if (file.write(bytes) != bytes.size() || !file.commit())
     fail();
 }
@@ -375,7 +355,8 @@ void ResultList::btnClipboardClick() {
   const std::vector<int> rows = selectedRows();
   if (rows.empty())
     return;
-  QApplication::clipboard()->setText(clipboardText(*model_, rows));
+  const ExportRows selected(*model_, rows);
+  QApplication::clipboard()->setText(qs(clipboardText(selected.exported, exportDateText)));
 }
 
 void ResultList::resetColumnWidths() {

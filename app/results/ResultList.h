@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/DateTime.h"
 #include "core/Text.h"
 
 class QAction;
@@ -82,15 +83,8 @@ private:
   std::vector<QAction*> columnActions_;
 };
 
-// The seven export fields of a row, as text: position, name, folder,
-// extension, size as plain digits, date (short date, then the long time
-// unless it is midnight), database.
-std::vector<QString> exportFields(const ResultTableModel& model, int row);
-// The clipboard text of rows: fields joined by commas, every line ending
-// with CR LF, no header.
-QString clipboardText(const ResultTableModel& model, const std::vector<int>& rows);
-// The export file: UTF-16LE with the mark, the header line of the current
-// captions, then one line per row; tabs between fields, CR LF after each line.
-QByteArray exportFileBytes(const ResultTableModel& model, const std::vector<int>& rows);
+// Dates in the export and the clipboard text: the user's short date, then,
+// unless it is midnight, a blank and the long time without a zone.
+Text exportDateText(DateTime value);
 
 }  // namespace mrv

@@ -13,6 +13,8 @@
 #include "core/Format.h"
 #include "indexing/FolderTable.h"
 #include "indexing/IndexEntry.h"
+#include "results/ExtensionColour.h"
+#include "results/ResultRow.h"
 #include "search/MatchList.h"
 #include "search/SearchSink.h"
 #include "ui/UiText.h"
@@ -44,52 +46,6 @@ struct ResultTableModel::Record {
   int64_t size = 0;
   DateTime date = 0;
 };
-
-namespace {
-
-// Text colours of the lines when ColoredLines is on, by whole lower-cased
-// extension; -1 for every other extension.
-int extensionColour(TextView extension) {
-  struct Entry {
-    const char16_t* extensions;  // each followed by a blank
-    int rgb;
-  };
-  static constexpr Entry kTable[] = {
-      {u".pdf ", 0xFF0000},
-      {u".doc ", 0x0000FF},
-      {u".xls .xla ", 0x008000},
-      {u".exe .dll .ocx .vbx .drv .sys .vxd .com ", 0x808080},
-      {u".mp3 .wav .wma .pls .m3u .mid .mod ", 0x008080},
-      {u".jpg .tif .jpeg .pcx .png .psd .ico .gif .bmp .tga ", 0x1881D4},
-      {u".sdb .s2k ", 0xF75501},
-      {u".ai ", 0xB03746},
-      {u".dxf .dwg ", 0x007FFF},
-      {u".pas ", 0x7F3F00},
-      {u".pps .ppt ", 0x800000},
-      {u".avi .mpg .mpge .mov .wmv .asf ", 0x800000},
-      {u".html .htm .url .hlp .chm .rar ", 0x800080},
-      {u".zip ", 0x808000},
-  };
-  if (extension.empty())
-    return -1;
-  const Text key = lowered(extension) + u' ';
-  for (const Entry& e : kTable) {
-    const TextView list(e.extensions);
-    for (size_t at = list.find(key); at != TextView::npos; at = list.find(key, at + 1))
-      if (at == 0 || list[at - 1] == u' ')
-        return e.rgb;
-  }
-  return -1;
-}
-
-}  // namespace
-
-TextView nameExtension(TextView name) {
-  const size_t at = name.find_last_of(u".\\:");
-  if (at == TextView::npos || name[at] != u'.')
-    return {};
-  return name.substr(at);
-}
 
 namespace {
 
@@ -164,12 +120,23 @@ Text ResultTableModel::extension(int row) const {
   const Record& r = record(row);
   if (r.isFolder)
     return uiText(texts::FolderLabel);
-  return Text(nameExtension(nameOf(r)));
+  return extensionOf(nameOf(r));
 }
 
 Text ResultTableModel::database(int row) const { return segments_[record(row).segment]->title; }
 
 Text ResultTableModel::fullPath(int row) const { return folder(row) + name(row); }
+
+ResultRow ResultTableModel::row(int row) const {
+  ResultRow r;
+  r.Name = name(row);
+  r.Folder = folder(row);
+  r.Extension = extension(row);
+  r.Size = size(row);
+  r.Date = date(row);
+  r.Database = database(row);
+  return r;
+}
 
 int64_t ResultTableModel::size(int row) const { return record(row).size; }
 
@@ -211,10 +178,10 @@ QVariant ResultTableModel::data(const QModelIndex& index, int role) const {
     case Qt::ForegroundRole: {
       if (!coloredLines_ || r.isFolder)
         return {};
-      const int rgb = extensionColour(nameExtension(nameOf(r)));
-      if (rgb < 0)
+      const std::optional<uint32_t> rgb = extensionColour(extensionOf(nameOf(r)));
+      if (!rgb)
         return {};
-      return QColor::fromRgb(static_cast<QRgb>(rgb));
+      return QColor::fromRgb(static_cast<QRgb>(*rgb));
     }
     case Qt::ToolTipRole:
       if (index.column() == ColName || index.column() == ColFolder)
@@ -387,10 +354,13 @@ void ResultTableModel::sort(int column, Qt::SortOrder order) {
       const Text folderLabel = uiText(texts::FolderLabel);
       for (size_t i = 0; i < n; ++i) {
         const Record& r = records_[i];
-        TextView text = nameOf(r);
-        if (column == ColExtension)
-          text = r.isFolder ? TextView(folderLabel) : nameExtension(text);
-        keyOf[i] = static_cast<uint32_t>(keys.add(collator, text));
+        const TextView name = nameOf(r);
+        if (column != ColExtension)
+          keyOf[i] = static_cast<uint32_t>(keys.add(collator, name));
+        else if (r.isFolder)
+          keyOf[i] = static_cast<uint32_t>(keys.add(collator, folderLabel));
+        else
+          keyOf[i] = static_cast<uint32_t>(keys.add(collator, extensionOf(name)));
       }
     }
     sortBy([&](uint32_t a, uint32_t b) { return keys.compare(keyOf[a], keyOf[b]) < 0; });
@@ -442,7 +412,7 @@ QIcon ResultTableModel::iconFor(const Record& r) const {
     return provider.icon(QFileInfo(qs(dir ? *dir + Text(name) : Text(name))));
   }
   // By extension alone: the file itself is never opened or even looked up.
-  const QString ext = qs(nameExtension(name));
+  const QString ext = qs(extensionOf(name));
   auto it = iconByExtension_.constFind(ext);
   if (it != iconByExtension_.constEnd())
     return it.value();

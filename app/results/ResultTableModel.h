@@ -12,6 +12,7 @@
 
 namespace mrv {
 
+struct ResultRow;
 struct SearchBatch;
 struct SearchRowDelivery;
 
@@ -68,6 +69,8 @@ public:
   Text database(int row) const;
   Text fullPath(int row) const;  // Folder followed directly by Name
   int64_t size(int row) const;
+  // All fields of a row at once, as the export writes them.
+  ResultRow row(int row) const;
   DateTime date(int row) const;
   bool isFolder(int row) const;
 
@@ -106,9 +109,5 @@ private:
   // asks the MIME database and the icon theme once per extension.
   mutable QHash<QString, QIcon> iconByExtension_;
 };
-
-// The extension of a name: from the last "." when that comes after every "\"
-// and ":", else empty ("archive.tar.gz" gives ".gz").
-TextView nameExtension(TextView name);
 
 }  // namespace mrv
