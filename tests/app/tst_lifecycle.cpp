@@ -1,0 +1,254 @@
+// Start-up, first run, settings kept across a restart, close, single instance.
+#include <QAction>
+#include <QDialog>
+#include <QHeaderView>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QToolButton>
+#include <QtTest>
+
+#include "catalogue/CatalogueFile.h"
+#include "catalogue/CatalogueTableModel.h"
+#include "catalogue/FixedDrives.h"
+#include "catalogue/IndexFilePaths.h"
+#include "core/TextFile.h"
+#include "indexing/IndexRun.h"
+#include "settings/AppSettings.h"
+#include "settings/BootForm.h"
+#include "support/TempDir.h"
+#include "ui/CollapsibleSplitter.h"
+#include "ui/MainForm.h"
+#include "ui/Messages.h"
+#include "ui/SingleInstance.h"
+#include "ui/UiText.h"
+
+using namespace mrv;
+
+namespace {
+
+std::string makeTree(const std::string& root, int files) {
+  test::makeDirs(root + "sub/");
+  for (int i = 0; i < files; ++i)
+    test::writeFile(root + "sub/f" + std::to_string(i), "data");
+  return root;
+}
+
+Text addDatabase(TMainForm& form, const std::string& include, const char16_t* title = u"Tree") {
+  DatabaseSettings s;
+  s.title = title;
+  s.include = fromUtf8(include) + u";";
+  s.startDate = s.startTime = nowDateTime();
+  Text realName;
+  if (!createDatabase(form.paths, form.catalogue, s, &realName).ok())
+    qFatal("cannot create the database");
+  return realName;
+}
+
+bool indexAll(TMainForm& form) {
+  QSignalSpy finished(form.indexRun, &IndexRun::finished);
+  form.btnIndex->click();
+  return finished.wait(20000) || finished.count() > 0;
+}
+
+}  // namespace
+
+class TestLifecycle : public QObject {
+  Q_OBJECT
+private slots:
+  void init() { TMainForm::modalHook = [](QDialog*) { return 0; }; }
+  void cleanup() {
+    TMainForm::modalHook = nullptr;
+    fixedDriveRootsHook = nullptr;
+    errorMessageHook = nullptr;
+  }
+
+  void closeRemovesUnpackedFilesAndRestartUnpacks();
+  void closeWhileIndexingStopsTheRunFirst();
+  void settingsRestoreGridsAndWindow();
+  void settingsConversionErrorIsReported();
+  void firstRunOffersAndIndexesTheDisks();
+  void declinedOfferReturnsAtTheNextShow();
+  void closeGoesToTheTrayWhenAsked();
+  void secondInstanceHandsOverAndEnds();
+};
+
+void TestLifecycle::closeRemovesUnpackedFilesAndRestartUnpacks() {
+  test::TempDir home, data;
+  Text realName;
+  {
+    TMainForm form(AppPaths::forFolder(home.path()));
+    form.startUp();
+    realName = addDatabase(form, makeTree(data.path(), 3));
+    QVERIFY(indexAll(form));
+    QVERIFY(fileExists(entryListPath(form.paths, realName)));
+    QVERIFY(form.close());
+    QVERIFY(!fileExists(entryListPath(form.paths, realName)));
+    QVERIFY(!fileExists(folderTablePath(form.paths, realName)));
+    QVERIFY(fileExists(packedFilePath(form.paths, realName)));
+    QVERIFY(fileExists(home / "ini/MRV.INI"));
+  }
+  TMainForm again(AppPaths::forFolder(home.path()));
+  again.startUp();
+  QCOMPARE(again.catalogue.size(), 1);
+  QCOMPARE(again.chooser.size(), 1);
+  QVERIFY(fileExists(entryListPath(again.paths, realName)));
+  QVERIFY(fileExists(folderTablePath(again.paths, realName)));
+}
+
+void TestLifecycle::closeWhileIndexingStopsTheRunFirst() {
+  test::TempDir home, data;
+  TMainForm form(AppPaths::forFolder(home.path()));
+  form.startUp();
+  const Text realName = addDatabase(form, makeTree(data.path(), 2000));
+  QSignalSpy panels(form.indexRun, &IndexRun::panelShown);
+  form.btnIndex->click();
+  // Close once the walk of the database has begun.
+  QTRY_VERIFY_WITH_TIMEOUT(!panels.isEmpty(), 20000);
+  QVERIFY(form.close());
+  QVERIFY(!form.runState.IndexRunning);
+  // The stopped database was finished and packed before the unpacked files went.
+  QVERIFY(fileExists(packedFilePath(form.paths, realName)));
+  QVERIFY(!fileExists(entryListPath(form.paths, realName)));
+  QVERIFY(fileExists(home / "ini/MRV.INI"));
+}
+
+void TestLifecycle::settingsRestoreGridsAndWindow() {
+  test::TempDir home;
+  using C = CatalogueTableModel;
+  {
+    TMainForm form(AppPaths::forFolder(home.path()));
+    form.startUp();
+    addDatabase(form, "/a/", u"First");
+    addDatabase(form, "/b/", u"Second");
+    addDatabase(form, "/c/", u"Third");
+    form.setGeometry(40, 30, 900, 640);
+    form.NextGrid3->setColumnWidth(C::ColDatabase, 177);
+    form.NextGrid3->setColumnWidth(C::ColLastUpdate, 133);
+    QHeaderView* header = form.NextGrid3->horizontalHeader();
+    header->moveSection(header->visualIndex(C::ColItems), header->visualIndex(C::ColDatabase));
+    form.MenuHeaderIndex->findChild<QAction*>(QStringLiteral("ExcludedFolders1"))->trigger();
+    form.catalogueModel->setData(form.catalogueModel->index(1, C::ColCheck), Qt::Unchecked, Qt::CheckStateRole);
+    form.jvntscpspltrSpliterNextGrid->setCollapsed(true);
+    QVERIFY(form.close());
+  }
+  TMainForm form(AppPaths::forFolder(home.path()));
+  form.startUp();
+  QCOMPARE(form.NextGrid3->columnWidth(C::ColDatabase), 177);
+  QCOMPARE(form.NextGrid3->columnWidth(C::ColLastUpdate), 133);
+  QHeaderView* header = form.NextGrid3->horizontalHeader();
+  QVERIFY(header->visualIndex(C::ColItems) < header->visualIndex(C::ColDatabase));
+  QVERIFY(form.NextGrid3->isColumnHidden(C::ColExclude));
+  QVERIFY(!form.MenuHeaderIndex->findChild<QAction*>(QStringLiteral("ExcludedFolders1"))->isChecked());
+  QVERIFY(form.catalogue.at(0).Active);
+  QVERIFY(!form.catalogue.at(1).Active);
+  QVERIFY(form.catalogue.at(2).Active);
+  QVERIFY(form.jvntscpspltrSpliterNextGrid->isCollapsed());
+  QCOMPARE(form.size(), QSize(900, 640));
+  QCOMPARE(form.settings->ExitState, Text(u"wsNormal"));
+}
+
+void TestLifecycle::settingsConversionErrorIsReported() {
+  test::TempDir home;
+  Lines ini = {u";Morvane INI", u"00000040:900", u"00000050:wide", u"00000060:10"};
+  test::makeDirs(home / "ini/");
+  QVERIFY(writeTextLines(home / "ini/MRV.INI", ini).ok());
+  QStringList errors;
+  errorMessageHook = [&errors](const QString& m) { errors << m; };
+  TMainForm form(AppPaths::forFolder(home.path()));
+  form.startUp();
+  QCOMPARE(errors.size(), 1);
+  QVERIFY2(errors[0].contains(QStringLiteral("MRV.INI")), qPrintable(errors[0]));
+  QCOMPARE(form.settings->Bounds.width, 900);
+  QCOMPARE(form.settings->Bounds.top, 0);  // not read after the bad line
+}
+
+void TestLifecycle::firstRunOffersAndIndexesTheDisks() {
+  test::TempDir home, disk;
+  makeTree(disk.path(), 2);
+  fixedDriveRootsHook = [&disk] { return QStringList{QString::fromStdString(disk.path())}; };
+  QStringList seen;
+  TMainForm::modalHook = [&seen](QDialog* d) {
+    seen << d->objectName();
+    d->findChild<QPushButton*>(QStringLiteral("btn1"))->click();  // "Yes"
+    return d->result();
+  };
+  TMainForm form(AppPaths::forFolder(home.path()));
+  form.startUp();
+  QSignalSpy finished(form.indexRun, &IndexRun::finished);
+  form.show();
+  QTRY_COMPARE(seen, QStringList{QStringLiteral("BootForm")});
+  QVERIFY(form.BootForm->WelcomeAccepted);
+  QCOMPARE(form.catalogue.size(), 1);
+  const DatabaseEntry& e = form.catalogue.at(0);
+  QCOMPARE(qs(e.Include), QString::fromStdString(disk.path()) + QStringLiteral(";"));
+  QVERIFY(qs(e.NameDatabase).startsWith(QStringLiteral("( ")));
+  QVERIFY(e.ScheduledDB && e.Every == 12 && e.TimeEvery == EveryHour && !e.UpdateDB);
+  QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
+  QCOMPARE(form.catalogue.at(0).TotalItems, 3);
+  QCOMPARE(form.chooser.size(), 1);
+  // With a database in place the offer is not made again.
+  form.hide();
+  form.show();
+  QTest::qWait(10);
+  QCOMPARE(seen.size(), 1);
+}
+
+void TestLifecycle::declinedOfferReturnsAtTheNextShow() {
+  test::TempDir home;
+  int offers = 0;
+  TMainForm::modalHook = [&offers](QDialog* d) {
+    ++offers;
+    d->findChild<QPushButton*>(QStringLiteral("btn2"))->click();  // "No"
+    return d->result();
+  };
+  TMainForm form(AppPaths::forFolder(home.path()));
+  form.startUp();
+  form.show();
+  QTRY_COMPARE(offers, 1);
+  QVERIFY(!form.BootForm->WelcomeAccepted);
+  QCOMPARE(form.catalogue.size(), 0);
+  QVERIFY(!fileExists(catalogueFilePath(form.paths)));
+  form.hide();
+  form.show();
+  QTRY_COMPARE(offers, 2);
+}
+
+void TestLifecycle::closeGoesToTheTrayWhenAsked() {
+  test::TempDir home;
+  TMainForm form(AppPaths::forFolder(home.path()));
+  form.startUp();
+  form.settings->MinimizeToTray = true;
+  form.show();
+  QVERIFY(!form.close());
+  QVERIFY(form.isHidden());
+  QVERIFY(!fileExists(home / "ini/MRV.INI"));
+  // A shutdown closes for real.
+  form.runState.ShutdownPending = true;
+  QVERIFY(form.close());
+  QVERIFY(fileExists(home / "ini/MRV.INI"));
+}
+
+void TestLifecycle::secondInstanceHandsOverAndEnds() {
+  const QString name = QStringLiteral("morvane-test-%1").arg(QCoreApplication::applicationPid());
+  test::TempDir home;
+  TMainForm form(AppPaths::forFolder(home.path()));
+  form.startUp();
+  {
+    SingleInstance nobody(name);
+    QVERIFY(!nobody.handOver({QStringLiteral("morvane")}));
+  }
+  SingleInstance first(name);
+  QVERIFY(first.listen());
+  connect(&first, &SingleInstance::activated, &form, &TMainForm::bringToFront);
+  QSignalSpy activated(&first, &SingleInstance::activated);
+  QVERIFY(form.isHidden());
+  SingleInstance second(name);
+  QVERIFY(second.handOver({QStringLiteral("morvane"), QStringLiteral("--ignored")}));
+  QTRY_COMPARE(activated.count(), 1);
+  QVERIFY(form.isVisible());
+}
+
+QTEST_MAIN(TestLifecycle)
+#include "tst_lifecycle.moc"
