@@ -1,10 +1,6 @@
 #include "indexing/FindFileIndex.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/sysmacros.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstring>
@@ -13,32 +9,16 @@
 #include <sstream>
 #include <thread>
 
+#include "indexing/FolderListing.h"
 #include "indexing/MaskMatch.h"
 
 namespace mrv {
 
 namespace {
 
-// Folders deeper than this are read through their full path instead of an
-// open parent descriptor, so a very deep tree cannot run out of descriptors.
-constexpr int kMaxHeldFolders = 64;
 // One getdents64 call fills up to this many bytes of entries (about 1500
-// typical names): few calls per folder without a large buffer per level.
+// typical names): few calls per folder.
 constexpr size_t kListingBuffer = 64 * 1024;
-
-constexpr unsigned kStatxMask = STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_MTIME | STATX_ATIME |
-                                STATX_CTIME | STATX_BTIME;
-// Never trigger an automount just by listing its mount point.
-constexpr int kStatxFlags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | AT_STATX_SYNC_AS_STAT;
-constexpr int kOpenFolder = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-
-struct linux_dirent64_view {
-    uint64_t d_ino;
-    int64_t d_off;
-    unsigned short d_reclen;
-    unsigned char d_type;
-    char d_name[1];
-};
 
 const char* const kPseudoTypes[] = {
     "proc", "sysfs", "devtmpfs", "devpts", "cgroup", "cgroup2", "tracefs", "debugfs", "securityfs",
@@ -50,18 +30,6 @@ bool isPseudoType(const std::string& type) {
         if (type == t) return true;
     return false;
 }
-
-class FdCloser {
-public:
-    explicit FdCloser(int& fd) : fd_(fd) {}
-    ~FdCloser() {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
-    }
-
-private:
-    int& fd_;
-};
 
 // File-system bytes to text, without a temporary for the usual ASCII names.
 void appendFsName(Text& out, std::string_view bytes) {
@@ -75,10 +43,6 @@ void appendFsName(Text& out, std::string_view bytes) {
     out.resize(at + bytes.size());
     for (size_t i = 0; i < bytes.size(); ++i) out[at + i] = static_cast<unsigned char>(bytes[i]);
 }
-
-uint64_t deviceOf(const struct statx& st) { return makedev(st.stx_dev_major, st.stx_dev_minor); }
-
-FileTime fileTime(const struct statx_timestamp& t) { return FileTime{t.tv_sec, t.tv_nsec}; }
 
 }  // namespace
 
@@ -174,9 +138,10 @@ void FindFileIndex::Execute() {
     try {
         loadMountTypes();
         events_.OnSearchBegin();
+        FolderPrefetch prefetch(stop_);
         for (const WalkTarget& target : targets_) {
             if (stop_.load()) break;
-            walkTarget(target);
+            walkTarget(prefetch, target);
         }
     } catch (...) {
         failure = std::current_exception();
@@ -221,88 +186,73 @@ void FindFileIndex::Abort(const std::function<void()>& whileWaiting) {
     events_.OnSearchAbort();
 }
 
-void FindFileIndex::walkTarget(const WalkTarget& target) {
+void FindFileIndex::walkTarget(FolderPrefetch& prefetch, const WalkTarget& target) {
     location_ = target.folder;
     path_ = toFsName(target.folder);
     if (pruned(location_)) return;
-    // The target itself may be a link to a folder: the user named it.
-    int fd = ::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    struct statx st {};
-    uint64_t device = 0;
-    if (::statx(fd, "", AT_EMPTY_PATH, STATX_TYPE, &st) == 0) device = deviceOf(st);
-    visit(fd, device, 1, target);
+    FolderPrefetch::Slot root;
+    root.path = path_;
+    root.followLink = true;  // the target itself may be a link to a folder: the user named it
+    visit(prefetch, root, 1, target);
 }
 
-void FindFileIndex::visit(int fd, uint64_t device, int level, const WalkTarget& target) {
-    FdCloser closer(fd);
+void FindFileIndex::visit(FolderPrefetch& prefetch, FolderPrefetch::Slot& slot, int level, const WalkTarget& target) {
     if (stop_.load()) return;
+    const FolderListing& listing = prefetch.take(slot, buffer_);
+    if (!listing.opened) return;
     const bool listEntries = level >= target.minLevel;
     const bool descend = target.subfolders && (target.maxLevel == 0 || level < target.maxLevel);
-    const size_t depth = static_cast<size_t>(level);
-    while (levels_.size() <= depth) levels_.emplace_back();
-    auto& subfolders = levels_[depth];
-    subfolders.clear();
 
-    FileDetails details;
-    details.Location = location_;
-    for (;;) {
-        long got = ::syscall(SYS_getdents64, fd, buffer_.data(), buffer_.size());
-        if (got <= 0) break;  // end, or a folder that cannot be listed (further)
-        for (long at = 0; at < got;) {
-            auto* d = reinterpret_cast<linux_dirent64_view*>(buffer_.data() + at);
-            at += d->d_reclen;
-            const char* rawName = d->d_name;
-            if (rawName[0] == '.' && (rawName[1] == 0 || (rawName[1] == '.' && rawName[2] == 0))) continue;
+    if (listEntries) {
+        FileDetails details;
+        details.Location = location_;
+        for (const ListedEntry& e : listing.entries) {
             if (stop_.load()) return;
-            struct statx st {};
-            if (::statx(fd, rawName, kStatxFlags, kStatxMask, &st) != 0) continue;  // vanished, or no access
-            const bool isFolder = S_ISDIR(st.stx_mode);
-            std::string_view nameBytes(rawName);
-            if (listEntries) {
-                name_.clear();
-                appendFsName(name_, nameBytes);
-                if (!excluded(name_)) {
-                    uint32_t attributes = isFolder ? uint32_t{AttrDirectory} : 0u;
-                    if (S_ISREG(st.stx_mode)) attributes |= AttrArchive;
-                    if (S_ISLNK(st.stx_mode)) attributes |= AttrReparsePoint;
-                    if (rawName[0] == '.') attributes |= AttrHidden;
-                    if ((st.stx_mode & S_IWUSR) == 0) attributes |= AttrReadOnly;
-                    details.Name = name_;
-                    details.Attributes = attributes;
-                    // A folder's size is the block size of its listing on
-                    // Linux: it must not reach the index or the totals.
-                    details.Size = isFolder ? 0 : static_cast<int64_t>(st.stx_size);
-                    details.Written = fileTime(st.stx_mtime);
-                    details.Accessed = fileTime(st.stx_atime);
-                    details.Created = (st.stx_mask & STATX_BTIME) ? fileTime(st.stx_btime) : fileTime(st.stx_ctime);
-                    std::lock_guard<std::mutex> lock(eventLock_);
-                    if (stop_.load()) return;
-                    events_.OnFileMatch(details);
-                }
-            }
-            if (isFolder && descend) subfolders.emplace_back(nameBytes, deviceOf(st));
+            name_.clear();
+            appendFsName(name_, listing.name(e));
+            if (excluded(name_)) continue;
+            details.Name = name_;
+            details.Attributes = e.attributes;
+            details.Size = e.size;
+            details.Written = e.written;
+            details.Accessed = e.accessed;
+            details.Created = e.created;
+            std::lock_guard<std::mutex> lock(eventLock_);
+            if (stop_.load()) return;
+            events_.OnFileMatch(details);
         }
     }
-    if (!descend || subfolders.empty()) return;
+    if (!descend) return;
 
-    if (level >= kMaxHeldFolders) {
-        ::close(fd);
-        fd = -1;
-    }
+    // The subfolders to walk, in listing order; all but the first are handed
+    // to the helper to read ahead.
+    std::vector<FolderPrefetch::SlotPtr> children;
+    std::vector<std::string> names;
     const size_t pathLength = path_.size(), locationLength = location_.size();
-    for (size_t i = 0; i < levels_[depth].size(); ++i) {
-        if (stop_.load()) return;
-        const auto& [name, subDevice] = levels_[depth][i];
-        if (subDevice != device && pseudoFileSystem(subDevice)) continue;
-        path_.append(name);
-        path_.push_back('/');
+    for (const ListedEntry& e : listing.entries) {
+        if (!e.isFolder) continue;
+        if (e.device != listing.device && pseudoFileSystem(e.device)) continue;
+        std::string_view name = listing.name(e);
         appendFsName(location_, name);
         location_.push_back(u'/');
-        if (!pruned(location_)) {
-            int child = fd >= 0 ? ::openat(fd, name.c_str(), kOpenFolder) : ::open(path_.c_str(), kOpenFolder);
-            if (child >= 0) visit(child, subDevice, level + 1, target);
-        }
+        bool skip = pruned(location_);
+        location_.resize(locationLength);
+        if (skip) continue;
+        auto child = std::make_shared<FolderPrefetch::Slot>();
+        child->path.reserve(pathLength + name.size() + 1);
+        child->path.append(path_).append(name).push_back('/');
+        children.push_back(std::move(child));
+        names.emplace_back(name);
+    }
+    prefetch.release(slot);
+    if (children.size() > 1) prefetch.offer({children.begin() + 1, children.end()});
+    for (size_t i = 0; i < children.size(); ++i) {
+        if (stop_.load()) return;
+        path_.append(names[i]).push_back('/');
+        appendFsName(location_, names[i]);
+        location_.push_back(u'/');
+        visit(prefetch, *children[i], level + 1, target);
+        children[i].reset();
         path_.resize(pathLength);
         location_.resize(locationLength);
     }

@@ -29,7 +29,6 @@
 // cancel notice before whatever the finish shows).
 #include <atomic>
 #include <condition_variable>
-#include <deque>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -38,6 +37,7 @@
 
 #include "core/Text.h"
 #include "indexing/FileDetails.h"
+#include "indexing/FolderListing.h"
 #include "indexing/WalkTarget.h"
 
 namespace mrv {
@@ -84,8 +84,8 @@ public:
     bool stopRequested() const { return stop_.load(); }
 
 private:
-    void walkTarget(const WalkTarget& target);
-    void visit(int fd, uint64_t device, int level, const WalkTarget& target);
+    void walkTarget(FolderPrefetch& prefetch, const WalkTarget& target);
+    void visit(FolderPrefetch& prefetch, FolderPrefetch::Slot& slot, int level, const WalkTarget& target);
     bool excluded(TextView name);
     bool pruned(TextView folderPath) const;
     void loadMountTypes();
@@ -110,10 +110,6 @@ private:
     Text name_;          // the entry being reported
     Text fullPath_;      // scratch for the mask test
     std::vector<char> buffer_;
-    // Subfolders (name bytes, device) of the folder open at each level, kept
-    // across folders so the walk does not allocate per folder; a deque keeps
-    // a level's list in place while deeper levels are added.
-    std::deque<std::vector<std::pair<std::string, uint64_t>>> levels_;
     std::unordered_map<uint64_t, bool> pseudoByDevice_;
 };
 

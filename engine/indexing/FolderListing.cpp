@@ -1,0 +1,143 @@
+#include "indexing/FolderListing.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+namespace mrv {
+namespace {
+
+constexpr unsigned kStatxMask = STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_MTIME | STATX_ATIME |
+                                STATX_CTIME | STATX_BTIME;
+// Never trigger an automount just by listing its mount point.
+constexpr int kStatxFlags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | AT_STATX_SYNC_AS_STAT;
+// How far the helper may read ahead, in entries (about 100 bytes each).
+constexpr size_t kMaxReadAhead = 64000;
+
+struct linux_dirent64_view {
+    uint64_t d_ino;
+    int64_t d_off;
+    unsigned short d_reclen;
+    unsigned char d_type;
+    char d_name[1];
+};
+
+FileTime fileTime(const struct statx_timestamp& t) { return FileTime{t.tv_sec, t.tv_nsec}; }
+uint64_t deviceOf(const struct statx& st) { return makedev(st.stx_dev_major, st.stx_dev_minor); }
+
+}  // namespace
+
+void listFolder(const std::string& path, bool followLink, FolderListing& out, std::vector<char>& buffer,
+                const std::atomic<bool>& stop) {
+    out.opened = false;
+    out.names.clear();
+    out.entries.clear();
+    int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW);
+    int fd = ::open(path.c_str(), flags);
+    if (fd < 0) return;
+    out.opened = true;
+    struct statx self {};
+    if (::statx(fd, "", AT_EMPTY_PATH, STATX_TYPE, &self) == 0) out.device = deviceOf(self);
+    while (!stop.load(std::memory_order_relaxed)) {
+        long got = ::syscall(SYS_getdents64, fd, buffer.data(), buffer.size());
+        if (got <= 0) break;  // end, or a folder that cannot be listed (further)
+        for (long at = 0; at < got;) {
+            auto* d = reinterpret_cast<linux_dirent64_view*>(buffer.data() + at);
+            at += d->d_reclen;
+            const char* rawName = d->d_name;
+            if (rawName[0] == '.' && (rawName[1] == 0 || (rawName[1] == '.' && rawName[2] == 0))) continue;
+            if (stop.load(std::memory_order_relaxed)) break;
+            struct statx st {};
+            if (::statx(fd, rawName, kStatxFlags, kStatxMask, &st) != 0) continue;  // vanished, or no access
+            ListedEntry e;
+            std::string_view name(rawName);
+            e.nameAt = static_cast<uint32_t>(out.names.size());
+            e.nameLength = static_cast<uint32_t>(name.size());
+            out.names.append(name);
+            e.isFolder = S_ISDIR(st.stx_mode);
+            e.attributes = e.isFolder ? uint32_t{AttrDirectory} : 0u;
+            if (S_ISREG(st.stx_mode)) e.attributes |= AttrArchive;
+            if (S_ISLNK(st.stx_mode)) e.attributes |= AttrReparsePoint;
+            if (rawName[0] == '.') e.attributes |= AttrHidden;
+            if ((st.stx_mode & S_IWUSR) == 0) e.attributes |= AttrReadOnly;
+            // A folder's size is the block size of its listing on Linux: it
+            // must not reach the index or the totals.
+            e.size = e.isFolder ? 0 : static_cast<int64_t>(st.stx_size);
+            e.written = fileTime(st.stx_mtime);
+            e.accessed = fileTime(st.stx_atime);
+            e.created = (st.stx_mask & STATX_BTIME) ? fileTime(st.stx_btime) : fileTime(st.stx_ctime);
+            e.device = deviceOf(st);
+            out.entries.push_back(e);
+        }
+    }
+    ::close(fd);
+}
+
+FolderPrefetch::FolderPrefetch(const std::atomic<bool>& stop) : stop_(stop) {
+    helper_ = std::thread([this] { helperLoop(); });
+}
+
+FolderPrefetch::~FolderPrefetch() { shutDown(); }
+
+void FolderPrefetch::shutDown() {
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        closing_ = true;
+    }
+    changed_.notify_all();
+    if (helper_.joinable()) helper_.join();
+}
+
+void FolderPrefetch::offer(const std::vector<SlotPtr>& later) {
+    if (later.empty()) return;
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        ahead_.insert(ahead_.begin(), later.begin(), later.end());
+    }
+    changed_.notify_all();
+}
+
+FolderListing& FolderPrefetch::take(Slot& slot, std::vector<char>& buffer) {
+    std::unique_lock<std::mutex> g(lock_);
+    if (slot.state == Slot::Waiting) {
+        slot.state = Slot::Walker;  // the helper drops it from its queue
+        g.unlock();
+        listFolder(slot.path, slot.followLink, slot.listing, buffer, stop_);
+        g.lock();
+        slot.state = Slot::Read;
+        return slot.listing;
+    }
+    changed_.wait(g, [&] { return slot.state == Slot::Read; });
+    readAhead_ -= slot.listing.entries.size();
+    changed_.notify_all();
+    return slot.listing;
+}
+
+void FolderPrefetch::release(Slot& slot) {
+    slot.listing = FolderListing();
+}
+
+void FolderPrefetch::helperLoop() {
+    std::vector<char> buffer(64 * 1024);  // as the walking thread's
+    std::unique_lock<std::mutex> g(lock_);
+    for (;;) {
+        changed_.wait(g, [&] {
+            while (!ahead_.empty() && ahead_.front()->state != Slot::Waiting) ahead_.pop_front();
+            return closing_ || (!stop_.load() && !ahead_.empty() && readAhead_ < kMaxReadAhead);
+        });
+        if (closing_) return;
+        SlotPtr slot = ahead_.front();
+        ahead_.pop_front();
+        slot->state = Slot::Helper;
+        g.unlock();
+        listFolder(slot->path, slot->followLink, slot->listing, buffer, stop_);
+        g.lock();
+        slot->state = Slot::Read;
+        readAhead_ += slot->listing.entries.size();
+        changed_.notify_all();
+    }
+}
+
+}  // namespace mrv
