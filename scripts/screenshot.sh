@@ -1,25 +1,37 @@
 #!/bin/sh
-# Starts morvane on a virtual screen and saves a PNG of each tab, to check the
-# look. Usage: scripts/screenshot.sh [BUILD_DIR] [OUT_DIR]
-# MORVANE_HOME is passed through (a temp folder when unset, so the user's own
-# catalogue is never touched).
+# Starts morvane on a virtual screen and saves PNGs to check the look:
+#   welcome.png  the welcome dialog of an empty program folder
+#   search.png   the Search tab, and index.png the Index tab, of a program
+#                folder with two databases (made and indexed with mrv)
+# Usage: scripts/screenshot.sh [BUILD_DIR] [OUT_DIR]
+# MORVANE_HOME, when set, is used for the two tab shots instead of the
+# example folder (the user's own catalogue is never touched otherwise).
 set -eu
 build=${1:-build}
 out=${2:-/tmp/morvane-shots}
 mkdir -p "$out"
-: "${MORVANE_HOME:=$(mktemp -d)}"
-export MORVANE_HOME
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
 
-shoot() {  # tab name, then the environment for that shot
-  tab=$1
-  shift
-  env "$@" MORVANE_SCREENSHOT_TAB="$tab" xvfb-run -a -s "-screen 0 1024x700x24" sh -c "
+shoot() {  # name, home, tab
+  MORVANE_HOME="$2" MORVANE_SCREENSHOT_TAB="$3" xvfb-run -a -s "-screen 0 1024x700x24" sh -c "
     \"$build/app/morvane\" & pid=\$!
     sleep 3
-    import -window root \"$out/$tab.png\"
-    kill \$pid" >/dev/null 2>&1
-  echo "$out/$tab.png"
+    import -window root \"$out/$1.png\"
+    kill \$pid; wait \$pid" >/dev/null 2>&1 || true
+  echo "$out/$1.png"
 }
 
-shoot search
-shoot index
+mkdir -p "$work/empty"
+shoot welcome "$work/empty" search
+
+if [ -z "${MORVANE_HOME:-}" ]; then
+  MORVANE_HOME="$work/example"
+  mkdir -p "$MORVANE_HOME"
+  "$build/cli/mrv" --home "$MORVANE_HOME" add --title "Program sources" --include "$(pwd)/app/;$(pwd)/engine/;" >/dev/null
+  "$build/cli/mrv" --home "$MORVANE_HOME" add --title "Documents" --include "/usr/share/doc/;" \
+    --exclude "/usr/share/doc/qt6/;" --every 12 --unit hour --start "2026-01-01 08:00" >/dev/null
+  "$build/cli/mrv" --home "$MORVANE_HOME" index >/dev/null 2>&1
+fi
+shoot search "$MORVANE_HOME" search
+shoot index "$MORVANE_HOME" index

@@ -61,6 +61,15 @@ CollapsibleSplitter::CollapsibleSplitter(Qt::Orientation orientation, int collap
     : QSplitter(orientation, parent), collapsing_(collapsing) {
   setHandleWidth(14);
   setChildrenCollapsible(true);
+  // A drag to the edge shuts the side like the button does.
+  connect(this, &QSplitter::splitterMoved, this, [this] {
+    const QList<int> s = sizes();
+    const bool shut = s.size() == 2 && s[collapsing_] <= 1;
+    if (shut != collapsed_) {
+      collapsed_ = shut;
+      emit collapsedChanged(shut);
+    }
+  });
 }
 
 QSplitterHandle* CollapsibleSplitter::createHandle() { return new Handle(orientation(), this); }
@@ -70,34 +79,73 @@ QToolButton* CollapsibleSplitter::button() const {
   return h ? h->button() : nullptr;
 }
 
+int CollapsibleSplitter::length() const { return orientation() == Qt::Horizontal ? width() : height(); }
+
 int CollapsibleSplitter::collapsingSize() const {
+  if (collapsed_)
+    return 0;
+  if (wantedSize_ >= 0)
+    return wantedSize_;
   const QList<int> s = sizes();
   return s.size() > collapsing_ ? s[collapsing_] : 0;
 }
 
 void CollapsibleSplitter::setCollapsingSize(int size) {
-  QList<int> s = sizes();
-  if (s.size() != 2)
+  size = qMax(0, size);
+  if (size <= 1) {
+    if (!collapsed_) {
+      restoreSize_ = qMax(restoreSize_, 2);
+      collapsed_ = true;
+      applyState();
+      emit collapsedChanged(true);
+    }
     return;
-  const int total = s[0] + s[1];
-  size = qBound(0, size, total);
-  s[collapsing_] = size;
-  s[1 - collapsing_] = total - size;
-  setSizes(s);
+  }
+  const bool opened = collapsed_;
+  collapsed_ = false;
+  wantedSize_ = size;
+  applyState();
+  if (opened)
+    emit collapsedChanged(false);
 }
 
-bool CollapsibleSplitter::isCollapsed() const { return collapsingSize() <= 1; }
-
 void CollapsibleSplitter::setCollapsed(bool collapsed) {
-  if (collapsed == isCollapsed())
+  if (collapsed == collapsed_)
     return;
   if (collapsed) {
-    restoreSize_ = collapsingSize();
-    setCollapsingSize(0);
+    const int now = collapsingSize();
+    if (now > 1)
+      restoreSize_ = now;
+    collapsed_ = true;
   } else {
-    setCollapsingSize(restoreSize_ > 1 ? restoreSize_ : 173);
+    collapsed_ = false;
+    wantedSize_ = restoreSize_ > 1 ? restoreSize_ : 173;
   }
+  applyState();
   emit collapsedChanged(collapsed);
+}
+
+void CollapsibleSplitter::applyState() {
+  if (count() != 2)
+    return;
+  const int total = length() - handleWidth();
+  if (total <= 0) {
+    pending_ = true;
+    return;
+  }
+  pending_ = false;
+  const int side = collapsed_ ? 0 : qBound(0, wantedSize_ >= 0 ? wantedSize_ : collapsingSize(), total);
+  QList<int> s{0, 0};
+  s[collapsing_] = side;
+  s[1 - collapsing_] = total - side;
+  setSizes(s);
+  wantedSize_ = -1;
+}
+
+void CollapsibleSplitter::resizeEvent(QResizeEvent* event) {
+  QSplitter::resizeEvent(event);
+  if (pending_)
+    applyState();
 }
 
 }  // namespace mrv

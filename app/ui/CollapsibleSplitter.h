@@ -21,8 +21,8 @@ public:
   int buttonLength() const { return buttonLength_; }
   int collapsingIndex() const { return collapsing_; }
 
-  // Collapsed: the collapsing side is at most 1 pixel.
-  bool isCollapsed() const;
+  // Collapsed: the collapsing side is shut (0 pixels).
+  bool isCollapsed() const { return collapsed_; }
   void setCollapsed(bool collapsed);
   void toggleCollapsed() { setCollapsed(!isCollapsed()); }
   // The size the button restores the collapsing side to.
@@ -42,8 +42,17 @@ signals:
 
 protected:
   QSplitterHandle* createHandle() override;
+  void resizeEvent(QResizeEvent* event) override;
 
 private:
+  // Puts the sides to the sizes the state asks for; before the splitter has
+  // a size this waits for the first resize.
+  void applyState();
+  int length() const;
+
+  bool collapsed_ = false;
+  bool pending_ = false;
+  int wantedSize_ = -1;  // a size set before the splitter was laid out
   int collapsing_;
   bool draggable_ = true;
   int buttonLength_ = 60;

@@ -252,7 +252,7 @@ void TMainForm::buildSearchTab() {
   jvntscpspltrSpliterPreview->setStretchFactor(0, 1);
   jvntscpspltrSpliterPreview->setStretchFactor(1, 0);
   // At the very first start the preview is collapsed.
-  jvntscpspltrSpliterPreview->setSizes({kDesignWidth, 0});
+  jvntscpspltrSpliterPreview->setCollapsed(true);
   connect(jvntscpspltrSpliterPreview, &CollapsibleSplitter::aboutToResize, this, &TMainForm::recordPreviewSize);
   connect(jvntscpspltrSpliterPreview, &CollapsibleSplitter::collapsedChanged, this, [this] {
     recordPreviewSize();

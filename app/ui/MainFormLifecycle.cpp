@@ -11,6 +11,7 @@
 #include "core/SystemInfo.h"
 #include "indexing/IndexBuilder.h"
 #include "indexing/IndexRun.h"
+#include "search/SearchTab.h"
 #include "settings/AppSettings.h"
 #include "settings/BootForm.h"
 #include "ui/MainForm.h"
@@ -66,6 +67,10 @@ void TMainForm::startUp() {
     showErrorMessage(this, QString::fromStdString(report.text()));
   AddBootNextGrid02(catalogue, chooser);
   readINI();
+  if (searchTab) {
+    searchTab->setColoredLines(settings->ColoredLines);
+    searchTab->setOriginalIcons(settings->OriginalIcons);
+  }
   if (!settings->LanguageFile.empty())
     ChangeLanguage(settings->LanguageFile);
   MaxMinNorWindows();
@@ -123,6 +128,8 @@ void TMainForm::closeDown() {
   closedDown_ = true;
   tmrScheduled->stop();
   tmrTrim->stop();
+  if (searchTab && runState.SearchRunning)
+    searchTab->stopForClose();
   if (runState.IndexRunning) {
     // Stops the run and waits for the builder, serving its hand-overs.
     indexRun->builder().btnIndexClick();

@@ -12,6 +12,7 @@
 #include "catalogue/NewForm.h"
 #include "core/RunState.h"
 #include "indexing/StopIndexForm.h"
+#include "search/SearchTab.h"
 #include "settings/BootForm.h"
 #include "ui/MainForm.h"
 #include "ui/UiText.h"
@@ -80,6 +81,8 @@ void TMainForm::applyTexts() {
   DeleteForm->retranslate();
   StopIndexForm->retranslate();
   BootForm->retranslate();
+  if (searchTab)
+    searchTab->retranslate();
 }
 
 }  // namespace mrv

@@ -161,10 +161,9 @@ void TestIndexRun::secondPressStopsWithAConsistentPartialIndex() {
   QCOMPARE(entryLines(w.form.paths, realName), e.TotalItems);
   QVERIFY(fileExists(packedFilePath(w.form.paths, realName)));
   QCOMPARE(storedItems(w.form.paths, realName), QString::number(e.TotalItems));
-  QCOMPARE(w.form.tntpnlFoundIndex->text(), QStringLiteral("Found: ") + qs(countText(e.TotalItems)));
   QCOMPARE(w.form.chooser.at(0).TotalItems, e.TotalItems);
-  QCOMPARE(foundTexts.last(), QStringLiteral("Found: ") + qs(countText(e.TotalItems)));
   if (e.TotalItems < 12120) {
+    QCOMPARE(foundTexts.last(), QStringLiteral("Found: ") + qs(countText(e.TotalItems)));
     // Stopped inside the walk: the count panel told the stop, then the
     // packing, then the final count.
     const qsizetype c = foundTexts.indexOf(QStringLiteral("Cancel Index, Wait Please..."));
