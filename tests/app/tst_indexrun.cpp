@@ -16,6 +16,7 @@
 #include "support/TempDir.h"
 #include "ui/BusyIndicator.h"
 #include "ui/MainForm.h"
+#include "ui/Messages.h"
 #include "ui/UiText.h"
 
 using namespace mrv;
@@ -79,6 +80,7 @@ private slots:
 
   void indexesATreeFromTheButton();
   void secondPressStopsWithAConsistentPartialIndex();
+  void writeFailureIsShownAndEndsTheRun();
   void emptyCatalogueDoesNothing();
   void scheduleTickIndexesDueDatabases();
 };
@@ -173,6 +175,25 @@ void TestIndexRun::secondPressStopsWithAConsistentPartialIndex() {
     QCOMPARE(w.form.catalogue.at(1).TotalItems, 0);
     QVERIFY(!fileExists(packedFilePath(w.form.paths, second)));
   }
+}
+
+void TestIndexRun::writeFailureIsShownAndEndsTheRun() {
+  Window w;
+  test::TempDir data;
+  const Text realName = addDatabase(w.form, makeTree(data, 2, 2));
+  // A folder where the entry list must go: the file cannot be written.
+  test::makeDirs(entryListPath(w.form.paths, realName) + "/");
+  QStringList errors;
+  errorMessageHook = [&errors](const QString& m) { errors << m; };
+  QSignalSpy finished(w.form.indexRun, &IndexRun::finished);
+  w.form.btnIndex->click();
+  QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
+  errorMessageHook = nullptr;
+  QCOMPARE(errors.size(), 1);
+  QVERIFY2(errors[0].contains(QStringLiteral(".dbt")), qPrintable(errors[0]));
+  QVERIFY(!w.form.runState.IndexRunning && !w.form.runState.IndexWriting);
+  QCOMPARE(w.form.btnIndex->text(), QStringLiteral("Index"));
+  QVERIFY(!w.form.nxbsyBusyIndex1->isRunning() && !w.form.nxbsyBusyIndex2->isRunning());
 }
 
 void TestIndexRun::emptyCatalogueDoesNothing() {
