@@ -39,10 +39,12 @@ public:
     }
 
     void deliverBatch(SearchBatch& batch) override {
+        lastTable_ = nullptr;  // a new table may sit where the last one was
         for (size_t i = 0; i < batch.Matches.size(); ++i)
             print(batch.Matches[i], batch.Folders, batch.DateLayout, batch.Title);
     }
     void deliverRow(const SearchRowDelivery& row) override {
+        lastTable_ = nullptr;
         print(row.Line, row.Folders, row.DateLayout, row.Title);
     }
     void readError(const Text& message, const std::string& detail) override {
@@ -68,17 +70,23 @@ private:
     void print(TextView line, const FolderTable& folders, EntryDateLayout layout, const Text& title) {
         ++position_;
         if (format_ == OutputFormat::Paths) {
-            // Names and folders go back to the file system's own bytes.
+            // Names and folders go back to the file system's own bytes. Lines
+            // of one folder come together, so its bytes are made once.
             const size_t s1 = line.find(u'/');
             const size_t s2 = s1 == TextView::npos ? TextView::npos : line.find(u'/', s1 + 1);
             const TextView number = line.substr(0, s1);
             const TextView name =
                 s1 == TextView::npos ? TextView() : line.substr(s1 + 1, (s2 == TextView::npos ? line.size() : s2) - s1 - 1);
-            const Text* folder = folders.find(number);
-            std::string out = folder ? toFsName(*folder) : std::string();
-            out += toFsName(name);
-            out.push_back('\n');
-            std::fwrite(out.data(), 1, out.size(), stdout);
+            if (&folders != lastTable_ || number != TextView(lastNumber_)) {
+                const Text* folder = folders.find(number);
+                lastFolder_ = folder ? toFsName(*folder) : std::string();
+                lastNumber_ = Text(number);
+                lastTable_ = &folders;
+            }
+            out_ = lastFolder_;
+            appendFsName(out_, name);
+            out_.push_back('\n');
+            std::fwrite(out_.data(), 1, out_.size(), stdout);
             return;
         }
         const ResultRow row = resultRowFromLine(
@@ -102,8 +110,30 @@ private:
         }
     }
 
+    // toFsName without a temporary for the usual names (no surrogates).
+    static void appendFsName(std::string& out, TextView name) {
+        for (char16_t c : name) {
+            if (c < 0x80) {
+                out.push_back(static_cast<char>(c));
+            } else if (c < 0x800) {
+                out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+                out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+            } else if (c < 0xD800 || c > 0xDFFF) {
+                out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+                out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+                out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+            } else {
+                out += toFsName(name.substr(static_cast<size_t>(&c - name.data())));
+                return;
+            }
+        }
+    }
+
     OutputFormat format_;
     const SearchTexts& texts_;
+    const FolderTable* lastTable_ = nullptr;
+    Text lastNumber_;
+    std::string lastFolder_, out_;
     DateTextFormatter dates_;
     DateTextFn dateTextFn_ = [this](DateTime d) { return dates_(d); };
     int64_t position_ = 0;

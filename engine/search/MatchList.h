@@ -5,11 +5,12 @@
 // ignored, accents kept). Lines equal under that comparison are kept once:
 // the first one read stays.
 //
-// Lines live in one growing text block and are never copied one by one; the
-// collation sort key of a line is made when it is added (only matched lines
-// pay for it) and dropped after sorting. For 1 000 000 lines of ~50
-// characters that is ~100 MB of text, ~70 MB of keys while sorting and 24
-// bytes of bookkeeping per line.
+// Lines live in one growing text block and are never copied one by one. The
+// collation sort keys (only matched lines pay for one) are made when the list
+// is finished and dropped after sorting; a long list is keyed and sorted in
+// two halves on two threads and merged, keeping the order stable. For
+// 1 000 000 lines of ~50 characters that is ~100 MB of text, ~70 MB of keys
+// while sorting and 24 bytes of bookkeeping per line.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -40,8 +41,12 @@ public:
     void appendSortKey(TextView text, std::vector<uint8_t>& out) const;
     // <0, 0, >0.
     int compare(TextView a, TextView b) const;
+    // An independent copy for another thread.
+    std::unique_ptr<LineCollator> clone() const;
 
 private:
+    struct NoCollator {};
+    explicit LineCollator(NoCollator) {}
     UCollator* collator_ = nullptr;
 };
 
@@ -51,10 +56,11 @@ public:
     MatchList(MatchList&&) noexcept = default;
     MatchList& operator=(MatchList&&) noexcept = default;
 
-    // While collecting: appends a line (kept as given) with its sort key.
-    void add(TextView line, const LineCollator& collator);
-    // Sorts, keeps the first of equal lines, drops the keys.
-    void finish();
+    // While collecting: appends a line, kept as given.
+    void add(TextView line);
+    // Sorts in the collator's order, keeps the first of equal lines, drops
+    // the keys.
+    void finish(const LineCollator& collator);
 
     size_t size() const { return lines_.size(); }
     bool empty() const { return lines_.empty(); }
@@ -71,6 +77,8 @@ private:
         uint32_t keyLength = 0;
         uint64_t keyStart = 0;
     };
+    void keyAndSort(size_t from, size_t to, const LineCollator& collator, std::vector<uint8_t>& keys);
+
     std::vector<char16_t> text_;
     std::vector<Line> lines_;
     std::vector<uint8_t> keys_;

@@ -82,8 +82,12 @@ bool NameQuery::matches(TextView entryName, TextView folderPath) const {
 }
 
 bool nameHasExtension(TextView name) {
-    const size_t at = name.find_last_of(u".\\:");
-    return at != TextView::npos && name[at] == u'.';
+    for (size_t k = name.size(); k-- > 0;) {
+        const char16_t c = name[k];
+        if (c == u'.') return true;
+        if (c == u'\\' || c == u':') return false;
+    }
+    return false;
 }
 
 void prepareEntryName(TextView name, bool caseSensitive, Text& out) {

@@ -213,7 +213,9 @@ void ThSearch_FilesDB::searchDatabase(const SearchDatabase& db, const LineCollat
             }
         }
 
-        const bool lowerPaths = !request_.CaseSensitive;
+        const NameQuery query = NameQuery::parse(request_.QueryText, request_.CaseSensitive);
+        // Lower-cased copies of the paths are only needed for path words.
+        const bool lowerPaths = !request_.CaseSensitive && query.hasPathWords();
         const std::string tablePath = folderTablePath(paths_, db.RealName);
         if (opened) {
             Status table = folders.load(tablePath, lowerPaths);
@@ -228,7 +230,6 @@ void ThSearch_FilesDB::searchDatabase(const SearchDatabase& db, const LineCollat
         TextView line;
         if (opened && reader.next(line)) {
             layout = entryDateLayout(line);
-            const NameQuery query = NameQuery::parse(request_.QueryText, request_.CaseSensitive);
             const CompiledNameQuery compiled(query);
             const auto& lower = lowerTable();
             const bool caseSensitive = request_.CaseSensitive;
@@ -254,13 +255,13 @@ void ThSearch_FilesDB::searchDatabase(const SearchDatabase& db, const LineCollat
                         const Text* path = folders.comparablePath(number);
                         if (path == nullptr || !compiled.pathWordsMatch(g, *path)) continue;
                     }
-                    matches.add(line, collator);
+                    matches.add(line);
                     break;  // further groups could only add the same line again
                 }
             }
         }
         reader.close();
-        matches.finish();
+        matches.finish(collator);
 
         if (!request_.content.replacesBatchDelivery()) {
             foundTotal_ += static_cast<int64_t>(matches.size());

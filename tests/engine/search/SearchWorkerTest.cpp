@@ -219,6 +219,33 @@ TEST_F(SearchWorkerTest, SortsIgnoringCaseAndKeepsTheFirstOfEqualLines) {
     EXPECT_EQ(sink.batches[0].lines, expected);
 }
 
+// A long list is keyed and sorted in two halves and merged: the order and
+// the "first one read stays" rule hold across the halves.
+TEST_F(SearchWorkerTest, LongListsSortAndDeduplicateAcrossHalves) {
+    const int n = 15000;
+    std::vector<std::string> entries;
+    std::vector<int> order(n);
+    for (int i = 0; i < n; ++i) order[i] = (i * 7919) % n;  // a fixed shuffle
+    char name[32];
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int i : order) {
+            // Even numbers are read in lower case first, odd ones in upper case.
+            const bool upper = (i % 2 == 1) == (pass == 0);
+            std::snprintf(name, sizeof name, upper ? "F%05d.DAT" : "f%05d.dat", i);
+            entries.push_back(line("0000000", name, 'a', 0, 1));
+        }
+    }
+    writeDatabase("aaaaaaaaaaaaa", entries, {"0000000//x/"});
+    RecordingSink sink = search(SearchRequest{});
+    ASSERT_EQ(sink.batches.size(), 1u);
+    const auto& lines = sink.batches[0].lines;
+    ASSERT_EQ(lines.size(), static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        std::snprintf(name, sizeof name, i % 2 ? "F%05d.DAT" : "f%05d.dat", i);
+        ASSERT_EQ(lines[i], line("0000000", name, 'a', 0, 1)) << i;
+    }
+}
+
 TEST_F(SearchWorkerTest, LineEndsBlocksAndSurrogates) {
     // CR, LF and CR LF all end lines; a name outside the basic plane and a
     // lone surrogate (an undecodable byte of a file name) come back intact.
