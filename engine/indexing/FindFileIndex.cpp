@@ -138,7 +138,7 @@ void FindFileIndex::Execute() {
     try {
         loadMountTypes();
         events_.OnSearchBegin();
-        FolderPrefetch prefetch(stop_);
+        FolderPrefetch prefetch(stop_, listingLimit_);
         for (const WalkTarget& target : targets_) {
             if (stop_.load()) break;
             walkTarget(prefetch, target);
@@ -196,6 +196,23 @@ void FindFileIndex::walkTarget(FolderPrefetch& prefetch, const WalkTarget& targe
     visit(prefetch, root, 1, target);
 }
 
+bool FindFileIndex::report(const ListedEntry& e, std::string_view name, FileDetails& details) {
+    if (stop_.load()) return false;
+    name_.clear();
+    appendFsName(name_, name);
+    if (excluded(name_)) return true;
+    details.Name = name_;
+    details.Attributes = e.attributes;
+    details.Size = e.size;
+    details.Written = e.written;
+    details.Accessed = e.accessed;
+    details.Created = e.created;
+    std::lock_guard<std::mutex> lock(eventLock_);
+    if (stop_.load()) return false;
+    events_.OnFileMatch(details);
+    return true;
+}
+
 void FindFileIndex::visit(FolderPrefetch& prefetch, FolderPrefetch::Slot& slot, int level, const WalkTarget& target) {
     if (stop_.load()) return;
     const FolderListing& listing = prefetch.take(slot, buffer_);
@@ -203,36 +220,32 @@ void FindFileIndex::visit(FolderPrefetch& prefetch, FolderPrefetch::Slot& slot, 
     const bool listEntries = level >= target.minLevel;
     const bool descend = target.subfolders && (target.maxLevel == 0 || level < target.maxLevel);
 
-    if (listEntries) {
-        FileDetails details;
-        details.Location = location_;
-        for (const ListedEntry& e : listing.entries) {
-            if (stop_.load()) return;
-            name_.clear();
-            appendFsName(name_, listing.name(e));
-            if (excluded(name_)) continue;
-            details.Name = name_;
-            details.Attributes = e.attributes;
-            details.Size = e.size;
-            details.Written = e.written;
-            details.Accessed = e.accessed;
-            details.Created = e.created;
-            std::lock_guard<std::mutex> lock(eventLock_);
-            if (stop_.load()) return;
-            events_.OnFileMatch(details);
-        }
+    FileDetails details;
+    details.Location = location_;
+    // The subfolders to walk (name bytes, device), in listing order.
+    std::vector<std::pair<std::string, uint64_t>> subfolders;
+    uint64_t device = listing.device;
+    auto take = [&](const ListedEntry& e, std::string_view name) {
+        if (listEntries && !report(e, name, details)) return false;
+        if (e.isFolder && descend && !(e.device != device && pseudoFileSystem(e.device)))
+            subfolders.emplace_back(name, e.device);
+        return !stop_.load();
+    };
+    if (!listing.tooLarge) {
+        for (const ListedEntry& e : listing.entries)
+            if (!take(e, listing.name(e))) return;
+        prefetch.release(slot);
+    } else {
+        prefetch.release(slot);
+        if (!forEachFolderEntry(slot.path, slot.followLink, buffer_, stop_, device, take)) return;
     }
-    if (!descend) return;
+    if (!descend || stop_.load()) return;
 
-    // The subfolders to walk, in listing order; all but the first are handed
-    // to the helper to read ahead.
+    // All subfolders but the first go to the helper to read ahead.
     std::vector<FolderPrefetch::SlotPtr> children;
-    std::vector<std::string> names;
+    std::vector<const std::string*> names;
     const size_t pathLength = path_.size(), locationLength = location_.size();
-    for (const ListedEntry& e : listing.entries) {
-        if (!e.isFolder) continue;
-        if (e.device != listing.device && pseudoFileSystem(e.device)) continue;
-        std::string_view name = listing.name(e);
+    for (const auto& [name, subDevice] : subfolders) {
         appendFsName(location_, name);
         location_.push_back(u'/');
         bool skip = pruned(location_);
@@ -242,14 +255,13 @@ void FindFileIndex::visit(FolderPrefetch& prefetch, FolderPrefetch::Slot& slot, 
         child->path.reserve(pathLength + name.size() + 1);
         child->path.append(path_).append(name).push_back('/');
         children.push_back(std::move(child));
-        names.emplace_back(name);
+        names.push_back(&name);
     }
-    prefetch.release(slot);
     if (children.size() > 1) prefetch.offer({children.begin() + 1, children.end()});
     for (size_t i = 0; i < children.size(); ++i) {
         if (stop_.load()) return;
-        path_.append(names[i]).push_back('/');
-        appendFsName(location_, names[i]);
+        path_.append(*names[i]).push_back('/');
+        appendFsName(location_, *names[i]);
         location_.push_back(u'/');
         visit(prefetch, *children[i], level + 1, target);
         children[i].reset();

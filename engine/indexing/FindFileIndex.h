@@ -62,6 +62,9 @@ public:
     void setTargets(std::vector<WalkTarget> targets) { targets_ = std::move(targets); }
     void setExclusionMasks(std::vector<Text> masks);
     const std::vector<WalkTarget>& targets() const { return targets_; }
+    // Folders with more entries than this are not held in memory whole but
+    // read entry by entry (FolderListing.h).
+    void setListingLimit(size_t entries) { listingLimit_ = entries; }
 
     // Runs the whole walk on the calling thread. Does nothing while a walk
     // runs already.
@@ -87,6 +90,9 @@ private:
     void walkTarget(FolderPrefetch& prefetch, const WalkTarget& target);
     void visit(FolderPrefetch& prefetch, FolderPrefetch::Slot& slot, int level, const WalkTarget& target);
     bool excluded(TextView name);
+    // Raises OnFileMatch for one entry unless a mask leaves it out; false
+    // when the walk is to stop.
+    bool report(const ListedEntry& e, std::string_view name, FileDetails& details);
     bool pruned(TextView folderPath) const;
     void loadMountTypes();
     bool pseudoFileSystem(uint64_t device) const;
@@ -95,6 +101,7 @@ private:
     std::vector<WalkTarget> targets_;
     std::vector<Text> masks_;
     std::vector<Text> prunePrefixes_;  // folders whose whole content the masks leave out
+    size_t listingLimit_ = kMaxListingEntries;
 
     std::atomic<bool> running_{false};
     std::atomic<bool> stop_{false};

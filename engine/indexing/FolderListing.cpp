@@ -29,21 +29,19 @@ uint64_t deviceOf(const struct statx& st) { return makedev(st.stx_dev_major, st.
 
 }  // namespace
 
-void listFolder(const std::string& path, bool followLink, FolderListing& out, std::vector<char>& buffer,
-                const std::atomic<bool>& stop) {
-    out.opened = false;
-    out.names.clear();
-    out.entries.clear();
+bool forEachFolderEntry(const std::string& path, bool followLink, std::vector<char>& buffer,
+                        const std::atomic<bool>& stop, uint64_t& device,
+                        const std::function<bool(const ListedEntry&, std::string_view name)>& entry) {
     int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW);
     int fd = ::open(path.c_str(), flags);
-    if (fd < 0) return;
-    out.opened = true;
+    if (fd < 0) return false;
     struct statx self {};
-    if (::statx(fd, "", AT_EMPTY_PATH, STATX_TYPE, &self) == 0) out.device = deviceOf(self);
-    while (!stop.load(std::memory_order_relaxed)) {
+    device = ::statx(fd, "", AT_EMPTY_PATH, STATX_TYPE, &self) == 0 ? deviceOf(self) : 0;
+    bool going = true;
+    while (going && !stop.load(std::memory_order_relaxed)) {
         long got = ::syscall(SYS_getdents64, fd, buffer.data(), buffer.size());
         if (got <= 0) break;  // end, or a folder that cannot be listed (further)
-        for (long at = 0; at < got;) {
+        for (long at = 0; going && at < got;) {
             auto* d = reinterpret_cast<linux_dirent64_view*>(buffer.data() + at);
             at += d->d_reclen;
             const char* rawName = d->d_name;
@@ -52,10 +50,6 @@ void listFolder(const std::string& path, bool followLink, FolderListing& out, st
             struct statx st {};
             if (::statx(fd, rawName, kStatxFlags, kStatxMask, &st) != 0) continue;  // vanished, or no access
             ListedEntry e;
-            std::string_view name(rawName);
-            e.nameAt = static_cast<uint32_t>(out.names.size());
-            e.nameLength = static_cast<uint32_t>(name.size());
-            out.names.append(name);
             e.isFolder = S_ISDIR(st.stx_mode);
             e.attributes = e.isFolder ? uint32_t{AttrDirectory} : 0u;
             if (S_ISREG(st.stx_mode)) e.attributes |= AttrArchive;
@@ -69,13 +63,37 @@ void listFolder(const std::string& path, bool followLink, FolderListing& out, st
             e.accessed = fileTime(st.stx_atime);
             e.created = (st.stx_mask & STATX_BTIME) ? fileTime(st.stx_btime) : fileTime(st.stx_ctime);
             e.device = deviceOf(st);
-            out.entries.push_back(e);
+            going = entry(e, rawName);
         }
     }
     ::close(fd);
+    return true;
 }
 
-FolderPrefetch::FolderPrefetch(const std::atomic<bool>& stop) : stop_(stop) {
+void listFolder(const std::string& path, bool followLink, FolderListing& out, std::vector<char>& buffer,
+                const std::atomic<bool>& stop, size_t maxEntries) {
+    out = FolderListing();
+    out.opened = forEachFolderEntry(path, followLink, buffer, stop, out.device,
+                                    [&out, maxEntries](const ListedEntry& entry, std::string_view name) {
+                                        if (out.entries.size() >= maxEntries) {
+                                            out.tooLarge = true;
+                                            return false;
+                                        }
+                                        ListedEntry e = entry;
+                                        e.nameAt = static_cast<uint32_t>(out.names.size());
+                                        e.nameLength = static_cast<uint32_t>(name.size());
+                                        out.names.append(name);
+                                        out.entries.push_back(e);
+                                        return true;
+                                    });
+    if (out.tooLarge) {
+        out.names = std::string();
+        out.entries = std::vector<ListedEntry>();
+    }
+}
+
+FolderPrefetch::FolderPrefetch(const std::atomic<bool>& stop, size_t maxListing)
+    : stop_(stop), maxListing_(maxListing) {
     helper_ = std::thread([this] { helperLoop(); });
 }
 
@@ -104,7 +122,7 @@ FolderListing& FolderPrefetch::take(Slot& slot, std::vector<char>& buffer) {
     if (slot.state == Slot::Waiting) {
         slot.state = Slot::Walker;  // the helper drops it from its queue
         g.unlock();
-        listFolder(slot.path, slot.followLink, slot.listing, buffer, stop_);
+        listFolder(slot.path, slot.followLink, slot.listing, buffer, stop_, maxListing_);
         g.lock();
         slot.state = Slot::Read;
         return slot.listing;
@@ -132,7 +150,7 @@ void FolderPrefetch::helperLoop() {
         ahead_.pop_front();
         slot->state = Slot::Helper;
         g.unlock();
-        listFolder(slot->path, slot->followLink, slot->listing, buffer, stop_);
+        listFolder(slot->path, slot->followLink, slot->listing, buffer, stop_, maxListing_);
         g.lock();
         slot->state = Slot::Read;
         readAhead_ += slot->listing.entries.size();

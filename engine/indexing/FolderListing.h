@@ -7,11 +7,14 @@
 // the folders the walk will reach later (the later subfolders of the folders
 // already read, nearest first), so both cores list and stat while the order
 // of the reports stays exactly the walk's. The helper keeps at most about
-// 64000 entries read ahead (some 6 MB), then waits.
+// 64000 entries read ahead (some 6 MB), then waits; a folder of more than
+// 65536 entries is never held whole: the walking thread reads it again
+// entry by entry, so a huge flat folder costs no memory.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -34,18 +37,27 @@ struct ListedEntry {
 
 struct FolderListing {
     bool opened = false;  // false: the folder could not be opened
+    bool tooLarge = false;  // more entries than a listing holds: read it entry by entry
     uint64_t device = 0;  // of the folder itself
     std::string names;    // the entries' name bytes, back to back
     std::vector<ListedEntry> entries;
     std::string_view name(const ListedEntry& e) const { return {names.data() + e.nameAt, e.nameLength}; }
 };
 
-// Reads a folder ("." and ".." left out, links not followed; entries that
-// vanish before their statx are left out). `path` ends with "/"; a target
-// may be a link to a folder (`followLink`), a subfolder may not. Stops early
-// when `stop` is set.
+inline constexpr size_t kMaxListingEntries = 65536;
+
+// Reads a folder entry by entry ("." and ".." left out, links not followed;
+// entries that vanish before their statx are left out), calling `entry` for
+// each until it returns false. `path` ends with "/"; a target may be a link
+// to a folder (`followLink`), a subfolder may not. Stops early when `stop` is
+// set. False when the folder cannot be opened; `device` gets its device.
+bool forEachFolderEntry(const std::string& path, bool followLink, std::vector<char>& buffer,
+                        const std::atomic<bool>& stop, uint64_t& device,
+                        const std::function<bool(const ListedEntry&, std::string_view name)>& entry);
+
+// The whole listing, or `tooLarge` past `maxEntries`.
 void listFolder(const std::string& path, bool followLink, FolderListing& out, std::vector<char>& buffer,
-                const std::atomic<bool>& stop);
+                const std::atomic<bool>& stop, size_t maxEntries = kMaxListingEntries);
 
 class FolderPrefetch {
 public:
@@ -57,7 +69,7 @@ public:
     };
     using SlotPtr = std::shared_ptr<Slot>;
 
-    explicit FolderPrefetch(const std::atomic<bool>& stop);
+    explicit FolderPrefetch(const std::atomic<bool>& stop, size_t maxListing = kMaxListingEntries);
     ~FolderPrefetch();
     FolderPrefetch(const FolderPrefetch&) = delete;
     FolderPrefetch& operator=(const FolderPrefetch&) = delete;
@@ -77,6 +89,7 @@ private:
     void helperLoop();
 
     const std::atomic<bool>& stop_;
+    const size_t maxListing_;
     std::mutex lock_;
     std::condition_variable changed_;
     std::deque<SlotPtr> ahead_;  // folders not yet claimed, nearest first

@@ -81,6 +81,20 @@ TEST(FindFileIndexWalk, ReportsEachFolderBeforeItsSubfoldersDepthFirst) {
     EXPECT_EQ(expected.size(), 18u);
 }
 
+TEST(FindFileIndexWalk, FoldersTooLargeToHoldAreReadEntryByEntryInTheSameOrder) {
+    test::TempDir dir;
+    makeTree(dir);
+    for (int i = 0; i < 20; ++i) test::writeFile(dir / ("sub/many" + std::to_string(i)), "");
+    std::vector<std::string> expected;
+    expectedWalk(dir.path(), expected);
+    Recorder r;
+    FindFileIndex w(r);
+    w.setLocation(fromUtf8(dir.path()));
+    w.setListingLimit(3);  // every folder of more than 3 entries
+    w.Execute();
+    EXPECT_EQ(r.paths(), expected);
+}
+
 TEST(FindFileIndexWalk, RecordsKindsAndSizes) {
     test::TempDir dir;
     test::writeFile(dir / "f.bin", std::string(1234, 'x'));
