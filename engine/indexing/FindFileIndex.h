@@ -5,7 +5,8 @@
 // reports every entry of a folder (in the order the file system lists them,
 // "." and ".." left out) before it descends into that folder's subfolders,
 // depth first. Each folder is listed once: its subfolders are remembered from
-// that listing for the descent.
+// that listing for the descent (FolderListing.h: a helper thread reads the
+// later folders ahead; only a folder too large to hold may be read twice).
 //
 // - Symbolic links are entries (kind from the link itself) and are never
 //   followed, so no walk can loop.
