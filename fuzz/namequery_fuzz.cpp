@@ -2,10 +2,46 @@
 // the pattern short cuts agreeing with WildcardMatch.
 #include <cstddef>
 #include <cstdint>
+#include <string>
+
+#include "FuzzSeeds.h"
 
 #include "core/Text.h"
 #include "search/NameQuery.h"
 #include "search/WildcardMatch.h"
+
+namespace {
+
+// One input: the case flag, then query, name and folder path in UTF-16LE
+// joined by zero units.
+std::string seed(bool caseSensitive, const char* query, const char* name, const char* path) {
+    std::string out(1, caseSensitive ? '\1' : '\0');
+    auto add = [&](const char* utf8) {
+        for (char16_t c : mrv::fromUtf8(utf8)) {
+            out.push_back(static_cast<char>(c & 0xFF));
+            out.push_back(static_cast<char>(c >> 8));
+        }
+    };
+    add(query);
+    out.append(2, '\0');
+    add(name);
+    out.append(2, '\0');
+    add(path);
+    return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    mrv::fuzz::writeSeeds({
+        seed(false, "peter doc / mike jpg", "doc by peter.odt", "/home/"),
+        seed(false, "*.jpg <Canon> <Nikon>", "a.jpg", "/photos/Canon vs Nikon/"),
+        seed(true, "*?is???t*", "This is a test", "/"),
+        seed(false, "a*.* / b*.* / <>", "beta", "/x/"),
+        seed(false, "*a*a*a*a*a*a*b", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", ""),
+    });
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;
