@@ -1,6 +1,7 @@
 #include "search/EntryListReader.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -45,6 +46,8 @@ Status EntryListReader::open(const std::string& path) {
     if (fd_ < 0)
         return Status::failure("cannot open " + path + ": " + std::strerror(errno) +
                                "; check that the file is readable");
+    struct stat st;
+    fileSize_ = ::fstat(fd_, &st) == 0 && st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;
     buf_.assign(kBlockUnits, 0);
     pos_ = end_ = 0;
     eof_ = skipLf_ = hasOddByte_ = false;

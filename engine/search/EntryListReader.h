@@ -6,6 +6,7 @@
 // only searched for the version text. Only the current block and the part of a
 // line that crosses a block end are held, so lists of millions of lines need
 // no more memory than one block.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@ public:
     Status open(const std::string& path);
     void close();
     bool isOpen() const { return fd_ >= 0; }
+    uint64_t fileSize() const { return fileSize_; }  // bytes, when opened
 
     // The next line, valid until the next call; false at the end of the file
     // (or on a read error, which ends the list like its end).
@@ -34,6 +36,7 @@ private:
     bool refill();
 
     int fd_ = -1;
+    uint64_t fileSize_ = 0;
     std::vector<char16_t> buf_;  // units [pos_, end_) not yet returned
     size_t pos_ = 0;
     size_t end_ = 0;

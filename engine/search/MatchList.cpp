@@ -36,23 +36,21 @@ LineCollator::~LineCollator() {
 }
 
 void LineCollator::appendSortKey(TextView text, std::vector<uint8_t>& out) const {
-    const size_t at = out.size();
-    // Keys at secondary strength take a little over one byte per character of
-    // Latin text; start with room for two and retry with the exact size.
-    size_t room = text.size() * 2 + 16;
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        out.resize(at + room);
-        const int32_t need = ucol_getSortKey(collator_, reinterpret_cast<const UChar*>(text.data()),
-                                             static_cast<int32_t>(text.size()), out.data() + at,
-                                             static_cast<int32_t>(room));
-        if (need <= 0) break;
-        if (static_cast<size_t>(need) <= room) {
-            out.resize(at + static_cast<size_t>(need) - 1);  // without the final zero
-            return;
-        }
-        room = static_cast<size_t>(need);
+    // Keys at secondary strength take a little over one byte per character
+    // of Latin text: a line nearly always fits the stack buffer.
+    uint8_t buffer[1024];
+    const auto* units = reinterpret_cast<const UChar*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    const int32_t need = ucol_getSortKey(collator_, units, length, buffer, sizeof buffer);
+    if (need <= 0) return;
+    if (static_cast<size_t>(need) <= sizeof buffer) {
+        out.insert(out.end(), buffer, buffer + need - 1);  // without the final zero
+        return;
     }
-    out.resize(at);
+    const size_t at = out.size();
+    out.resize(at + static_cast<size_t>(need));
+    ucol_getSortKey(collator_, units, length, out.data() + at, need);
+    out.resize(at + static_cast<size_t>(need) - 1);
 }
 
 std::unique_ptr<LineCollator> LineCollator::clone() const {
@@ -72,6 +70,11 @@ std::unique_ptr<LineCollator> LineCollator::clone() const {
 int LineCollator::compare(TextView a, TextView b) const {
     return ucol_strcoll(collator_, reinterpret_cast<const UChar*>(a.data()), static_cast<int32_t>(a.size()),
                         reinterpret_cast<const UChar*>(b.data()), static_cast<int32_t>(b.size()));
+}
+
+void MatchList::reserve(size_t units, size_t lines) {
+    text_.reserve(units);
+    lines_.reserve(lines);
 }
 
 void MatchList::add(TextView line) {

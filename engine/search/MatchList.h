@@ -56,6 +56,10 @@ public:
     MatchList(MatchList&&) noexcept = default;
     MatchList& operator=(MatchList&&) noexcept = default;
 
+    // Room for this many text units and lines. Untouched room costs address
+    // space only, no memory, so a list that may grow to a whole entry list is
+    // never copied while it grows.
+    void reserve(size_t units, size_t lines);
     // While collecting: appends a line, kept as given.
     void add(TextView line);
     // Sorts in the collator's order, keeps the first of equal lines, drops

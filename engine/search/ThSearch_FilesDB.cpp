@@ -227,6 +227,11 @@ void ThSearch_FilesDB::searchDatabase(const SearchDatabase& db, const LineCollat
             }
         }
 
+        if (opened) {
+            // ~45 bytes per line is the shortest usual entry; the room is
+            // address space until lines arrive.
+            matches.reserve(reader.fileSize() / 2, reader.fileSize() / 45);
+        }
         TextView line;
         if (opened && reader.next(line)) {
             layout = entryDateLayout(line);
