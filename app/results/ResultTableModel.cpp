@@ -7,6 +7,8 @@
 #include <QMimeDatabase>
 #include <QUrl>
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <cstring>
 #include <numeric>
 
@@ -47,6 +49,12 @@ struct ResultTableModel::Record {
   DateTime date = 0;
 };
 
+struct ResultTableModel::PendingBatch {
+  std::thread helper;
+  std::atomic<bool> done{false};
+  std::vector<Record> records;
+};
+
 namespace {
 
 // The fields of a row that the grid sorts and sums by. A line the index
@@ -75,7 +83,7 @@ void decodeLine(TextView line, EntryDateLayout layout, bool& isFolder, int64_t& 
 
 ResultTableModel::ResultTableModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-ResultTableModel::~ResultTableModel() = default;
+ResultTableModel::~ResultTableModel() { dropPending(); }
 
 int ResultTableModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(records_.size());
@@ -215,6 +223,7 @@ Qt::ItemFlags ResultTableModel::flags(const QModelIndex& index) const {
 }
 
 void ResultTableModel::clear() {
+  dropPending();
   beginResetModel();
   records_.clear();
   records_.shrink_to_fit();
@@ -223,37 +232,79 @@ void ResultTableModel::clear() {
   endResetModel();
 }
 
+// The numbers of a batch's rows, read from its lines. The match list is in
+// sorted order, not in the order its text block was filled, so this walks
+// memory at random: for a million lines it is worth a thread of its own.
+void ResultTableModel::decodeBatch(const Segment& segment, EntryDateLayout layout, uint32_t segIndex,
+                                   std::vector<Record>& out) {
+  const size_t count = segment.batchLines.size();
+  out.resize(count);
+  const FolderTable& folders = segment.folders;
+  for (size_t i = 0; i < count; ++i) {
+    Record& r = out[i];
+    r.segment = segIndex;
+    r.line = static_cast<uint32_t>(i);
+    TextView number;
+    decodeLine(segment.batchLines[i], layout, r.isFolder, r.size, r.date, number);
+    if (const Text* path = folders.find(number))
+      r.folder = static_cast<uint32_t>(path - &folders.pathAt(0));
+  }
+}
+
 void ResultTableModel::appendBatch(SearchBatch& batch) {
-  const size_t count = batch.Matches.size();
   auto segment = std::make_unique<Segment>();
   segment->title = batch.Title;
   segment->batchLines = std::move(batch.Matches);
   segment->folders = batch.Folders;
   const auto segIndex = static_cast<uint32_t>(segments_.size());
-
-  // Decode the numbers before the insertion is announced, so the view sees
-  // the rows appear at once and complete.
-  std::vector<Record> added(count);
-  const FolderTable& folders = segment->folders;
-  for (size_t i = 0; i < count; ++i) {
-    Record& r = added[i];
-    r.segment = segIndex;
-    r.line = static_cast<uint32_t>(i);
-    TextView number;
-    decodeLine(segment->batchLines[i], batch.DateLayout, r.isFolder, r.size, r.date, number);
-    if (const Text* path = folders.find(number))
-      r.folder = static_cast<uint32_t>(path - &folders.pathAt(0));
-  }
+  const Segment* lines = segment.get();
   segments_.push_back(std::move(segment));
-  if (count == 0)
+  if (lines->batchLines.empty())
     return;
-  const int first = rowCount();
-  beginInsertRows({}, first, first + static_cast<int>(count) - 1);
-  records_.insert(records_.end(), added.begin(), added.end());
-  endInsertRows();
+  // The worker goes on at once; the rows appear, all in one insertion, when
+  // the helper has read them, in the order the batches came.
+  auto pending = std::make_unique<PendingBatch>();
+  PendingBatch* p = pending.get();
+  const EntryDateLayout layout = batch.DateLayout;
+  p->helper = std::thread([this, p, lines, layout, segIndex] {
+    decodeBatch(*lines, layout, segIndex, p->records);
+    p->done = true;
+    QMetaObject::invokeMethod(this, [this] { applyPending(); }, Qt::QueuedConnection);
+  });
+  pending_.push_back(std::move(pending));
+}
+
+void ResultTableModel::applyPending() {
+  while (!pending_.empty() && pending_.front()->done) {
+    std::unique_ptr<PendingBatch> p = std::move(pending_.front());
+    pending_.pop_front();
+    if (p->helper.joinable())
+      p->helper.join();
+    const int first = rowCount();
+    beginInsertRows({}, first, first + static_cast<int>(p->records.size()) - 1);
+    records_.insert(records_.end(), p->records.begin(), p->records.end());
+    endInsertRows();
+    emit batchAppended();
+  }
+}
+
+void ResultTableModel::finishPending() {
+  for (auto& p : pending_)
+    if (p->helper.joinable())
+      p->helper.join();
+  applyPending();
+}
+
+void ResultTableModel::dropPending() {
+  for (auto& p : pending_)
+    if (p->helper.joinable())
+      p->helper.join();
+  pending_.clear();
 }
 
 void ResultTableModel::appendRow(const SearchRowDelivery& delivery) {
+  // Rows keep the order they were delivered in.
+  finishPending();
   // One segment per database of the file pass: a new title starts one.
   if (segments_.empty() || !segments_.back()->single || segments_.back()->title != delivery.Title) {
     auto segment = std::make_unique<Segment>();
@@ -351,17 +402,34 @@ void ResultTableModel::sort(int column, Qt::SortOrder order) {
         keyOf[i] = it.value();
       }
     } else {
+      // One key per row: both halves of the list are keyed at once, each
+      // with a collator of its own (a collator serves one thread).
       const Text folderLabel = uiText(texts::FolderLabel);
-      for (size_t i = 0; i < n; ++i) {
-        const Record& r = records_[i];
-        const TextView name = nameOf(r);
-        if (column != ColExtension)
-          keyOf[i] = static_cast<uint32_t>(keys.add(collator, name));
-        else if (r.isFolder)
-          keyOf[i] = static_cast<uint32_t>(keys.add(collator, folderLabel));
-        else
-          keyOf[i] = static_cast<uint32_t>(keys.add(collator, extensionOf(name)));
-      }
+      const auto keyRange = [&](const LineCollator& c, KeyBlock& block, size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i) {
+          const Record& r = records_[i];
+          const TextView name = nameOf(r);
+          if (column != ColExtension)
+            block.add(c, name);
+          else if (r.isFolder)
+            block.add(c, folderLabel);
+          else
+            block.add(c, extensionOf(name));
+        }
+      };
+      const size_t half = n / 2;
+      KeyBlock upper;
+      std::thread helper([&] {
+        LineCollator own;
+        keyRange(own, upper, half, n);
+      });
+      keyRange(collator, keys, 0, half);
+      helper.join();
+      const uint64_t shift = keys.bytes.size();
+      keys.bytes.insert(keys.bytes.end(), upper.bytes.begin(), upper.bytes.end());
+      for (auto [start, length] : upper.spans)
+        keys.spans.emplace_back(start + shift, length);
+      std::iota(keyOf.begin(), keyOf.end(), 0u);
     }
     sortBy([&](uint32_t a, uint32_t b) { return keys.compare(keyOf[a], keyOf[b]) < 0; });
   }

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QIcon>
 #include <QList>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -13,6 +14,7 @@
 namespace mrv {
 
 struct ResultRow;
+enum class EntryDateLayout;
 struct SearchBatch;
 struct SearchRowDelivery;
 
@@ -57,8 +59,12 @@ public:
   // Reset for a new search: every row, the icon list and the resolved rows go.
   void clear();
   // The batch form: one database's whole match list in one insertion. The
-  // match list is moved out of the batch.
+  // match list is moved out of the batch; its rows are read on a helper
+  // thread and inserted when ready (batchAppended), in delivery order.
   void appendBatch(SearchBatch& batch);
+  // Inserts every batch still being read, waiting for it.
+  void finishPending();
+  bool hasPending() const { return !pending_.empty(); }
   // The single form: one accepted file at position `row` of this search.
   void appendRow(const SearchRowDelivery& delivery);
 
@@ -87,9 +93,18 @@ public:
   // The header captions changed with the language.
   void retranslate();
 
+signals:
+  // Rows of a batch were inserted.
+  void batchAppended();
+
 private:
   struct Segment;
   struct Record;
+  struct PendingBatch;
+  static void decodeBatch(const Segment& segment, EntryDateLayout layout, uint32_t segIndex,
+                          std::vector<Record>& out);
+  void applyPending();
+  void dropPending();
   const Record& record(int row) const;
   TextView lineOf(const Record& r) const;
   TextView nameOf(const Record& r) const;
@@ -100,6 +115,7 @@ private:
 
   std::vector<std::unique_ptr<Segment>> segments_;
   std::vector<Record> records_;
+  std::deque<std::unique_ptr<PendingBatch>> pending_;
   bool coloredLines_ = false;
   bool originalIcons_ = false;
   // IconResults and ResolvedIconRows: filled while rows are painted.

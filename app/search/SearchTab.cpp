@@ -85,6 +85,7 @@ SearchTab::SearchTab(TMainForm& form)
 
   results_ = new ResultList(form, this);
   results_->recordFocus = [this](int code) { panel_->LastFocusCode = code; };
+  connect(results_->model(), &ResultTableModel::batchAppended, this, &SearchTab::showBatchCount);
 
   buildChooser();
   form.NextGrid3->viewport()->installEventFilter(
@@ -153,8 +154,13 @@ void SearchTab::buildChooser() {
 }
 
 SearchTab::~SearchTab() {
-  // The worker reports to this object: it must end first.
-  waitForSearch();
+  // The worker reports to this object: it must end first. (The window's
+  // close stops it earlier, through stopForClose.)
+  if (worker_) {
+    form_.runState.SearchStop = true;
+    worker_->wait();
+    worker_.reset();
+  }
 }
 
 std::vector<SearchDatabase> SearchTab::checkedDatabases() const {
@@ -230,6 +236,7 @@ void SearchTab::waitForSearch() {
     worker_->wait();
     worker_.reset();
   }
+  results_->model()->finishPending();
 }
 
 void SearchTab::focusLastControl() {
@@ -260,7 +267,11 @@ void SearchTab::searchStarted() {
 }
 
 void SearchTab::deliverBatch(SearchBatch& batch) {
+  // "Found:" follows when the rows are in the grid (showBatchCount).
   results_->model()->appendBatch(batch);
+}
+
+void SearchTab::showBatchCount() {
   form_.tntpnlFoundSearch->setText(qText(texts::SearchFoundWord) + u' ' +
                                    QString::number(results_->model()->rowCount()));
 }

@@ -48,7 +48,8 @@ public:
   bool searchRunning() const;
   // Closing the window while a search runs: the button's action stops it.
   void stopForClose();
-  // Serves the worker's hand-overs until it ended (tests and close).
+  // Serves the worker's hand-overs until it ended and puts every delivered
+  // row into the grid (tests and close).
   void waitForSearch();
 
   // The checked rows of the chooser, in the grid's order.
@@ -74,6 +75,7 @@ signals:
 
 private:
   void buildChooser();
+  void showBatchCount();
   void reapWorker();
 
   void searchStarted() override;
