@@ -70,7 +70,7 @@ DatabaseForm::DatabaseForm(const AppPaths& paths, Catalogue& catalogue, Database
   TntDateTimePicker1->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
   TntDateTimePicker1->setCalendarPopup(true);
   TntDateTimePicker2 = named(new QDateTimeEdit(this), "TntDateTimePicker2");
-  TntDateTimePicker2->setDisplayFormat(QLocale().timeFormat(QLocale::LongFormat));
+  TntDateTimePicker2->setDisplayFormat(QStringLiteral("HH:mm:ss"));
   TntButton3 = named(new QPushButton(this), "TntButton3");
   TntButton3->setDefault(true);
   TntButton4 = named(new QPushButton(this), "TntButton4");

@@ -21,6 +21,7 @@
 #include "catalogue/EditForm.h"
 #include "catalogue/GridSortModel.h"
 #include "catalogue/NewForm.h"
+#include "catalogue/ProgramLock.h"
 #include "indexing/StopIndexForm.h"
 #include "search/SearchTab.h"
 #include "settings/AppSettings.h"

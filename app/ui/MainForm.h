@@ -23,6 +23,7 @@ class QToolButton;
 namespace mrv {
 
 struct AppSettings;
+class DesktopLock;
 class BusyIndicator;
 class CatalogueTableModel;
 class CollapsibleSplitter;
@@ -54,6 +55,8 @@ public:
   Catalogue catalogue;        // NextGrid3's rows: the working copy of Databases.ini
   DatabaseChooser chooser;    // nxtgrdSelectDBSearch's rows
   std::unique_ptr<AppSettings> settings;
+  // Held while the window lives, so `mrv` leaves this catalogue alone.
+  std::unique_ptr<DesktopLock> desktopLock;
 
   // Window creation: run state, folders, texts, timers.
   void FormCreate();

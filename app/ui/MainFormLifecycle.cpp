@@ -8,6 +8,7 @@
 #include "catalogue/CatalogueFile.h"
 #include "catalogue/FixedDrives.h"
 #include "catalogue/IndexFilePaths.h"
+#include "catalogue/ProgramLock.h"
 #include "core/SystemInfo.h"
 #include "indexing/IndexBuilder.h"
 #include "indexing/IndexRun.h"
@@ -35,6 +36,9 @@ void TMainForm::FormCreate() {
     runState.BuildFile.clear();
   }
   paths.createFolders();
+  // Without the lock (a read-only program folder) the program still runs.
+  desktopLock = std::make_unique<DesktopLock>();
+  acquireDesktopLock(paths, *desktopLock);
   indexRun = new IndexRun(*this);
   applyTexts();
 
@@ -137,6 +141,7 @@ void TMainForm::closeDown() {
   indexRun->builder().waitUntilFinished();
   writeINI();
   removeUnpackedIndexFiles(paths, catalogue);
+  desktopLock.reset();
 }
 
 void TMainForm::bringToFront() {

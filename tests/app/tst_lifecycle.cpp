@@ -13,6 +13,7 @@
 #include "catalogue/CatalogueTableModel.h"
 #include "catalogue/FixedDrives.h"
 #include "catalogue/IndexFilePaths.h"
+#include "catalogue/ProgramLock.h"
 #include "core/TextFile.h"
 #include "indexing/IndexRun.h"
 #include "settings/AppSettings.h"
@@ -83,7 +84,10 @@ void TestLifecycle::closeRemovesUnpackedFilesAndRestartUnpacks() {
     realName = addDatabase(form, makeTree(data.path(), 3));
     QVERIFY(indexAll(form));
     QVERIFY(fileExists(entryListPath(form.paths, realName)));
+    // `mrv` sees the program running on this folder until it closes.
+    QVERIFY(desktopProgramRunning(form.paths));
     QVERIFY(form.close());
+    QVERIFY(!desktopProgramRunning(form.paths));
     QVERIFY(!fileExists(entryListPath(form.paths, realName)));
     QVERIFY(!fileExists(folderTablePath(form.paths, realName)));
     QVERIFY(fileExists(packedFilePath(form.paths, realName)));
