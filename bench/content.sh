@@ -6,14 +6,14 @@
 #
 # mrv reads the file list from its index (built here first), so it needs no
 # directory walk; grep and rg walk the tree and restrict themselves to
-# "*.txt". Needs: a built mrv (build/cli/mrv, or MRV=/path/to/mrv), python3,
+# "*.txt". Needs: a built mrv (build/bin/mrv, or MRV=/path/to/mrv), python3,
 # hyperfine; rg is measured when installed. Not run by CI. Targets: mrv at most
 # 1.0x grep and within 1.5x of rg; whole word and case within 1.5x of plain.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 entries=${1:-1000000}
 tree=${2:-/tmp/mrv-bench-tree-$entries}
-mrv=${MRV:-$here/../build/cli/mrv}
+mrv=${MRV:-$here/../build/bin/mrv}
 [ -x "$mrv" ] || { echo "content.sh: no mrv at $mrv (build first, or set MRV)" >&2; exit 2; }
 for tool in hyperfine python3 grep; do
     command -v "$tool" >/dev/null || { echo "content.sh: $tool is missing (apt-get install hyperfine)" >&2; exit 2; }

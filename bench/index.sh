@@ -5,7 +5,7 @@
 #
 #   bench/index.sh [ENTRIES [TREE]]     defaults: 1000000, /tmp/mrv-bench-tree-ENTRIES
 #
-# Needs: a built mrv (build/cli/mrv, or MRV=/path/to/mrv), python3, hyperfine,
+# Needs: a built mrv (build/bin/mrv, or MRV=/path/to/mrv), python3, hyperfine,
 # plocate (updatedb.plocate) and GNU time:  apt-get install hyperfine plocate time
 # Not run by CI. The targets for 1 000 000 entries on 2 cores: mrv index no
 # slower than updatedb.plocate, at most 0.6x find -printf, under 64 MB peak.
@@ -13,7 +13,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 entries=${1:-1000000}
 tree=${2:-/tmp/mrv-bench-tree-$entries}
-mrv=${MRV:-$here/../build/cli/mrv}
+mrv=${MRV:-$here/../build/bin/mrv}
 [ -x "$mrv" ] || { echo "index.sh: no mrv at $mrv (build first, or set MRV)" >&2; exit 2; }
 for tool in hyperfine updatedb.plocate python3; do
     command -v "$tool" >/dev/null || { echo "index.sh: $tool is missing (apt-get install hyperfine plocate)" >&2; exit 2; }

@@ -3,7 +3,7 @@
 #
 #   bench/search.sh [BUILD_DIR] [ENTRIES...]
 #
-# BUILD_DIR holds cli/mrv (default: build). ENTRIES are tree sizes (default:
+# BUILD_DIR holds bin/mrv (default: build). ENTRIES are tree sizes (default:
 # 100000 1000000). Trees, program folders, path lists and locate databases
 # go to $MRV_BENCH_DIR (default /tmp/mrv-bench-search) and are reused by the
 # next run; delete the folder to start over. Each query runs once after a
@@ -18,7 +18,7 @@ build=${1:-$here/../build}
 shift || true
 sizes=("$@")
 ((${#sizes[@]})) || sizes=(100000 1000000)
-mrv=$(cd "$build" && pwd)/cli/mrv
+mrv=$(cd "$build" && pwd)/bin/mrv
 [[ -x $mrv ]] || { echo "no $mrv; build the mrv target first" >&2; exit 2; }
 work=${MRV_BENCH_DIR:-/tmp/mrv-bench-search}
 mkdir -p "$work"

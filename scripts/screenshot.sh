@@ -15,7 +15,7 @@ trap 'rm -rf "$work"' EXIT
 
 shoot() {  # name, home, tab
   MORVANE_HOME="$2" MORVANE_SCREENSHOT_TAB="$3" xvfb-run -a -s "-screen 0 1024x700x24" sh -c "
-    \"$build/app/morvane\" & pid=\$!
+    \"$build/bin/morvane\" & pid=\$!
     sleep 3
     import -window root \"$out/$1.png\"
     kill \$pid; wait \$pid" >/dev/null 2>&1 || true
@@ -28,10 +28,10 @@ shoot welcome "$work/empty" search
 if [ -z "${MORVANE_HOME:-}" ]; then
   MORVANE_HOME="$work/example"
   mkdir -p "$MORVANE_HOME"
-  "$build/cli/mrv" --home "$MORVANE_HOME" add --title "Program sources" --include "$(pwd)/app/;$(pwd)/engine/;" >/dev/null
-  "$build/cli/mrv" --home "$MORVANE_HOME" add --title "Documents" --include "/usr/share/doc/;" \
+  "$build/bin/mrv" --home "$MORVANE_HOME" add --title "Program sources" --include "$(pwd)/app/;$(pwd)/engine/;" >/dev/null
+  "$build/bin/mrv" --home "$MORVANE_HOME" add --title "Documents" --include "/usr/share/doc/;" \
     --exclude "/usr/share/doc/qt6/;" --every 12 --unit hour --start "2026-01-01 08:00" >/dev/null
-  "$build/cli/mrv" --home "$MORVANE_HOME" index >/dev/null 2>&1
+  "$build/bin/mrv" --home "$MORVANE_HOME" index >/dev/null 2>&1
 fi
 shoot search "$MORVANE_HOME" search
 shoot index "$MORVANE_HOME" index

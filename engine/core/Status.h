@@ -1,5 +1,4 @@
 #pragma once
-// (Parallel developers today: read /work/main/PARALLEL-WORK.md first.)
 // Outcome of an engine operation. Engine code never shows or logs an error:
 // it returns one whose message names the file and says what to do, and the
 // host (window or command line) decides how to show it.

@@ -1,5 +1,4 @@
 #pragma once
-// (Parallel developers today: read /work/main/PARALLEL-WORK.md first.)
 // Texts of the system are UTF-16 strings (std::u16string): the catalogue, the
 // index files and every interface text store UTF-16 units, and matching works
 // one unit at a time. File-system paths are native byte strings (std::string).
