@@ -90,6 +90,21 @@ QComboBox* unitList(QWidget* parent, const char* name) {
   return box;
 }
 
+// An editable history box. It completes nothing as the user types: an inline
+// completion would turn a typed "rep" into a listed "report" and Enter would
+// search for that instead.
+QComboBox* historyBox(QWidget* parent, const char* name, const QStringList& items) {
+  auto* box = named(new QComboBox(parent), name);
+  box->setEditable(true);
+  box->setCompleter(nullptr);
+  box->setInsertPolicy(QComboBox::NoInsert);
+  box->setMaxVisibleItems(kVisibleItems);
+  box->addItems(items);
+  box->setCurrentIndex(-1);
+  box->setEditText(QString());
+  return box;
+}
+
 QLineEdit* numberBox(QWidget* parent, const char* name) {
   auto* edit = named(new QLineEdit(QStringLiteral("0"), parent), name);
   // Whole numbers only; the box may be emptied, which counts as 0.
@@ -132,13 +147,7 @@ void TSearchPanel::buildControls() {
 
   auto* searchRow = new QHBoxLayout;
   searchRow->setSpacing(1);
-  nxCbbSearch = named(new QComboBox(this), "nxCbbSearch");
-  nxCbbSearch->setEditable(true);
-  nxCbbSearch->setInsertPolicy(QComboBox::NoInsert);
-  nxCbbSearch->setMaxVisibleItems(kVisibleItems);
-  nxCbbSearch->addItems(builtIn(kBuiltInSearchItems));
-  nxCbbSearch->setCurrentIndex(-1);
-  nxCbbSearch->setEditText(QString());
+  nxCbbSearch = historyBox(this, "nxCbbSearch", builtIn(kBuiltInSearchItems));
   BitBttnOptionSearch = named(new QToolButton(this), "BitBttnOptionSearch");
   BitBttnOptionSearch->setArrowType(Qt::DownArrow);
   BitBttnOptionSearch->setFixedWidth(18);
@@ -151,13 +160,7 @@ void TSearchPanel::buildControls() {
 
   auto* contentRow = new QHBoxLayout;
   contentRow->setSpacing(1);
-  nxCbbContent = named(new QComboBox(this), "nxCbbContent");
-  nxCbbContent->setEditable(true);
-  nxCbbContent->setInsertPolicy(QComboBox::NoInsert);
-  nxCbbContent->setMaxVisibleItems(kVisibleItems);
-  nxCbbContent->addItems(builtIn(kBuiltInContentItems));
-  nxCbbContent->setCurrentIndex(-1);
-  nxCbbContent->setEditText(QString());
+  nxCbbContent = historyBox(this, "nxCbbContent", builtIn(kBuiltInContentItems));
   BitBttnEXIF = named(new QPushButton(this), "BitBttnEXIF");
   BitBttnEXIF->setText(QStringLiteral("Photo JPG - TIFF"));
   BitBttnEXIF->setFixedHeight(22);

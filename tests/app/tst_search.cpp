@@ -47,6 +47,8 @@ private slots:
   void contentModeSwitching();
   void requestTakenFromTheControls();
   void enterStopsARunningSearch();
+  void enterInTheBoxesSearches();
+  void typedPrefixIsSearchedAsTyped();
   void focusReturnsToTheControlUsedLast();
 };
 
@@ -248,6 +250,71 @@ void TestSearch::enterStopsARunningSearch() {
   panel.BitBttnSearch->click();
   w.form.searchTab->waitForSearch();
   QCOMPARE(w.form.searchTab->results()->model()->rowCount(), 1);
+}
+
+void TestSearch::enterInTheBoxesSearches() {
+  SearchWindow w;
+  w.addDatabase("Home", "aaaaaaaaaaaaa", {"/home/"}, {{.folder = 0, .name = "a.txt", .size = 1}});
+  TSearchPanel& panel = *w.form.searchTab->panel();
+  w.form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&w.form));
+  ResultTableModel& rows = *w.form.searchTab->results()->model();
+  panel.nxCbbSearch->setEditText(QStringLiteral("a.txt"));
+
+  struct Case {
+    const char* name;
+    QWidget* target;
+    bool searches;
+  };
+  panel.checkMp3Pop->trigger();
+  const Case music[] = {{"edtTitle", panel.edtTitle, true}, {"edtComment", panel.edtComment, true}};
+  panel.EXIF1->trigger();
+  const Case photo[] = {{"edt1", panel.edt1, true}, {"edt12", panel.edt12, true}};
+  panel.SearchTextPop->trigger();
+  panel.chkContent->setChecked(false);
+  const Case text[] = {{"nxCbbContent", panel.nxCbbContent->lineEdit(), true},
+                       {"nxdtpckrSearchDate1", panel.nxdtpckrSearchDate1, true},
+                       {"nxdtpckrSearchDate2", panel.nxdtpckrSearchDate2, true},
+                       {"NumEdit1", panel.NumEdit1, true},
+                       {"NumEdit2", panel.NumEdit2, true},
+                       {"nxCbbSize1", panel.nxCbbSize1, false}};
+  const auto press = [&](const Case& c) {
+    w.form.searchTab->results()->resetForSearch();
+    QCOMPARE(rows.rowCount(), 0);
+    c.target->setFocus();
+    QTest::keyClick(c.target, Qt::Key_Return);
+    w.form.searchTab->waitForSearch();
+    QVERIFY2(rows.rowCount() == (c.searches ? 1 : 0), c.name);
+  };
+  for (const Case& c : text)
+    press(c);
+  // The criteria panels' boxes too (their texts are ignored without "Content").
+  panel.checkMp3Pop->trigger();
+  panel.chkContent->setChecked(false);
+  for (const Case& c : music)
+    press(c);
+  panel.EXIF1->trigger();
+  panel.chkContent->setChecked(false);
+  for (const Case& c : photo)
+    press(c);
+}
+
+// The history does not complete a typed text: "rep" stays "rep" although
+// "report.txt" is listed.
+void TestSearch::typedPrefixIsSearchedAsTyped() {
+  SearchWindow w;
+  w.addDatabase("Home", "aaaaaaaaaaaaa", {"/home/"},
+                {{.folder = 0, .name = "report.txt", .size = 1}, {.folder = 0, .name = "rep", .size = 1}});
+  TSearchPanel& panel = *w.form.searchTab->panel();
+  w.form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&w.form));
+  searchFor(panel, QStringLiteral("report.txt"));
+  w.form.searchTab->waitForSearch();
+  searchFor(panel, QStringLiteral("rep"));
+  w.form.searchTab->waitForSearch();
+  QCOMPARE(panel.nxCbbSearch->currentText(), QStringLiteral("rep"));
+  QCOMPARE(panel.nxCbbSearch->itemText(0), QStringLiteral("rep"));
+  QCOMPARE(panel.nxCbbSearch->itemText(1), QStringLiteral("report.txt"));
 }
 
 void TestSearch::focusReturnsToTheControlUsedLast() {
