@@ -1,17 +1,22 @@
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableView>
 #include <QtTest>
 
+#include "catalogue/CatalogueFile.h"
 #include "results/ResultList.h"
 #include "results/ResultTableModel.h"
+#include "search/ChooserTableModel.h"
 #include "search/SearchRequest.h"
 #include "search/TSearchPanel.h"
 #include "tst_searchFixture.h"
+#include "ui/Messages.h"
 
 using namespace mrv;
 using mrv::test::IndexedFile;
@@ -50,6 +55,7 @@ private slots:
   void enterInTheBoxesSearches();
   void typedPrefixIsSearchedAsTyped();
   void focusReturnsToTheControlUsedLast();
+  void chooserChecksMenuAndRestart();
 };
 
 void TestSearch::enterSearchesAndKeepsTheHistory() {
@@ -341,6 +347,71 @@ void TestSearch::focusReturnsToTheControlUsedLast() {
   w.form.TntPageControl1->setCurrentWidget(w.form.tntTabIndex);
   w.form.TntPageControl1->setCurrentWidget(w.form.tntTabSearch);
   QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(panel.chkSizeSelect));
+}
+
+void TestSearch::chooserChecksMenuAndRestart() {
+  test::TempDir home;
+  // The databases have no packed index files to unpack; that notice is not
+  // what this test is about.
+  errorMessageHook = [](const QString&) {};
+  const auto titles = [](const std::vector<SearchDatabase>& dbs) {
+    QStringList out;
+    for (const SearchDatabase& db : dbs)
+      out.append(QString::fromStdU16String(db.Title));
+    return out;
+  };
+  {
+    TMainForm form(AppPaths::forFolder(home.path()));
+    // Three databases in the catalogue file, which the start reads.
+    Catalogue written;
+    for (const char16_t* title : {u"One", u"Two", u"Three"}) {
+      DatabaseSettings s;
+      s.title = title;
+      s.include = u"/nowhere/;";
+      s.startDate = s.startTime = nowDateTime();
+      Text realName;
+      QVERIFY(createDatabase(form.paths, written, s, &realName).ok());
+      // Only indexed databases are offered for searching.
+      IndexFinish indexed;
+      indexed.totalItems = 5;
+      QVERIFY(finishIndexEntry(form.paths, written, realName, indexed).ok());
+    }
+    form.startUp();
+    form.resize(900, 600);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QTableView* chooser = form.nxtgrdSelectDBSearch;
+    QCOMPARE(chooser->model()->rowCount(), 3);
+    QCOMPARE(titles(form.searchTab->checkedDatabases()), (QStringList{"One", "Two", "Three"}));
+    const auto doubleClick = [chooser](int row) {
+      emit chooser->doubleClicked(chooser->model()->index(row, ChooserTableModel::ColDatabase));
+    };
+    // A double-click flips a row's check; a second one flips it back.
+    doubleClick(1);
+    doubleClick(0);
+    doubleClick(0);
+    QCOMPARE(titles(form.searchTab->checkedDatabases()), (QStringList{"One", "Three"}));
+    // A click in the chooser records it as the control used last.
+    QTest::mouseClick(chooser->viewport(), Qt::LeftButton, {}, {5, 5});
+    QCOMPARE(form.searchTab->panel()->LastFocusCode, 20);
+
+    QAction* items = form.searchTab->popSelectDB->findChild<QAction*>(QStringLiteral("Items2"));
+    QVERIFY(items && items->isChecked());
+    items->trigger();
+    QVERIFY(chooser->isColumnHidden(ChooserTableModel::ColItems));
+    QVERIFY(form.close());
+  }
+  // The checks and the hidden column come back with the next start.
+  TMainForm form(AppPaths::forFolder(home.path()));
+  form.startUp();
+  QCOMPARE(titles(form.searchTab->checkedDatabases()), (QStringList{"One", "Three"}));
+  QVERIFY(form.nxtgrdSelectDBSearch->isColumnHidden(ChooserTableModel::ColItems));
+  QVERIFY(!form.searchTab->popSelectDB->findChild<QAction*>(QStringLiteral("Items2"))->isChecked());
+
+  // The chooser sorted by title: the checked rows are searched in the order shown.
+  form.nxtgrdSelectDBSearch->sortByColumn(ChooserTableModel::ColDatabase, Qt::DescendingOrder);
+  QCOMPARE(titles(form.searchTab->takeRequest().Databases), (QStringList{"Three", "One"}));
+  errorMessageHook = nullptr;
 }
 
 QTEST_MAIN(TestSearch)
