@@ -5,7 +5,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QtTest>
 
@@ -56,6 +58,7 @@ private slots:
   void typedPrefixIsSearchedAsTyped();
   void focusReturnsToTheControlUsedLast();
   void chooserChecksMenuAndRestart();
+  void contentSearchDeliversRowByRow();
 };
 
 void TestSearch::enterSearchesAndKeepsTheHistory() {
@@ -412,6 +415,51 @@ void TestSearch::chooserChecksMenuAndRestart() {
   form.nxtgrdSelectDBSearch->sortByColumn(ChooserTableModel::ColDatabase, Qt::DescendingOrder);
   QCOMPARE(titles(form.searchTab->takeRequest().Databases), (QStringList{"Three", "One"}));
   errorMessageHook = nullptr;
+}
+
+void TestSearch::contentSearchDeliversRowByRow() {
+  SearchWindow w;
+  const std::string dir = w.home / "files/";
+  test::writeFile(dir + "a.txt", "the needle is here");
+  test::writeFile(dir + "b.txt", "nothing to see");
+  test::writeFile(dir + "c.txt", "");
+  test::writeFile(dir + "d.txt", "NEEDLE");
+  w.addDatabase("Files", "aaaaaaaaaaaaa", {dir},
+                {{.folder = 0, .name = "a.txt", .size = 18},
+                 {.folder = 0, .name = "b.txt", .size = 14},
+                 {.folder = 0, .name = "c.txt", .size = 0},
+                 {.folder = 0, .name = "d.txt", .size = 6},
+                 {.folder = 0, .name = "gone.txt", .size = 5}});
+  TSearchPanel& panel = *w.form.searchTab->panel();
+  ResultTableModel& rows = *w.form.searchTab->results()->model();
+  QSignalSpy inserted(&rows, &QAbstractItemModel::rowsInserted);
+  QSignalSpy gaugeRange(w.form.nxprgrsSearch, &QProgressBar::valueChanged);
+  panel.nxCbbSearch->setEditText(QStringLiteral("*.txt"));
+  panel.chkContent->setChecked(true);
+  panel.nxCbbContent->setEditText(QStringLiteral("needle"));
+  panel.BitBttnSearch->click();
+  w.form.searchTab->waitForSearch();
+
+  // Accepted files arrive one at a time, in the match list's order.
+  QCOMPARE(rows.rowCount(), 2);
+  QCOMPARE(inserted.count(), 2);
+  QCOMPARE(rows.name(0), Text(u"a.txt"));
+  QCOMPARE(rows.name(1), Text(u"d.txt"));
+  QCOMPARE(rows.fullPath(1), fromUtf8(dir + "d.txt"));
+  QCOMPARE(w.form.tntpnlFoundSearch->text(), QStringLiteral("Found: 2"));
+  // The gauge went along the match list and is back at rest.
+  QVERIFY(gaugeRange.count() > 1);
+  QCOMPARE(w.form.nxprgrsSearch->value(), 0);
+  QVERIFY(!w.form.nxprgrsSearch->isTextVisible());
+  QCOMPARE(w.form.searchTab->foundPhrases(), QStringList{QStringLiteral("needle")});
+  QCOMPARE(panel.BitBttnSearch->text(), QStringLiteral("Search"));
+
+  // The next search empties the phrases of the last one.
+  panel.chkContent->setChecked(false);
+  panel.BitBttnSearch->click();
+  w.form.searchTab->waitForSearch();
+  QCOMPARE(rows.rowCount(), 5);
+  QVERIFY(w.form.searchTab->foundPhrases().isEmpty());
 }
 
 QTEST_MAIN(TestSearch)
