@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <random>
 
 #include "search/ContentQuery.h"
@@ -189,6 +190,71 @@ TEST(ContentScan, AgreesWithWholeTextSearch)
                 << "round " << round << " phrase \"" << phrase << "\" case " << options.caseSensitive << " word " << options.wholeWord;
         }
     }
+}
+
+// The same for the other encodings, whose streams cross the 61440-byte
+// blocks of the primary scan and the 65536-byte blocks of the fallback at
+// other places: UTF-16 with either mark and UTF-8 with a mark (primary scan,
+// "_" a delimiter), and UTF-16LE without a mark (fallback, "_" a word
+// character). ASCII texts, so every encoding holds the same characters.
+TEST(ContentScan, EveryEncodingAgreesWithWholeTextSearch)
+{
+    std::mt19937 random(20261212);
+    const std::u16string background = u"xX_ -", letters = u"aAb";
+    const std::size_t units = kFallbackBlockBytes / 2 * 3 + 77;
+    auto found = [](const std::u16string& text, const std::u16string& phrase, ContentOptions options, bool underscoreJoins) {
+        auto fold = [&](char16_t c) { return options.caseSensitive || c > 127 ? c : static_cast<char16_t>(std::tolower(c)); };
+        auto word = [&](char16_t c) { return std::isalnum(c) != 0 || (underscoreJoins && c == u'_'); };
+        for (std::size_t p = 0; p + phrase.size() <= text.size(); ++p) {
+            bool same = true;
+            for (std::size_t j = 0; same && j < phrase.size(); ++j) same = fold(text[p + j]) == fold(phrase[j]);
+            if (same && options.wholeWord)
+                same = (p == 0 || !word(text[p - 1])) && (p + phrase.size() == text.size() || !word(text[p + phrase.size()]));
+            if (same) return true;
+        }
+        return false;
+    };
+    // Unit positions just before the block ends of each stream.
+    const std::size_t boundaries[] = {kPrimaryBlockBytes / 2 - 1, kPrimaryBlockBytes - 3, kFallbackBlockBytes / 2,
+                                      kPrimaryBlockBytes - 1};
+    int foundCount = 0;
+    for (int round = 0; round < 24; ++round) {
+        // The phrase's letters stand only where they are planted: across a
+        // block end, just behind a cut-off start of the phrase itself.
+        std::u16string text(units, u' ');
+        for (char16_t& c : text) c = background[random() % background.size()];
+        std::u16string phrase(2 + random() % 3, u'a');  // two or more: the ANSI scan of UTF-16 bytes finds none
+        for (char16_t& c : phrase) c = letters[random() % letters.size()];
+        const std::size_t at = boundaries[round % 4] - random() % phrase.size();
+        const std::size_t partial = random() % phrase.size();
+        text.replace(at - partial, partial, phrase.substr(0, partial));
+        text.replace(at, phrase.size(), phrase);
+        if (round % 2) text[at + phrase.size()] = u'x';  // a word character after it
+        struct Encoded {
+            const char* name;
+            std::string bytes;
+            bool underscoreJoins;
+        };
+        const Encoded encoded[] = {
+            {"UTF-16LE with mark", le(text, true), false},
+            {"UTF-16BE with mark", be(text), false},
+            {"UTF-8 with mark", utf8Bom(text), false},
+            {"UTF-16LE without mark", le(text, false), true},
+        };
+        for (const Encoded& e : encoded) {
+            for (ContentOptions options : {kPlain, kCase, kWord, ContentOptions{.caseSensitive = true, .wholeWord = true}}) {
+                const bool expected = found(text, phrase, options, e.underscoreJoins);
+                foundCount += expected;
+                EXPECT_EQ(phraseFoundInBytes(e.bytes, phrase, options), expected)
+                    << e.name << ", round " << round << " phrase \"" << toUtf8(phrase) << "\" case " << options.caseSensitive
+                    << " word " << options.wholeWord;
+            }
+        }
+    }
+    // Both answers occur, so neither a scan that always finds nor one that
+    // never does passes.
+    EXPECT_GT(foundCount, 0);
+    EXPECT_LT(foundCount, 24 * 4 * 4);
 }
 
 TEST(ContentMatcher, GroupsAcceptInOrder)
