@@ -1,10 +1,12 @@
 #include <QAbstractItemModelTester>
+#include <QAction>
 #include <QClipboard>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
 #include <QtTest>
@@ -65,6 +67,8 @@ private slots:
   void exportErrorNamesTheFile();
   void columnMenuAndWidthReset();
   void dragCarriesFileUrls();
+  void rowMenuActsOnTheSelection();
+  void statusLineInFifths();
 };
 
 void TestResults::rowsFromIndexLines() {
@@ -292,6 +296,75 @@ void TestResults::dragCarriesFileUrls() {
   QTest::keyClick(list.nxtgrdResult, Qt::Key_Return);
   ResultList::openHook = nullptr;
   QCOMPARE(opened, (QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/d/two words.txt"))}));
+}
+
+void TestResults::rowMenuActsOnTheSelection() {
+  SearchWindow w;
+  ResultList& list = *w.form.searchTab->results();
+  const std::string dir = w.home / "files/";
+  test::writeFile(dir + "keep.txt", "k");
+  test::writeFile(dir + "drop me.txt", "d");
+  w.addDatabase("Disk", "aaaaaaaaaaaaa", {dir},
+                {{.folder = 0, .name = "drop me.txt", .size = 1}, {.folder = 0, .name = "keep.txt", .size = 1}});
+  searchAll(w);
+  QCOMPARE(list.model()->rowCount(), 2);
+  const auto action = [&](const char* name) {
+    QAction* a = list.popResults->findChild<QAction*>(QLatin1String(name));
+    if (!a)
+      qFatal("no menu item %s", name);
+    return a;
+  };
+  QStringList captions;
+  for (QAction* a : list.popResults->actions())
+    if (!a->isSeparator())
+      captions.append(a->text());
+  QCOMPARE(captions, (QStringList{"Open", "Open Containing Folder", "Copy", "Copy Path", "Move to Trash"}));
+
+  selectRows(list.nxtgrdResult, {0, 1});
+  action("actCopyPath")->trigger();
+  const QString dropped = QString::fromStdString(dir + "drop me.txt");
+  const QString kept = QString::fromStdString(dir + "keep.txt");
+  QCOMPARE(QApplication::clipboard()->text(), dropped + u'\n' + kept);
+  action("actCopy")->trigger();
+  const QMimeData* copied = QApplication::clipboard()->mimeData();
+  QCOMPARE(copied->urls(), (QList<QUrl>{QUrl::fromLocalFile(dropped), QUrl::fromLocalFile(kept)}));
+  QVERIFY(copied->data(QStringLiteral("x-special/gnome-copied-files")).startsWith("copy\n"));
+
+  QList<QUrl> opened;
+  ResultList::openHook = [&](const QUrl& url) { opened.append(url); };
+  action("actOpen")->trigger();
+  action("actOpenFolder")->trigger();
+  ResultList::openHook = nullptr;
+  QCOMPARE(opened, (QList<QUrl>{QUrl::fromLocalFile(dropped), QUrl::fromLocalFile(kept),
+                                QUrl::fromLocalFile(QString::fromStdString(dir))}));
+
+  // The trash of this test's own home; the row stays in the list.
+  const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+  test::makeDirs(w.home / "share/");
+  qputenv("XDG_DATA_HOME", QByteArray::fromStdString(w.home / "share"));
+  selectRows(list.nxtgrdResult, {0});
+  action("actMoveToTrash")->trigger();
+  qputenv("XDG_DATA_HOME", dataHome);
+  QVERIFY(!fileExists(dir + "drop me.txt"));
+  QVERIFY(fileExists(dir + "keep.txt"));
+  QVERIFY(fileExists(w.home / "share/Trash/files/drop me.txt"));
+  QCOMPARE(list.model()->rowCount(), 2);
+}
+
+void TestResults::statusLineInFifths() {
+  SearchWindow w;
+  w.form.show();
+  w.form.tntpnlPanelStatus->resize(503, 24);
+  int x = 0;
+  for (QWidget* panel : {static_cast<QWidget*>(w.form.tntpnlFoundSearch), static_cast<QWidget*>(w.form.tntpnlTimeSearch),
+                         static_cast<QWidget*>(w.form.tntpnlSizeSearch),
+                         static_cast<QWidget*>(w.form.tntpnlSelectedSearch)}) {
+    QCOMPARE(panel->x(), x);
+    QCOMPARE(panel->width(), 100);
+    x += 100;
+  }
+  QCOMPARE(w.form.nxprgrsSearch->x(), 400);
+  QCOMPARE(w.form.nxprgrsSearch->width(), 103);
 }
 
 QTEST_MAIN(TestResults)
