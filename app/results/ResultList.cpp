@@ -97,25 +97,31 @@ ResultList::ResultList(TMainForm& form, QObject* parent) : QObject(parent), form
   buildView(form);
   buildMenus();
 
-  const auto button = [](QPushButton* b, TextId caption) {
-    b->setText(qText(caption));
+  for (QPushButton* b : {form.btnSelectAll, form.btnSelectNone, form.btnClipboard, form.btnExportFiles})
     b->setEnabled(true);
-  };
-  button(form.btnSelectAll, "01000210"_text);
-  button(form.btnSelectNone, "01000220"_text);
-  button(form.btnClipboard, "01000235"_text);
-  button(form.btnExportFiles, "01000270"_text);
-  form.btnSelectAll->setToolTip(qText("06000210"_text));
-  form.btnSelectNone->setToolTip(qText("06000220"_text));
-  form.btnClipboard->setToolTip(qText("06000235"_text));
-  form.btnExportFiles->setToolTip(qText("06000270"_text));
+  retranslate();
   connect(form.btnSelectAll, &QPushButton::clicked, this, &ResultList::btnSelectAllClick);
   connect(form.btnSelectNone, &QPushButton::clicked, this, &ResultList::btnSelectNoneClick);
   connect(form.btnClipboard, &QPushButton::clicked, this, &ResultList::btnClipboardClick);
   connect(form.btnExportFiles, &QPushButton::clicked, this, &ResultList::btnExportFilesClick);
   form.tntpnlPanelInfo->installEventFilter(this);
-  form.nxprgrsSearch->setToolTip(qText("06000180"_text));
   form.nxprgrsSearch->setTextVisible(false);
+}
+
+void ResultList::retranslate() {
+  form_.btnSelectAll->setText(qText("01000210"_text));
+  form_.btnSelectNone->setText(qText("01000220"_text));
+  form_.btnClipboard->setText(qText("01000235"_text));
+  form_.btnExportFiles->setText(qText("01000270"_text));
+  form_.btnSelectAll->setToolTip(qText("06000210"_text));
+  form_.btnSelectNone->setToolTip(qText("06000220"_text));
+  form_.btnClipboard->setToolTip(qText("06000235"_text));
+  form_.btnExportFiles->setToolTip(qText("06000270"_text));
+  form_.nxprgrsSearch->setToolTip(qText("06000180"_text));
+  nxtgrdResult->setToolTip(qText("06000130"_text));
+  for (const auto& [action, caption] : menuCaptions_)
+    action->setText(qText(caption));
+  model_->retranslate();
 }
 
 ResultList::~ResultList() = default;
@@ -132,7 +138,6 @@ void ResultList::buildView(TMainForm& form) {
   grid->setWordWrap(false);
   grid->setCornerButtonEnabled(false);
   grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  grid->setToolTip(qText("06000130"_text));
   // Every row is one line high: the view then never measures rows, which
   // keeps a million of them as cheap as a hundred.
   grid->verticalHeader()->hide();
@@ -189,6 +194,7 @@ void ResultList::buildMenus() {
   for (const Item& item : items) {
     QAction* action = MenuHeaderResults->addAction(qText(item.caption));
     action->setObjectName(QLatin1String(item.name));
+    menuCaptions_.emplace_back(action, item.caption);
     action->setCheckable(true);
     action->setChecked(true);
     action->setData(item.column);
@@ -209,13 +215,14 @@ void ResultList::buildMenus() {
   };
   QAction* open = popResults->addAction(qText("01000230"_text));
   open->setObjectName(QStringLiteral("actOpen"));
+  menuCaptions_.emplace_back(open, "01000230"_text);
   connect(open, &QAction::triggered, this, [this] {
     for (int row : selectedRows())
       openRow(row);
   });
   add("actOpenFolder", QStringLiteral("Open Containing Folder"), &ResultList::openContainingFolder);
   popResults->addSeparator();
-  add("actCopy", qText("01000240"_text), &ResultList::copyFiles);
+  menuCaptions_.emplace_back(add("actCopy", qText("01000240"_text), &ResultList::copyFiles), "01000240"_text);
   add("actCopyPath", QStringLiteral("Copy Path"), &ResultList::copyPaths);
   popResults->addSeparator();
   add("actMoveToTrash", QStringLiteral("Move to Trash"), &ResultList::moveToTrash);

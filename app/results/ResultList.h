@@ -8,6 +8,7 @@
 
 #include "core/DateTime.h"
 #include "core/Text.h"
+#include "settings/InterfaceTexts.h"
 
 class QAction;
 class QMenu;
@@ -51,6 +52,9 @@ public:
   void resetColumnWidths();
   // Opens the row with the desktop's program for it.
   void openRow(int row);
+  // Captions, menu items and hints from the interface texts (after a
+  // language change).
+  void retranslate();
 
   // Lets the Search tab record the grid (30) and the export (46) as the
   // control used last.
@@ -81,6 +85,7 @@ private:
   ResultTableModel* model_ = nullptr;
   int64_t selectedSizeTotal_ = 0;
   std::vector<QAction*> columnActions_;
+  std::vector<std::pair<QAction*, TextId>> menuCaptions_;
 };
 
 // Dates in the export and the clipboard text: the user's short date, then,

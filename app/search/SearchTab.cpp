@@ -143,6 +143,7 @@ void SearchTab::buildChooser() {
     a->setCheckable(true);
     a->setChecked(true);
     a->setData(item.column);
+    a->setProperty("textId", item.caption.value);
     const int column = item.column;
     connect(a, &QAction::toggled, grid, [grid, column](bool on) { grid->setColumnHidden(column, !on); });
     if (item.column == K::ColCheck)
@@ -255,8 +256,12 @@ void SearchTab::setOriginalIcons(bool on) { results_->model()->setOriginalIcons(
 
 void SearchTab::retranslate() {
   panel_->retranslate();
-  results_->model()->retranslate();
+  results_->retranslate();
   chooserModel_->retranslate();
+  form_.nxtgrdSelectDBSearch->setToolTip(qText("06000120"_text));
+  for (QAction* a : popSelectDB->actions())
+    if (const QVariant id = a->property("textId"); id.isValid())
+      a->setText(qText(TextId{id.toInt()}));
 }
 
 // Hand-overs of the worker; each runs on the main thread.

@@ -69,6 +69,7 @@ private slots:
   void dragCarriesFileUrls();
   void rowMenuActsOnTheSelection();
   void statusLineInFifths();
+  void languageChangeReachesMenusAndExport();
 };
 
 void TestResults::rowsFromIndexLines() {
@@ -365,6 +366,34 @@ void TestResults::statusLineInFifths() {
   }
   QCOMPARE(w.form.nxprgrsSearch->x(), 400);
   QCOMPARE(w.form.nxprgrsSearch->width(), 103);
+}
+
+void TestResults::languageChangeReachesMenusAndExport() {
+  SearchWindow w;
+  ResultList& list = *w.form.searchTab->results();
+  w.addDatabase("Disk", "aaaaaaaaaaaaa", {"/d/"}, {{.folder = 0, .name = "a.txt", .size = 1}});
+  searchAll(w);
+  interfaceTexts().set("08000300"_text, u"Nummer");
+  interfaceTexts().set("01000110"_text, u"Nom");
+  interfaceTexts().set("01000235"_text, u"Presse-papiers");
+  w.form.searchTab->retranslate();
+  const auto caption = [](QMenu* menu, const char* item) {
+    return menu->findChild<QAction*>(QLatin1String(item))->text();
+  };
+  QCOMPARE(caption(list.MenuHeaderResults, "Number1"), QStringLiteral("Nummer"));
+  QCOMPARE(caption(list.MenuHeaderResults, "Name1"), QStringLiteral("Nom"));
+  QCOMPARE(caption(w.form.searchTab->popSelectDB, "Number2"), QStringLiteral("Nummer"));
+  QCOMPARE(w.form.btnClipboard->text(), QStringLiteral("Presse-papiers"));
+  QCOMPARE(list.model()->headerData(ResultTableModel::ColName, Qt::Horizontal, Qt::DisplayRole).toString(),
+           QStringLiteral("Nom"));
+
+  // The export writes the header captions of the language in use.
+  list.btnSelectAllClick();
+  ResultList::nextSaveFileName = QString::fromStdString(w.home / "list.csv");
+  list.btnExportFilesClick();
+  interfaceTexts().resetToBuiltIn();
+  const std::string bytes = test::readFile(w.home / "list.csv");
+  QVERIFY(bytes.starts_with("\xFF\xFE" + test::utf16le("#\tNom\tFolder\t")));
 }
 
 QTEST_MAIN(TestResults)
