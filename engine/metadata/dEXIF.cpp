@@ -21,6 +21,11 @@ constexpr std::size_t kMaxText = 50;
 // Sub-directories nest a handful deep in real files; a deeper chain is a
 // crafted file, and the limit keeps the walk's stack small.
 constexpr int kMaxDepth = 32;
+// Entries walked per file, all directories together. A camera writes a few
+// hundred; directories of a crafted file can overlap, each position walked
+// once yet each a window onto the same thousands of entries, which would
+// list millions of them.
+constexpr uint32_t kMaxEntries = 8192;
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b)
 {
@@ -63,6 +68,7 @@ struct Walk {
     std::string_view data;  // the TIFF structure; offsets count from its start
     bool bigEndian = false;
     std::set<uint64_t> visited;
+    uint32_t entriesLeft = kMaxEntries;
     TImageInfo* info = nullptr;
     std::string* error = nullptr;
     int64_t* width = nullptr;
@@ -187,6 +193,8 @@ struct Walk {
             return;
         }
         for (uint32_t i = 0; i < n; ++i) {
+            if (entriesLeft == 0) return;  // the values read so far stay
+            --entriesLeft;
             const uint64_t e = at + 2 + uint64_t{i} * 12;
             const auto tag = static_cast<uint16_t>(u16(e));
             const auto type = static_cast<uint16_t>(u16(e + 2));

@@ -174,6 +174,53 @@ TEST(ExifWalk, LoopsEndAndSubDirectoriesAreRead)
     EXPECT_EQ(skipped.lookup("Make"), "Kept");
 }
 
+// A crafted TIFF of overlapping directories: one long run of entries, and
+// thousands of directory positions inside it, each walked once but each a
+// window of over a thousand entries. Together they would list millions of
+// entries (gigabytes); the walk stops after a bounded number and keeps the
+// values it read.
+TEST(ExifWalk, OverlappingDirectoriesStayBounded)
+{
+    const uint32_t valueAt = 1100, runFrom = 2200, arraysFrom = 180000;
+    const uint32_t pointerEntries = 90;
+    std::string tiff(8 + kTiffHeldBytes, '\0');
+    auto put16 = [&](std::size_t at, uint32_t v) {
+        tiff[at] = static_cast<char>(v >> 8);
+        tiff[at + 1] = static_cast<char>(v & 0xFF);
+    };
+    auto put32 = [&](std::size_t at, uint32_t v) {
+        put16(at, v >> 16);
+        put16(at + 2, v & 0xFFFF);
+    };
+    tiff.replace(0, 4, "MM\0*", 4);
+    put32(4, 8);
+    // The first directory: EXIF pointers, each to 128 directory positions.
+    put16(8, pointerEntries);
+    for (uint32_t k = 0; k < pointerEntries; ++k) {
+        const std::size_t e = 10 + 12 * k;
+        put16(e, 0x8769);
+        put16(e + 2, 4);
+        put32(e + 4, 128);
+        put32(e + 8, arraysFrom + 512 * k);
+    }
+    // The run: FNumber entries whose value field holds 1100, the offset of
+    // their 128 fractions; the last two bytes of each entry read as the
+    // count, 1100, of a directory starting there.
+    put16(runFrom - 2, valueAt);
+    for (uint32_t r = runFrom; r + 12 <= arraysFrom; r += 12) {
+        put16(r, 0x829D);
+        put16(r + 2, 5);
+        put32(r + 4, 128);
+        put32(r + 8, valueAt);
+    }
+    for (uint32_t i = 0; i < 128 * pointerEntries; ++i) put32(arraysFrom + 4 * i, runFrom + 12 * i - 2);
+
+    const TimgData d = readTiff(tiff);
+    EXPECT_EQ(d.lookup("FNumber"), "0.0");
+    EXPECT_GT(d.info().entries().size(), 1000u);
+    EXPECT_LT(d.info().entries().size(), 100000u);
+}
+
 TEST(ExifTiff, FirstDirectoryAtEightWhateverTheHeaderSays)
 {
     for (bool big : {false, true}) {
