@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -404,7 +405,12 @@ bool TSearchPanel::eventFilter(QObject* watched, QEvent* event) {
       }
       break;
     }
-    case QEvent::FocusIn:
+    case QEvent::FocusIn: {
+      // The focus coming back after a menu or to a window made active again
+      // is no entering of the box.
+      const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+      if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason)
+        break;
       if (is(nxCbbSearch))
         LastFocusCode = kFocusSearchBox;
       else if (is(nxCbbContent))
@@ -418,6 +424,7 @@ bool TSearchPanel::eventFilter(QObject* watched, QEvent* event) {
       else if (is(nxCbbSize2))
         LastFocusCode = kFocusUnit2;
       break;
+    }
     case QEvent::MouseButtonPress:
       if (is(NumEdit1))
         LastFocusCode = kFocusNumber1;

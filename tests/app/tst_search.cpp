@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QToolButton>
 #include <QtTest>
 
 #include "catalogue/CatalogueFile.h"
@@ -345,11 +346,38 @@ void TestSearch::focusReturnsToTheControlUsedLast() {
   w.form.TntPageControl1->setCurrentWidget(w.form.tntTabSearch);
   QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(grid));
 
-  panel.chkSizeSelect->click();
-  QCOMPARE(panel.LastFocusCode, 12);
-  w.form.TntPageControl1->setCurrentWidget(w.form.tntTabIndex);
-  w.form.TntPageControl1->setCurrentWidget(w.form.tntTabSearch);
-  QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(panel.chkSizeSelect));
+  // Boxes record their code when entered, check boxes and number boxes when
+  // clicked; the tab gives the focus back to that control.
+  struct Case {
+    QWidget* control;
+    int code;
+    bool click;
+  };
+  const Case cases[] = {{panel.nxCbbSearch, 1, false},         {panel.chkContent, 5, true},
+                        {panel.nxCbbContent, 6, false},        {panel.chkDateSelect, 9, true},
+                        {panel.nxdtpckrSearchDate1, 10, false}, {panel.nxdtpckrSearchDate2, 11, false},
+                        {panel.chkSizeSelect, 12, true},        {panel.NumEdit1, 13, true},
+                        {panel.nxCbbSize1, 14, false},          {panel.NumEdit2, 15, true},
+                        {panel.nxCbbSize2, 16, false}};
+  for (const Case& c : cases) {
+    const QByteArray name = c.control->objectName().toLatin1();
+    grid->setFocus();
+    panel.LastFocusCode = 0;
+    if (c.click)
+      QTest::mouseClick(c.control, Qt::LeftButton, {}, QPoint(5, c.control->height() / 2));
+    else
+      c.control->setFocus(Qt::TabFocusReason);
+    QVERIFY2(panel.LastFocusCode == c.code, name.constData());
+    w.form.TntPageControl1->setCurrentWidget(w.form.tntTabIndex);
+    w.form.TntPageControl1->setCurrentWidget(w.form.tntTabSearch);
+    QTRY_VERIFY2(QApplication::focusWidget() == c.control || QApplication::focusWidget()->parentWidget() == c.control,
+                 name.constData());
+  }
+  // The options button records 8, which gives the focus to no control.
+  panel.LastFocusCode = 0;
+  panel.BitBttnContent1->click();
+  panel.tntpmnPopupMenuContent->hide();
+  QCOMPARE(panel.LastFocusCode, 8);
 }
 
 void TestSearch::chooserChecksMenuAndRestart() {
