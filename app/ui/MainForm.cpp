@@ -315,9 +315,8 @@ void TMainForm::buildIndexTab() {
   separator();
   btnImport = button("btnImport", "Import", QStyle::SP_ArrowDown);
   btnExport = button("btnExport", "Export", QStyle::SP_ArrowUp);
-  // Importing and exporting databases are not part of this program yet.
-  btnImport->setEnabled(false);
-  btnExport->setEnabled(false);
+  connect(btnImport, &QToolButton::clicked, this, &TMainForm::btnImportClick);
+  connect(btnExport, &QToolButton::clicked, this, &TMainForm::btnExportClick);
   separator();
   btnIndex = button("btnIndex", "Index", QStyle::SP_BrowserReload);
   bar->addStretch();

@@ -32,6 +32,7 @@ class IndexRun;
 class TBootForm;
 class TDeleteForm;
 class TEditForm;
+class TExportForm;
 class TNewForm;
 class TStopIndexForm;
 class SearchTab;
@@ -78,6 +79,8 @@ public:
   void btnEditClick();
   void btnDeleteClick();
   void btnIndexClick();
+  void btnImportClick();
+  void btnExportClick();
   void tmrScheduledTimer();
   // The first-run check of a shown window (welcome dialog, default database).
   void firstRunCheck();
@@ -178,6 +181,7 @@ public:
   TDeleteForm* DeleteForm = nullptr;
   TStopIndexForm* StopIndexForm = nullptr;
   TBootForm* BootForm = nullptr;
+  TExportForm* ExportForm = nullptr;  // made when "Export" is first pressed
 
   bool HiddenInTray = false;  // the tray sets it when the window hides there
   QTimer* tmrScheduled = nullptr;

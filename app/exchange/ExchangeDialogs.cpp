@@ -1,0 +1,90 @@
+#include "exchange/ExchangeDialogs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QStringList>
+
+#include "core/Status.h"
+#include "exchange/DatabaseImport.h"
+#include "ui/UiText.h"
+
+namespace mrv {
+
+std::function<QString()> importArchiveHook;
+
+namespace {
+
+QString runFileDialog(QWidget* parent, const QString& title, TextId filter, bool save) {
+  QFileDialog dialog(parent, title, QDir::currentPath(), qtFileFilter(qText(filter)));
+  dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  dialog.setDefaultSuffix(QStringLiteral("exp"));
+  if (save)
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    return {};
+  return dialog.selectedFiles().first();
+}
+
+// An engine message as the end of a sentence.
+QString sentence(const Status& status) {
+  QString text = QString::fromStdString(status.message());
+  if (!text.endsWith(QLatin1Char('.')))
+    text += QLatin1Char('.');
+  return text;
+}
+
+QString shown(const QString& path) {
+  return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+}
+
+}  // namespace
+
+QString askExportArchive(QWidget* parent, const QString& title) {
+  return runFileDialog(parent, title, texts::ExportFileFilter, true);
+}
+
+QString askImportArchive(QWidget* parent, const QString& title) {
+  if (importArchiveHook)
+    return importArchiveHook();
+  return runFileDialog(parent, title, texts::ImportFileFilter, false);
+}
+
+QString qtFileFilter(const QString& filter) {
+  const QStringList parts = filter.split(QLatin1Char('|'));
+  QStringList entries;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    const QString& text = parts[i];
+    const QString patterns = QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' ')).trimmed();
+    // "MRV Export File v5 (*.exp)" already names its patterns the way Qt reads them.
+    if (text.trimmed().endsWith(QLatin1Char('(') + patterns + QLatin1Char(')')))
+      entries << text.trimmed();
+    else
+      entries << text.trimmed() + QStringLiteral(" (") + patterns + QLatin1Char(')');
+  }
+  if (entries.isEmpty())
+    return filter;
+  return entries.join(QStringLiteral(";;"));
+}
+
+std::string archivePathBytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+QString exportFailureText(const QString& path, const Status& status) {
+  return QStringLiteral("Cannot export the databases to \"%1\": %2\n\n"
+                        "No file was written and the ticks are kept. Choose a folder you can write to "
+                        "(or untick or index the database named above), then press Ok again.")
+      .arg(shown(path), sentence(status));
+}
+
+QString importFailureText(const QString& path, const Status& status, const ImportReport& report) {
+  const QString what = report.badArchive
+                           ? QStringLiteral("The catalogue and the databases folder were not changed. Choose "
+                                            "an archive written by Export (a .exp file) and import again.")
+                           : QStringLiteral("Check that the program folder can be written to and has free "
+                                            "room, then import again.");
+  return QStringLiteral("Cannot import \"%1\": %2\n\n%3").arg(shown(path), sentence(status), what);
+}
+
+}  // namespace mrv

@@ -1,0 +1,312 @@
+// The Index tab's "Export" and "Import": the export dialog, the archive it
+// writes, and an import into another program folder.
+#include <QColor>
+#include <QComboBox>
+#include <QDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QToolButton>
+#include <QtTest>
+#include <filesystem>
+#include <set>
+
+#include "catalogue/CatalogueFile.h"
+#include "catalogue/CatalogueTableModel.h"
+#include "catalogue/IndexFilePaths.h"
+#include "core/TextFile.h"
+#include "core/Zip.h"
+#include "exchange/ExchangeDialogs.h"
+#include "exchange/ExportForm.h"
+#include "indexing/IndexRun.h"
+#include "results/ResultList.h"
+#include "results/ResultTableModel.h"
+#include "search/SearchTab.h"
+#include "search/TSearchPanel.h"
+#include "support/TempDir.h"
+#include "ui/MainForm.h"
+#include "ui/Messages.h"
+#include "ui/UiText.h"
+
+using namespace mrv;
+
+namespace {
+
+struct Window {
+  test::TempDir home;
+  TMainForm form{AppPaths::forFolder(home.path())};
+};
+
+// A database over `root` with these files, in the catalogue (not indexed yet).
+Text addDatabase(TMainForm& form, const char16_t* title, const std::string& root,
+                 const std::vector<std::string>& files) {
+  for (const std::string& f : files)
+    test::writeFile(root + f, "data");
+  DatabaseSettings s;
+  s.title = title;
+  s.include = fromUtf8(root) + u";";
+  s.startDate = s.startTime = nowDateTime();
+  Text realName;
+  if (!createDatabase(form.paths, form.catalogue, s, &realName).ok())
+    qFatal("cannot create the database");
+  return realName;
+}
+
+// Indexes the checked databases from the button and waits for the run's end.
+bool indexAll(TMainForm& form) {
+  QSignalSpy finished(form.indexRun, &IndexRun::finished);
+  form.btnIndex->click();
+  if (finished.count() == 0)
+    finished.wait(20000);
+  return finished.count() == 1;
+}
+
+// Ticks the export dialog's row as a click on its box does.
+void tick(TExportForm* dialog, int row, bool on = true) {
+  QAbstractItemModel* m = dialog->NextGrid3->model();
+  m->setData(m->index(row, CatalogueTableModel::ColCheck), on ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+}
+
+std::vector<std::string> entriesOf(const std::string& archive) {
+  std::vector<std::string> names;
+  if (!zipList(archive, names).ok())
+    return {"<not an archive>"};
+  return names;
+}
+
+std::set<std::string> filesIn(const std::string& folder) {
+  std::set<std::string> names;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(folder, ec))
+    names.insert(e.path().filename().string());
+  return names;
+}
+
+}  // namespace
+
+class TestExchange : public QObject {
+  Q_OBJECT
+private slots:
+  void init() { TMainForm::modalHook = [](QDialog*) { return 0; }; }
+  void cleanup() {
+    TMainForm::modalHook = nullptr;
+    importArchiveHook = nullptr;
+    errorMessageHook = nullptr;
+  }
+
+  void exportTwoDatabasesThenImportIntoAFreshProgramFolder();
+  void okWithoutTickOrFileKeepsTheDialogOpen();
+  void badArchiveIsShownAndChangesNothing();
+  void bothButtonsWaitForARunningSearch();
+};
+
+void TestExchange::exportTwoDatabasesThenImportIntoAFreshProgramFolder() {
+  Window source;
+  test::TempDir data;
+  const Text alpha = addDatabase(source.form, u"Alpha", data / "a/", {"alpha-one.txt", "sub/alpha-two.txt"});
+  const Text beta = addDatabase(source.form, u"Beta", data / "b/", {"beta.txt"});
+  addDatabase(source.form, u"Gamma", data / "c/", {"gamma.txt"});
+  QVERIFY(indexAll(source.form));
+  QVERIFY(source.form.catalogue.at(0).TotalItems > 0 && source.form.catalogue.at(1).TotalItems > 0);
+
+  // Export the first two of three.
+  const std::string archive = data / "two.exp";
+  QStringList seen;
+  TExportForm* dialog = nullptr;
+  TMainForm::modalHook = [&](QDialog* d) {
+    seen << d->objectName();
+    dialog = qobject_cast<TExportForm*>(d);
+    if (!dialog)
+      return 0;
+    dialog->chooseArchive = [&] { return QString::fromStdString(data / "two"); };  // ".exp" is added
+    tick(dialog, 0);
+    tick(dialog, 1);
+    dialog->TntButton2->click();
+    return dialog->result();
+  };
+  source.form.btnExport->click();
+  QCOMPARE(seen, QStringList{QStringLiteral("ExportForm")});
+  QVERIFY(dialog);
+  QCOMPARE(dialog->result(), int(QDialog::Accepted));
+  QCOMPARE(dialog->windowTitle(), source.form.btnExport->text());
+  const std::string a = toFsName(alpha), b = toFsName(beta);
+  QCOMPARE(entriesOf(archive),
+           (std::vector<std::string>{a + ".dbt", a + ".prt", b + ".dbt", b + ".prt", "Databases.ini"}));
+  // The dialog's grid: all catalogue rows, four visible columns, light even rows;
+  // the catalogue's own check boxes are untouched by the ticks.
+  QTableView* grid = dialog->NextGrid3;
+  QCOMPARE(grid->model()->rowCount(), 3);
+  int visible = 0;
+  for (int c = 0; c < grid->model()->columnCount(); ++c)
+    visible += grid->isColumnHidden(c) ? 0 : 1;
+  QCOMPARE(visible, 4);
+  QVERIFY(!grid->isColumnHidden(CatalogueTableModel::ColItems));
+  QCOMPARE(grid->model()->index(0, CatalogueTableModel::ColDatabase).data(Qt::BackgroundRole).value<QColor>(),
+           QColor(0xF8, 0xF8, 0xF8));
+  QVERIFY(source.form.catalogue.at(2).Active);
+
+  // Import into another program folder without a catalogue.
+  Window target;
+  QCOMPARE(target.form.NextGrid3->model()->rowCount(), 0);
+  int asked = 0;
+  importArchiveHook = [&] {
+    ++asked;
+    return QString::fromStdString(archive);
+  };
+  QStringList errors;
+  errorMessageHook = [&errors](const QString& m) { errors << m; };
+  target.form.btnImport->click();
+  QCOMPARE(asked, 1);
+  QCOMPARE(errors, QStringList());
+  QCOMPARE(target.form.NextGrid3->model()->rowCount(), 2);
+  QCOMPARE(target.form.NextGrid3->model()->index(1, CatalogueTableModel::ColDatabase).data().toString(),
+           QStringLiteral("Beta"));
+  QCOMPARE(target.form.nxtgrdSelectDBSearch->model()->rowCount(), 2);
+  QVERIFY(target.form.chooser.at(0).Checked && target.form.chooser.at(1).Checked);
+  for (const std::string& stem : {a, b})
+    for (const char* ext : {".dbt", ".prt", ".dbp"})
+      QVERIFY2(fileExists(target.form.paths.databases + stem + ext), (stem + ext).c_str());
+  QVERIFY(!std::filesystem::exists(target.home / "$tmp"));
+
+  // A search in the new folder finds a file of an imported database.
+  TSearchPanel& panel = *target.form.searchTab->panel();
+  panel.nxCbbSearch->setEditText(QStringLiteral("alpha-two"));
+  panel.BitBttnSearch->click();
+  target.form.searchTab->waitForSearch();
+  ResultTableModel& rows = *target.form.searchTab->results()->model();
+  QCOMPARE(rows.rowCount(), 1);
+  QCOMPARE(rows.index(0, ResultTableModel::ColName).data().toString(), QStringLiteral("alpha-two.txt"));
+  QCOMPARE(rows.index(0, ResultTableModel::ColDatabase).data().toString(), QStringLiteral("Alpha"));
+
+  // Imported again into a catalogue that has them: appended, with new RealNames,
+  // and the note on the information line.
+  target.form.btnImport->click();
+  QCOMPARE(errors, QStringList());
+  QCOMPARE(target.form.NextGrid3->model()->rowCount(), 4);
+  QCOMPARE(target.form.nxtgrdSelectDBSearch->model()->rowCount(), 4);
+  QVERIFY(target.form.catalogue.at(2).RealName != alpha && target.form.catalogue.at(3).RealName != beta);
+  QVERIFY(target.form.tntpnlInfoIndex->text().contains(QStringLiteral("Alpha")));
+  Lines lines;
+  QVERIFY(readTextLines(catalogueFilePath(target.form.paths), lines).ok());
+  QCOMPARE(qs(lines[1]), QStringLiteral("NumberDatabases:4"));
+}
+
+void TestExchange::okWithoutTickOrFileKeepsTheDialogOpen() {
+  Window w;
+  test::TempDir data;
+  addDatabase(w.form, u"Alpha", data / "a/", {"one.txt"});
+  QVERIFY(indexAll(w.form));
+  const std::string archive = data / "out.exp";
+  QStringList errors;
+  errorMessageHook = [&errors](const QString& m) { errors << m; };
+  int asked = 0;
+  QString answer;
+  std::vector<int> results;
+  std::vector<size_t> ticked;
+  TMainForm::modalHook = [&](QDialog* d) {
+    auto* dialog = qobject_cast<TExportForm*>(d);
+    if (!dialog)
+      return 0;
+    dialog->chooseArchive = [&] {
+      ++asked;
+      return answer;
+    };
+    // No row ticked: nothing is asked and nothing written.
+    dialog->TntButton2->click();
+    results.push_back(dialog->result());
+    // The save dialog cancelled: the tick stays.
+    tick(dialog, 0);
+    dialog->TntButton2->click();
+    results.push_back(dialog->result());
+    ticked.push_back(dialog->tickedDatabases().size());
+    // A target the library cannot create: the error, and the dialog stays.
+    answer = QString::fromStdString(data / "missing/folder/out.exp");
+    dialog->TntButton2->click();
+    results.push_back(dialog->result());
+    ticked.push_back(dialog->tickedDatabases().size());
+    return dialog->result();
+  };
+  w.form.btnExport->click();
+  QCOMPARE(asked, 2);
+  QCOMPARE(results, (std::vector<int>{QDialog::Rejected, QDialog::Rejected, QDialog::Rejected}));
+  QCOMPARE(ticked, (std::vector<size_t>{1, 1}));
+  QCOMPARE(errors.size(), 1);
+  QVERIFY2(errors[0].contains(answer), qPrintable(errors[0]));
+  QVERIFY(!fileExists(archive));
+
+  // Opened again, every box starts cleared.
+  TMainForm::modalHook = [&](QDialog* d) {
+    if (auto* dialog = qobject_cast<TExportForm*>(d))
+      ticked.push_back(dialog->tickedDatabases().size());
+    return 0;
+  };
+  w.form.btnExport->click();
+  QCOMPARE(ticked.back(), size_t(0));
+}
+
+void TestExchange::badArchiveIsShownAndChangesNothing() {
+  Window w;
+  test::TempDir data;
+  addDatabase(w.form, u"Alpha", data / "a/", {"one.txt"});
+  QVERIFY(indexAll(w.form));
+  const std::string catalogueBefore = test::readFile(catalogueFilePath(w.form.paths));
+  const std::set<std::string> filesBefore = filesIn(w.form.paths.databases);
+  const int chooserBefore = w.form.chooser.size();
+
+  const std::string bad = data / "bad.exp";
+  test::writeFile(bad, "PK\x03\x04 this is no archive");
+  importArchiveHook = [&] { return QString::fromStdString(bad); };
+  QStringList errors;
+  errorMessageHook = [&errors](const QString& m) { errors << m; };
+  w.form.btnImport->click();
+  QCOMPARE(errors.size(), 1);
+  QVERIFY2(errors[0].contains(QString::fromStdString(bad)), qPrintable(errors[0]));
+  QVERIFY2(errors[0].contains(QStringLiteral("Export")), qPrintable(errors[0]));
+  QCOMPARE(w.form.NextGrid3->model()->rowCount(), 1);
+  QCOMPARE(w.form.chooser.size(), chooserBefore);
+  QVERIFY(test::readFile(catalogueFilePath(w.form.paths)) == catalogueBefore);
+  QVERIFY(filesIn(w.form.paths.databases) == filesBefore);
+
+  // A cancelled open dialog does nothing at all.
+  importArchiveHook = [] { return QString(); };
+  w.form.btnImport->click();
+  QCOMPARE(errors.size(), 1);
+  QCOMPARE(w.form.catalogue.size(), 1);
+}
+
+void TestExchange::bothButtonsWaitForARunningSearch() {
+  Window w;
+  QStringList seen;
+  QString notice;
+  TMainForm::modalHook = [&](QDialog* d) {
+    seen << d->objectName();
+    if (auto* label = d->findChild<QLabel*>(QStringLiteral("lbl1")))
+      notice = label->text();
+    return 1;
+  };
+  int asked = 0;
+  importArchiveHook = [&] {
+    ++asked;
+    return QString();
+  };
+  w.form.runState.SearchRunning = true;
+  w.form.btnExport->click();
+  w.form.btnImport->click();
+  w.form.runState.SearchRunning = false;
+  QCOMPARE(seen, (QStringList{QStringLiteral("StopIndexForm"), QStringLiteral("StopIndexForm")}));
+  QCOMPARE(notice, QStringLiteral("Stop Search, Please"));
+  QCOMPARE(asked, 0);
+  QVERIFY(!w.form.ExportForm);
+
+  // Once the search has ended the buttons go on.
+  seen.clear();
+  w.form.btnExport->click();
+  w.form.btnImport->click();
+  QCOMPARE(seen, QStringList{QStringLiteral("ExportForm")});
+  QCOMPARE(asked, 1);
+}
+
+QTEST_MAIN(TestExchange)
+#include "tst_exchange.moc"
