@@ -2,7 +2,7 @@
 # Times the content search of `mrv search` against grep and ripgrep on the
 # same files of the benchmark tree, warm cache, in one run, and prints ratios.
 #
-#   bench/content.sh [ENTRIES [TREE]]   defaults: 1000000, /tmp/mrv-bench-tree-ENTRIES
+#   bench/content.sh [ENTRIES [TREE]]   defaults: 1000000, /tmp/mrv-bench-text-tree-ENTRIES
 #
 # mrv reads the file list from its index (built here first), so it needs no
 # directory walk; grep and rg walk the tree and restrict themselves to
@@ -12,14 +12,16 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 entries=${1:-1000000}
-tree=${2:-/tmp/mrv-bench-tree-$entries}
+tree=${2:-/tmp/mrv-bench-text-tree-$entries}
 mrv=${MRV:-$here/../build/bin/mrv}
 [ -x "$mrv" ] || { echo "content.sh: no mrv at $mrv (build first, or set MRV)" >&2; exit 2; }
 for tool in hyperfine python3 grep; do
     command -v "$tool" >/dev/null || { echo "content.sh: $tool is missing (apt-get install hyperfine)" >&2; exit 2; }
 done
 
-python3 "$here/tree-gen.py" "$tree" "$entries"
+# The ".txt" files hold real text (tree-gen.py --text): zeros would be passed
+# over by rg as binary and measure nothing.
+python3 "$here/tree-gen.py" --text "$tree" "$entries"
 work=$(mktemp -d /tmp/mrv-bench-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/home/ini" "$work/home/databases"

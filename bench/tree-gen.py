@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Generates a folder tree for the index and search benchmarks.
 
-usage: tree-gen.py ROOT [ENTRIES]   (default 1000000)
+usage: tree-gen.py [--text] ROOT [ENTRIES]   (default 1000000)
 
 The shape is fixed by a seeded generator, so two runs make the same tree:
 folders of 1 to 60 entries (about 1 in 12 entries a folder), up to 8 levels,
@@ -9,6 +9,11 @@ names of 3 to 40 characters from a mix of words, digits and a few non-ASCII
 letters, common extensions, sizes from 0 bytes to a few MB (sparse files: the
 tree takes little disk). A tree that already has the marker file of the same
 entry count is left as it is.
+
+--text gives the ".txt" files real text (lines of the same words, up to 64 KB
+each, about 8 KB on average) in place of sparse zeros, for the content
+benchmark: a file of zeros is skipped by tools that stop at binary data, and
+measures nothing. The shape of the tree stays the same.
 """
 import collections
 import os
@@ -30,16 +35,30 @@ def name(rng):
     return text[:40]
 
 
+def text(rng):
+    size = min(int(rng.expovariate(1 / 8000)), 65536)
+    lines, length = [], 0
+    while length < size:
+        line = " ".join(rng.choice(WORDS + ["the", "and", "of", "Pizza"]) for _ in range(rng.randint(3, 14)))
+        lines.append(line)
+        length += len(line.encode()) + 1
+    return ("\n".join(lines) + "\n").encode()[:size]
+
+
 def main():
-    if len(sys.argv) < 2:
+    args = sys.argv[1:]
+    with_text = "--text" in args
+    args = [a for a in args if a != "--text"]
+    if not args:
         sys.exit(__doc__)
-    root = sys.argv[1]
-    total = int(sys.argv[2]) if len(sys.argv) > 2 else 1000000
-    marker = os.path.join(root, ".tree-gen-%d" % total)
+    root = args[0]
+    total = int(args[1]) if len(args) > 1 else 1000000
+    marker = os.path.join(root, ".tree-gen-%d%s" % (total, "-text" if with_text else ""))
     if os.path.exists(marker):
         print("tree-gen: %s already holds %d entries" % (root, total))
         return
     rng = random.Random(20240611)  # fixed: the same tree every time
+    text_rng = random.Random(7)  # its own, so the tree's shape does not depend on --text
     os.makedirs(root, exist_ok=True)
     made = 0
     queue = collections.deque([(root, 1)])
@@ -60,7 +79,9 @@ def main():
             else:
                 with open(entry, "wb") as f:
                     size = int(rng.expovariate(1 / 200000))
-                    if size:
+                    if with_text and entry.endswith(".txt"):
+                        f.write(text(text_rng))
+                    elif size:
                         f.truncate(size)
             made += 1
     open(marker, "w").close()
