@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstring>
 #include <random>
 
 #include "search/ContentQuery.h"
@@ -277,6 +278,39 @@ TEST(ContentMatcher, GroupsAcceptInOrder)
     for (const Case& c : cases) {
         const ContentMatcher matcher(parseContentQuery(c.query), kPlain);
         EXPECT_EQ(matcher.testBytes(c.text), c.group) << toUtf8(c.query);
+    }
+}
+
+// All phrases are looked for in one read and the read may end early; the
+// verdict is still that of testing each phrase on its own, group by group.
+// Texts of a few blocks with the phrases planted early, late or not at all.
+TEST(ContentMatcher, OneReadAgreesWithPhraseByPhrase)
+{
+    std::mt19937 random(7);
+    const char* const words[] = {"pizza", "cola", "menu", "Pizza", "tea"};
+    for (int round = 0; round < 40; ++round) {
+        std::string text(kPrimaryBlockBytes * 2 + 300, '.');
+        for (const char* w : words) {
+            const std::size_t where = random() % 3;  // 0: nowhere, 1: early, 2: in the last block
+            if (where == 1) text.replace(random() % 1000, std::strlen(w), w);
+            if (where == 2) text.replace(text.size() - 1 - random() % 200 - std::strlen(w), std::strlen(w), w);
+        }
+        Text query;
+        const int groups = 1 + static_cast<int>(random() % 3);
+        for (int g = 0; g < groups; ++g) {
+            if (g > 0) query += u" / ";
+            const int phrases = 1 + static_cast<int>(random() % 3);
+            for (int k = 0; k < phrases; ++k) query += fromUtf8(words[random() % 5]) + u" ";
+        }
+        const ContentOptions options = round % 2 ? kCase : kPlain;
+        const ContentQuery parsed = parseContentQuery(query);
+        int expected = -1;
+        for (std::size_t g = 0; g < parsed.groups.size() && expected < 0; ++g) {
+            bool all = true;
+            for (const Text& phrase : parsed.groups[g]) all = all && phraseFoundInBytes(text, phrase, options);
+            if (all) expected = static_cast<int>(g);
+        }
+        EXPECT_EQ(ContentMatcher(parsed, options).testBytes(text), expected) << toUtf8(query);
     }
 }
 
