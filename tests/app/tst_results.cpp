@@ -70,6 +70,7 @@ private slots:
   void rowMenuActsOnTheSelection();
   void statusLineInFifths();
   void languageChangeReachesMenusAndExport();
+  void iconListStartsAgainPast350();
 };
 
 void TestResults::rowsFromIndexLines() {
@@ -394,6 +395,33 @@ void TestResults::languageChangeReachesMenusAndExport() {
   interfaceTexts().resetToBuiltIn();
   const std::string bytes = test::readFile(w.home / "list.csv");
   QVERIFY(bytes.starts_with("\xFF\xFE" + test::utf16le("#\tNom\tFolder\t")));
+}
+
+void TestResults::iconListStartsAgainPast350() {
+  SearchWindow w;
+  ResultTableModel& model = *w.form.searchTab->results()->model();
+  std::vector<IndexedFile> files;
+  std::vector<std::string> names;
+  names.reserve(400);
+  for (int i = 0; i < 400; ++i)
+    names.push_back("f" + std::to_string(1000 + i) + ".txt");
+  for (const std::string& name : names)
+    files.push_back({.folder = 0, .name = name.c_str(), .size = 1});
+  w.addDatabase("Disk", "aaaaaaaaaaaaa", {"/d/"}, files);
+  searchAll(w);
+  QCOMPARE(model.rowCount(), 400);
+  const auto paint = [&](int row) { return model.index(row, ResultTableModel::ColIcon).data(Qt::DecorationRole); };
+  for (int row = 0; row < 351; ++row)
+    QVERIFY(!paint(row).value<QIcon>().isNull());
+  QCOMPARE(model.iconCount(), 351);
+  // The next cell painted finds more than 350 images and starts the list
+  // again; a row resolved since then adds nothing when painted again.
+  paint(351);
+  QCOMPARE(model.iconCount(), 1);
+  QCOMPARE(model.resolvedIconRows(), 1);
+  paint(351);
+  paint(352);
+  QCOMPARE(model.iconCount(), 2);
 }
 
 QTEST_MAIN(TestResults)
