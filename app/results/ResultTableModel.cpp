@@ -259,8 +259,13 @@ void ResultTableModel::appendBatch(SearchBatch& batch) {
   const auto segIndex = static_cast<uint32_t>(segments_.size());
   const Segment* lines = segment.get();
   segments_.push_back(std::move(segment));
-  if (lines->batchLines.empty())
+  if (lines->batchLines.empty()) {
+    // Nothing to insert, but the count is shown all the same ("Found: 0"),
+    // or by the batch still being read before this one.
+    if (pending_.empty())
+      emit batchAppended();
     return;
+  }
   // The worker goes on at once; the rows appear, all in one insertion, when
   // the helper has read them, in the order the batches came.
   auto pending = std::make_unique<PendingBatch>();

@@ -94,7 +94,7 @@ public:
   void retranslate();
 
 signals:
-  // Rows of a batch were inserted.
+  // Rows of a batch were inserted, or a batch without rows came in.
   void batchAppended();
 
 private:

@@ -111,6 +111,12 @@ void TestSearch::enterSearchesAndKeepsTheHistory() {
   QCOMPARE(items.mid(0, 2), (QStringList{QStringLiteral("Report"), QStringLiteral("report")}));
   QCOMPARE(historyItems(w.form.paths.ini + "content.ini").size(), 6);
 
+  // A search that finds nothing says so.
+  searchFor(panel, QStringLiteral("nothing-like-this"));
+  w.form.searchTab->waitForSearch();
+  QCOMPARE(rows.rowCount(), 0);
+  QCOMPARE(w.form.tntpnlFoundSearch->text(), QStringLiteral("Found: 0"));
+
   // A new window reads the history back.
   SearchWindow again;
   QVERIFY(writeTextLines(again.form.paths.ini + "search.ini", {u"first", u"", u"third"}).ok());
