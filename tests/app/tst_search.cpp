@@ -55,6 +55,7 @@ private slots:
   void contentModeSwitching();
   void requestTakenFromTheControls();
   void enterStopsARunningSearch();
+  void emptyCatalogueSavesTheHistoryOnly();
   void enterInTheBoxesSearches();
   void typedPrefixIsSearchedAsTyped();
   void focusReturnsToTheControlUsedLast();
@@ -266,6 +267,17 @@ void TestSearch::enterStopsARunningSearch() {
   panel.BitBttnSearch->click();
   w.form.searchTab->waitForSearch();
   QCOMPARE(w.form.searchTab->results()->model()->rowCount(), 1);
+}
+
+void TestSearch::emptyCatalogueSavesTheHistoryOnly() {
+  SearchWindow w;
+  TSearchPanel& panel = *w.form.searchTab->panel();
+  w.form.show();
+  searchFor(panel, QStringLiteral("lonely"));
+  QVERIFY(!w.form.runState.SearchRunning);
+  QCOMPARE(panel.BitBttnSearch->text(), QStringLiteral("Search"));
+  QCOMPARE(historyItems(w.form.paths.ini + "search.ini").first(), QStringLiteral("lonely"));
+  QCOMPARE(w.form.tntpnlFoundSearch->text(), QStringLiteral("Found:"));
 }
 
 void TestSearch::enterInTheBoxesSearches() {
