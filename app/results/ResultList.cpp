@@ -46,6 +46,8 @@ constexpr int kFocusExport = 46;
 // Default widths of the columns 0..7 (-1: the grid's default).
 constexpr int kColumnWidths[] = {16, 22, 120, 95, -1, 60, 60, 120};
 constexpr int kFillerWidth = 8;
+// Opening more rows than this at once is asked about first.
+constexpr size_t kOpenWithoutAsking = 15;
 
 QString captionText(TextId word) { return qText(word); }
 
@@ -216,10 +218,7 @@ void ResultList::buildMenus() {
   QAction* open = popResults->addAction(qText("01000230"_text));
   open->setObjectName(QStringLiteral("actOpen"));
   menuCaptions_.emplace_back(open, "01000230"_text);
-  connect(open, &QAction::triggered, this, [this] {
-    for (int row : selectedRows())
-      openRow(row);
-  });
+  connect(open, &QAction::triggered, this, &ResultList::openSelected);
   add("actOpenFolder", QStringLiteral("Open Containing Folder"), &ResultList::openContainingFolder);
   popResults->addSeparator();
   menuCaptions_.emplace_back(add("actCopy", qText("01000240"_text), &ResultList::copyFiles), "01000240"_text);
@@ -382,6 +381,23 @@ void ResultList::openRow(int row) {
     openHook(url);
   else
     QDesktopServices::openUrl(url);
+}
+
+void ResultList::openSelected() {
+  const std::vector<int> rows = selectedRows();
+  // Every file opened starts a program: a large selection (all of a million
+  // rows, say) is asked about first, as file managers do.
+  if (rows.size() > kOpenWithoutAsking) {
+    QMessageBox box(QMessageBox::Question, qText(texts::ProgramTitle),
+                    QStringLiteral("Open %1 files?").arg(rows.size()), QMessageBox::Yes | QMessageBox::No,
+                    nxtgrdResult->window());
+    box.setDefaultButton(QMessageBox::No);
+    const int answer = TMainForm::modalHook ? TMainForm::modalHook(&box) : box.exec();
+    if (answer != QMessageBox::Yes)
+      return;
+  }
+  for (int row : rows)
+    openRow(row);
 }
 
 void ResultList::openContainingFolder() {

@@ -52,6 +52,9 @@ public:
   void resetColumnWidths();
   // Opens the row with the desktop's program for it.
   void openRow(int row);
+  // "Open" of the rows' menu: every selected row; more than 15 only after
+  // the user agreed.
+  void openSelected();
   // Captions, menu items and hints from the interface texts (after a
   // language change).
   void retranslate();

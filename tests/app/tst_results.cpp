@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
@@ -71,6 +72,7 @@ private slots:
   void statusLineInFifths();
   void languageChangeReachesMenusAndExport();
   void iconListStartsAgainPast350();
+  void openingManyRowsAsksFirst();
 };
 
 void TestResults::rowsFromIndexLines() {
@@ -422,6 +424,47 @@ void TestResults::iconListStartsAgainPast350() {
   paint(351);
   paint(352);
   QCOMPARE(model.iconCount(), 2);
+}
+
+void TestResults::openingManyRowsAsksFirst() {
+  SearchWindow w;
+  ResultList& list = *w.form.searchTab->results();
+  std::vector<std::string> names;
+  for (int i = 0; i < 16; ++i)
+    names.push_back("f" + std::to_string(10 + i));
+  std::vector<IndexedFile> files;
+  for (const std::string& name : names)
+    files.push_back({.folder = 0, .name = name.c_str(), .size = 1});
+  w.addDatabase("Disk", "aaaaaaaaaaaaa", {"/d/"}, files);
+  searchAll(w);
+  int opened = 0;
+  int asked = 0;
+  int answer = QMessageBox::No;
+  ResultList::openHook = [&](const QUrl&) { ++opened; };
+  TMainForm::modalHook = [&](QDialog*) {
+    ++asked;
+    return answer;
+  };
+  struct Case {
+    int rows;
+    int answer;
+    int asked;
+    int opened;
+  };
+  const Case cases[] = {{15, QMessageBox::No, 0, 15}, {16, QMessageBox::No, 1, 0}, {16, QMessageBox::Yes, 1, 16}};
+  for (const Case& c : cases) {
+    opened = asked = 0;
+    answer = c.answer;
+    list.nxtgrdResult->clearSelection();
+    list.nxtgrdResult->selectionModel()->select(
+        QItemSelection(list.model()->index(0, 0), list.model()->index(c.rows - 1, 0)),
+        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    list.openSelected();
+    QCOMPARE(asked, c.asked);
+    QCOMPARE(opened, c.opened);
+  }
+  ResultList::openHook = nullptr;
+  test::answerModalDialogsNo();
 }
 
 QTEST_MAIN(TestResults)
