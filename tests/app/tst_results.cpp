@@ -73,6 +73,7 @@ private slots:
   void languageChangeReachesMenusAndExport();
   void iconListStartsAgainPast350();
   void openingManyRowsAsksFirst();
+  void batchesFollowTheChooserOrder();
 };
 
 void TestResults::rowsFromIndexLines() {
@@ -465,6 +466,22 @@ void TestResults::openingManyRowsAsksFirst() {
   }
   ResultList::openHook = nullptr;
   test::answerModalDialogsNo();
+}
+
+void TestResults::batchesFollowTheChooserOrder() {
+  SearchWindow w;
+  ResultTableModel& model = *w.form.searchTab->results()->model();
+  // "Zeta" is searched first because the chooser lists it first.
+  w.addDatabase("Zeta", "zzzzzzzzzzzzz", {"/z/"}, {{.folder = 0, .name = "b"}, {.folder = 0, .name = "a"}});
+  w.addDatabase("Alpha", "aaaaaaaaaaaaa", {"/a/"}, {{.folder = 0, .name = "c"}});
+  w.addDatabase("Empty", "eeeeeeeeeeeee", {"/e/"}, {});
+  searchAll(w);
+  QCOMPARE(model.rowCount(), 3);
+  QStringList shown;
+  for (int row = 0; row < 3; ++row)
+    shown.append(QString::fromStdU16String(model.database(row) + u':' + model.name(row)));
+  QCOMPARE(shown, (QStringList{"Zeta:a", "Zeta:b", "Alpha:c"}));
+  QCOMPARE(w.form.tntpnlFoundSearch->text(), QStringLiteral("Found: 3"));
 }
 
 QTEST_MAIN(TestResults)
