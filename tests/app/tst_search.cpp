@@ -126,6 +126,13 @@ void TestSearch::enterSearchesAndKeepsTheHistory() {
   QCOMPARE(box->count(), 3);
   QCOMPARE(box->itemText(2), QStringLiteral("third"));
   QCOMPARE(box->currentText(), QString());
+
+  // Emptying a history: the built-in items, one of them without its blanks,
+  // and no file.
+  again.form.searchTab->panel()->clearSearchHistory();
+  QCOMPARE(box->count(), 9);
+  QCOMPARE(box->itemText(7), QStringLiteral("*.dll / *.exe"));
+  QVERIFY(!fileExists(again.form.paths.ini + "search.ini"));
 }
 
 void TestSearch::contentModeSwitching() {
