@@ -12,6 +12,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <climits>
 
 #include "catalogue/Catalogue.h"
@@ -289,7 +290,9 @@ void SearchTab::deliverRow(const SearchRowDelivery& row) {
 void SearchTab::gaugeStart(int64_t maximum) {
   // The bar counts in int: a list longer than that moves it in steps.
   gaugeScale_ = maximum > INT_MAX ? maximum / INT_MAX + 1 : 1;
-  form_.nxprgrsSearch->setRange(0, static_cast<int>(maximum / gaugeScale_));
+  // A bar from 0 to 0 would turn into a busy animation that outlives the
+  // search; an empty list shows an empty bar instead.
+  form_.nxprgrsSearch->setRange(0, static_cast<int>(std::max<int64_t>(1, maximum / gaugeScale_)));
   form_.nxprgrsSearch->setValue(0);
   form_.nxprgrsSearch->setTextVisible(true);
 }

@@ -507,7 +507,15 @@ void TestSearch::contentSearchDeliversRowByRow() {
   QCOMPARE(w.form.searchTab->foundPhrases(), QStringList{QStringLiteral("needle")});
   QCOMPARE(panel.BitBttnSearch->text(), QStringLiteral("Search"));
 
+  // A file pass over an empty match list leaves an empty bar, not a busy one.
+  panel.nxCbbSearch->setEditText(QStringLiteral("nothing-like-this"));
+  panel.BitBttnSearch->click();
+  w.form.searchTab->waitForSearch();
+  QCOMPARE(rows.rowCount(), 0);
+  QVERIFY(w.form.nxprgrsSearch->maximum() > w.form.nxprgrsSearch->minimum());
+
   // The next search empties the phrases of the last one.
+  panel.nxCbbSearch->setEditText(QStringLiteral("*.txt"));
   panel.chkContent->setChecked(false);
   panel.BitBttnSearch->click();
   w.form.searchTab->waitForSearch();
