@@ -20,6 +20,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QSignalBlocker>
 #include <QTableView>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -162,6 +163,17 @@ void ResultList::buildView(TMainForm& form) {
   header->resizeSection(ResultTableModel::ColFiller, kFillerWidth);
   grid->setSortingEnabled(true);
   header->setSortIndicator(-1, Qt::AscendingOrder);
+  // "#", the icon and the filler sort nothing: a click on them leaves the
+  // arrow on the column the rows are sorted by.
+  connect(header, &QHeaderView::sortIndicatorChanged, this, [this, header](int column, Qt::SortOrder order) {
+    if (column < 0 || (column >= ResultTableModel::ColName && column <= ResultTableModel::ColDatabase)) {
+      sortedColumn_ = column;
+      sortedOrder_ = order;
+      return;
+    }
+    const QSignalBlocker quiet(header);
+    header->setSortIndicator(sortedColumn_, sortedOrder_);
+  });
   grid->setDragEnabled(true);
   grid->setDragDropMode(QAbstractItemView::DragOnly);
   grid->setDefaultDropAction(Qt::CopyAction);

@@ -89,6 +89,9 @@ private:
   int64_t selectedSizeTotal_ = 0;
   std::vector<QAction*> columnActions_;
   std::vector<std::pair<QAction*, TextId>> menuCaptions_;
+  // The column and order the rows were last sorted by (-1: as delivered).
+  int sortedColumn_ = -1;
+  Qt::SortOrder sortedOrder_ = Qt::AscendingOrder;
 };
 
 // Dates in the export and the clipboard text: the user's short date, then,

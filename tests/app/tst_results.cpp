@@ -182,6 +182,13 @@ void TestResults::sortRenumbersAndResetsIcons() {
   // Icons come back as the rows are painted again.
   QTRY_VERIFY(model.resolvedIconRows() > 0);
 
+  // A click on "#" sorts nothing and leaves the arrow on "Size ".
+  QHeaderView* header = list.nxtgrdResult->horizontalHeader();
+  const int numberAt = header->sectionViewportPosition(ResultTableModel::ColNumber) + 4;
+  QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, {numberAt, 10});
+  QCOMPARE(header->sortIndicatorSection(), int(ResultTableModel::ColSize));
+  QCOMPARE(model.size(0), int64_t(5));
+
   list.nxtgrdResult->sortByColumn(ResultTableModel::ColName, Qt::DescendingOrder);
   QCOMPARE(model.name(0), Text(u"small.txt"));
   QCOMPARE(model.name(3), Text(u"Alpha.doc"));
