@@ -12,7 +12,9 @@
 #include "catalogue/EditForm.h"
 #include "catalogue/GridSortModel.h"
 #include "catalogue/NewForm.h"
+#include "results/ResultList.h"
 #include "indexing/StopIndexForm.h"
+#include "search/SearchTab.h"
 #include "settings/AppSettings.h"
 #include "settings/LanguageFile.h"
 #include "settings/SettingsFile.h"
@@ -76,6 +78,8 @@ void readColumns(QTableView* grid, std::array<ColumnSettings, N>& stored,
 
 constexpr std::array<int, 9> kCatalogueColumns = {0, 1, 2, 3, 4, 5, 6, 7, 8};
 constexpr std::array<int, 5> kChooserColumns = {0, 1, 2, 3, 5};
+// "#", icon, name, folder, extension, size, date, database; the filler is not kept.
+constexpr std::array<int, 8> kResultColumns = {0, 1, 2, 3, 4, 5, 6, 7};
 
 // The chooser's header menu is made by the Search tab, when it is there.
 QMenu* chooserMenu(QTableView* grid) { return grid->findChild<QMenu*>(QStringLiteral("popSelectDB")); }
@@ -111,6 +115,10 @@ void TMainForm::readINI() {
   applyColumns(NextGrid3, MenuHeaderIndex, st.CatalogueColumns, kCatalogueColumns);
   if (nxtgrdSelectDBSearch->model())
     applyColumns(nxtgrdSelectDBSearch, chooserMenu(nxtgrdSelectDBSearch), st.ChooserColumns, kChooserColumns);
+  if (searchTab) {
+    ResultList* results = searchTab->results();
+    applyColumns(results->nxtgrdResult, results->MenuHeaderResults, st.ResultColumns, kResultColumns);
+  }
 
   jvntscpspltrSpliterNextGrid->setCollapsed(st.SearchSplitterCollapsed);
   if (st.PreviewSizeReadAtSide) {
@@ -160,6 +168,8 @@ void TMainForm::writeINI() {
   // Without the Search tab the chooser's columns are written as they were read.
   if (nxtgrdSelectDBSearch->model())
     readColumns(nxtgrdSelectDBSearch, st.ChooserColumns, kChooserColumns);
+  if (searchTab)
+    readColumns(searchTab->results()->nxtgrdResult, st.ResultColumns, kResultColumns);
   st.SearchSplitterCollapsed = jvntscpspltrSpliterNextGrid->isCollapsed();
   st.PreviewSplitterCollapsed = jvntscpspltrSpliterPreview->isCollapsed();
   st.PreviewAtSide = PreviewAtSide;

@@ -19,6 +19,8 @@
 #include "settings/AppSettings.h"
 #include "settings/BootForm.h"
 #include "support/TempDir.h"
+#include "results/ResultList.h"
+#include "search/SearchTab.h"
 #include "ui/CollapsibleSplitter.h"
 #include "ui/MainForm.h"
 #include "ui/Messages.h"
@@ -135,6 +137,9 @@ void TestLifecycle::settingsRestoreGridsAndWindow() {
     form.MenuHeaderIndex->findChild<QAction*>(QStringLiteral("ExcludedFolders1"))->trigger();
     form.catalogueModel->setData(form.catalogueModel->index(1, C::ColCheck), Qt::Unchecked, Qt::CheckStateRole);
     form.jvntscpspltrSpliterNextGrid->setCollapsed(true);
+    ResultList* results = form.searchTab->results();
+    results->nxtgrdResult->setColumnWidth(2, 211);
+    results->MenuHeaderResults->findChild<QAction*>(QStringLiteral("Folder1"))->trigger();
     QVERIFY(form.close());
   }
   TMainForm form(AppPaths::forFolder(home.path()));
@@ -149,6 +154,10 @@ void TestLifecycle::settingsRestoreGridsAndWindow() {
   QVERIFY(!form.catalogue.at(1).Active);
   QVERIFY(form.catalogue.at(2).Active);
   QVERIFY(form.jvntscpspltrSpliterNextGrid->isCollapsed());
+  ResultList* results = form.searchTab->results();
+  QCOMPARE(results->nxtgrdResult->columnWidth(2), 211);
+  QVERIFY(results->nxtgrdResult->isColumnHidden(3));
+  QVERIFY(!results->MenuHeaderResults->findChild<QAction*>(QStringLiteral("Folder1"))->isChecked());
   QCOMPARE(form.size(), QSize(900, 640));
   QCOMPARE(form.settings->ExitState, Text(u"wsNormal"));
 }
