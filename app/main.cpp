@@ -1,5 +1,7 @@
 #include <QApplication>
+#include <QComboBox>
 #include <QLocale>
+#include <QPushButton>
 #include <QSessionManager>
 #include <QSocketNotifier>
 #include <QTabWidget>
@@ -9,6 +11,8 @@
 #include <unistd.h>
 
 #include "core/Format.h"
+#include "search/SearchTab.h"
+#include "search/TSearchPanel.h"
 #include "ui/MainForm.h"
 #include "ui/SingleInstance.h"
 
@@ -57,9 +61,13 @@ int main(int argc, char* argv[]) {
   }
 
   window.startUp();
-  // scripts/screenshot.sh picks the tab to show this way.
+  // scripts/screenshot.sh picks the tab to show, and a query to run, this way.
   if (qEnvironmentVariable("MORVANE_SCREENSHOT_TAB") == QLatin1String("index"))
     window.TntPageControl1->setCurrentWidget(window.tntTabIndex);
   window.show();
+  if (const QString query = qEnvironmentVariable("MORVANE_SCREENSHOT_QUERY"); !query.isEmpty()) {
+    window.searchTab->panel()->nxCbbSearch->setCurrentText(query);
+    window.searchTab->panel()->BitBttnSearch->click();
+  }
   return app.exec();
 }

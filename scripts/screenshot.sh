@@ -3,6 +3,7 @@
 #   welcome.png  the welcome dialog of an empty program folder
 #   search.png   the Search tab, and index.png the Index tab, of a program
 #                folder with two databases (made and indexed with mrv)
+#   results.png  the Search tab after a search for "*.cpp" in them
 # Usage: scripts/screenshot.sh [BUILD_DIR] [OUT_DIR]
 # MORVANE_HOME, when set, is used for the two tab shots instead of the
 # example folder (the user's own catalogue is never touched otherwise).
@@ -13,8 +14,8 @@ mkdir -p "$out"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-shoot() {  # name, home, tab
-  MORVANE_HOME="$2" MORVANE_SCREENSHOT_TAB="$3" xvfb-run -a -s "-screen 0 1024x700x24" sh -c "
+shoot() {  # name, home, tab [, query]
+  MORVANE_HOME="$2" MORVANE_SCREENSHOT_TAB="$3" MORVANE_SCREENSHOT_QUERY="${4:-}" xvfb-run -a -s "-screen 0 1024x700x24" sh -c "
     \"$build/bin/morvane\" & pid=\$!
     sleep 3
     import -window root \"$out/$1.png\"
@@ -35,3 +36,4 @@ if [ -z "${MORVANE_HOME:-}" ]; then
 fi
 shoot search "$MORVANE_HOME" search
 shoot index "$MORVANE_HOME" index
+shoot results "$MORVANE_HOME" search "*.cpp"

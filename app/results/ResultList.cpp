@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QTableView>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -184,6 +185,7 @@ void ResultList::buildView(TMainForm& form) {
 
   connect(grid->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { updateCounters(); });
   connect(model_, &QAbstractItemModel::modelReset, this, [this] { updateCounters(); });
+  connect(model_, &QAbstractItemModel::rowsInserted, this, &ResultList::fitNumberColumn);
   connect(grid, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
     if (index.isValid())
       openRow(index.row());
@@ -375,6 +377,19 @@ void ResultList::btnClipboardClick() {
     return;
   const ExportRows selected(*model_, rows);
   QApplication::clipboard()->setText(qs(clipboardText(selected.exported, exportDateText)));
+}
+
+// The "#" column starts 16 pixels wide, room for one digit: it widens when
+// the rows' numbers would no longer fit (a blank "#" from row 10 on), and
+// never narrows, so a width the user chose stays.
+void ResultList::fitNumberColumn() {
+  if (nxtgrdResult->isColumnHidden(ResultTableModel::ColNumber))
+    return;
+  const QString widest = QString::number(model_->rowCount()).fill(u'8');
+  const int margin = 2 * (nxtgrdResult->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, nxtgrdResult) + 1);
+  const int need = nxtgrdResult->fontMetrics().horizontalAdvance(widest) + margin + 2;
+  if (nxtgrdResult->columnWidth(ResultTableModel::ColNumber) < need)
+    nxtgrdResult->setColumnWidth(ResultTableModel::ColNumber, need);
 }
 
 void ResultList::resetColumnWidths() {

@@ -77,6 +77,7 @@ private:
   void buildView(TMainForm& form);
   void buildMenus();
   void updateCounters();
+  void fitNumberColumn();
   void showRowMenu(const QPoint& at);
   void showError(const QString& text);
   void copyFiles();

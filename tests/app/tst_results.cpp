@@ -74,6 +74,7 @@ private slots:
   void iconListStartsAgainPast350();
   void openingManyRowsAsksFirst();
   void batchesFollowTheChooserOrder();
+  void numberColumnWidensToItsNumbers();
 };
 
 void TestResults::rowsFromIndexLines() {
@@ -432,6 +433,27 @@ void TestResults::iconListStartsAgainPast350() {
   paint(351);
   paint(352);
   QCOMPARE(model.iconCount(), 2);
+}
+
+void TestResults::numberColumnWidensToItsNumbers() {
+  SearchWindow w;
+  QTableView* grid = w.form.searchTab->results()->nxtgrdResult;
+  QCOMPARE(grid->columnWidth(ResultTableModel::ColNumber), 16);
+  std::vector<std::string> names;
+  for (int i = 0; i < 120; ++i)
+    names.push_back("f" + std::to_string(i) + ".txt");
+  std::vector<IndexedFile> files;
+  for (const std::string& name : names)
+    files.push_back({.folder = 0, .name = name.c_str(), .size = 1});
+  w.addDatabase("Disk", "aaaaaaaaaaaaa", {"/d/"}, files);
+  searchAll(w);
+  QCOMPARE(w.form.searchTab->results()->model()->rowCount(), 120);
+  const int fitted = grid->columnWidth(ResultTableModel::ColNumber);
+  QVERIFY2(fitted > grid->fontMetrics().horizontalAdvance(QStringLiteral("120")), qPrintable(QString::number(fitted)));
+  // A width the user made wider stays through the next search.
+  grid->setColumnWidth(ResultTableModel::ColNumber, 90);
+  searchAll(w);
+  QCOMPARE(grid->columnWidth(ResultTableModel::ColNumber), 90);
 }
 
 void TestResults::openingManyRowsAsksFirst() {
