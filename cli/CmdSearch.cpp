@@ -1,6 +1,7 @@
 // mrv search: the search worker over the catalogued databases, results on
 // standard output in match-list order, database by database.
 #include <cctype>
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <optional>
@@ -22,8 +23,12 @@
 namespace mrv::cli {
 namespace {
 
-volatile std::sig_atomic_t interrupted = 0;
-extern "C" void onInterrupt(int) { interrupted = 1; }
+// Ctrl-C asks the search to stop, as the Stop button does: the flag is a
+// lock-free atomic, so the handler may set it.
+std::atomic<bool>* stopOnInterrupt = nullptr;
+extern "C" void onInterrupt(int) {
+    if (stopOnInterrupt) stopOnInterrupt->store(true);
+}
 
 enum class OutputFormat { Paths, Tsv, Csv };
 
@@ -335,16 +340,17 @@ int runSearch(Invocation& inv) {
     RunState state;
     PrintingSink sink(format, texts);
     ThSearch_FilesDB worker(std::move(request), inv.paths, state, mainThread, sink, texts);
-    interrupted = 0;
+    static_assert(std::atomic<bool>::is_always_lock_free);
+    stopOnInterrupt = &state.SearchStop;
     auto previous = std::signal(SIGINT, onInterrupt);
-    worker.start();
-    // Ctrl-C asks the worker to stop, as the Stop button does.
-    mainThread.waitUntil([&] {
-        if (interrupted) state.SearchStop = true;
-        return worker.finished();
-    });
-    worker.wait();
+    // Here nothing else waits for the main thread, so the search runs on it
+    // and every row and gauge step is printed at once: handing each over to
+    // a waiting thread cost a dozen futex calls per file of a content search.
+    state.SearchStop = false;
+    state.SearchRunning = true;
+    worker.run();
     std::signal(SIGINT, previous);
+    stopOnInterrupt = nullptr;
     std::fflush(stdout);
     return sink.found > 0 ? ExitOk : ExitNoMatch;
 }
