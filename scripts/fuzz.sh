@@ -29,9 +29,15 @@ for target in "${targets[@]}"; do
     corpus="$build/corpus/$target"
     crashes="$build/crashes/$target"
     mkdir -p "$corpus" "$crashes"
+    # The EXIF reader takes up to 256000 bytes of a TIFF and the content scan
+    # works in 61440- and 65536-byte blocks: their inputs must reach past that.
+    case $target in
+        fuzz_exif|fuzz_content) max_len=262144 ;;
+        *) max_len=4096 ;;
+    esac
     echo "== $target: $seconds s"
-    if ! MORVANE_FUZZ_SEEDS="$corpus" "$build/fuzz/$target" "$corpus" \
-            -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=20 \
+    if ! UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 MORVANE_FUZZ_SEEDS="$corpus" "$build/fuzz/$target" "$corpus" \
+            -max_total_time="$seconds" -max_len="$max_len" -rss_limit_mb=2048 -timeout=20 \
             -artifact_prefix="$crashes/" -print_final_stats=1 2>"$build/$target.log"; then
         echo "$target: FAILED, see $build/$target.log and $crashes" >&2
         status=1
