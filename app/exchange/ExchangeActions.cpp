@@ -19,6 +19,8 @@ void TMainForm::btnExportClick() {
     ExportForm = new TExportForm(paths, catalogue, this);
     ExportForm->refusedWhileRunning = [this] { return refusedWhileRunning(); };
   }
+  // Made after the settings were applied: it takes the window's font here.
+  ExportForm->setFont(font());
   ExportForm->load(btnExport->text());
   runModal(ExportForm);
 }

@@ -236,14 +236,21 @@ void TestExchange::okWithoutTickOrFileKeepsTheDialogOpen() {
   QVERIFY2(errors[0].contains(answer), qPrintable(errors[0]));
   QVERIFY(!fileExists(archive));
 
-  // Opened again, every box starts cleared.
+  // Opened again, every box starts cleared, in the window's font of now.
+  QFont font = w.form.font();
+  font.setPointSize(font.pointSize() + 3);
+  w.form.setFont(font);
+  int points = 0;
   TMainForm::modalHook = [&](QDialog* d) {
-    if (auto* dialog = qobject_cast<TExportForm*>(d))
+    if (auto* dialog = qobject_cast<TExportForm*>(d)) {
       ticked.push_back(dialog->tickedDatabases().size());
+      points = dialog->font().pointSize();
+    }
     return 0;
   };
   w.form.btnExport->click();
   QCOMPARE(ticked.back(), size_t(0));
+  QCOMPARE(points, font.pointSize());
 }
 
 void TestExchange::badArchiveIsShownAndChangesNothing() {
