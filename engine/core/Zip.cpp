@@ -2,10 +2,14 @@
 
 #include <zip.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <functional>
 #include <random>
 #include <unistd.h>
 
+#include "core/DeflateStream.h"
 #include "core/TextFile.h"
 
 namespace mrv {
@@ -26,9 +30,13 @@ std::string baseName(const std::string& name) {
 
 }  // namespace
 
-Status zipWrite(const std::string& archivePath, const std::vector<ZipSource>& files) {
-    // A fresh name beside the target: the rename is atomic and no file of the
-    // user's is overwritten on the way.
+namespace {
+
+// Builds an archive under a fresh name beside the target and renames it: the
+// rename is atomic and no file of the user's is overwritten on the way.
+// `addEntries` adds the entries; it returns an empty text or why it failed.
+Status writeArchive(const std::string& archivePath, bool empty,
+                    const std::function<std::string(zip_t*)>& addEntries) {
     std::string tmp;
     int code = 0;
     zip_t* archive = nullptr;
@@ -38,21 +46,10 @@ Status zipWrite(const std::string& archivePath, const std::vector<ZipSource>& fi
         if (!archive && code != ZIP_ER_EXISTS) break;
     }
     if (!archive) return Status::failure("cannot create " + archivePath + ": " + zipErrorText(code));
-    for (const ZipSource& f : files) {
-        zip_source_t* src = zip_source_file(archive, f.path.c_str(), 0, -1);
-        if (!src) {
-            std::string why = zip_strerror(archive);
-            zip_discard(archive);
-            return Status::failure("cannot pack " + f.path + " into " + archivePath + ": " + why);
-        }
-        zip_int64_t index = zip_file_add(archive, f.entryName.c_str(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
-        if (index < 0) {
-            std::string why = zip_strerror(archive);
-            zip_source_free(src);
-            zip_discard(archive);
-            return Status::failure("cannot pack " + f.path + " into " + archivePath + ": " + why);
-        }
-        zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1);
+    std::string failed = addEntries(archive);
+    if (!failed.empty()) {
+        zip_discard(archive);
+        return Status::failure(failed);
     }
     if (zip_close(archive) != 0) {
         std::string why = zip_strerror(archive);
@@ -60,7 +57,7 @@ Status zipWrite(const std::string& archivePath, const std::vector<ZipSource>& fi
         ::unlink(tmp.c_str());
         return Status::failure("cannot write " + archivePath + ": " + why);
     }
-    if (files.empty()) {
+    if (empty) {
         // libzip writes no file for an empty archive; an empty ZIP is 22 bytes.
         static const char kEmpty[22] = {'P', 'K', 5, 6};
         Status s = writeFileAtomic(tmp, std::string_view(kEmpty, sizeof kEmpty));
@@ -71,6 +68,101 @@ Status zipWrite(const std::string& archivePath, const std::vector<ZipSource>& fi
         return Status::failure("cannot replace " + archivePath);
     }
     return Status::success();
+}
+
+std::string addEntry(zip_t* archive, const std::string& entryName, zip_source_t* src, const std::string& what,
+                     const std::string& archivePath) {
+    if (!src) return "cannot pack " + what + " into " + archivePath + ": " + zip_strerror(archive);
+    zip_int64_t index = zip_file_add(archive, entryName.c_str(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
+    if (index < 0) {
+        std::string why = zip_strerror(archive);
+        zip_source_free(src);
+        return "cannot pack " + what + " into " + archivePath + ": " + why;
+    }
+    zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1);
+    return {};
+}
+
+// Hands libzip an entry's Deflate data as it stands, with the sizes and
+// CRC-32: libzip copies it into the archive without packing it again.
+struct DeflatedReader {
+    ZipDeflatedSource entry;
+    uint64_t at = 0;
+    zip_error_t error{};
+};
+
+zip_int64_t readDeflated(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+    auto* r = static_cast<DeflatedReader*>(state);
+    switch (command) {
+    case ZIP_SOURCE_OPEN:
+        r->at = 0;
+        return 0;
+    case ZIP_SOURCE_READ: {
+        uint64_t left = r->entry.stream->compressedSize() - r->at;
+        size_t want = static_cast<size_t>(std::min<uint64_t>(left, length));
+        ssize_t n;
+        do n = ::pread(r->entry.stream->fd(), data, want, static_cast<off_t>(r->at));
+        while (n < 0 && errno == EINTR);
+        if (n < 0) {
+            zip_error_set(&r->error, ZIP_ER_READ, errno);
+            return -1;
+        }
+        r->at += static_cast<uint64_t>(n);
+        return n;
+    }
+    case ZIP_SOURCE_CLOSE:
+        return 0;
+    case ZIP_SOURCE_STAT: {
+        auto* st = static_cast<zip_stat_t*>(data);
+        zip_stat_init(st);
+        st->size = r->entry.stream->size();
+        st->comp_size = r->entry.stream->compressedSize();
+        st->comp_method = ZIP_CM_DEFLATE;
+        st->crc = r->entry.stream->crc();
+        st->mtime = r->entry.modified;
+        st->valid |= ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC | ZIP_STAT_MTIME;
+        return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&r->error, data, length);
+    case ZIP_SOURCE_FREE:
+        zip_error_fini(&r->error);
+        delete r;
+        return 0;
+    case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+    default:
+        zip_error_set(&r->error, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
+}
+
+}  // namespace
+
+Status zipWrite(const std::string& archivePath, const std::vector<ZipSource>& files) {
+    return writeArchive(archivePath, files.empty(), [&](zip_t* archive) {
+        for (const ZipSource& f : files) {
+            std::string failed =
+                addEntry(archive, f.entryName, zip_source_file(archive, f.path.c_str(), 0, -1), f.path, archivePath);
+            if (!failed.empty()) return failed;
+        }
+        return std::string();
+    });
+}
+
+Status zipWriteDeflated(const std::string& archivePath, const std::vector<ZipDeflatedSource>& entries) {
+    return writeArchive(archivePath, entries.empty(), [&](zip_t* archive) {
+        for (const ZipDeflatedSource& e : entries) {
+            auto* reader = new DeflatedReader{e};
+            zip_error_init(&reader->error);
+            zip_source_t* src = zip_source_function(archive, readDeflated, reader);
+            if (!src) delete reader;
+            std::string failed = addEntry(archive, e.entryName, src, e.entryName, archivePath);
+            if (!failed.empty()) return failed;
+        }
+        return std::string();
+    });
 }
 
 Status zipList(const std::string& archivePath, std::vector<std::string>& names) {

@@ -7,7 +7,10 @@
 #include <cerrno>
 #include <cstring>
 
+#include <sys/stat.h>
+
 #include "core/Zip.h"
+#include "indexing/IndexPacker.h"
 #include "indexing/IndexEntry.h"
 
 namespace mrv {
@@ -85,6 +88,11 @@ constexpr std::string_view kMark("\xFF\xFE", 2);
 
 }  // namespace
 
+IndexFileWriter::IndexFileWriter(std::string entryListPath, std::string folderTablePath)
+    : entryListPath_(std::move(entryListPath)), folderTablePath_(std::move(folderTablePath)) {}
+
+IndexFileWriter::~IndexFileWriter() = default;
+
 Status IndexFileWriter::write(TextView entryLines, TextView folderLines) {
     Utf16LeBytes entries(entryLines), folders(folderLines);
     std::string_view entryBytes(entries.data(), entries.size());
@@ -98,11 +106,41 @@ Status IndexFileWriter::write(TextView entryLines, TextView folderLines) {
         s = writeParts(folderTablePath_, true, {kMark, folderBytes});
         if (!s) return s;
         started_ = true;
+        size_t slash = entryListPath_.find_last_of('/');
+        packer_ = std::make_unique<IndexPacker>(slash == std::string::npos ? "." : entryListPath_.substr(0, slash));
+        packer_->add(IndexPacker::EntryList, kMark);
+        packer_->add(IndexPacker::EntryList, std::string_view(header.data(), header.size()));
+        packer_->add(IndexPacker::EntryList, entryBytes);
+        packer_->add(IndexPacker::FolderTable, kMark);
+        packer_->add(IndexPacker::FolderTable, folderBytes);
         return s;
     }
     Status s = writeParts(entryListPath_, false, {entryBytes});
-    if (!s || folderBytes.empty()) return s;
-    return writeParts(folderTablePath_, false, {folderBytes});
+    if (!s) return s;
+    packer_->add(IndexPacker::EntryList, entryBytes);
+    if (folderBytes.empty()) return s;
+    s = writeParts(folderTablePath_, false, {folderBytes});
+    if (s) packer_->add(IndexPacker::FolderTable, folderBytes);
+    return s;
+}
+
+namespace {
+
+time_t modifiedAt(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_mtim.tv_sec : time(nullptr);
+}
+
+}  // namespace
+
+Status IndexFileWriter::pack(const std::string& packedPath, TextView realName) {
+    if (!packer_) return packIndexFiles(packedPath, realName, entryListPath_, folderTablePath_);
+    std::string stem = toFsName(realName);
+    Status s = packer_->finish(packedPath, {stem + ".dbt", modifiedAt(entryListPath_)},
+                               {stem + ".prt", modifiedAt(folderTablePath_)});
+    packer_.reset();
+    if (!s) return Status::failure(s.message() + " The previous packed index is unchanged.");
+    return s;
 }
 
 Status packIndexFiles(const std::string& packedPath, TextView realName, const std::string& entryListPath,

@@ -12,9 +12,12 @@
 // restarted without its header.
 //
 // The packed file <RealName>.dbp holds exactly <RealName>.dbt then
-// <RealName>.prt, bare names, Deflate level 1. It is built under a temporary
-// name and renamed, so until the end of a run (or after a crash or a failed
-// write) the previous packed file is the complete index.
+// <RealName>.prt, bare names, Deflate level 1. Every byte written is also
+// deflated at once by an IndexPacker, so `pack` only assembles the archive.
+// It is built under a temporary name and renamed, so until the end of a run
+// (or after a crash or a failed write) the previous packed file is the
+// complete index.
+#include <memory>
 #include <string>
 
 #include "core/Status.h"
@@ -22,14 +25,18 @@
 
 namespace mrv {
 
+class IndexPacker;
+
 class IndexFileWriter {
 public:
-    IndexFileWriter(std::string entryListPath, std::string folderTablePath)
-        : entryListPath_(std::move(entryListPath)), folderTablePath_(std::move(folderTablePath)) {}
+    IndexFileWriter(std::string entryListPath, std::string folderTablePath);
+    ~IndexFileWriter();
 
     // `entryLines` and `folderLines` are whole lines, each ending with CR LF.
     Status write(TextView entryLines, TextView folderLines);
     bool started() const { return started_; }
+    // Packs what was written into `packedPath` (see above).
+    Status pack(const std::string& packedPath, TextView realName);
 
     const std::string& entryListPath() const { return entryListPath_; }
     const std::string& folderTablePath() const { return folderTablePath_; }
@@ -37,6 +44,7 @@ public:
 private:
     std::string entryListPath_, folderTablePath_;
     bool started_ = false;
+    std::unique_ptr<IndexPacker> packer_;
 };
 
 // Packs the pair into `packedPath` (temporary name, then rename).

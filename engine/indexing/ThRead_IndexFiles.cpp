@@ -244,8 +244,7 @@ void ThRead_IndexFiles::OnSearchFinish() {
         ctx_.mainThread.call([&] {
             if (ctx_.progress) ctx_.progress->setPanelText(IndexPanel::Found, texts().packingMessage);
         });
-        s = packIndexFiles(packedFilePath(ctx_.paths, current_.realName), current_.realName,
-                           writer_->entryListPath(), writer_->folderTablePath());
+        s = writer_->pack(packedFilePath(ctx_.paths, current_.realName), current_.realName);
     }
     run.IndexWriting.store(false);
     if (!s) {

@@ -212,6 +212,11 @@ TEST_F(BuilderFixture, WritesInBatchesOf5000WithProgressEachTime) {
     Lines dbt = linesOf(file(rn, ".dbt"));
     EXPECT_EQ(dbt.size(), 12001u);
     EXPECT_EQ(catalogue.entry(rn)->TotalItems, 12000);
+    // The archive, packed batch by batch as the files grew, holds exactly them.
+    test::TempDir out;
+    ASSERT_TRUE(zipExtractAll(file(rn, ".dbp"), out.path()).ok());
+    EXPECT_EQ(test::readFile(out / (toUtf8(rn) + ".dbt")), test::readFile(file(rn, ".dbt")));
+    EXPECT_EQ(test::readFile(out / (toUtf8(rn) + ".prt")), test::readFile(file(rn, ".prt")));
 }
 
 TEST_F(BuilderFixture, StopFinishesTheCurrentDatabaseConsistentlyAndStartsNoOther) {
