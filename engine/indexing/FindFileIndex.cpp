@@ -31,19 +31,6 @@ bool isPseudoType(const std::string& type) {
     return false;
 }
 
-// File-system bytes to text, without a temporary for the usual ASCII names.
-void appendFsName(Text& out, std::string_view bytes) {
-    for (unsigned char c : bytes) {
-        if (c >= 0x80) {
-            out += fromFsName(bytes);
-            return;
-        }
-    }
-    size_t at = out.size();
-    out.resize(at + bytes.size());
-    for (size_t i = 0; i < bytes.size(); ++i) out[at + i] = static_cast<unsigned char>(bytes[i]);
-}
-
 }  // namespace
 
 void FindFileIndex::setLocation(TextView location, TextView currentFolder) {
@@ -138,10 +125,10 @@ void FindFileIndex::Execute() {
     try {
         loadMountTypes();
         events_.OnSearchBegin();
-        FolderPrefetch prefetch(stop_, listingLimit_);
-        for (const WalkTarget& target : targets_) {
+        FolderPrefetch prefetch(*this, stop_, listingLimit_);
+        for (size_t i = 0; i < targets_.size(); ++i) {
             if (stop_.load()) break;
-            walkTarget(prefetch, target);
+            walkTarget(prefetch, targets_[i], static_cast<uint32_t>(i));
         }
     } catch (...) {
         failure = std::current_exception();
@@ -186,14 +173,24 @@ void FindFileIndex::Abort(const std::function<void()>& whileWaiting) {
     events_.OnSearchAbort();
 }
 
-void FindFileIndex::walkTarget(FolderPrefetch& prefetch, const WalkTarget& target) {
-    location_ = target.folder;
-    path_ = toFsName(target.folder);
-    if (pruned(location_)) return;
+bool FindFileIndex::descends(int level) const {
+    return current_->subfolders && (current_->maxLevel == 0 || level < current_->maxLevel);
+}
+
+bool FindFileIndex::enters(const ListedEntry& e, uint64_t parentDevice, TextView location) const {
+    if (e.device != parentDevice && pseudoFileSystem(e.device)) return false;
+    return !pruned(location);
+}
+
+void FindFileIndex::walkTarget(FolderPrefetch& prefetch, const WalkTarget& target, uint32_t index) {
+    if (pruned(target.folder)) return;
+    current_ = &target;
     FolderPrefetch::Slot root;
-    root.path = path_;
+    root.path = toFsName(target.folder);
+    root.location = target.folder;
     root.followLink = true;  // the target itself may be a link to a folder: the user named it
-    visit(prefetch, root, 1, target);
+    root.order = {index};
+    visit(prefetch, root);
 }
 
 bool FindFileIndex::report(const ListedEntry& e, std::string_view name, FileDetails& details) {
@@ -213,60 +210,47 @@ bool FindFileIndex::report(const ListedEntry& e, std::string_view name, FileDeta
     return true;
 }
 
-void FindFileIndex::visit(FolderPrefetch& prefetch, FolderPrefetch::Slot& slot, int level, const WalkTarget& target) {
+void FindFileIndex::visit(FolderPrefetch& prefetch, FolderPrefetch::Slot& slot) {
     if (stop_.load()) return;
     const FolderListing& listing = prefetch.take(slot, buffer_);
     if (!listing.opened) return;
-    const bool listEntries = level >= target.minLevel;
-    const bool descend = target.subfolders && (target.maxLevel == 0 || level < target.maxLevel);
+    location_ = slot.location;
+    const bool listEntries = slot.level >= current_->minLevel;
 
     FileDetails details;
     details.Location = location_;
-    // The subfolders to walk (name bytes, device), in listing order.
-    std::vector<std::pair<std::string, uint64_t>> subfolders;
-    uint64_t device = listing.device;
-    auto take = [&](const ListedEntry& e, std::string_view name) {
-        if (listEntries && !report(e, name, details)) return false;
-        if (e.isFolder && descend && !(e.device != device && pseudoFileSystem(e.device)))
-            subfolders.emplace_back(name, e.device);
-        return !stop_.load();
-    };
     if (!listing.tooLarge) {
-        for (const ListedEntry& e : listing.entries)
-            if (!take(e, listing.name(e))) return;
+        if (listEntries)
+            for (const ListedEntry& e : listing.entries)
+                if (!report(e, listing.name(e), details)) return;
         prefetch.release(slot);
     } else {
+        // Read again entry by entry; the subfolders are kept from this pass.
         prefetch.release(slot);
+        const bool descend = descends(slot.level);
+        std::vector<FolderPrefetch::SlotPtr> children;
+        uint64_t device = 0;
+        Text location;
+        auto take = [&](const ListedEntry& e, std::string_view name) {
+            if (listEntries && !report(e, name, details)) return false;
+            if (e.isFolder && descend) {
+                location.assign(slot.location);
+                appendFsName(location, name);
+                location.push_back(u'/');
+                if (enters(e, device, location))
+                    children.push_back(FolderPrefetch::child(slot, name, location,
+                                                             static_cast<uint32_t>(children.size())));
+            }
+            return !stop_.load();
+        };
         if (!forEachFolderEntry(slot.path, slot.followLink, buffer_, stop_, device, take)) return;
-    }
-    if (!descend || stop_.load()) return;
-
-    // All subfolders but the first go to the helper to read ahead.
-    std::vector<FolderPrefetch::SlotPtr> children;
-    std::vector<const std::string*> names;
-    const size_t pathLength = path_.size(), locationLength = location_.size();
-    for (const auto& [name, subDevice] : subfolders) {
-        appendFsName(location_, name);
-        location_.push_back(u'/');
-        bool skip = pruned(location_);
-        location_.resize(locationLength);
-        if (skip) continue;
-        auto child = std::make_shared<FolderPrefetch::Slot>();
-        child->path.reserve(pathLength + name.size() + 1);
-        child->path.append(path_).append(name).push_back('/');
-        children.push_back(std::move(child));
-        names.push_back(&name);
-    }
-    if (children.size() > 1) prefetch.offer({children.begin() + 1, children.end()});
-    for (size_t i = 0; i < children.size(); ++i) {
         if (stop_.load()) return;
-        path_.append(*names[i]).push_back('/');
-        appendFsName(location_, *names[i]);
-        location_.push_back(u'/');
-        visit(prefetch, *children[i], level + 1, target);
-        children[i].reset();
-        path_.resize(pathLength);
-        location_.resize(locationLength);
+        prefetch.offer(slot, std::move(children));
+    }
+    for (FolderPrefetch::SlotPtr& child : slot.children) {
+        if (stop_.load()) return;
+        visit(prefetch, *child);
+        child.reset();
     }
 }
 

@@ -5,7 +5,7 @@
 // reports every entry of a folder (in the order the file system lists them,
 // "." and ".." left out) before it descends into that folder's subfolders,
 // depth first. Each folder is listed once: its subfolders are remembered from
-// that listing for the descent (FolderListing.h: a helper thread reads the
+// that listing for the descent (FolderListing.h: helper threads read the
 // later folders ahead; only a folder too large to hold may be read twice).
 //
 // - Symbolic links are entries (kind from the link itself) and are never
@@ -52,7 +52,7 @@ public:
     virtual void OnSearchAbort() {}
 };
 
-class FindFileIndex {
+class FindFileIndex : private FolderPlan {
 public:
     explicit FindFileIndex(FindFileEvents& events) : events_(events) {}
     FindFileIndex(const FindFileIndex&) = delete;
@@ -88,8 +88,12 @@ public:
     bool stopRequested() const { return stop_.load(); }
 
 private:
-    void walkTarget(FolderPrefetch& prefetch, const WalkTarget& target);
-    void visit(FolderPrefetch& prefetch, FolderPrefetch::Slot& slot, int level, const WalkTarget& target);
+    void walkTarget(FolderPrefetch& prefetch, const WalkTarget& target, uint32_t index);
+    void visit(FolderPrefetch& prefetch, FolderPrefetch::Slot& slot);
+    // FolderPlan: asked by the reading threads too; reads only what stays
+    // fixed during the walk (the target, the masks' prefixes, the mounts).
+    bool descends(int level) const override;
+    bool enters(const ListedEntry& e, uint64_t parentDevice, TextView location) const override;
     bool excluded(TextView name);
     // Raises OnFileMatch for one entry unless a mask leaves it out; false
     // when the walk is to stop.
@@ -112,9 +116,9 @@ private:
     std::condition_variable abortRaised_;
     bool abortDone_ = false;  // under abortLock_
 
+    const WalkTarget* current_ = nullptr;  // the target being walked
     // Walk state, on the walking thread only.
-    std::string path_;   // current folder, file-system bytes, ending with "/"
-    Text location_;      // the same as text
+    Text location_;      // the current folder as text, ending with "/"
     Text name_;          // the entry being reported
     Text fullPath_;      // scratch for the mask test
     std::vector<char> buffer_;

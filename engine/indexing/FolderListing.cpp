@@ -13,8 +13,11 @@ constexpr unsigned kStatxMask = STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_MTI
                                 STATX_CTIME | STATX_BTIME;
 // Never trigger an automount just by listing its mount point.
 constexpr int kStatxFlags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | AT_STATX_SYNC_AS_STAT;
-// How far the helper may read ahead, in entries (about 100 bytes each).
+// How far the helpers may read ahead, in entries (about 100 bytes each).
+// Once there, they rest until the walk has taken half of it: resuming at
+// every folder taken would wake them some 30000 times per million entries.
 constexpr size_t kMaxReadAhead = 64000;
+constexpr size_t kResumeReadAhead = kMaxReadAhead / 2;
 
 struct linux_dirent64_view {
     uint64_t d_ino;
@@ -28,6 +31,19 @@ FileTime fileTime(const struct statx_timestamp& t) { return FileTime{t.tv_sec, t
 uint64_t deviceOf(const struct statx& st) { return makedev(st.stx_dev_major, st.stx_dev_minor); }
 
 }  // namespace
+
+void appendFsName(Text& out, std::string_view bytes) {
+    // Without a temporary for the usual ASCII names.
+    for (unsigned char c : bytes) {
+        if (c >= 0x80) {
+            out += fromFsName(bytes);
+            return;
+        }
+    }
+    size_t at = out.size();
+    out.resize(at + bytes.size());
+    for (size_t i = 0; i < bytes.size(); ++i) out[at + i] = static_cast<unsigned char>(bytes[i]);
+}
 
 bool forEachFolderEntry(const std::string& path, bool followLink, std::vector<char>& buffer,
                         const std::atomic<bool>& stop, uint64_t& device,
@@ -92,9 +108,9 @@ void listFolder(const std::string& path, bool followLink, FolderListing& out, st
     }
 }
 
-FolderPrefetch::FolderPrefetch(const std::atomic<bool>& stop, size_t maxListing)
-    : stop_(stop), maxListing_(maxListing) {
-    helper_ = std::thread([this] { helperLoop(); });
+FolderPrefetch::FolderPrefetch(const FolderPlan& plan, const std::atomic<bool>& stop, size_t maxListing)
+    : plan_(plan), stop_(stop), maxListing_(maxListing) {
+    for (int i = 0; i < kHelpers; ++i) helpers_.emplace_back([this] { helperLoop(); });
 }
 
 FolderPrefetch::~FolderPrefetch() { shutDown(); }
@@ -104,32 +120,83 @@ void FolderPrefetch::shutDown() {
         std::lock_guard<std::mutex> g(lock_);
         closing_ = true;
     }
-    changed_.notify_all();
-    if (helper_.joinable()) helper_.join();
+    helperWake_.notify_all();
+    for (std::thread& t : helpers_)
+        if (t.joinable()) t.join();
+    helpers_.clear();
 }
 
-void FolderPrefetch::offer(const std::vector<SlotPtr>& later) {
-    if (later.empty()) return;
+FolderPrefetch::SlotPtr FolderPrefetch::child(const Slot& parent, std::string_view name, TextView location,
+                                              uint32_t index) {
+    auto c = std::make_shared<Slot>();
+    c->path.reserve(parent.path.size() + name.size() + 1);
+    c->path.append(parent.path).append(name).push_back('/');
+    c->location.assign(location);
+    c->level = parent.level + 1;
+    c->order.reserve(parent.order.size() + 1);
+    c->order = parent.order;
+    c->order.push_back(index);
+    return c;
+}
+
+// Lists a claimed slot and makes its children; not under the lock.
+void FolderPrefetch::read(Slot& slot, std::vector<char>& buffer) {
+    listFolder(slot.path, slot.followLink, slot.listing, buffer, stop_, maxListing_);
+    const FolderListing& listing = slot.listing;
+    if (!listing.opened || listing.tooLarge || !plan_.descends(slot.level)) return;
+    Text location;
+    uint32_t index = 0;
+    for (const ListedEntry& e : listing.entries) {
+        if (!e.isFolder) continue;
+        std::string_view name = listing.name(e);
+        location.assign(slot.location);
+        appendFsName(location, name);
+        location.push_back(u'/');
+        if (plan_.enters(e, listing.device, location)) slot.children.push_back(child(slot, name, location, index++));
+    }
+}
+
+void FolderPrefetch::offer(Slot& parent, std::vector<SlotPtr> children) {
+    parent.children = std::move(children);
+    if (parent.children.empty()) return;
+    bool wake;
     {
         std::lock_guard<std::mutex> g(lock_);
-        ahead_.insert(ahead_.begin(), later.begin(), later.end());
+        ahead_.insert(parent.children.begin(), parent.children.end());
+        wake = helpersWaiting_ > 0;
     }
-    changed_.notify_all();
+    // Waking a thread costs a system call and a switch: only when one sleeps.
+    if (wake) helperWake_.notify_all();
 }
 
 FolderListing& FolderPrefetch::take(Slot& slot, std::vector<char>& buffer) {
     std::unique_lock<std::mutex> g(lock_);
     if (slot.state == Slot::Waiting) {
-        slot.state = Slot::Walker;  // the helper drops it from its queue
+        slot.state = Slot::Walker;
+        ahead_.erase(std::shared_ptr<Slot>(std::shared_ptr<Slot>(), &slot));
         g.unlock();
-        listFolder(slot.path, slot.followLink, slot.listing, buffer, stop_, maxListing_);
+        read(slot, buffer);
+        offer(slot, std::move(slot.children));
         g.lock();
         slot.state = Slot::Read;
         return slot.listing;
     }
-    changed_.wait(g, [&] { return slot.state == Slot::Read; });
-    readAhead_ -= slot.listing.entries.size();
-    changed_.notify_all();
+    if (slot.state != Slot::Read) {
+        walkerWaiting_ = true;
+        walkerWake_.wait(g, [&] { return slot.state == Slot::Read; });
+        walkerWaiting_ = false;
+    }
+    if (slot.readAhead) {
+        readAhead_ -= slot.listing.entries.size();
+        slot.readAhead = false;
+        if (full_ && readAhead_ <= kResumeReadAhead) {
+            full_ = false;
+            if (helpersWaiting_ > 0) {
+                g.unlock();
+                helperWake_.notify_all();
+            }
+        }
+    }
     return slot.listing;
 }
 
@@ -141,20 +208,28 @@ void FolderPrefetch::helperLoop() {
     std::vector<char> buffer(64 * 1024);  // as the walking thread's
     std::unique_lock<std::mutex> g(lock_);
     for (;;) {
-        changed_.wait(g, [&] {
-            while (!ahead_.empty() && ahead_.front()->state != Slot::Waiting) ahead_.pop_front();
-            return closing_ || (!stop_.load() && !ahead_.empty() && readAhead_ < kMaxReadAhead);
-        });
+        auto ready = [&] {
+            return closing_ || (!stop_.load() && !ahead_.empty() && !full_);
+        };
+        if (!ready()) {
+            ++helpersWaiting_;
+            helperWake_.wait(g, ready);
+            --helpersWaiting_;
+        }
         if (closing_) return;
-        SlotPtr slot = ahead_.front();
-        ahead_.pop_front();
+        SlotPtr slot = *ahead_.begin();
+        ahead_.erase(ahead_.begin());
         slot->state = Slot::Helper;
         g.unlock();
-        listFolder(slot->path, slot->followLink, slot->listing, buffer, stop_, maxListing_);
+        read(*slot, buffer);
         g.lock();
+        ahead_.insert(slot->children.begin(), slot->children.end());
         slot->state = Slot::Read;
+        slot->readAhead = true;
         readAhead_ += slot->listing.entries.size();
-        changed_.notify_all();
+        if (readAhead_ >= kMaxReadAhead) full_ = true;
+        if (walkerWaiting_) walkerWake_.notify_one();
+        if (helpersWaiting_ > 0 && !slot->children.empty()) helperWake_.notify_one();
     }
 }
 

@@ -1,19 +1,21 @@
 #pragma once
-// Reading folders for the walk, on two threads at once.
+// Reading folders for the walk, on several threads at once.
 //
 // A folder's listing (getdents64, then statx of every entry relative to the
-// open folder) is the walk's whole cost, nearly all of it in the kernel. The
-// walking thread reads the folders in walk order; a helper thread reads ahead
-// the folders the walk will reach later (the later subfolders of the folders
-// already read, nearest first), so both cores list and stat while the order
-// of the reports stays exactly the walk's. The helper keeps at most about
-// 64000 entries read ahead (some 6 MB), then waits; a folder of more than
-// 65536 entries is never held whole: the walking thread reads it again
-// entry by entry, so a huge flat folder costs no memory.
+// open folder) is the walk's main cost, nearly all of it in the kernel. Two
+// helper threads read ahead the folders the walk will reach, nearest first
+// in walk order; whoever reads a folder also makes its subfolders' slots, so
+// the helpers run ahead of the walking thread on their own instead of
+// waiting for it to hand out work. The walking thread only reports entries
+// in walk order (reading a folder itself when no helper has started it), so
+// the order of the reports stays exactly the walk's. The helpers keep at
+// most about 64000 entries read ahead (some 6 MB), then wait; a folder of
+// more than 65536 entries is never held whole: the walking thread reads it
+// again entry by entry, so a huge flat folder costs no memory.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
+#include <set>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -22,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/Text.h"
 #include "indexing/FileDetails.h"
 
 namespace mrv {
@@ -44,7 +47,12 @@ struct FolderListing {
     std::string_view name(const ListedEntry& e) const { return {names.data() + e.nameAt, e.nameLength}; }
 };
 
+// File-system name bytes appended as text.
+void appendFsName(Text& out, std::string_view bytes);
+
 inline constexpr size_t kMaxListingEntries = 65536;
+// Threads reading ahead besides the walking one.
+inline constexpr int kHelpers = 2;
 
 // Reads a folder entry by entry ("." and ".." left out, links not followed;
 // entries that vanish before their statx are left out), calling `entry` for
@@ -59,43 +67,71 @@ bool forEachFolderEntry(const std::string& path, bool followLink, std::vector<ch
 void listFolder(const std::string& path, bool followLink, FolderListing& out, std::vector<char>& buffer,
                 const std::atomic<bool>& stop, size_t maxEntries = kMaxListingEntries);
 
+// Which subfolders a walk descends into; asked by every reading thread, so
+// an implementation must only read state that stays fixed during the walk.
+class FolderPlan {
+public:
+    virtual ~FolderPlan() = default;
+    // Whether the walk descends below a folder of this level at all.
+    virtual bool descends(int level) const = 0;
+    // Whether the walk enters this subfolder of a folder on `parentDevice`;
+    // `location` is the subfolder's text path, ending with "/".
+    virtual bool enters(const ListedEntry& e, uint64_t parentDevice, TextView location) const = 0;
+};
+
 class FolderPrefetch {
 public:
-    struct Slot {
-        std::string path;
-        bool followLink = false;
-        enum State { Waiting, Walker, Helper, Read } state = Waiting;  // under the lock
-        FolderListing listing;
-    };
+    struct Slot;
     using SlotPtr = std::shared_ptr<Slot>;
+    struct Slot {
+        std::string path;  // file-system bytes, ending with "/"
+        Text location;     // the same as text
+        int level = 1;
+        bool followLink = false;
+        std::vector<uint32_t> order;  // place in the walk: compared like words
+        enum State { Waiting, Walker, Helper, Read } state = Waiting;  // under the lock
+        bool readAhead = false;  // read by a helper: counts toward the read-ahead bound
+        FolderListing listing;
+        // The subfolders to walk, made from the listing by whoever read it.
+        std::vector<SlotPtr> children;
+    };
 
-    explicit FolderPrefetch(const std::atomic<bool>& stop, size_t maxListing = kMaxListingEntries);
+    FolderPrefetch(const FolderPlan& plan, const std::atomic<bool>& stop, size_t maxListing = kMaxListingEntries);
     ~FolderPrefetch();
     FolderPrefetch(const FolderPrefetch&) = delete;
     FolderPrefetch& operator=(const FolderPrefetch&) = delete;
 
-    // Folders the walk reaches after the one it is in, in walk order: they go
-    // before every folder offered earlier (those come later in the walk).
-    void offer(const std::vector<SlotPtr>& later);
-    // The listing of a folder the walk has reached: read on this thread unless
-    // the helper has started it (then waits for it).
+    // The listing of a folder the walk has reached, with its children made:
+    // read on this thread unless a helper has started it (then waits for it).
     FolderListing& take(Slot& slot, std::vector<char>& buffer);
+    // The children of a folder read entry by entry (too large to hold).
+    void offer(Slot& parent, std::vector<SlotPtr> children);
+    // A child slot of `parent` for the subfolder `name`.
+    static SlotPtr child(const Slot& parent, std::string_view name, TextView location, uint32_t index);
     // The walk is done with a slot's listing: frees it.
     void release(Slot& slot);
-    // Ends the helper (also when the walk stops early).
+    // Ends the helpers (also when the walk stops early).
     void shutDown();
 
 private:
+    struct WalkOrder {
+        bool operator()(const SlotPtr& a, const SlotPtr& b) const { return a->order < b->order; }
+    };
+    void read(Slot& slot, std::vector<char>& buffer);
     void helperLoop();
 
+    const FolderPlan& plan_;
     const std::atomic<bool>& stop_;
     const size_t maxListing_;
     std::mutex lock_;
-    std::condition_variable changed_;
-    std::deque<SlotPtr> ahead_;  // folders not yet claimed, nearest first
-    size_t readAhead_ = 0;       // entries read by the helper and not yet released
+    std::condition_variable walkerWake_, helperWake_;
+    std::set<SlotPtr, WalkOrder> ahead_;  // folders made and not yet claimed, nearest first
+    size_t readAhead_ = 0;                // entries read by the helpers and not yet taken
     bool closing_ = false;
-    std::thread helper_;
+    bool full_ = false;  // read ahead as far as allowed: rest until the walk catches up
+    bool walkerWaiting_ = false;
+    int helpersWaiting_ = 0;
+    std::vector<std::thread> helpers_;
 };
 
 }  // namespace mrv
