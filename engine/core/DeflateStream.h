@@ -32,7 +32,7 @@ public:
     uint32_t crc() const { return crc_; }
 
 private:
-    Status deflateSome(int flush);
+    Status deflateSome(bool last);
     Status flushOut();
 
     struct Zlib;

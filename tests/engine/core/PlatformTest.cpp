@@ -2,9 +2,11 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 #include "core/AppPaths.h"
+#include "core/DeflateStream.h"
 #include "core/MainThread.h"
 #include "core/SystemInfo.h"
 #include "core/TextFile.h"
@@ -78,6 +80,36 @@ TEST(ZipTest, PacksBareNamesInOrderAndUnpacksThem) {
     ASSERT_TRUE(zipExtractAll(dir / "abc.dbp", dir / "out/"));
     EXPECT_EQ(test::readFile(dir / "out/abc.dbt"), std::string(100000, 'a'));
     EXPECT_EQ(test::readFile(dir / "out/abc.prt"), "table");
+}
+
+TEST(ZipTest, StreamsDeflatedPieceByPieceUnpackToTheSameBytes) {
+    // Several megabytes in uneven pieces (past the stream's output buffer),
+    // an empty stream, and a clean unpack (libzip checks each CRC-32).
+    std::string text;
+    uint32_t x = 12345;
+    while (text.size() < (3u << 20)) {
+        x = x * 1103515245u + 12345u;
+        text += "0000" + std::to_string(x % 977) + "/name" + std::to_string(x >> 20) + "/a/" + std::to_string(x % 5000) + "\r\n";
+    }
+    test::TempDir dir;
+    DeflateStream full, empty;
+    ASSERT_TRUE(full.open(dir.path()));
+    ASSERT_TRUE(empty.open(dir.path()));
+    for (size_t at = 0, piece = 1; at < text.size(); at += piece, piece = piece * 7 % 300007 + 1)
+        ASSERT_TRUE(full.add(std::string_view(text).substr(at, piece)));
+    ASSERT_TRUE(full.finish());
+    ASSERT_TRUE(empty.finish());
+    EXPECT_EQ(full.size(), text.size());
+    EXPECT_LT(full.compressedSize(), text.size() / 2);
+    ASSERT_TRUE(zipWriteDeflated(dir / "s.dbp", {{"s.dbt", &full, 0}, {"s.prt", &empty, 0}}));
+    test::makeDirs(dir / "out");
+    ASSERT_TRUE(zipExtractAll(dir / "s.dbp", dir / "out/"));
+    EXPECT_EQ(test::readFile(dir / "out/s.dbt"), text);
+    EXPECT_EQ(test::readFile(dir / "out/s.prt"), "");
+    // Nothing is left beside the archive: the streams' files have no names.
+    size_t files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) files += e.is_regular_file();
+    EXPECT_EQ(files, 1u);
 }
 
 TEST(ZipTest, DamagedArchiveIsReportedAndEntriesCannotEscape) {
