@@ -204,8 +204,7 @@ bool FindFileIndex::report(const ListedEntry& e, std::string_view name, FileDeta
     details.Written = e.written;
     details.Accessed = e.accessed;
     details.Created = e.created;
-    std::lock_guard<std::mutex> lock(eventLock_);
-    if (stop_.load()) return false;
+    if (stop_.load()) return false;  // checked again under the lock: no report after an abort
     events_.OnFileMatch(details);
     return true;
 }
@@ -219,6 +218,10 @@ void FindFileIndex::visit(FolderPrefetch& prefetch, FolderPrefetch::Slot& slot) 
 
     FileDetails details;
     details.Location = location_;
+    // The lock is held for a folder's reports, not taken per entry; an
+    // abort still waits for no more than the report under way, since each
+    // report first looks at the stop mark.
+    std::unique_lock<std::mutex> reporting(eventLock_);
     if (!listing.tooLarge) {
         if (listEntries)
             for (const ListedEntry& e : listing.entries)
@@ -247,6 +250,7 @@ void FindFileIndex::visit(FolderPrefetch& prefetch, FolderPrefetch::Slot& slot) 
         if (stop_.load()) return;
         prefetch.offer(slot, std::move(children));
     }
+    reporting.unlock();
     for (FolderPrefetch::SlotPtr& child : slot.children) {
         if (stop_.load()) return;
         visit(prefetch, *child);

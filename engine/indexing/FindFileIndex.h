@@ -96,7 +96,7 @@ private:
     bool enters(const ListedEntry& e, uint64_t parentDevice, TextView location) const override;
     bool excluded(TextView name);
     // Raises OnFileMatch for one entry unless a mask leaves it out; false
-    // when the walk is to stop.
+    // when the walk is to stop. The caller holds eventLock_.
     bool report(const ListedEntry& e, std::string_view name, FileDetails& details);
     bool pruned(TextView folderPath) const;
     void loadMountTypes();

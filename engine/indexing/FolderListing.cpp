@@ -1,6 +1,8 @@
 #include "indexing/FolderListing.h"
 
 #include <fcntl.h>
+
+#include <algorithm>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/sysmacros.h>
@@ -110,7 +112,13 @@ void listFolder(const std::string& path, bool followLink, FolderListing& out, st
 
 FolderPrefetch::FolderPrefetch(const FolderPlan& plan, const std::atomic<bool>& stop, size_t maxListing)
     : plan_(plan), stop_(stop), maxListing_(maxListing) {
-    for (int i = 0; i < kHelpers; ++i) helpers_.emplace_back([this] { helperLoop(); });
+    // One helper per core besides the walking thread's, at most three: on
+    // two cores a second helper only adds switching (2.4 s of CPU against
+    // 2.2 s for a million entries, no sooner done), and the walking thread
+    // reads too whenever its next folder is not ready.
+    unsigned cores = std::thread::hardware_concurrency();
+    int helpers = cores <= 2 ? 1 : static_cast<int>(std::min(cores - 1, 3u));
+    for (int i = 0; i < helpers; ++i) helpers_.emplace_back([this] { helperLoop(); });
 }
 
 FolderPrefetch::~FolderPrefetch() { shutDown(); }
@@ -181,9 +189,16 @@ FolderListing& FolderPrefetch::take(Slot& slot, std::vector<char>& buffer) {
         slot.state = Slot::Read;
         return slot.listing;
     }
-    if (slot.state != Slot::Read) {
+    while (slot.state != Slot::Read) {
+        // A helper is reading it. Rather than sleep, read the nearest folder
+        // still waiting, as a helper would: the walk is bound by reading,
+        // and a sleep and wake-up cost more than a small folder.
+        if (!stop_.load() && !full_ && !ahead_.empty()) {
+            readNextAhead(g, buffer);
+            continue;
+        }
         walkerWaiting_ = true;
-        walkerWake_.wait(g, [&] { return slot.state == Slot::Read; });
+        walkerWake_.wait(g);
         walkerWaiting_ = false;
     }
     if (slot.readAhead) {
@@ -204,6 +219,22 @@ void FolderPrefetch::release(Slot& slot) {
     slot.listing = FolderListing();
 }
 
+void FolderPrefetch::readNextAhead(std::unique_lock<std::mutex>& g, std::vector<char>& buffer) {
+    SlotPtr slot = *ahead_.begin();
+    ahead_.erase(ahead_.begin());
+    slot->state = Slot::Helper;
+    g.unlock();
+    read(*slot, buffer);
+    g.lock();
+    ahead_.insert(slot->children.begin(), slot->children.end());
+    slot->state = Slot::Read;
+    slot->readAhead = true;
+    readAhead_ += slot->listing.entries.size();
+    if (readAhead_ >= kMaxReadAhead) full_ = true;
+    if (walkerWaiting_) walkerWake_.notify_one();
+    if (helpersWaiting_ > 0 && !slot->children.empty()) helperWake_.notify_one();
+}
+
 void FolderPrefetch::helperLoop() {
     std::vector<char> buffer(64 * 1024);  // as the walking thread's
     std::unique_lock<std::mutex> g(lock_);
@@ -217,19 +248,7 @@ void FolderPrefetch::helperLoop() {
             --helpersWaiting_;
         }
         if (closing_) return;
-        SlotPtr slot = *ahead_.begin();
-        ahead_.erase(ahead_.begin());
-        slot->state = Slot::Helper;
-        g.unlock();
-        read(*slot, buffer);
-        g.lock();
-        ahead_.insert(slot->children.begin(), slot->children.end());
-        slot->state = Slot::Read;
-        slot->readAhead = true;
-        readAhead_ += slot->listing.entries.size();
-        if (readAhead_ >= kMaxReadAhead) full_ = true;
-        if (walkerWaiting_) walkerWake_.notify_one();
-        if (helpersWaiting_ > 0 && !slot->children.empty()) helperWake_.notify_one();
+        readNextAhead(g, buffer);
     }
 }
 

@@ -2,23 +2,25 @@
 // Reading folders for the walk, on several threads at once.
 //
 // A folder's listing (getdents64, then statx of every entry relative to the
-// open folder) is the walk's main cost, nearly all of it in the kernel. Two
-// helper threads read ahead the folders the walk will reach, nearest first
-// in walk order; whoever reads a folder also makes its subfolders' slots, so
-// the helpers run ahead of the walking thread on their own instead of
-// waiting for it to hand out work. The walking thread only reports entries
-// in walk order (reading a folder itself when no helper has started it), so
-// the order of the reports stays exactly the walk's. The helpers keep at
-// most about 64000 entries read ahead (some 6 MB), then wait; a folder of
-// more than 65536 entries is never held whole: the walking thread reads it
-// again entry by entry, so a huge flat folder costs no memory.
+// open folder) is the walk's main cost, nearly all of it in the kernel.
+// Helper threads (one per core besides the walking thread's) read ahead the
+// folders the walk will reach, nearest first in walk order; whoever reads a
+// folder also makes its subfolders' slots, so the helpers run ahead on their
+// own instead of waiting for the walking thread to hand out work. The
+// walking thread reports entries in walk order, so the order of the reports
+// stays exactly the walk's; when its next folder is not ready it reads one
+// itself (that folder, or the nearest waiting one while a helper finishes
+// its next) rather than sleep. The helpers keep at most about 64000 entries
+// read ahead (some 6 MB), then rest until half is taken; a folder of more
+// than 65536 entries is never held whole: the walking thread reads it again
+// entry by entry, so a huge flat folder costs no memory.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <set>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -51,8 +53,6 @@ struct FolderListing {
 void appendFsName(Text& out, std::string_view bytes);
 
 inline constexpr size_t kMaxListingEntries = 65536;
-// Threads reading ahead besides the walking one.
-inline constexpr int kHelpers = 2;
 
 // Reads a folder entry by entry ("." and ".." left out, links not followed;
 // entries that vanish before their statx are left out), calling `entry` for
@@ -118,6 +118,8 @@ private:
         bool operator()(const SlotPtr& a, const SlotPtr& b) const { return a->order < b->order; }
     };
     void read(Slot& slot, std::vector<char>& buffer);
+    // Claims and reads the nearest waiting folder; called and returns locked.
+    void readNextAhead(std::unique_lock<std::mutex>& g, std::vector<char>& buffer);
     void helperLoop();
 
     const FolderPlan& plan_;

@@ -11,19 +11,27 @@ namespace {
 
 // Decimal digits of a number, appended without any allocation but the
 // string's own growth.
-void appendDecimal(Text& out, int64_t value, int minDigits = 1) {
-    char16_t digits[24];
-    int n = 0;
+// Digits of `value` (at least `minDigits`) written backwards, ending at
+// `end`; returns where they start. Room for 20 digits and a sign is needed.
+char16_t* decimalBefore(char16_t* end, int64_t value, int minDigits = 1) {
+    char16_t* at = end;
     // Work on the negative side so INT64_MIN has no overflow.
     bool negative = value < 0;
     int64_t v = negative ? value : -value;
     do {
-        digits[n++] = static_cast<char16_t>(u'0' - v % 10);
+        *--at = static_cast<char16_t>(u'0' - v % 10);
         v /= 10;
     } while (v != 0);
-    while (n < minDigits) digits[n++] = u'0';
-    if (negative) out.push_back(u'-');
-    while (n > 0) out.push_back(digits[--n]);
+    while (end - at < minDigits) *--at = u'0';
+    if (negative) *--at = u'-';
+    return at;
+}
+
+void appendDecimal(Text& out, int64_t value, int minDigits = 1) {
+    char16_t digits[24];
+    char16_t* end = digits + 24;
+    char16_t* start = decimalBefore(end, value, minDigits);
+    out.append(start, static_cast<size_t>(end - start));
 }
 
 }  // namespace
@@ -38,15 +46,20 @@ Text folderNumberText(int64_t number) {
 
 void appendIndexLine(Text& out, TextView folderNumber, TextView name, bool isFolder, int64_t size,
                      int64_t date) {
+    // Three appends instead of one per character: this runs for every entry
+    // of an index run.
     out.append(folderNumber);
     out.push_back(u'/');
     out.append(name);
-    out.push_back(u'/');
-    out.push_back(isFolder ? kFolderKind : kFileKind);
-    out.push_back(u'/');
-    appendDecimal(out, size);
-    out.push_back(u'/');
-    appendDecimal(out, date);
+    char16_t tail[56];  // "/k/" size "/" date
+    char16_t* end = tail + 56;
+    char16_t* at = decimalBefore(end, date);
+    *--at = u'/';
+    at = decimalBefore(at, size);
+    *--at = u'/';
+    *--at = isFolder ? kFolderKind : kFileKind;
+    *--at = u'/';
+    out.append(at, static_cast<size_t>(end - at));
 }
 
 Text indexLine(const IndexEntry& entry) {
