@@ -20,6 +20,9 @@ constexpr int kStatxFlags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | AT_STATX_SYN
 // every folder taken would wake them some 30000 times per million entries.
 constexpr size_t kMaxReadAhead = 64000;
 constexpr size_t kResumeReadAhead = kMaxReadAhead / 2;
+// Listings kept for reuse, and the largest kept (in entries).
+constexpr size_t kSpareListings = 64;
+constexpr size_t kRecycledEntries = 4096;
 
 struct linux_dirent64_view {
     uint64_t d_ino;
@@ -90,7 +93,11 @@ bool forEachFolderEntry(const std::string& path, bool followLink, std::vector<ch
 
 void listFolder(const std::string& path, bool followLink, FolderListing& out, std::vector<char>& buffer,
                 const std::atomic<bool>& stop, size_t maxEntries) {
-    out = FolderListing();
+    // Cleared, not replaced: a recycled listing keeps its memory.
+    out.opened = out.tooLarge = false;
+    out.device = 0;
+    out.names.clear();
+    out.entries.clear();
     out.opened = forEachFolderEntry(path, followLink, buffer, stop, out.device,
                                     [&out, maxEntries](const ListedEntry& entry, std::string_view name) {
                                         if (out.entries.size() >= maxEntries) {
@@ -182,6 +189,7 @@ FolderListing& FolderPrefetch::take(Slot& slot, std::vector<char>& buffer) {
     if (slot.state == Slot::Waiting) {
         slot.state = Slot::Walker;
         ahead_.erase(std::shared_ptr<Slot>(std::shared_ptr<Slot>(), &slot));
+        lendListing(slot);
         g.unlock();
         read(slot, buffer);
         offer(slot, std::move(slot.children));
@@ -216,13 +224,30 @@ FolderListing& FolderPrefetch::take(Slot& slot, std::vector<char>& buffer) {
 }
 
 void FolderPrefetch::release(Slot& slot) {
+    // Kept for another folder unless it grew large: saves the dozen
+    // allocations a listing makes while it grows, per folder.
+    if (slot.listing.entries.capacity() <= kRecycledEntries) {
+        std::lock_guard<std::mutex> g(lock_);
+        if (spare_.size() < kSpareListings) {
+            spare_.push_back(std::move(slot.listing));
+            slot.listing = FolderListing();
+            return;
+        }
+    }
     slot.listing = FolderListing();
+}
+
+void FolderPrefetch::lendListing(Slot& slot) {
+    if (spare_.empty()) return;
+    slot.listing = std::move(spare_.back());
+    spare_.pop_back();
 }
 
 void FolderPrefetch::readNextAhead(std::unique_lock<std::mutex>& g, std::vector<char>& buffer) {
     SlotPtr slot = *ahead_.begin();
     ahead_.erase(ahead_.begin());
     slot->state = Slot::Helper;
+    lendListing(*slot);
     g.unlock();
     read(*slot, buffer);
     g.lock();

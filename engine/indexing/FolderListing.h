@@ -118,6 +118,8 @@ private:
         bool operator()(const SlotPtr& a, const SlotPtr& b) const { return a->order < b->order; }
     };
     void read(Slot& slot, std::vector<char>& buffer);
+    // Gives a claimed slot a spare listing's memory; under the lock.
+    void lendListing(Slot& slot);
     // Claims and reads the nearest waiting folder; called and returns locked.
     void readNextAhead(std::unique_lock<std::mutex>& g, std::vector<char>& buffer);
     void helperLoop();
@@ -134,6 +136,7 @@ private:
     bool walkerWaiting_ = false;
     int helpersWaiting_ = 0;
     std::vector<std::thread> helpers_;
+    std::vector<FolderListing> spare_;  // released listings, memory kept
 };
 
 }  // namespace mrv
