@@ -1,15 +1,14 @@
 #include "indexing/IndexFileWriter.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <bit>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 
-#include <sys/stat.h>
-
-#include "core/Zip.h"
 #include "indexing/IndexPacker.h"
 #include "indexing/IndexEntry.h"
 
@@ -134,19 +133,11 @@ time_t modifiedAt(const std::string& path) {
 }  // namespace
 
 Status IndexFileWriter::pack(const std::string& packedPath, TextView realName) {
-    if (!packer_) return packIndexFiles(packedPath, realName, entryListPath_, folderTablePath_);
+    if (!packer_) return Status::failure("cannot pack " + entryListPath_ + ": nothing was written to it.");
     std::string stem = toFsName(realName);
     Status s = packer_->finish(packedPath, {stem + ".dbt", modifiedAt(entryListPath_)},
                                {stem + ".prt", modifiedAt(folderTablePath_)});
     packer_.reset();
-    if (!s) return Status::failure(s.message() + " The previous packed index is unchanged.");
-    return s;
-}
-
-Status packIndexFiles(const std::string& packedPath, TextView realName, const std::string& entryListPath,
-                      const std::string& folderTablePath) {
-    std::string stem = toFsName(realName);
-    Status s = zipWrite(packedPath, {{stem + ".dbt", entryListPath}, {stem + ".prt", folderTablePath}});
     if (!s) return Status::failure(s.message() + " The previous packed index is unchanged.");
     return s;
 }

@@ -47,8 +47,4 @@ private:
     std::unique_ptr<IndexPacker> packer_;
 };
 
-// Packs the pair into `packedPath` (temporary name, then rename).
-Status packIndexFiles(const std::string& packedPath, TextView realName, const std::string& entryListPath,
-                      const std::string& folderTablePath);
-
 }  // namespace mrv
