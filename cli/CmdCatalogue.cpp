@@ -157,9 +157,9 @@ int runAdd(Invocation& inv) {
     s.startDate = now;
     s.startTime = now;
     if (!applyOptions(o, s, code)) return code;
-    if (refuseWhileDesktopRuns(inv.paths)) return ExitFailure;
+    ProgramLock lock;
+    if (!lockForChange(inv.paths, lock)) return ExitFailure;
 
-    inv.paths.createFolders();
     Catalogue catalogue;
     if (!loadCatalogueReporting(inv.paths, catalogue)) return ExitFailure;
     Text realName;
@@ -173,6 +173,8 @@ int runEdit(Invocation& inv) {
     int code = ExitOk;
     if (!parseOptions(inv.args, o, code)) return code;
     if (o.positional.size() != 1) return usageError("edit needs exactly one DB (a RealName or a title)");
+    ProgramLock lock;
+    if (!lockForChange(inv.paths, lock)) return ExitFailure;
     Catalogue catalogue;
     if (!loadCatalogueReporting(inv.paths, catalogue)) return ExitFailure;
     std::string error;
@@ -188,7 +190,6 @@ int runEdit(Invocation& inv) {
                        .startDate = e.StartDate,
                        .startTime = e.StartTime};
     if (!applyOptions(o, s, code)) return code;
-    if (refuseWhileDesktopRuns(inv.paths)) return ExitFailure;
     if (Status st = editDatabase(inv.paths, catalogue, nullptr, e.RealName, s); !st.ok())
         return failure(st.message());
     return ExitOk;
@@ -197,12 +198,13 @@ int runEdit(Invocation& inv) {
 int runDelete(Invocation& inv) {
     if (inv.args.size() != 1 || inv.args.front().starts_with("--"))
         return usageError("delete needs exactly one DB (a RealName or a title)");
+    ProgramLock lock;
+    if (!lockForChange(inv.paths, lock)) return ExitFailure;
     Catalogue catalogue;
     if (!loadCatalogueReporting(inv.paths, catalogue)) return ExitFailure;
     std::string error;
     int row = findDatabaseArg(catalogue, inv.args.front(), error);
     if (row < 0) return usageError(error);
-    if (refuseWhileDesktopRuns(inv.paths)) return ExitFailure;
     Text realName = catalogue.at(row).RealName;
     if (Status st = deleteDatabase(inv.paths, catalogue, nullptr, realName); !st.ok())
         return failure(st.message());

@@ -58,7 +58,8 @@ int runExport(Invocation& inv) {
 int runImport(Invocation& inv) {
     if (inv.args.size() != 1 || (inv.args[0].starts_with("-") && inv.args[0].size() > 1))
         return usageError("usage: mrv import FILE");
-    if (refuseWhileDesktopRuns(inv.paths)) return ExitFailure;
+    ProgramLock lock;
+    if (!lockForChange(inv.paths, lock)) return ExitFailure;
     Catalogue catalogue;
     if (!loadCatalogueReporting(inv.paths, catalogue)) return ExitFailure;
 

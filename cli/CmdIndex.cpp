@@ -52,7 +52,8 @@ public:
 int runIndex(Invocation& inv) {
     for (const std::string& arg : inv.args)
         if (arg.starts_with("-")) return usageError("index: unknown option " + arg + "; usage: mrv index [DB ...]");
-    if (refuseWhileDesktopRuns(inv.paths)) return ExitFailure;
+    ProgramLock lock;
+    if (!lockForChange(inv.paths, lock)) return ExitFailure;
     Catalogue catalogue;
     if (!loadCatalogueReporting(inv.paths, catalogue)) return ExitFailure;
     if (catalogue.empty()) return usageError("index: there are no databases; add one with \"mrv add\"");

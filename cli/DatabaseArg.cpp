@@ -35,12 +35,19 @@ int findDatabaseArg(const Catalogue& catalogue, const std::string& arg, std::str
     return -1;
 }
 
-bool refuseWhileDesktopRuns(const AppPaths& paths) {
-    if (!desktopProgramRunning(paths)) return false;
+bool lockForChange(const AppPaths& paths, ProgramLock& lock) {
+    Status s = acquireChangeLock(paths, lock, [] {
+        std::fprintf(stderr, "mrv: waiting for another mrv command that changes this catalogue...\n");
+    });
+    if (!s) {
+        std::fprintf(stderr, "mrv: %s\n", s.message().c_str());
+        return false;
+    }
+    if (!desktopProgramRunning(paths)) return true;
     std::fprintf(stderr,
                  "mrv: the Morvane program is running on %s; close it first, or make the change there\n",
                  paths.program.c_str());
-    return true;
+    return false;
 }
 
 }  // namespace mrv::cli

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "catalogue/Catalogue.h"
+#include "catalogue/ProgramLock.h"
 #include "core/AppPaths.h"
 
 namespace mrv::cli {
@@ -21,9 +22,10 @@ bool loadCatalogueReporting(const AppPaths& paths, Catalogue& catalogue, bool un
 // a one-line message when none or several titles match.
 int findDatabaseArg(const Catalogue& catalogue, const std::string& arg, std::string& error);
 
-// Prints the refusal and returns true when the desktop program holds this
-// program folder; commands that change the catalogue or index files stop
-// then with ExitFailure.
-bool refuseWhileDesktopRuns(const AppPaths& paths);
+// Taken by a command that changes the catalogue or index files before it
+// reads the catalogue: waits for another such mrv command (saying so once),
+// then refuses while the desktop program holds this program folder. False
+// (after printing why): the command stops with ExitFailure.
+bool lockForChange(const AppPaths& paths, ProgramLock& lock);
 
 }  // namespace mrv::cli

@@ -23,7 +23,7 @@ class QToolButton;
 namespace mrv {
 
 struct AppSettings;
-class DesktopLock;
+class ProgramLock;
 class BusyIndicator;
 class CatalogueTableModel;
 class CollapsibleSplitter;
@@ -57,7 +57,7 @@ public:
   DatabaseChooser chooser;    // nxtgrdSelectDBSearch's rows
   std::unique_ptr<AppSettings> settings;
   // Held while the window lives, so `mrv` leaves this catalogue alone.
-  std::unique_ptr<DesktopLock> desktopLock;
+  std::unique_ptr<ProgramLock> desktopLock;
 
   // Window creation: run state, folders, texts, timers.
   void FormCreate();

@@ -37,7 +37,7 @@ void TMainForm::FormCreate() {
   }
   paths.createFolders();
   // Without the lock (a read-only program folder) the program still runs.
-  desktopLock = std::make_unique<DesktopLock>();
+  desktopLock = std::make_unique<ProgramLock>();
   acquireDesktopLock(paths, *desktopLock);
   indexRun = new IndexRun(*this);
   applyTexts();

@@ -11,6 +11,8 @@ namespace mrv {
 
 std::string desktopLockPath(const AppPaths& paths) { return paths.ini + ".morvane.lock"; }
 
+std::string changeLockPath(const AppPaths& paths) { return paths.ini + ".mrv.lock"; }
+
 bool desktopProgramRunning(const AppPaths& paths) {
     int fd = ::open(desktopLockPath(paths).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;  // never started here, or the folder is gone
@@ -21,11 +23,11 @@ bool desktopProgramRunning(const AppPaths& paths) {
     return running;
 }
 
-DesktopLock::~DesktopLock() { release(); }
+ProgramLock::~ProgramLock() { release(); }
 
-DesktopLock::DesktopLock(DesktopLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+ProgramLock::ProgramLock(ProgramLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
 
-DesktopLock& DesktopLock::operator=(DesktopLock&& other) noexcept {
+ProgramLock& ProgramLock::operator=(ProgramLock&& other) noexcept {
     if (this != &other) {
         release();
         fd_ = other.fd_;
@@ -34,12 +36,12 @@ DesktopLock& DesktopLock::operator=(DesktopLock&& other) noexcept {
     return *this;
 }
 
-void DesktopLock::release() {
+void ProgramLock::release() {
     if (fd_ >= 0) ::close(fd_);  // closing drops the flock
     fd_ = -1;
 }
 
-Status acquireDesktopLock(const AppPaths& paths, DesktopLock& lock) {
+Status acquireDesktopLock(const AppPaths& paths, ProgramLock& lock) {
     lock.release();
     std::string path = desktopLockPath(paths);
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
@@ -52,6 +54,29 @@ Status acquireDesktopLock(const AppPaths& paths, DesktopLock& lock) {
         if (err == EWOULDBLOCK)
             return Status::failure("another Morvane program is running on " + paths.program);
         return Status::failure("cannot lock " + path + ": " + std::strerror(err));
+    }
+    lock.fd_ = fd;
+    return Status::success();
+}
+
+Status acquireChangeLock(const AppPaths& paths, ProgramLock& lock, const std::function<void()>& beforeWaiting) {
+    lock.release();
+    paths.createFolders();
+    std::string path = changeLockPath(paths);
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    // No program folder yet: nothing to protect until the command makes it.
+    if (fd < 0 && errno == ENOENT) return Status::success();
+    if (fd < 0) return Status::failure("cannot create " + path + ": " + std::strerror(errno));
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EWOULDBLOCK && beforeWaiting) beforeWaiting();
+        int got;
+        while ((got = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+        }
+        if (got != 0) {
+            int err = errno;
+            ::close(fd);
+            return Status::failure("cannot lock " + path + ": " + std::strerror(err));
+        }
     }
     lock.fd_ = fd;
     return Status::success();

@@ -4,7 +4,9 @@
 
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <future>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -180,7 +182,7 @@ TEST_F(CatalogueCommands, ListShowsADamagedCatalogueAndReportsItOnStandardError)
 TEST_F(CatalogueCommands, ChangesAreRefusedWhileTheDesktopProgramRuns) {
     ASSERT_EQ(mrv({"add", "--title", "One", "--include", "/a/;"}).exit, 0);
     const std::string before = catalogueBytes();
-    DesktopLock lock;
+    ProgramLock lock;
     ASSERT_TRUE(acquireDesktopLock(paths, lock).ok());
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
              {"add", "--title", "Two", "--include", "/b/;"}, {"edit", "One", "--title", "X"}, {"delete", "One"}}) {
@@ -192,6 +194,30 @@ TEST_F(CatalogueCommands, ChangesAreRefusedWhileTheDesktopProgramRuns) {
     EXPECT_EQ(mrv({"list"}).exit, 0);  // reading is fine
     lock.release();
     EXPECT_EQ(mrv({"delete", "One"}).exit, 0);
+}
+
+TEST_F(CatalogueCommands, ChangingCommandsWaitForEachOther) {
+    // Another changing command holds the folder and adds a database: `mrv add`
+    // waits, says so, then adds to the catalogue as it is by then (read
+    // before, it would have written "Other" out of the file again).
+    ProgramLock other;
+    ASSERT_TRUE(acquireChangeLock(paths, other).ok());
+    auto add = std::async(std::launch::async, [&] { return mrv({"add", "--title", "Two", "--include", "/b/;"}); });
+    EXPECT_EQ(add.wait_for(std::chrono::milliseconds(400)), std::future_status::timeout);
+    Catalogue catalogue;
+    CatalogueLoadReport report;
+    ASSERT_TRUE(loadCatalogue(paths, catalogue, report).ok());
+    DatabaseSettings otherDb;
+    otherDb.title = u"Other";
+    otherDb.include = u"/o/;";
+    ASSERT_TRUE(createDatabase(paths, catalogue, otherDb).ok());
+    other.release();
+    MrvRun r = add.get();
+    EXPECT_EQ(r.exit, 0) << r.err;
+    EXPECT_NE(r.err.find("waiting"), std::string::npos) << r.err;
+    MrvRun list = mrv({"list"});
+    EXPECT_NE(list.out.find("Other"), std::string::npos) << list.out;
+    EXPECT_NE(list.out.find("Two"), std::string::npos) << list.out;
 }
 
 TEST_F(CatalogueCommands, MorvaneHomeNamesTheProgramFolder) {

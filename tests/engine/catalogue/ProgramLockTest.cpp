@@ -14,15 +14,15 @@ TEST(ProgramLock, HeldWhileTheProgramRunsAndGoneAfter) {
     paths.createFolders();
     EXPECT_FALSE(desktopProgramRunning(paths));
     {
-        DesktopLock lock;
+        ProgramLock lock;
         ASSERT_TRUE(acquireDesktopLock(paths, lock).ok());
         EXPECT_TRUE(lock.held());
         EXPECT_TRUE(desktopProgramRunning(paths));
-        DesktopLock second;
+        ProgramLock second;
         Status s = acquireDesktopLock(paths, second);
         EXPECT_FALSE(s.ok());
         EXPECT_FALSE(second.held());
-        DesktopLock moved = std::move(lock);
+        ProgramLock moved = std::move(lock);
         EXPECT_TRUE(desktopProgramRunning(paths));
     }
     EXPECT_FALSE(desktopProgramRunning(paths));  // released with the holder
