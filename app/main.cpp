@@ -5,6 +5,8 @@
 #include <QSessionManager>
 #include <QSocketNotifier>
 #include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
 
 #include <csignal>
 #include <sys/socket.h>
@@ -61,7 +63,8 @@ int main(int argc, char* argv[]) {
   }
 
   window.startUp();
-  // scripts/screenshot.sh picks the tab to show, and a query to run, this way.
+  // scripts/screenshot.sh picks the tab (or the help window) to show, and a
+  // query to run, this way.
   if (qEnvironmentVariable("MORVANE_SCREENSHOT_TAB") == QLatin1String("index"))
     window.TntPageControl1->setCurrentWidget(window.tntTabIndex);
   window.show();
@@ -69,5 +72,7 @@ int main(int argc, char* argv[]) {
     window.searchTab->panel()->nxCbbSearch->setCurrentText(query);
     window.searchTab->panel()->BitBttnSearch->click();
   }
+  if (qEnvironmentVariable("MORVANE_SCREENSHOT_TAB") == QLatin1String("help"))
+    QTimer::singleShot(0, window.TntLabel2, &QToolButton::click);
   return app.exec();
 }

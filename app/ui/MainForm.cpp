@@ -28,6 +28,7 @@
 #include "settings/BootForm.h"
 #include "ui/BusyIndicator.h"
 #include "ui/CollapsibleSplitter.h"
+#include "ui/HelpForm.h"
 #include "ui/UiText.h"
 
 namespace mrv {
@@ -102,7 +103,7 @@ TMainForm::TMainForm(AppPaths programPaths, QWidget* parent)
     b->setIcon(style()->standardIcon(icon));
     b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     b->setAutoRaise(true);
-    // The setup, help and about windows are not part of this program yet.
+    // The setup and about windows are not part of this program yet.
     b->setEnabled(false);
     links->addWidget(b);
     return b;
@@ -111,6 +112,8 @@ TMainForm::TMainForm(AppPaths programPaths, QWidget* parent)
   TntLabel1 = link("TntLabel1", QStringLiteral("Setup"), QStyle::SP_FileDialogDetailedView);
   TntLabel2 = link("TntLabel2", QStringLiteral("Help"), QStyle::SP_DialogHelpButton);
   TntLabel3 = link("TntLabel3", QStringLiteral("About"), QStyle::SP_MessageBoxInformation);
+  TntLabel2->setEnabled(true);
+  connect(TntLabel2, &QToolButton::clicked, this, &TMainForm::HelpClick);
   TntPanel3->raise();
 
   buildSearchTab();
@@ -119,6 +122,13 @@ TMainForm::TMainForm(AppPaths programPaths, QWidget* parent)
   buildDialogs();
   FormCreate();
   searchTab = new SearchTab(*this);
+}
+
+void TMainForm::HelpClick() {
+  if (!HelpForm)
+    HelpForm = new THelpForm(this);
+  HelpForm->retranslate();  // the language may have changed since it was last shown
+  runModal(HelpForm);
 }
 
 QWidget* TMainForm::buildInfoLine(QWidget* parent, const QString& name, QLabel*& info, QWidget*& busySearchPanel,

@@ -33,6 +33,7 @@ class TBootForm;
 class TDeleteForm;
 class TEditForm;
 class TExportForm;
+class THelpForm;
 class TNewForm;
 class TStopIndexForm;
 class SearchTab;
@@ -81,6 +82,7 @@ public:
   void btnIndexClick();
   void btnImportClick();
   void btnExportClick();
+  void HelpClick();
   void tmrScheduledTimer();
   // The first-run check of a shown window (welcome dialog, default database).
   void firstRunCheck();
@@ -182,6 +184,7 @@ public:
   TStopIndexForm* StopIndexForm = nullptr;
   TBootForm* BootForm = nullptr;
   TExportForm* ExportForm = nullptr;  // made when "Export" is first pressed
+  THelpForm* HelpForm = nullptr;      // made when "Help" is first pressed
 
   bool HiddenInTray = false;  // the tray sets it when the window hides there
   QTimer* tmrScheduled = nullptr;

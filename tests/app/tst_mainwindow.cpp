@@ -1,13 +1,17 @@
+#include <QDialog>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QToolButton>
 #include <QTabWidget>
 #include <QtTest>
 
+#include "settings/InterfaceTexts.h"
 #include "support/TempDir.h"
 #include "ui/CollapsibleSplitter.h"
 #include "ui/MainForm.h"
 
 using mrv::TMainForm;
+using mrv::operator""_text;
 
 namespace {
 // A window on a program folder of its own; the welcome dialog of the empty
@@ -27,6 +31,7 @@ private slots:
   void previewNeverWiderThanTheRightPart();
   void changeLayoutTwiceReturnsToTheSide();
   void searchPanelSplitterCollapsesAndRestores();
+  void helpWindowShowsTheExamplesInTheCurrentLanguage();
 };
 
 void TestMainWindow::startsWithBothTabs() {
@@ -113,6 +118,60 @@ void TestMainWindow::searchPanelSplitterCollapsesAndRestores() {
   QVERIFY(splitter->isCollapsed());
   splitter->button()->click();
   QCOMPARE(form.tntpnlPanelSearch->width(), 233);
+}
+
+void TestMainWindow::helpWindowShowsTheExamplesInTheCurrentLanguage() {
+  Window w;
+  TMainForm& form = w.form;
+  QDialog* shown = nullptr;
+  TMainForm::modalHook = [&](QDialog* d) {
+    shown = d;
+    return 0;
+  };
+  auto* help = form.findChild<QToolButton*>(QStringLiteral("TntLabel2"));
+  QVERIFY(help && help->isEnabled());
+  help->click();
+  QVERIFY(shown && shown->objectName() == QLatin1String("HelpForm"));
+  QCOMPARE(shown->windowTitle(), QStringLiteral("Help"));
+  auto* pages = shown->findChild<QTabWidget*>(QStringLiteral("tntPageControl"));
+  QVERIFY(pages);
+  QCOMPARE(pages->tabText(pages->indexOf(shown->findChild<QWidget*>(QStringLiteral("tntTab1")))),
+           QStringLiteral("Search Files"));
+  QCOMPARE(pages->tabText(pages->indexOf(shown->findChild<QWidget*>(QStringLiteral("tntTab2")))),
+           QStringLiteral("Search Content"));
+
+  // Example, meaning: (row, example, meaning) on each page.
+  auto* files = shown->findChild<QTableWidget*>(QStringLiteral("filesTable"));
+  auto* content = shown->findChild<QTableWidget*>(QStringLiteral("contentTable"));
+  QVERIFY(files && content);
+  const auto text = [](QTableWidget* t, int row, int column) {
+    return t->item(row, column) ? t->item(row, column)->text() : QString();
+  };
+  QCOMPARE(files->rowCount(), 16);
+  QCOMPARE(text(files, 4, 0), QStringLiteral("peter doc / mike jpg"));
+  QCOMPARE(text(files, 4, 2),
+           QStringLiteral("Files and Folders  that contains the word(s): (peter AND doc) OR (mike AND jpg)"));
+  QCOMPARE(text(files, 10, 2), QStringLiteral("This is a test"));
+  QCOMPARE(text(files, 12, 0), QStringLiteral("Search Files In Path"));
+  QCOMPARE(text(files, 15, 0), QStringLiteral("*.* <d:\\test>"));
+  // Content examples split pattern and words; music and photo rows are three high.
+  QCOMPARE(text(content, 2, 0), QStringLiteral("*.txt"));
+  QCOMPARE(text(content, 2, 1), QStringLiteral("pizza cola"));
+  QCOMPARE(text(content, 6, 0), QStringLiteral("*.mp3"));
+  QCOMPARE(content->rowSpan(6, 2), 3);
+  QCOMPARE(text(content, 11, 2),
+           QStringLiteral("Select Search Photos JPG - TIFF and enter data, empty cell means indifferent"));
+
+  // A language applied later reaches the window the next time it opens.
+  mrv::interfaceTexts().set("07000020"_text, u"Alle Dateien und Ordner");
+  mrv::interfaceTexts().set("08000410"_text, u"Inhalt suchen");
+  shown = nullptr;
+  help->click();
+  mrv::interfaceTexts().resetToBuiltIn();
+  QVERIFY(shown);
+  QCOMPARE(text(files, 1, 2), QStringLiteral("Alle Dateien und Ordner"));
+  QCOMPARE(pages->tabText(1), QStringLiteral("Inhalt suchen"));
+  TMainForm::modalHook = [](QDialog*) { return 0; };
 }
 
 QTEST_MAIN(TestMainWindow)
