@@ -29,6 +29,7 @@
 #include "ui/BusyIndicator.h"
 #include "ui/CollapsibleSplitter.h"
 #include "ui/HelpForm.h"
+#include "ui/StatusHints.h"
 #include "ui/UiText.h"
 
 namespace mrv {
@@ -122,6 +123,7 @@ TMainForm::TMainForm(AppPaths programPaths, QWidget* parent)
   buildDialogs();
   FormCreate();
   searchTab = new SearchTab(*this);
+  statusHints = new StatusHints(this, tntpnlPanelInfo, tntpnlInfoIndex);
 }
 
 void TMainForm::HelpClick() {

@@ -34,6 +34,7 @@ class TDeleteForm;
 class TEditForm;
 class TExportForm;
 class THelpForm;
+class StatusHints;
 class TNewForm;
 class TStopIndexForm;
 class SearchTab;
@@ -185,6 +186,7 @@ public:
   TBootForm* BootForm = nullptr;
   TExportForm* ExportForm = nullptr;  // made when "Export" is first pressed
   THelpForm* HelpForm = nullptr;      // made when "Help" is first pressed
+  StatusHints* statusHints = nullptr;
 
   bool HiddenInTray = false;  // the tray sets it when the window hides there
   QTimer* tmrScheduled = nullptr;

@@ -1,4 +1,6 @@
+#include <QAbstractScrollArea>
 #include <QDialog>
+#include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QToolButton>
@@ -32,6 +34,7 @@ private slots:
   void changeLayoutTwiceReturnsToTheSide();
   void searchPanelSplitterCollapsesAndRestores();
   void helpWindowShowsTheExamplesInTheCurrentLanguage();
+  void hintsFollowTheMouseIntoTheInformationLines();
 };
 
 void TestMainWindow::startsWithBothTabs() {
@@ -172,6 +175,58 @@ void TestMainWindow::helpWindowShowsTheExamplesInTheCurrentLanguage() {
   QCOMPARE(text(files, 1, 2), QStringLiteral("Alle Dateien und Ordner"));
   QCOMPARE(pages->tabText(1), QStringLiteral("Inhalt suchen"));
   TMainForm::modalHook = [](QDialog*) { return 0; };
+}
+
+void TestMainWindow::hintsFollowTheMouseIntoTheInformationLines() {
+  Window w;
+  TMainForm& form = w.form;
+  form.resize(1000, 700);
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  const auto moveOver = [&](const char* name, QPoint at = QPoint(-1, -1)) {
+    auto* target = form.findChild<QWidget*>(QLatin1String(name));
+    QVERIFY2(target && target->isVisible(), name);
+    if (auto* view = qobject_cast<QAbstractScrollArea*>(target))
+      target = view->viewport();
+    const QPoint p = at.x() < 0 ? target->rect().center() : at;
+    QTest::mouseMove(form.windowHandle(), target->mapTo(&form, p));
+    QCoreApplication::processEvents();
+  };
+  const auto lines = [&] { return QStringList{form.tntpnlPanelInfo->text(), form.tntpnlInfoIndex->text()}; };
+
+  // A control sets its line; the text stays over a control that sets none,
+  // and a background panel empties it.
+  moveOver("btnCopyFiles");
+  QCOMPARE(form.tntpnlPanelInfo->text(), QStringLiteral("Copy Selected Files to ..."));
+  moveOver("nxtgrdResult");
+  QCOMPARE(form.tntpnlPanelInfo->text(),
+           QStringLiteral("Files Found: Drag and Drop or Use Context Menu (Right Mouse Button)"));
+  // A control on a panel that empties the line: the panel does not undo it.
+  moveOver("BitBttnOptionSearch");
+  QCOMPARE(form.tntpnlPanelInfo->text(), QStringLiteral("Options to Search Files"));
+  auto* panel = form.findChild<QWidget*>(QStringLiteral("tntpnlSearch"));
+  QVERIFY(panel);
+  QPoint background(-1, -1);
+  for (int y = 0; y < panel->height() && background.x() < 0; y += 3)
+    for (int x = 0; x < panel->width() && background.x() < 0; x += 3)
+      if (QWidget* c = panel->childAt(x, y);
+          !c || c->objectName() == QLatin1String("TSearchPanel") || qstrcmp(c->metaObject()->className(), "QWidget") == 0)
+        background = QPoint(x, y);
+  QVERIFY(background.x() >= 0);
+  moveOver("tntpnlSearch", background);
+  QCOMPARE(form.tntpnlPanelInfo->text(), QString());
+
+  // The tab strip: which tab the mouse is over decides, on both lines.
+  moveOver("TntPageControl1", QPoint(100, 5));
+  QCOMPARE(lines(), (QStringList{QStringLiteral("Main Search Panel"), QStringLiteral("Main Search Panel")}));
+  moveOver("TntPageControl1", QPoint(200, 5));
+  QCOMPARE(lines(), (QStringList{QStringLiteral("Main Indexing Panel"), QStringLiteral("Main Indexing Panel")}));
+
+  // The text is read at the move: a language applied since shows at once.
+  mrv::interfaceTexts().set("06000130"_text, u"Gefundene Dateien");
+  moveOver("nxtgrdResult");
+  mrv::interfaceTexts().resetToBuiltIn();
+  QCOMPARE(form.tntpnlPanelInfo->text(), QStringLiteral("Gefundene Dateien"));
 }
 
 QTEST_MAIN(TestMainWindow)

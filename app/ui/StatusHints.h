@@ -1,0 +1,57 @@
+#pragma once
+// Status hints: the main window explains its controls in the information
+// line at the foot of each tab instead of tool tips. When the mouse moves
+// over a control, its hint (an interface text, read at that moment so it
+// follows the language) goes into the Search line, the Index line or both,
+// and stays until the mouse reaches another control that sets a line;
+// background panels empty their line, so a hint does not linger.
+//
+// One event filter on the application sees the mouse moves; the control is
+// the nearest widget, from the one under the mouse outwards, that has an
+// entry in the table. Controls that do not exist in this program (yet) are
+// left out of the table when it is made.
+#include <QHash>
+#include <QObject>
+#include <QPoint>
+#include <QPointer>
+
+#include "settings/InterfaceTexts.h"
+
+class QLabel;
+class QWidget;
+
+namespace mrv {
+
+class StatusHints : public QObject {
+  Q_OBJECT
+public:
+  // `window` holds the controls (found by object name) and the two lines.
+  StatusHints(QWidget* window, QLabel* searchLine, QLabel* indexLine);
+
+  // Hints of controls made after the window (the Search tab's panel).
+  void addControls();
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  enum class Kind { Text, Clear, TabStrip, Stop };
+  struct Action {
+    Kind kind = Kind::Stop;
+    TextId text{};
+    bool search = false, index = false;
+  };
+  void add(const char* objectName, Action action);
+  void add(QWidget* widget, Action action);
+  void apply(QWidget* under, const QPoint& globalPosition);
+
+  QWidget* window_;
+  QPointer<QLabel> searchLine_, indexLine_;
+  QHash<QWidget*, Action> actions_;
+  // The last move handled: Qt hands an unused move on to the parent
+  // widgets, and those deliveries must not count again.
+  ulong lastTimestamp_ = 0;
+  QPoint lastPosition_;
+};
+
+}  // namespace mrv
