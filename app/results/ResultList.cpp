@@ -27,6 +27,7 @@
 #include <QVBoxLayout>
 
 #include "core/Format.h"
+#include "results/DeleteFilesForm.h"
 #include "results/ResultExport.h"
 #include "results/ResultRow.h"
 #include "results/ResultTableModel.h"
@@ -36,6 +37,7 @@
 namespace mrv {
 
 std::optional<QString> ResultList::nextSaveFileName;
+std::optional<QString> ResultList::nextFolderChoice;
 std::function<void(const QString&)> ResultList::messageHook;
 std::function<void(const QUrl&)> ResultList::openHook;
 
@@ -101,13 +103,18 @@ ResultList::ResultList(TMainForm& form, QObject* parent) : QObject(parent), form
   buildView(form);
   buildMenus();
 
-  for (QPushButton* b : {form.btnSelectAll, form.btnSelectNone, form.btnClipboard, form.btnExportFiles})
+  for (QPushButton* b : {form.btnSelectAll, form.btnSelectNone, form.btnClipboard, form.btnExportFiles,
+                         form.btnOpenFolder, form.btnCopyFiles, form.btnMoveFiles, form.btnDeleteFiles})
     b->setEnabled(true);
   retranslate();
   connect(form.btnSelectAll, &QPushButton::clicked, this, &ResultList::btnSelectAllClick);
   connect(form.btnSelectNone, &QPushButton::clicked, this, &ResultList::btnSelectNoneClick);
   connect(form.btnClipboard, &QPushButton::clicked, this, &ResultList::btnClipboardClick);
   connect(form.btnExportFiles, &QPushButton::clicked, this, &ResultList::btnExportFilesClick);
+  connect(form.btnOpenFolder, &QPushButton::clicked, this, &ResultList::btnOpenFolderClick);
+  connect(form.btnCopyFiles, &QPushButton::clicked, this, &ResultList::btnCopyFilesClick);
+  connect(form.btnMoveFiles, &QPushButton::clicked, this, &ResultList::btnMoveFilesClick);
+  connect(form.btnDeleteFiles, &QPushButton::clicked, this, &ResultList::btnDeleteFilesClick);
   form.tntpnlPanelInfo->installEventFilter(this);
   form.nxprgrsSearch->setTextVisible(false);
 }
@@ -474,6 +481,111 @@ void ResultList::moveToTrash() {
       path.chop(1);
     QFile::moveToTrash(path);
   }
+}
+
+std::vector<FileOpItem> ResultList::selectedItems() const {
+  const Text folderLabel = uiText(texts::FolderLabel);
+  std::vector<FileOpItem> items;
+  for (int row : selectedRows())
+    items.push_back({toFsName(model_->fullPath(row)), model_->row(row).isFolderRow(folderLabel)});
+  return items;
+}
+
+void ResultList::btnOpenFolderClick() {
+  const std::vector<int> rows = selectedRows();
+  // One folder window per selected row; a large selection is asked about
+  // first, as "Open" does.
+  if (rows.size() > kOpenWithoutAsking) {
+    QMessageBox box(QMessageBox::Question, qText(texts::ProgramTitle),
+                    QStringLiteral("Open %1 folders?").arg(rows.size()), QMessageBox::Yes | QMessageBox::No,
+                    nxtgrdResult->window());
+    box.setDefaultButton(QMessageBox::No);
+    const int answer = TMainForm::modalHook ? TMainForm::modalHook(&box) : box.exec();
+    if (answer != QMessageBox::Yes)
+      return;
+  }
+  for (int row : rows) {
+    const QUrl url = QUrl::fromLocalFile(qs(model_->folder(row)));
+    if (openHook)
+      openHook(url);
+    else
+      QDesktopServices::openUrl(url);
+  }
+}
+
+QString ResultList::chooseTargetFolder(const QString& caption) {
+  QString folder;
+  if (nextFolderChoice) {
+    folder = *nextFolderChoice;
+    nextFolderChoice.reset();
+  } else {
+    folder = QFileDialog::getExistingDirectory(nxtgrdResult->window(), caption, lastTargetFolder_);
+  }
+  if (folder.isEmpty() || !QFileInfo(folder).isDir())
+    return {};
+  lastTargetFolder_ = folder;
+  return folder;
+}
+
+void ResultList::reportFailures(const FileOpReport& report) {
+  if (report.failures.empty())
+    return;
+  // The first few are enough to see what went wrong; the count tells the rest.
+  constexpr size_t kShown = 10;
+  QStringList lines;
+  for (size_t i = 0; i < report.failures.size() && i < kShown; ++i)
+    lines.append(QString::fromStdString(report.failures[i]));
+  if (report.failures.size() > kShown)
+    lines.append(QStringLiteral("... and %1 more").arg(report.failures.size() - kShown));
+  showError(QStringLiteral("%1 of the selected entries could not be handled:\n%2")
+                .arg(report.failures.size())
+                .arg(lines.join(u'\n')));
+}
+
+void ResultList::btnCopyFilesClick() {
+  const std::vector<FileOpItem> items = selectedItems();
+  if (items.empty())
+    return;
+  const QString target = chooseTargetFolder(form_.btnCopyFiles->text());
+  if (target.isEmpty())
+    return;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  FileOpReport report;
+  copyEntries(items, QFile::encodeName(target).toStdString(), report);
+  QApplication::restoreOverrideCursor();
+  reportFailures(report);
+}
+
+void ResultList::btnMoveFilesClick() {
+  const std::vector<FileOpItem> items = selectedItems();
+  if (items.empty())
+    return;
+  const QString target = chooseTargetFolder(form_.btnMoveFiles->text());
+  if (target.isEmpty())
+    return;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  FileOpReport report;
+  moveEntries(items, QFile::encodeName(target).toStdString(), report);
+  QApplication::restoreOverrideCursor();
+  reportFailures(report);
+}
+
+void ResultList::btnDeleteFilesClick() {
+  if (selectedRows().empty())
+    return;
+  if (!deleteFilesForm_)
+    deleteFilesForm_ = new TDeleteFilesForm(nxtgrdResult->window());
+  deleteFilesForm_->prepare(form_.btnDeleteFiles->text());
+  const int answer = TMainForm::modalHook ? TMainForm::modalHook(deleteFilesForm_) : deleteFilesForm_->exec();
+  // The selection may have changed while the dialog was open.
+  const std::vector<FileOpItem> items = selectedItems();
+  if (answer != QDialog::Accepted || items.empty())
+    return;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  FileOpReport report;
+  deleteEntries(items, report);
+  QApplication::restoreOverrideCursor();
+  reportFailures(report);
 }
 
 void ResultList::showRowMenu(const QPoint& at) {

@@ -8,6 +8,7 @@
 
 #include "core/DateTime.h"
 #include "core/Text.h"
+#include "results/FileOperations.h"
 #include "settings/InterfaceTexts.h"
 
 class QAction;
@@ -26,6 +27,8 @@ class TMainForm;
 // "Selected:") and gauge, the "All" / "None" buttons, opening, dragging and
 // the context menu of rows, the column menu MenuHeaderResults, and the
 // "Clipboard" and "Export" buttons.
+class TDeleteFilesForm;
+
 class ResultList : public QObject {
   Q_OBJECT
 public:
@@ -67,6 +70,8 @@ public:
   // cancels it); error messages go to `messageHook` instead of a box; opened
   // URLs go to `openHook` instead of the desktop.
   static std::optional<QString> nextSaveFileName;
+  // As nextSaveFileName, for the folder chooser of "Copy" and "Move".
+  static std::optional<QString> nextFolderChoice;
   static std::function<void(const QString&)> messageHook;
   static std::function<void(const QUrl&)> openHook;
 
@@ -84,10 +89,22 @@ private:
   void copyPaths();
   void moveToTrash();
   void openContainingFolder();
+  // The button row's operations on the selected rows (on the disk only).
+  void btnOpenFolderClick();
+  void btnCopyFilesClick();
+  void btnMoveFilesClick();
+  void btnDeleteFilesClick();
+  // The selected rows as items for the file operations, in row order.
+  std::vector<FileOpItem> selectedItems() const;
+  // The target of a copy or move: empty when cancelled or not a folder.
+  QString chooseTargetFolder(const QString& caption);
+  void reportFailures(const FileOpReport& report);
 
   TMainForm& form_;
   ResultTableModel* model_ = nullptr;
   int64_t selectedSizeTotal_ = 0;
+  QString lastTargetFolder_;  // where the folder chooser opens next
+  TDeleteFilesForm* deleteFilesForm_ = nullptr;
   std::vector<QAction*> columnActions_;
   std::vector<std::pair<QAction*, TextId>> menuCaptions_;
   // The column and order the rows were last sorted by (-1: as delivered).

@@ -75,6 +75,7 @@ private slots:
   void openingManyRowsAsksFirst();
   void batchesFollowTheChooserOrder();
   void numberColumnWidensToItsNumbers();
+  void buttonRowOpensCopiesMovesAndDeletes();
 };
 
 void TestResults::rowsFromIndexLines() {
@@ -362,6 +363,70 @@ void TestResults::rowMenuActsOnTheSelection() {
   QVERIFY(fileExists(dir + "keep.txt"));
   QVERIFY(fileExists(w.home / "share/Trash/files/drop me.txt"));
   QCOMPARE(list.model()->rowCount(), 2);
+}
+
+void TestResults::buttonRowOpensCopiesMovesAndDeletes() {
+  SearchWindow w;
+  ResultList& list = *w.form.searchTab->results();
+  const std::string dir = w.home / "files/";
+  test::writeFile(dir + "a.txt", "file");
+  test::writeFile(dir + "sub/inner.txt", "inner");
+  w.addDatabase("Disk", "aaaaaaaaaaaaa", {dir},
+                {{.folder = 0, .name = "a.txt", .size = 4}, {.folder = 0, .name = "sub", .isFolder = true}});
+  searchAll(w);
+  QCOMPARE(list.model()->rowCount(), 2);
+  selectRows(list.nxtgrdResult, {0, 1});
+  for (QPushButton* b : {w.form.btnOpenFolder, w.form.btnCopyFiles, w.form.btnMoveFiles, w.form.btnDeleteFiles})
+    QVERIFY(b->isEnabled());
+
+  // "Open": the containing folder, once per selected row.
+  QList<QUrl> opened;
+  ResultList::openHook = [&](const QUrl& url) { opened.append(url); };
+  w.form.btnOpenFolder->click();
+  ResultList::openHook = nullptr;
+  const QUrl folderUrl = QUrl::fromLocalFile(QString::fromStdString(dir));
+  QCOMPARE(opened, (QList<QUrl>{folderUrl, folderUrl}));
+
+  // "Copy": a cancelled choice does nothing; a folder row copies its tree.
+  ResultList::nextFolderChoice = QString();
+  w.form.btnCopyFiles->click();
+  const std::string copies = w.home / "copies/", moved = w.home / "moved/";
+  test::makeDirs(copies);
+  test::makeDirs(moved);
+  ResultList::nextFolderChoice = QString::fromStdString(copies);
+  w.form.btnCopyFiles->click();
+  QCOMPARE(test::readFile(copies + "a.txt"), std::string("file"));
+  QCOMPARE(test::readFile(copies + "sub/inner.txt"), std::string("inner"));
+  QVERIFY(fileExists(dir + "a.txt"));
+
+  // "Delete" asks first, with the button's caption; declining keeps all.
+  QDialog* asked = nullptr;
+  TMainForm::modalHook = [&](QDialog* d) {
+    asked = d;
+    return int(QDialog::Rejected);
+  };
+  w.form.btnDeleteFiles->click();
+  QVERIFY(asked && asked->objectName() == QLatin1String("TDeleteFilesForm"));
+  QCOMPARE(asked->windowTitle(), w.form.btnDeleteFiles->text());
+  QVERIFY(fileExists(dir + "a.txt") && fileExists(dir + "sub/inner.txt"));
+
+  // "Move": the sources go; the rows stay listed.
+  ResultList::nextFolderChoice = QString::fromStdString(moved);
+  w.form.btnMoveFiles->click();
+  QVERIFY(!fileExists(dir + "a.txt") && !fileExists(dir + "sub/inner.txt"));
+  QCOMPARE(test::readFile(moved + "sub/inner.txt"), std::string("inner"));
+  QCOMPARE(list.model()->rowCount(), 2);
+
+  // Deleting rows whose files are gone names them instead of keeping quiet.
+  QStringList messages;
+  ResultList::messageHook = [&](const QString& m) { messages.append(m); };
+  TMainForm::modalHook = [](QDialog*) { return int(QDialog::Accepted); };
+  w.form.btnDeleteFiles->click();
+  ResultList::messageHook = nullptr;
+  test::answerModalDialogsNo();
+  QCOMPARE(messages.size(), 1);
+  QVERIFY2(messages[0].startsWith(QStringLiteral("2 of the selected")) && messages[0].contains("a.txt"),
+           qPrintable(messages[0]));
 }
 
 void TestResults::statusLineInFifths() {
