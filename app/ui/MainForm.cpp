@@ -30,6 +30,7 @@
 #include "ui/CollapsibleSplitter.h"
 #include "ui/HelpForm.h"
 #include "ui/StatusHints.h"
+#include "ui/TrayIcon.h"
 #include "ui/UiText.h"
 
 namespace mrv {
@@ -124,6 +125,7 @@ TMainForm::TMainForm(AppPaths programPaths, QWidget* parent)
   FormCreate();
   searchTab = new SearchTab(*this);
   statusHints = new StatusHints(this, tntpnlPanelInfo, tntpnlInfoIndex);
+  tray = new TrayIcon(*this);
 }
 
 void TMainForm::HelpClick() {

@@ -35,6 +35,7 @@ class TEditForm;
 class TExportForm;
 class THelpForm;
 class StatusHints;
+class TrayIcon;
 class TNewForm;
 class TStopIndexForm;
 class SearchTab;
@@ -187,6 +188,7 @@ public:
   TExportForm* ExportForm = nullptr;  // made when "Export" is first pressed
   THelpForm* HelpForm = nullptr;      // made when "Help" is first pressed
   StatusHints* statusHints = nullptr;
+  TrayIcon* tray = nullptr;
 
   bool HiddenInTray = false;  // the tray sets it when the window hides there
   QTimer* tmrScheduled = nullptr;
@@ -198,6 +200,7 @@ protected:
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

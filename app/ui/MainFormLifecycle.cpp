@@ -17,6 +17,7 @@
 #include "settings/BootForm.h"
 #include "ui/MainForm.h"
 #include "ui/Messages.h"
+#include "ui/TrayIcon.h"
 #include "ui/UiText.h"
 
 namespace mrv {
@@ -115,15 +116,24 @@ void TMainForm::firstRunCheck() {
 
 void TMainForm::closeEvent(QCloseEvent* event) {
   // With "Minimize to Tray Icon on Exit" on, only the tray's "Exit" or a
-  // shutdown closes; otherwise the window goes to the tray.
-  if (settings->MinimizeToTray && runState.HideOnClose && !runState.ShutdownPending) {
+  // shutdown closes; otherwise the window goes to the tray. Without a tray
+  // on this desktop the close goes ahead: a hidden window could not come back.
+  if (settings->MinimizeToTray && runState.HideOnClose && !runState.ShutdownPending && tray->hideWindow()) {
     event->ignore();
-    HiddenInTray = true;
-    hide();
     return;
   }
   closeDown();
   event->accept();
+}
+
+void TMainForm::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  // Minimising sends the window to the tray, where there is one.
+  if (event->type() == QEvent::WindowStateChange && isMinimized() && isVisible())
+    QTimer::singleShot(0, tray, [this] {
+      if (isMinimized())
+        tray->hideWindow();
+    });
 }
 
 void TMainForm::closeDown() {

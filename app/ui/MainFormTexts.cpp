@@ -15,6 +15,7 @@
 #include "search/SearchTab.h"
 #include "settings/BootForm.h"
 #include "ui/MainForm.h"
+#include "ui/TrayIcon.h"
 #include "ui/UiText.h"
 
 namespace mrv {
@@ -83,6 +84,8 @@ void TMainForm::applyTexts() {
   BootForm->retranslate();
   if (searchTab)
     searchTab->retranslate();
+  if (tray)
+    tray->retranslate();
 }
 
 }  // namespace mrv

@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSystemTrayIcon>
 #include <QTableView>
 #include <QToolButton>
 #include <QtTest>
@@ -25,6 +26,7 @@
 #include "ui/MainForm.h"
 #include "ui/Messages.h"
 #include "ui/SingleInstance.h"
+#include "ui/TrayIcon.h"
 #include "ui/UiText.h"
 
 using namespace mrv;
@@ -229,18 +231,56 @@ void TestLifecycle::declinedOfferReturnsAtTheNextShow() {
 }
 
 void TestLifecycle::closeGoesToTheTrayWhenAsked() {
-  test::TempDir home;
-  TMainForm form(AppPaths::forFolder(home.path()));
-  form.startUp();
-  form.settings->MinimizeToTray = true;
-  form.show();
-  QVERIFY(!form.close());
-  QVERIFY(form.isHidden());
-  QVERIFY(!fileExists(home / "ini/MRV.INI"));
-  // A shutdown closes for real.
-  form.runState.ShutdownPending = true;
-  QVERIFY(form.close());
-  QVERIFY(fileExists(home / "ini/MRV.INI"));
+  TrayIcon::availableForTest = true;
+  {
+    test::TempDir home;
+    TMainForm form(AppPaths::forFolder(home.path()));
+    form.startUp();
+    form.settings->MinimizeToTray = true;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(!form.close());
+    QVERIFY(form.isHidden() && form.HiddenInTray);
+    QVERIFY(form.tray->CoolTrayIcon->isVisible());
+    QVERIFY(!fileExists(home / "ini/MRV.INI"));
+    // A click on the icon brings it back; "Hide MRV" sends it away again.
+    form.tray->clicked();
+    QVERIFY(form.isVisible() && !form.HiddenInTray);
+    form.tray->HideMorvane1->trigger();
+    QVERIFY(form.isHidden() && form.HiddenInTray);
+    form.tray->tntmntmPopupMenuMinimize->trigger();
+    QVERIFY(form.isVisible() && !form.HiddenInTray);
+    // Minimising goes to the tray too.
+    form.showMinimized();
+    QTRY_VERIFY(form.isHidden() && form.HiddenInTray);
+    // "Exit" ends the program and writes the settings.
+    form.tray->Exit1->trigger();
+    QVERIFY(!form.runState.HideOnClose);
+    QVERIFY(fileExists(home / "ini/MRV.INI"));
+  }
+  {
+    // A shutdown closes for real.
+    test::TempDir home;
+    TMainForm form(AppPaths::forFolder(home.path()));
+    form.startUp();
+    form.settings->MinimizeToTray = true;
+    form.show();
+    form.runState.ShutdownPending = true;
+    QVERIFY(form.close());
+    QVERIFY(fileExists(home / "ini/MRV.INI"));
+  }
+  TrayIcon::availableForTest = false;
+  {
+    // No tray on this desktop: the close goes ahead, the window cannot vanish.
+    test::TempDir home;
+    TMainForm form(AppPaths::forFolder(home.path()));
+    form.startUp();
+    form.settings->MinimizeToTray = true;
+    form.show();
+    QVERIFY(form.close());
+    QVERIFY(fileExists(home / "ini/MRV.INI"));
+  }
+  TrayIcon::availableForTest.reset();
 }
 
 void TestLifecycle::secondInstanceHandsOverAndEnds() {
