@@ -63,8 +63,8 @@ int main(int argc, char* argv[]) {
   }
 
   window.startUp();
-  // scripts/screenshot.sh picks the tab (or the help window) to show, and a
-  // query to run, this way.
+  // scripts/screenshot.sh picks the tab (or the help or setup window) to
+  // show, and a query to run, this way.
   if (qEnvironmentVariable("MORVANE_SCREENSHOT_TAB") == QLatin1String("index"))
     window.TntPageControl1->setCurrentWidget(window.tntTabIndex);
   window.show();
@@ -74,5 +74,7 @@ int main(int argc, char* argv[]) {
   }
   if (qEnvironmentVariable("MORVANE_SCREENSHOT_TAB") == QLatin1String("help"))
     QTimer::singleShot(0, window.TntLabel2, &QToolButton::click);
+  if (qEnvironmentVariable("MORVANE_SCREENSHOT_TAB") == QLatin1String("setup"))
+    QTimer::singleShot(0, window.TntLabel1, &QToolButton::click);
   return app.exec();
 }

@@ -4,7 +4,7 @@
 #   search.png   the Search tab, and index.png the Index tab, of a program
 #                folder with two databases (made and indexed with mrv)
 #   results.png  the Search tab after a search for "*.cpp" in them
-#   help.png     the help window
+#   help.png     the help window, setup.png the setup dialog
 # Usage: scripts/screenshot.sh [BUILD_DIR] [OUT_DIR]
 # MORVANE_HOME, when set, is used for the two tab shots instead of the
 # example folder (the user's own catalogue is never touched otherwise).
@@ -39,3 +39,4 @@ shoot search "$MORVANE_HOME" search
 shoot index "$MORVANE_HOME" index
 shoot results "$MORVANE_HOME" search "*.cpp"
 shoot help "$MORVANE_HOME" help
+shoot setup "$MORVANE_HOME" setup

@@ -2,6 +2,7 @@
 // state at close; the window state; the language.
 #include <QAction>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 #include <QTableView>
 
@@ -101,16 +102,7 @@ void TMainForm::readINI() {
     showErrorMessage(this, QString::fromStdString(s.message()));
   const AppSettings& st = *settings;
 
-  // Fonts of the main window and its dialogs (not the welcome dialog).
-  if (!st.FontName.empty()) {
-    QFont f = font();
-    f.setFamily(qs(st.FontName));
-    int32_t points = 0;
-    if (parseInt32(st.FontSize, points) && points > 0)
-      f.setPointSize(points);
-    for (QWidget* w : std::initializer_list<QWidget*>{this, NewForm, EditForm, DeleteForm, StopIndexForm})
-      w->setFont(f);
-  }
+  applyFonts();
 
   applyColumns(NextGrid3, MenuHeaderIndex, st.CatalogueColumns, kCatalogueColumns);
   if (nxtgrdSelectDBSearch->model())
@@ -191,6 +183,21 @@ void TMainForm::writeINI() {
     showErrorMessage(this, QString::fromStdString(s.message()));
 }
 
+void TMainForm::applyFonts() {
+  // Fonts of the main window and its dialogs (not the welcome dialog).
+  const AppSettings& st = *settings;
+  if (st.FontName.empty() && st.FontSize.empty())
+    return;
+  QFont f = font();
+  if (!st.FontName.empty())
+    f.setFamily(qs(st.FontName));
+  int32_t points = 0;
+  if (parseInt32(st.FontSize, points) && points > 0)
+    f.setPointSize(points);
+  for (QWidget* w : std::initializer_list<QWidget*>{this, NewForm, EditForm, DeleteForm, StopIndexForm})
+    w->setFont(f);
+}
+
 void TMainForm::MaxMinNorWindows() {
   const AppSettings& st = *settings;
   const bool normalOrMin = st.ExitState == u"wsNormal" || st.ExitState == u"wsMinimized";
@@ -214,9 +221,15 @@ bool TMainForm::ChangeLanguage(const Text& fileName) {
     showErrorMessage(this, QString::fromStdString(s.message()));
     return false;
   }
+  const bool fromSetup = LanguageChangedInSetup;
+  LanguageChangedInSetup = false;
   if (!change.found)
     return false;
   applyTexts();
+  if (fromSetup) {
+    tntpnlPanelInfo->setText(qText("06000600"_text));
+    tntpnlInfoIndex->setText(qText("06000600"_text));
+  }
   return true;
 }
 

@@ -26,6 +26,7 @@
 #include "search/SearchTab.h"
 #include "settings/AppSettings.h"
 #include "settings/BootForm.h"
+#include "settings/SetupForm.h"
 #include "ui/BusyIndicator.h"
 #include "ui/CollapsibleSplitter.h"
 #include "ui/HelpForm.h"
@@ -105,7 +106,7 @@ TMainForm::TMainForm(AppPaths programPaths, QWidget* parent)
     b->setIcon(style()->standardIcon(icon));
     b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     b->setAutoRaise(true);
-    // The setup and about windows are not part of this program yet.
+    // The about window is not part of this program yet.
     b->setEnabled(false);
     links->addWidget(b);
     return b;
@@ -114,7 +115,9 @@ TMainForm::TMainForm(AppPaths programPaths, QWidget* parent)
   TntLabel1 = link("TntLabel1", QStringLiteral("Setup"), QStyle::SP_FileDialogDetailedView);
   TntLabel2 = link("TntLabel2", QStringLiteral("Help"), QStyle::SP_DialogHelpButton);
   TntLabel3 = link("TntLabel3", QStringLiteral("About"), QStyle::SP_MessageBoxInformation);
+  TntLabel1->setEnabled(true);
   TntLabel2->setEnabled(true);
+  connect(TntLabel1, &QToolButton::clicked, this, &TMainForm::SetupClick);
   connect(TntLabel2, &QToolButton::clicked, this, &TMainForm::HelpClick);
   TntPanel3->raise();
 
@@ -126,6 +129,14 @@ TMainForm::TMainForm(AppPaths programPaths, QWidget* parent)
   searchTab = new SearchTab(*this);
   statusHints = new StatusHints(this, tntpnlPanelInfo, tntpnlInfoIndex);
   tray = new TrayIcon(*this);
+}
+
+void TMainForm::SetupClick() {
+  if (!SetupForm)
+    SetupForm = new TSetupForm(*this);
+  SetupForm->retranslate();
+  SetupForm->prepare();
+  runModal(SetupForm);
 }
 
 void TMainForm::HelpClick() {

@@ -36,6 +36,7 @@ class TExportForm;
 class THelpForm;
 class StatusHints;
 class TrayIcon;
+class TSetupForm;
 class TNewForm;
 class TStopIndexForm;
 class SearchTab;
@@ -85,6 +86,9 @@ public:
   void btnImportClick();
   void btnExportClick();
   void HelpClick();
+  void SetupClick();
+  // The font of the settings (family, size) on every window that follows it.
+  void applyFonts();
   void tmrScheduledTimer();
   // The first-run check of a shown window (welcome dialog, default database).
   void firstRunCheck();
@@ -189,6 +193,10 @@ public:
   THelpForm* HelpForm = nullptr;      // made when "Help" is first pressed
   StatusHints* statusHints = nullptr;
   TrayIcon* tray = nullptr;
+  TSetupForm* SetupForm = nullptr;  // made when "Setup" is first pressed
+  // Set by a language chosen in the setup dialog; the change then shows
+  // its hint in the information lines.
+  bool LanguageChangedInSetup = false;
 
   bool HiddenInTray = false;  // the tray sets it when the window hides there
   QTimer* tmrScheduled = nullptr;

@@ -1,0 +1,63 @@
+#pragma once
+// TSetupForm: language, font and size of all windows, "Minimize to Tray Icon
+// on Exit", the result list's coloured lines and original icons, and the
+// resets of the two search histories. Language, font, size and the result
+// options take effect at once; "Ok" keeps them, "Cancel" puts back what was
+// in effect when the dialog opened; the close box keeps what was applied
+// and leaves the tray option as it was. Values live in AppSettings and are
+// written when the program ends.
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+
+namespace mrv {
+
+class TMainForm;
+
+class TSetupForm : public QDialog {
+  Q_OBJECT
+public:
+  explicit TSetupForm(TMainForm& form);
+
+  // Fills the lists from the settings in effect and remembers them as the
+  // values "Cancel" goes back to; run each time the dialog opens.
+  void prepare();
+  void retranslate();
+
+  QLabel* tntpnl4 = nullptr;  // the translation credit line
+  QLabel* lblLanguage = nullptr;
+  QLabel* lblFont = nullptr;
+  QLabel* lblSize = nullptr;
+  QComboBox* nxCbbLanguage = nullptr;
+  QComboBox* cbbFont = nullptr;
+  QComboBox* nxCbbSizeFont = nullptr;
+  QCheckBox* chk1 = nullptr;  // Minimize to Tray Icon on Exit
+  QCheckBox* chkColorText = nullptr;
+  QCheckBox* chkIconsMRV = nullptr;
+  QPushButton* btn3 = nullptr;  // Clear History of Search
+  QPushButton* btn1 = nullptr;  // Clear History of Content
+  QPushButton* TntButton1 = nullptr;  // Ok
+  QPushButton* TntButton2 = nullptr;  // Cancel
+
+private:
+  void languageChanged();
+  void fontChanged();
+  void sizeChanged();
+  void colorTextClicked();
+  void iconsClicked();
+  void okClick();
+  void cancelClick();
+
+  TMainForm& form_;
+  bool FillingSetupLists = false;
+  bool noneEntry_ = false;  // the list starts with "Select Your Language"
+  struct Opening {
+    int language = 0, font = -1, size = -1;
+    bool tray = false, colored = false, icons = false;
+  } opening_;
+};
+
+}  // namespace mrv

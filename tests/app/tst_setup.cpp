@@ -1,0 +1,135 @@
+// The setup dialog: language, font size, result options and the tray option
+// applied at once, "Cancel" and the close box, and the history resets.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QtTest>
+
+#include "catalogue/EditForm.h"
+#include "core/TextFile.h"
+#include "results/ResultList.h"
+#include "results/ResultTableModel.h"
+#include "search/SearchTab.h"
+#include "search/TSearchPanel.h"
+#include "settings/AppSettings.h"
+#include "settings/InterfaceTexts.h"
+#include "settings/SetupForm.h"
+#include "support/TempDir.h"
+#include "ui/MainForm.h"
+
+using namespace mrv;
+
+namespace {
+
+struct Window {
+  test::TempDir home;
+  TMainForm form{AppPaths::forFolder(home.path())};
+  Window() {
+    test::writeFile(home / "lang/Deutsch.lng",
+                    "\xFF\xFE" + test::utf16le("01000000=\"Suche\"\r\n06000600=\"Einstellungen\"\r\n"));
+    test::writeFile(home / "lang/English.lng", "\xFF\xFE" + test::utf16le("01000000=\"Search\"\r\n"));
+    form.startUp();
+  }
+  QString searchTabText() const {
+    return form.TntPageControl1->tabText(form.TntPageControl1->indexOf(form.tntTabSearch));
+  }
+  // Opens the setup dialog and runs `steps` while it is open.
+  void setup(const std::function<void(TSetupForm&)>& steps) {
+    TMainForm::modalHook = [&](QDialog* d) {
+      steps(*static_cast<TSetupForm*>(d));
+      return d->result();
+    };
+    form.TntLabel1->click();
+    TMainForm::modalHook = [](QDialog*) { return 0; };
+  }
+};
+
+}  // namespace
+
+class TestSetup : public QObject {
+  Q_OBJECT
+private slots:
+  void initTestCase() { TMainForm::modalHook = [](QDialog*) { return 0; }; }
+  void cleanup() { interfaceTexts().resetToBuiltIn(); }
+  void languageAppliesAtOnceAndCancelGoesBack();
+  void sizeAndOptionsCloseBoxOkAndCancel();
+  void historiesGoBackToTheBuiltInItems();
+};
+
+void TestSetup::languageAppliesAtOnceAndCancelGoesBack() {
+  Window w;
+  QVERIFY(w.form.TntLabel1->isEnabled());
+  // No language in effect: the first entry names none; a chosen language
+  // stays after "Cancel", having no file to go back to.
+  w.setup([&](TSetupForm& d) {
+    QCOMPARE(d.nxCbbLanguage->count(), 3);
+    QCOMPARE(d.nxCbbLanguage->itemText(0), QStringLiteral("Select Your Language"));
+    d.nxCbbLanguage->setCurrentText(QStringLiteral("Deutsch"));
+    QCOMPARE(w.searchTabText(), QStringLiteral("Suche"));
+    QCOMPARE(w.form.tntpnlPanelInfo->text(), QStringLiteral("Einstellungen"));
+    d.TntButton2->click();
+  });
+  QCOMPARE(w.searchTabText(), QStringLiteral("Suche"));
+  QCOMPARE(w.form.settings->LanguageFile, Text(u"Deutsch.lng"));
+
+  // A language in effect: only the languages are listed, it is selected,
+  // and "Cancel" brings it back with its texts.
+  w.setup([&](TSetupForm& d) {
+    QCOMPARE(d.nxCbbLanguage->count(), 2);
+    QCOMPARE(d.nxCbbLanguage->currentText(), QStringLiteral("Deutsch"));
+    d.nxCbbLanguage->setCurrentText(QStringLiteral("English"));
+    QCOMPARE(w.searchTabText(), QStringLiteral("Search"));
+    d.TntButton2->click();
+  });
+  QCOMPARE(w.searchTabText(), QStringLiteral("Suche"));
+}
+
+void TestSetup::sizeAndOptionsCloseBoxOkAndCancel() {
+  Window w;
+  ResultTableModel* results = w.form.searchTab->results()->model();
+  // Size 14 and the tray option, then the close box: the size stays, the
+  // tray option does not.
+  w.setup([&](TSetupForm& d) {
+    d.nxCbbSizeFont->setCurrentText(QStringLiteral("14"));
+    QCOMPARE(w.form.font().pointSize(), 14);
+    d.chk1->click();
+    d.reject();
+  });
+  QCOMPARE(w.form.settings->FontSize, Text(u"14"));
+  QCOMPARE(w.form.EditForm->font().pointSize(), 14);
+  QVERIFY(!w.form.settings->MinimizeToTray);
+
+  // Coloured lines at once; "Cancel" takes them back, "Ok" keeps the tray option.
+  w.setup([&](TSetupForm& d) {
+    QCOMPARE(d.nxCbbSizeFont->currentText(), QStringLiteral("14"));
+    d.chkColorText->click();
+    QVERIFY(results->coloredLines());
+    d.TntButton2->click();
+  });
+  QVERIFY(!results->coloredLines() && !w.form.settings->ColoredLines);
+  w.setup([&](TSetupForm& d) {
+    d.chk1->click();
+    d.TntButton1->click();
+  });
+  QVERIFY(w.form.settings->MinimizeToTray);
+}
+
+void TestSetup::historiesGoBackToTheBuiltInItems() {
+  Window w;
+  TSearchPanel* panel = w.form.searchTab->panel();
+  test::writeFile(w.home / "ini/search.ini", "\xFF\xFE" + test::utf16le("mine\r\n"));
+  panel->loadHistories(w.home / "ini/");
+  panel->nxCbbSearch->setEditText(QStringLiteral("typed"));
+  w.setup([&](TSetupForm& d) { d.btn3->click(); });
+  QVERIFY(!fileExists(w.home / "ini/search.ini"));
+  QCOMPARE(panel->nxCbbSearch->currentText(), QStringLiteral("typed"));
+  QCOMPARE(panel->nxCbbSearch->count(), 9);
+  QCOMPARE(panel->nxCbbSearch->itemText(4), QStringLiteral("c v pdf"));
+}
+
+QTEST_MAIN(TestSetup)
+#include "tst_setup.moc"
