@@ -12,19 +12,13 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include "ui/Named.h"
 #include "ui/UiText.h"
 
 namespace mrv {
 
 std::function<QString()> DatabaseForm::chooseFolderHook;
 
-namespace {
-template <class W>
-W* named(W* widget, const char* name) {
-  widget->setObjectName(QLatin1String(name));
-  return widget;
-}
-}  // namespace
 
 DateTime dateTimeFromQt(const QDateTime& value) {
   const QDate d = value.date();

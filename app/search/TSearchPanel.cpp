@@ -22,6 +22,7 @@
 
 #include "core/TextFile.h"
 #include "search/SearchRequest.h"
+#include "ui/Named.h"
 #include "ui/UiText.h"
 
 namespace mrv {
@@ -53,12 +54,6 @@ const char16_t* const kBuiltInContentItems[] = {u"John",           u"Blue",     
 
 constexpr int kVisibleItems = 16;
 constexpr int kRowHeight = 21;
-
-template <class W>
-W* named(W* widget, const char* name) {
-  widget->setObjectName(QLatin1String(name));
-  return widget;
-}
 
 QStringList itemsOf(const QComboBox* box) {
   QStringList items;

@@ -17,6 +17,7 @@
 #include "settings/AppSettings.h"
 #include "settings/LanguageFile.h"
 #include "ui/MainForm.h"
+#include "ui/Named.h"
 #include "ui/UiText.h"
 
 namespace mrv {
@@ -27,12 +28,6 @@ QFrame* separator(QWidget* parent) {
   line->setFrameShape(QFrame::HLine);
   line->setFrameShadow(QFrame::Sunken);
   return line;
-}
-
-template <typename W>
-W* named(W* w, const char* name) {
-  w->setObjectName(QLatin1String(name));
-  return w;
 }
 
 // "ignoring the case of the letters a to z" only.

@@ -30,6 +30,7 @@
 #include "ui/BusyIndicator.h"
 #include "ui/CollapsibleSplitter.h"
 #include "ui/HelpForm.h"
+#include "ui/Named.h"
 #include "ui/StatusHints.h"
 #include "ui/TrayIcon.h"
 #include "ui/UiText.h"
@@ -45,12 +46,6 @@ constexpr int kSplitterWidth = 14;
 constexpr int kPreviewButton = 250;
 // The preview opens to this width the first time its button is used.
 constexpr int kPreviewOpenSize = 173;
-
-template <class W>
-W* named(W* widget, const char* name) {
-  widget->setObjectName(QLatin1String(name));
-  return widget;
-}
 
 QLabel* statusPanel(QWidget* parent, const char* name) {
   auto* label = named(new QLabel(parent), name);
