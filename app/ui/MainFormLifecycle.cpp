@@ -129,7 +129,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 void TMainForm::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   // Minimising sends the window to the tray, where there is one.
-  if (event->type() == QEvent::WindowStateChange && isMinimized() && isVisible())
+  if (tray && event->type() == QEvent::WindowStateChange && isMinimized() && isVisible())
     QTimer::singleShot(0, tray, [this] {
       if (isMinimized())
         tray->hideWindow();
