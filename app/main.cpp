@@ -5,6 +5,7 @@
 #include <QSessionManager>
 #include <QSocketNotifier>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTimer>
 #include <QToolButton>
 
@@ -13,8 +14,10 @@
 #include <unistd.h>
 
 #include "core/Format.h"
+#include "results/ResultList.h"
 #include "search/SearchTab.h"
 #include "search/TSearchPanel.h"
+#include "ui/CollapsibleSplitter.h"
 #include "ui/MainForm.h"
 #include "ui/SingleInstance.h"
 
@@ -74,6 +77,10 @@ int main(int argc, char* argv[]) {
   }
   if (qEnvironmentVariable("MORVANE_SCREENSHOT_TAB") == QLatin1String("help"))
     QTimer::singleShot(0, window.TntLabel2, &QToolButton::click);
+  if (qEnvironmentVariable("MORVANE_SCREENSHOT_TAB") == QLatin1String("preview")) {
+    window.jvntscpspltrSpliterPreview->setCollapsed(false);
+    QTimer::singleShot(1500, &window, [&window] { window.searchTab->results()->nxtgrdResult->selectRow(0); });
+  }
   if (qEnvironmentVariable("MORVANE_SCREENSHOT_TAB") == QLatin1String("setup"))
     QTimer::singleShot(0, window.TntLabel1, &QToolButton::click);
   return app.exec();

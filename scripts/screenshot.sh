@@ -4,6 +4,7 @@
 #   search.png   the Search tab, and index.png the Index tab, of a program
 #                folder with two databases (made and indexed with mrv)
 #   results.png  the Search tab after a search for "*.cpp" in them
+#   preview.png  that search with the preview open on its first row
 #   help.png     the help window, setup.png the setup dialog
 # Usage: scripts/screenshot.sh [BUILD_DIR] [OUT_DIR]
 # MORVANE_HOME, when set, is used for the two tab shots instead of the
@@ -38,5 +39,6 @@ fi
 shoot search "$MORVANE_HOME" search
 shoot index "$MORVANE_HOME" index
 shoot results "$MORVANE_HOME" search "*.cpp"
+shoot preview "$MORVANE_HOME" preview "*.cpp"
 shoot help "$MORVANE_HOME" help
 shoot setup "$MORVANE_HOME" setup

@@ -563,6 +563,8 @@ void ResultList::btnMoveFilesClick() {
   const QString target = chooseTargetFolder(form_.btnMoveFiles->text());
   if (target.isEmpty())
     return;
+  if (beforeFilesChange)
+    beforeFilesChange(items);
   QApplication::setOverrideCursor(Qt::WaitCursor);
   FileOpReport report;
   moveEntries(items, QFile::encodeName(target).toStdString(), report);
@@ -581,6 +583,8 @@ void ResultList::btnDeleteFilesClick() {
   const std::vector<FileOpItem> items = selectedItems();
   if (answer != QDialog::Accepted || items.empty())
     return;
+  if (beforeFilesChange)
+    beforeFilesChange(items);
   QApplication::setOverrideCursor(Qt::WaitCursor);
   FileOpReport report;
   deleteEntries(items, report);

@@ -65,6 +65,8 @@ public:
   // Lets the Search tab record the grid (30) and the export (46) as the
   // control used last.
   std::function<void(int)> recordFocus;
+  // Called before the selected entries are moved or deleted on the disk.
+  std::function<void(const std::vector<FileOpItem>&)> beforeFilesChange;
 
   // Test hooks. A set answer replaces the save dialog once (an empty string
   // cancels it); error messages go to `messageHook` instead of a box; opened

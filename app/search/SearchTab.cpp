@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -22,6 +23,7 @@
 #include "core/RunState.h"
 #include "indexing/IndexRun.h"
 #include "indexing/QtMainThread.h"
+#include "results/PreviewPanel.h"
 #include "results/ResultList.h"
 #include "results/ResultTableModel.h"
 #include "search/ChooserTableModel.h"
@@ -87,6 +89,17 @@ SearchTab::SearchTab(TMainForm& form)
   results_ = new ResultList(form, this);
   results_->recordFocus = [this](int code) { panel_->LastFocusCode = code; };
   connect(results_->model(), &ResultTableModel::batchAppended, this, &SearchTab::showBatchCount);
+  preview_ = new PreviewPanel(form, *results_, this);
+  QItemSelectionModel* selection = results_->nxtgrdResult->selectionModel();
+  connect(selection, &QItemSelectionModel::selectionChanged, preview_, &PreviewPanel::selectionChanged);
+  connect(selection, &QItemSelectionModel::currentRowChanged, preview_, &PreviewPanel::selectionChanged);
+  // A file about to be moved or deleted is let go of first.
+  results_->beforeFilesChange = [this](const std::vector<FileOpItem>& items) {
+    const std::string shown = preview_->shownPath().toStdString();
+    for (const FileOpItem& item : items)
+      if (!shown.empty() && (shown == item.path || shown.starts_with(item.path + "/")))
+        preview_->closeViewer();
+  };
 
   buildChooser();
   form.NextGrid3->viewport()->installEventFilter(
@@ -215,6 +228,9 @@ void SearchTab::startOrStop() {
   }
   results_->resetForSearch();
   foundPhrases_.clear();
+  preview_->closeViewer();
+  preview_->clearThumbnails();
+  preview_->setFindWords({});
   form_.nxprgrsSearch->setValue(0);
   form_.runState.SearchRunning = true;
   form_.runState.SearchStop = false;
@@ -328,6 +344,7 @@ void SearchTab::searchFinished(const SearchEnd& end) {
   form_.nxbsyBusySearch2->stop();
   for (const Text& phrase : end.FoundPhrases)
     foundPhrases_.append(qs(phrase));
+  preview_->setFindWords(foundPhrases_);
   // The worker returns from this hand-over and ends; join it afterwards.
   QTimer::singleShot(0, this, [this] { reapWorker(); });
   emit searchFinishedSignal();

@@ -15,6 +15,7 @@ namespace mrv {
 
 class ChooserTableModel;
 class MainThread;
+class PreviewPanel;
 class ResultList;
 class TMainForm;
 class TSearchPanel;
@@ -39,6 +40,7 @@ public:
 
   TSearchPanel* panel() const { return panel_; }
   ResultList* results() const { return results_; }
+  PreviewPanel* preview() const { return preview_; }
   ChooserTableModel* chooserModel() const { return chooserModel_; }
   QMenu* popSelectDB = nullptr;  // the chooser's column menu
 
@@ -91,6 +93,7 @@ private:
   TMainForm& form_;
   TSearchPanel* panel_ = nullptr;
   ResultList* results_ = nullptr;
+  PreviewPanel* preview_ = nullptr;
   ChooserTableModel* chooserModel_ = nullptr;
   QSortFilterProxyModel* chooserSorted_ = nullptr;
   MainThread& handOver_;

@@ -1,0 +1,159 @@
+// The preview beside the result grid: which file it shows and how, the
+// track bar, the search bar, thumbnails, and letting go of files.
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QtTest>
+
+#include "results/PreviewPanel.h"
+#include "results/ResultList.h"
+#include "results/ResultTableModel.h"
+#include "search/TSearchPanel.h"
+#include "tst_searchFixture.h"
+#include "ui/CollapsibleSplitter.h"
+
+using namespace mrv;
+using mrv::test::SearchWindow;
+
+namespace {
+
+// A window with the preview open and a database of a text, a picture,
+// binary data and a folder, all listed by a search.
+struct PreviewWindow : SearchWindow {
+  std::string dir = home / "files/";
+  PreviewPanel* preview = nullptr;
+  PreviewWindow() {
+    test::writeFile(dir + "notes.txt", "first line\nthe pizza is here\nlast line\n");
+    test::writeFile(dir + "data.bin", std::string("\x01\x02\0\x03 abc", 8));
+    test::makeDirs(dir + "sub");
+    QImage picture(300, 200, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    picture.save(QString::fromStdString(dir + "pic.png"));
+    addDatabase("Disk", "aaaaaaaaaaaaa", {dir},
+                {{.name = "data.bin", .size = 8}, {.name = "notes.txt", .size = 41}, {.name = "pic.png", .size = 1},
+                 {.name = "sub", .isFolder = true}});
+    form.resize(1200, 700);
+    form.show();
+    form.jvntscpspltrSpliterPreview->setCollapsed(false);
+    if (!QTest::qWaitForWindowExposed(&form))
+      qWarning("the window was not exposed");
+    form.searchTab->panel()->nxCbbSearch->setEditText(QStringLiteral("*"));
+    form.searchTab->panel()->BitBttnSearch->click();
+    form.searchTab->waitForSearch();
+    preview = form.searchTab->preview();
+  }
+  // Makes the row of this name the only selected and current one.
+  void select(const char* name) {
+    ResultList& list = *form.searchTab->results();
+    for (int row = 0; row < list.model()->rowCount(); ++row)
+      if (list.model()->name(row) == fromUtf8(name)) {
+        list.nxtgrdResult->setCurrentIndex(list.model()->index(row, 0));
+        list.nxtgrdResult->selectRow(row);
+        return;
+      }
+    QFAIL(name);
+  }
+};
+
+}  // namespace
+
+class TestPreview : public QObject {
+  Q_OBJECT
+private slots:
+  void initTestCase() { test::answerModalDialogsNo(); }
+  void autoShowsTextPictureOrBytesAndFoldersCloseIt();
+  void trackBarZoomsPicturesAndSizesText();
+  void searchBarFindsInTheText();
+  void thumbnailsForTheSelection();
+  void aCollapsedPanelAndADeleteLetGo();
+};
+
+void TestPreview::autoShowsTextPictureOrBytesAndFoldersCloseIt() {
+  PreviewWindow w;
+  QCOMPARE(w.form.searchTab->results()->model()->rowCount(), 4);
+  w.select("notes.txt");
+  QCOMPARE(w.preview->shownPath(), QString::fromStdString(w.dir + "notes.txt"));
+  QVERIFY(w.preview->textView->toPlainText().contains(QStringLiteral("the pizza is here")));
+  QVERIFY(w.preview->tntpnl18->isVisibleTo(w.preview->tntpnl18->parentWidget()));
+  w.select("pic.png");
+  QVERIFY(w.preview->showingImage());
+  QCOMPARE(w.preview->TntTrackBar1->value(), 4);
+  QVERIFY(!w.preview->tntpnl18->isVisibleTo(w.preview->tntpnl18->parentWidget()));
+  w.select("data.bin");
+  QVERIFY(w.preview->textView->toPlainText().startsWith(QStringLiteral("00000000  01 02 00 03 20 61 62 63")));
+  w.select("sub");
+  QVERIFY(w.preview->shownPath().isEmpty());
+  // A mode chosen in the menu reopens the file in it.
+  w.select("notes.txt");
+  w.preview->chooseMode(PreviewPanel::Mode::Hex);
+  QVERIFY(w.preview->textView->toPlainText().startsWith(QStringLiteral("00000000  66 69 72 73")));
+}
+
+void TestPreview::trackBarZoomsPicturesAndSizesText() {
+  PreviewWindow w;
+  w.select("pic.png");
+  const int fitted = w.preview->imageView->pixmap().width();
+  QVERIFY(fitted > 0);
+  w.preview->TntTrackBar1->setValue(5);
+  const int zoomedIn = w.preview->imageView->pixmap().width();
+  QVERIFY(zoomedIn > fitted);
+  w.preview->TntTrackBar1->setValue(3);
+  QVERIFY(w.preview->imageView->pixmap().width() < zoomedIn);
+  w.select("notes.txt");
+  w.preview->TntTrackBar1->setValue(7);
+  QCOMPARE(w.preview->textView->font().pointSize(), 16);
+}
+
+void TestPreview::searchBarFindsInTheText() {
+  PreviewWindow w;
+  w.select("notes.txt");
+  w.preview->setFindWords({QStringLiteral("line"), QStringLiteral("pizza")});
+  QCOMPARE(w.preview->textView->textCursor().selectedText(), QStringLiteral("line"));
+  QVERIFY(w.preview->findNext(false));  // the second "line"
+  QCOMPARE(w.preview->textView->textCursor().blockNumber(), 2);
+  QVERIFY(!w.preview->findNext(false));  // none after it: the next press starts over
+  QVERIFY(w.preview->findNext(false));
+  QCOMPARE(w.preview->textView->textCursor().blockNumber(), 0);
+  QVERIFY(!w.preview->find(QStringLiteral("absent")));
+  QVERIFY(!w.preview->textView->textCursor().hasSelection());
+}
+
+void TestPreview::thumbnailsForTheSelection() {
+  PreviewWindow w;
+  w.preview->chooseMode(PreviewPanel::Mode::Thumbnails);
+  QCOMPARE(w.preview->TntTrackBar1->maximum(), 3);
+  QCOMPARE(w.preview->TntTrackBar1->value(), 2);
+  QCOMPARE(w.preview->EasyThum->count(), 0);
+  w.form.searchTab->results()->nxtgrdResult->selectAll();
+  QCOMPARE(w.preview->EasyThum->count(), 4);
+  QCOMPARE(w.preview->EasyThum->item(0)->text(), QStringLiteral("data.bin"));
+  // Pictures are made when the items are painted, at the thumbnail size.
+  QTRY_VERIFY(!w.preview->EasyThum->item(2)->icon().isNull());
+  QCOMPARE(w.preview->EasyThum->item(2)->icon().availableSizes().value(0), QSize(160, 120));
+  w.preview->TntTrackBar1->setValue(3);
+  QCOMPARE(w.preview->EasyThum->iconSize(), QSize(200, 150));
+  QTRY_COMPARE(w.preview->EasyThum->item(2)->icon().availableSizes().value(0), QSize(200, 150));
+}
+
+void TestPreview::aCollapsedPanelAndADeleteLetGo() {
+  PreviewWindow w;
+  w.select("pic.png");
+  QVERIFY(w.preview->showingImage());
+  TMainForm::modalHook = [](QDialog*) { return int(QDialog::Accepted); };
+  w.form.btnDeleteFiles->click();
+  test::answerModalDialogsNo();
+  QVERIFY(w.preview->shownPath().isEmpty());
+  QVERIFY(!fileExists(w.dir + "pic.png"));
+  w.form.jvntscpspltrSpliterPreview->setCollapsed(true);
+  w.select("notes.txt");
+  QVERIFY(w.preview->shownPath().isEmpty());
+}
+
+QTEST_MAIN(TestPreview)
+#include "tst_preview.moc"
