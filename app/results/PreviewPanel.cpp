@@ -2,6 +2,7 @@
 
 #include <QActionGroup>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QEvent>
 #include <QFile>
 #include <QFileIconProvider>
@@ -21,7 +22,9 @@
 #include <QStringDecoder>
 #include <QTableView>
 #include <QTextDocument>
+#include <QUrl>
 #include <QVBoxLayout>
+#include <functional>
 
 #include "results/ResultList.h"
 #include "results/ResultTableModel.h"
@@ -182,6 +185,8 @@ PreviewPanel::PreviewPanel(TMainForm& form, ResultList& results, QObject* parent
     const Mode mode = item.mode;
     connect(a, &QAction::triggered, this, [this, mode] { chooseMode(mode); });
   }
+  buildOptionMenus();
+  connect(EasyThum, &QListWidget::itemActivated, this, &PreviewPanel::openThumbnail);
   connect(BitBttn1, &QPushButton::clicked, this, [this] {
     const QSize menu = tntpmnPopupMenuPreview->sizeHint();
     tntpmnPopupMenuPreview->popup(BitBttn1->mapToGlobal(QPoint(BitBttn1->width() - menu.width(), BitBttn1->height())));
@@ -191,6 +196,47 @@ PreviewPanel::PreviewPanel(TMainForm& form, ResultList& results, QObject* parent
   connect(btn1, &QPushButton::clicked, this, [this] { findNext(true); });
   connect(btn2, &QPushButton::clicked, this, [this] { findNext(false); });
   setTrackBar(1, 7, 4);
+}
+
+void PreviewPanel::buildOptionMenus() {
+  tntpmnPopupMenuPreview->addSeparator();
+  QMenu* text = tntpmnPopupMenuPreview->addMenu(QStringLiteral("Text"));
+  actWordWrap = text->addAction(QStringLiteral("Word Warp"));
+  actWordWrap->setObjectName(QStringLiteral("actWordWrap"));
+  actWordWrap->setCheckable(true);
+  connect(actWordWrap, &QAction::toggled, this, [this](bool on) {
+    textView->setLineWrapMode(on ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+  });
+  QMenu* media = tntpmnPopupMenuPreview->addMenu(QStringLiteral("Multimedia"));
+  actFitImage = media->addAction(QStringLiteral("Fit Image to Window"));
+  actFitImage->setObjectName(QStringLiteral("actFitImage"));
+  actFitImage->setCheckable(true);
+  actFitImage->setChecked(true);
+  connect(actFitImage, &QAction::toggled, this, [this] { showImage(); });
+  // These act only on a picture in the viewer.
+  const auto onImage = [this, media](const char* name, const char* caption, std::function<void()> act) {
+    QAction* a = media->addAction(QString::fromUtf8(caption));
+    a->setObjectName(QLatin1String(name));
+    connect(a, &QAction::triggered, this, [this, act] {
+      if (showingImage_) {
+        act();
+        showImage();
+      }
+    });
+  };
+  onImage("actRotateRight", "Rotate Clockwise", [this] { rotation_ = (rotation_ + 90) % 360; });
+  onImage("actRotateLeft", "Rotate Anti-clockwise", [this] { rotation_ = (rotation_ + 270) % 360; });
+  onImage("actZoomIn", "Zoom In", [this] { zoom_ *= kZoomStep; });
+  onImage("actZoomOut", "Zoom Out", [this] { zoom_ /= kZoomStep; });
+  onImage("actOriginalSize", "Original Size", [this] { zoom_ = 0; });
+}
+
+void PreviewPanel::openThumbnail(QListWidgetItem* item) {
+  const QUrl url = QUrl::fromLocalFile(item->data(Qt::UserRole).toString());
+  if (ResultList::openHook)
+    ResultList::openHook(url);
+  else
+    QDesktopServices::openUrl(url);
 }
 
 void PreviewPanel::setTrackBar(int minimum, int maximum, int position) {
@@ -275,6 +321,7 @@ void PreviewPanel::showFile(const QString& path) {
     if (!image_.isNull()) {
       showingImage_ = true;
       zoom_ = 1.0;
+      rotation_ = 0;
       lastZoomPosition_ = 4;
       setTrackBar(1, 7, 4);
       showImage();
@@ -315,14 +362,19 @@ void PreviewPanel::showFile(const QString& path) {
 void PreviewPanel::showImage() {
   if (image_.isNull())
     return;
-  // Fitted to the view first; zoom steps from there.
-  const QSize room = imageArea->viewport()->size().boundedTo(QSize(4096, 4096));
-  QSize size = image_.size();
-  if (size.width() > room.width() || size.height() > room.height())
-    size.scale(room, Qt::KeepAspectRatio);
-  size *= zoom_;
-  imageView->setPixmap(QPixmap::fromImage(image_.scaled(size.expandedTo(QSize(1, 1)), Qt::KeepAspectRatio,
-                                                        Qt::SmoothTransformation)));
+  const QImage turned = rotation_ == 0 ? image_ : image_.transformed(QTransform().rotate(rotation_));
+  // Zoom 0 is the original size; otherwise fitted to the view (when asked)
+  // and zoomed in steps from there.
+  QSize size = turned.size();
+  if (zoom_ > 0) {
+    const QSize room = imageArea->viewport()->size().boundedTo(QSize(4096, 4096));
+    if (actFitImage->isChecked() && (size.width() > room.width() || size.height() > room.height()))
+      size.scale(room, Qt::KeepAspectRatio);
+    size = (QSizeF(size) * zoom_).toSize().boundedTo(QSize(16384, 16384));
+  }
+  imageView->setPixmap(QPixmap::fromImage(
+      size == turned.size() ? turned
+                            : turned.scaled(size.expandedTo(QSize(1, 1)), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 
 void PreviewPanel::chooseMode(Mode mode) {
@@ -368,6 +420,8 @@ void PreviewPanel::trackBarMoved(int position) {
     return;
   }
   if (showingImage_) {
+    if (zoom_ <= 0)
+      zoom_ = 1.0;  // from the original size, step as from the fitted one
     zoom_ = position > lastZoomPosition_ ? zoom_ * kZoomStep : zoom_ / kZoomStep;
     lastZoomPosition_ = position;
     showImage();

@@ -21,6 +21,7 @@ class QActionGroup;
 class QComboBox;
 class QLabel;
 class QListWidget;
+class QListWidgetItem;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
@@ -59,6 +60,10 @@ public:
   bool find(const QString& text);
   bool findNext(bool backwards);
 
+  // The text and picture options of the preview menu.
+  QAction* actWordWrap = nullptr;
+  QAction* actFitImage = nullptr;
+
   QSlider* TntTrackBar1 = nullptr;
   QPushButton* BitBttn1 = nullptr;
   QMenu* tntpmnPopupMenuPreview = nullptr;
@@ -86,6 +91,8 @@ private:
   void makeVisibleThumbnails();
   QIcon thumbnailFor(const QString& path, bool folder) const;
   void setTrackBar(int minimum, int maximum, int position);
+  void buildOptionMenus();
+  void openThumbnail(QListWidgetItem* item);
 
   TMainForm& form_;
   ResultList& results_;
@@ -95,6 +102,7 @@ private:
   bool showingImage_ = false;
   QImage image_;  // the picture shown, unscaled
   double zoom_ = 1.0;
+  int rotation_ = 0;  // degrees clockwise
   int lastZoomPosition_ = 4;
   int thumbWidth_ = 160, thumbHeight_ = 120, thumbCacheLimit_ = 100;
   QSet<int> resolvedThumbnails_;

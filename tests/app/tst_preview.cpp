@@ -1,6 +1,8 @@
 // The preview beside the result grid: which file it shows and how, the
 // track bar, the search bar, thumbnails, and letting go of files.
+#include <QAction>
 #include <QComboBox>
+#include <QMenu>
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
@@ -105,6 +107,16 @@ void TestPreview::trackBarZoomsPicturesAndSizesText() {
   QVERIFY(zoomedIn > fitted);
   w.preview->TntTrackBar1->setValue(3);
   QVERIFY(w.preview->imageView->pixmap().width() < zoomedIn);
+  // The picture options of the menu: original size, a quarter turn.
+  const auto act = [&](const char* name) {
+    QAction* a = w.preview->tntpmnPopupMenuPreview->findChild<QAction*>(QLatin1String(name));
+    QVERIFY2(a, name);
+    a->trigger();
+  };
+  act("actOriginalSize");
+  QCOMPARE(w.preview->imageView->pixmap().size(), QSize(300, 200));
+  act("actRotateRight");
+  QCOMPARE(w.preview->imageView->pixmap().size(), QSize(200, 300));
   w.select("notes.txt");
   w.preview->TntTrackBar1->setValue(7);
   QCOMPARE(w.preview->textView->font().pointSize(), 16);
@@ -139,6 +151,12 @@ void TestPreview::thumbnailsForTheSelection() {
   w.preview->TntTrackBar1->setValue(3);
   QCOMPARE(w.preview->EasyThum->iconSize(), QSize(200, 150));
   QTRY_COMPARE(w.preview->EasyThum->item(2)->icon().availableSizes().value(0), QSize(200, 150));
+  // Enter or a double-click opens the item's file.
+  QList<QUrl> opened;
+  ResultList::openHook = [&](const QUrl& url) { opened.append(url); };
+  emit w.preview->EasyThum->itemActivated(w.preview->EasyThum->item(1));
+  ResultList::openHook = nullptr;
+  QCOMPARE(opened, (QList<QUrl>{QUrl::fromLocalFile(QString::fromStdString(w.dir + "notes.txt"))}));
 }
 
 void TestPreview::aCollapsedPanelAndADeleteLetGo() {
