@@ -417,19 +417,20 @@ void ResultList::openRow(int row) {
     QDesktopServices::openUrl(url);
 }
 
+bool ResultList::agreedToOpen(size_t count, const QString& question) {
+  if (count <= kOpenWithoutAsking)
+    return true;
+  QMessageBox box(QMessageBox::Question, qText(texts::ProgramTitle), question.arg(count),
+                  QMessageBox::Yes | QMessageBox::No, nxtgrdResult->window());
+  box.setDefaultButton(QMessageBox::No);
+  const int answer = TMainForm::modalHook ? TMainForm::modalHook(&box) : box.exec();
+  return answer == QMessageBox::Yes;
+}
+
 void ResultList::openSelected() {
   const std::vector<int> rows = selectedRows();
-  // Every file opened starts a program: a large selection (all of a million
-  // rows, say) is asked about first, as file managers do.
-  if (rows.size() > kOpenWithoutAsking) {
-    QMessageBox box(QMessageBox::Question, qText(texts::ProgramTitle),
-                    QStringLiteral("Open %1 files?").arg(rows.size()), QMessageBox::Yes | QMessageBox::No,
-                    nxtgrdResult->window());
-    box.setDefaultButton(QMessageBox::No);
-    const int answer = TMainForm::modalHook ? TMainForm::modalHook(&box) : box.exec();
-    if (answer != QMessageBox::Yes)
-      return;
-  }
+  if (!agreedToOpen(rows.size(), QStringLiteral("Open %1 files?")))
+    return;
   for (int row : rows)
     openRow(row);
 }
@@ -493,17 +494,9 @@ std::vector<FileOpItem> ResultList::selectedItems() const {
 
 void ResultList::btnOpenFolderClick() {
   const std::vector<int> rows = selectedRows();
-  // One folder window per selected row; a large selection is asked about
-  // first, as "Open" does.
-  if (rows.size() > kOpenWithoutAsking) {
-    QMessageBox box(QMessageBox::Question, qText(texts::ProgramTitle),
-                    QStringLiteral("Open %1 folders?").arg(rows.size()), QMessageBox::Yes | QMessageBox::No,
-                    nxtgrdResult->window());
-    box.setDefaultButton(QMessageBox::No);
-    const int answer = TMainForm::modalHook ? TMainForm::modalHook(&box) : box.exec();
-    if (answer != QMessageBox::Yes)
-      return;
-  }
+  // One folder window per selected row.
+  if (!agreedToOpen(rows.size(), QStringLiteral("Open %1 folders?")))
+    return;
   for (int row : rows) {
     const QUrl url = QUrl::fromLocalFile(qs(model_->folder(row)));
     if (openHook)

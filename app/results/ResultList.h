@@ -101,6 +101,9 @@ private:
   // The target of a copy or move: empty when cancelled or not a folder.
   QString chooseTargetFolder(const QString& caption);
   void reportFailures(const FileOpReport& report);
+  // Each opened file or folder starts a program or a window: a large
+  // selection (all of a million rows, say) is asked about first.
+  bool agreedToOpen(size_t count, const QString& question);
 
   TMainForm& form_;
   ResultTableModel* model_ = nullptr;
