@@ -1,6 +1,8 @@
 #include "results/PreviewPanel.h"
 
 #include <QActionGroup>
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QEvent>
@@ -12,6 +14,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QMimeData>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -102,6 +105,27 @@ QIcon onCanvas(const QImage& picture, int width, int height, const QColor& backg
   return QIcon(QPixmap::fromImage(canvas));
 }
 
+// The thumbnail view drags its selected items out as file addresses, as
+// the result grid does.
+class ThumbnailList : public QListWidget {
+public:
+  using QListWidget::QListWidget;
+
+protected:
+  QStringList mimeTypes() const override { return {QStringLiteral("text/uri-list")}; }
+  QMimeData* mimeData(const QList<QListWidgetItem*>& items) const override {
+    QList<QUrl> urls;
+    for (const QListWidgetItem* item : items)
+      urls.append(QUrl::fromLocalFile(item->data(Qt::UserRole).toString()));
+    auto* data = new QMimeData;
+    data->setUrls(urls);
+    return data;
+  }
+  Qt::DropActions supportedDropActions() const override {
+    return Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+  }
+};
+
 }  // namespace
 
 PreviewPanel::PreviewPanel(TMainForm& form, ResultList& results, QObject* parent)
@@ -136,12 +160,16 @@ PreviewPanel::PreviewPanel(TMainForm& form, ResultList& results, QObject* parent
   imageArea->viewport()->installEventFilter(this);
   atvwrViewer->addWidget(textView);
   atvwrViewer->addWidget(imageArea);
-  EasyThum = named(new QListWidget(pages), "EasyThum");
+  EasyThum = named(new ThumbnailList(pages), "EasyThum");
   EasyThum->setViewMode(QListView::IconMode);
   EasyThum->setResizeMode(QListView::Adjust);
   EasyThum->setMovement(QListView::Static);
   EasyThum->setSelectionMode(QAbstractItemView::ExtendedSelection);
   EasyThum->setUniformItemSizes(true);
+  EasyThum->setDragEnabled(true);
+  EasyThum->setDragDropMode(QAbstractItemView::DragOnly);
+  EasyThum->setDefaultDropAction(Qt::CopyAction);
+  EasyThum->setContextMenuPolicy(Qt::CustomContextMenu);
   EasyThum->viewport()->installEventFilter(this);
   pages->addWidget(atvwrViewer);
   pages->addWidget(EasyThum);
@@ -187,6 +215,11 @@ PreviewPanel::PreviewPanel(TMainForm& form, ResultList& results, QObject* parent
   }
   buildOptionMenus();
   connect(EasyThum, &QListWidget::itemActivated, this, &PreviewPanel::openThumbnail);
+  buildThumbnailMenu();
+  connect(EasyThum, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    if (!EasyThum->selectedItems().isEmpty())
+      popThumbnails->popup(EasyThum->viewport()->mapToGlobal(at));
+  });
   connect(BitBttn1, &QPushButton::clicked, this, [this] {
     const QSize menu = tntpmnPopupMenuPreview->sizeHint();
     tntpmnPopupMenuPreview->popup(BitBttn1->mapToGlobal(QPoint(BitBttn1->width() - menu.width(), BitBttn1->height())));
@@ -229,6 +262,38 @@ void PreviewPanel::buildOptionMenus() {
   onImage("actZoomIn", "Zoom In", [this] { zoom_ *= kZoomStep; });
   onImage("actZoomOut", "Zoom Out", [this] { zoom_ /= kZoomStep; });
   onImage("actOriginalSize", "Original Size", [this] { zoom_ = 0; });
+}
+
+void PreviewPanel::buildThumbnailMenu() {
+  popThumbnails = named(new QMenu(EasyThum), "popThumbnails");
+  const auto paths = [this] {
+    QStringList out;
+    for (const QListWidgetItem* item : EasyThum->selectedItems())
+      out.append(item->data(Qt::UserRole).toString());
+    return out;
+  };
+  QAction* open = popThumbnails->addAction(qText("01000230"_text));
+  open->setObjectName(QStringLiteral("actThumbOpen"));
+  connect(open, &QAction::triggered, this, [this] {
+    for (QListWidgetItem* item : EasyThum->selectedItems())
+      openThumbnail(item);
+  });
+  QAction* copyPath = popThumbnails->addAction(QStringLiteral("Copy Path"));
+  copyPath->setObjectName(QStringLiteral("actThumbCopyPath"));
+  connect(copyPath, &QAction::triggered, this,
+          [paths] { QApplication::clipboard()->setText(paths().join(u'\n')); });
+  popThumbnails->addSeparator();
+  QAction* trash = popThumbnails->addAction(QStringLiteral("Move to Trash"));
+  trash->setObjectName(QStringLiteral("actThumbTrash"));
+  connect(trash, &QAction::triggered, this, [this, paths] {
+    for (QString path : paths()) {
+      if (path == shownPath_)
+        closeViewer();
+      if (path.endsWith(u'/') && path.size() > 1)
+        path.chop(1);
+      QFile::moveToTrash(path);
+    }
+  });
 }
 
 void PreviewPanel::openThumbnail(QListWidgetItem* item) {

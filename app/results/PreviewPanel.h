@@ -73,6 +73,7 @@ public:
   QScrollArea* imageArea = nullptr;
   QLabel* imageView = nullptr;
   QListWidget* EasyThum = nullptr;
+  QMenu* popThumbnails = nullptr;  // the selected thumbnails' menu
   QWidget* tntpnl18 = nullptr;
   QComboBox* CbbSearchUpDown = nullptr;
   QPushButton* btn1 = nullptr;  // previous
@@ -93,6 +94,7 @@ private:
   void setTrackBar(int minimum, int maximum, int position);
   void buildOptionMenus();
   void openThumbnail(QListWidgetItem* item);
+  void buildThumbnailMenu();
 
   TMainForm& form_;
   ResultList& results_;

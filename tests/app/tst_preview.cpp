@@ -1,11 +1,13 @@
 // The preview beside the result grid: which file it shows and how, the
 // track bar, the search bar, thumbnails, and letting go of files.
 #include <QAction>
+#include <QClipboard>
 #include <QComboBox>
 #include <QMenu>
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSlider>
@@ -157,6 +159,17 @@ void TestPreview::thumbnailsForTheSelection() {
   emit w.preview->EasyThum->itemActivated(w.preview->EasyThum->item(1));
   ResultList::openHook = nullptr;
   QCOMPARE(opened, (QList<QUrl>{QUrl::fromLocalFile(QString::fromStdString(w.dir + "notes.txt"))}));
+
+  // Selected thumbnails drag out as file addresses; their menu copies paths.
+  QListWidget* thumbs = w.preview->EasyThum;
+  thumbs->item(1)->setSelected(true);
+  thumbs->item(2)->setSelected(true);
+  std::unique_ptr<QMimeData> dragged(thumbs->model()->mimeData(thumbs->selectionModel()->selectedIndexes()));
+  QVERIFY(dragged);
+  QCOMPARE(dragged->urls().size(), 2);
+  QVERIFY(dragged->urls().contains(QUrl::fromLocalFile(QString::fromStdString(w.dir + "pic.png"))));
+  w.preview->popThumbnails->findChild<QAction*>(QStringLiteral("actThumbCopyPath"))->trigger();
+  QVERIFY(QApplication::clipboard()->text().contains(QString::fromStdString(w.dir + "notes.txt")));
 }
 
 void TestPreview::aCollapsedPanelAndADeleteLetGo() {
