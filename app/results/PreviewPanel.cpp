@@ -27,7 +27,10 @@
 #include <QTextDocument>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <unicode/ucnv.h>
+
 #include <functional>
+#include <string>
 
 #include "results/ResultList.h"
 #include "results/ResultTableModel.h"
@@ -103,6 +106,33 @@ QIcon onCanvas(const QImage& picture, int width, int height, const QColor& backg
   p.drawImage((width - picture.width()) / 2, (height - picture.height()) / 2, picture);
   p.end();
   return QIcon(QPixmap::fromImage(canvas));
+}
+
+// Text in one of the encodings of the "Encoding" menu. "ANSI", the
+// system's own encoding, is UTF-8 here; the others are single-byte code
+// pages that ICU converts.
+QString decodeText(const QByteArray& bytes, PreviewPanel::Encoding encoding) {
+  const char* name = nullptr;
+  switch (encoding) {
+    case PreviewPanel::Encoding::Ansi: return QString::fromUtf8(bytes);
+    case PreviewPanel::Encoding::Oem: name = "ibm-437"; break;
+    case PreviewPanel::Encoding::Ebcdic: name = "ibm-037"; break;
+    case PreviewPanel::Encoding::Koi8: name = "KOI8-R"; break;
+    case PreviewPanel::Encoding::Iso: name = "ISO-8859-1"; break;
+    case PreviewPanel::Encoding::Mac: name = "macintosh"; break;
+  }
+  UErrorCode status = U_ZERO_ERROR;
+  UConverter* converter = ucnv_open(name, &status);
+  if (U_FAILURE(status))
+    return QString::fromLatin1(bytes);
+  // One UTF-16 unit per byte at most for these code pages.
+  std::u16string out(static_cast<size_t>(bytes.size()) + 1, u'\0');
+  const int32_t n = ucnv_toUChars(converter, reinterpret_cast<UChar*>(out.data()), static_cast<int32_t>(out.size()),
+                                  bytes.constData(), static_cast<int32_t>(bytes.size()), &status);
+  ucnv_close(converter);
+  if (U_FAILURE(status))
+    return QString::fromLatin1(bytes);
+  return QString::fromUtf16(out.data(), n);
 }
 
 // The thumbnail view drags its selected items out as file addresses, as
@@ -240,6 +270,32 @@ void PreviewPanel::buildOptionMenus() {
   connect(actWordWrap, &QAction::toggled, this, [this](bool on) {
     textView->setLineWrapMode(on ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
   });
+  QMenu* encodings = text->addMenu(QStringLiteral("Encoding"));
+  auto* encodingGroup = new QActionGroup(this);
+  const struct {
+    const char* name;
+    const char* caption;
+    Encoding encoding;
+  } choices[] = {{"actAnsi", "ANSI", Encoding::Ansi}, {"actOem", "OEM", Encoding::Oem},
+                 {"actEbcdic", "EBCDIC", Encoding::Ebcdic}, {"actKoi8", "KOI8", Encoding::Koi8},
+                 {"actIso", "ISO", Encoding::Iso}, {"actMac", "Mac", Encoding::Mac}};
+  for (const auto& c : choices) {
+    QAction* a = encodings->addAction(QString::fromUtf8(c.caption));
+    a->setObjectName(QLatin1String(c.name));
+    a->setCheckable(true);
+    a->setChecked(c.encoding == Encoding::Ansi);
+    encodingGroup->addAction(a);
+    const Encoding encoding = c.encoding;
+    connect(a, &QAction::triggered, this, [this, encoding] {
+      encoding_ = encoding;
+      // A text on show is read again in the new encoding.
+      if (!shownPath_.isEmpty() && !showingImage_) {
+        const QString path = shownPath_;
+        closeViewer();
+        showFile(path);
+      }
+    });
+  }
   QMenu* media = tntpmnPopupMenuPreview->addMenu(QStringLiteral("Multimedia"));
   actFitImage = media->addAction(QStringLiteral("Fit Image to Window"));
   actFitImage->setObjectName(QStringLiteral("actFitImage"));
@@ -413,6 +469,9 @@ void PreviewPanel::showFile(const QString& path) {
         text.remove(0, 1);
       break;
     }
+    case Mode::Text:
+      text = decodeText(head(path, kMaxTextBytes), encoding_);
+      break;
     default:
       text = QString::fromUtf8(head(path, kMaxTextBytes));
       break;

@@ -97,6 +97,12 @@ void TestPreview::autoShowsTextPictureOrBytesAndFoldersCloseIt() {
   w.select("notes.txt");
   w.preview->chooseMode(PreviewPanel::Mode::Hex);
   QVERIFY(w.preview->textView->toPlainText().startsWith(QStringLiteral("00000000  66 69 72 73")));
+  // Text mode in another encoding: the file on show is read again as
+  // EBCDIC, where the bytes 81 82 are "ab".
+  test::writeFile(w.dir + "notes.txt", "\x81\x82");
+  w.preview->chooseMode(PreviewPanel::Mode::Text);
+  w.preview->tntpmnPopupMenuPreview->findChild<QAction*>(QStringLiteral("actEbcdic"))->trigger();
+  QCOMPARE(w.preview->textView->toPlainText(), QStringLiteral("ab"));
 }
 
 void TestPreview::trackBarZoomsPicturesAndSizesText() {
