@@ -73,7 +73,12 @@ TExportForm::TExportForm(const AppPaths& paths, const Catalogue& catalogue, QWid
   chooseArchive = [this] { return askExportArchive(this, windowTitle()); };
 }
 
-TExportForm::~TExportForm() = default;
+TExportForm::~TExportForm() {
+  // The model observes rows_, a member that goes before QWidget deletes
+  // its children.
+  delete model_;
+  model_ = nullptr;
+}
 
 void TExportForm::load(const QString& caption) {
   setWindowTitle(caption);

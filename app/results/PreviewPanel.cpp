@@ -187,7 +187,8 @@ PreviewPanel::PreviewPanel(TMainForm& form, ResultList& results, QObject* parent
   imageView->setAlignment(Qt::AlignCenter);
   imageArea->setWidget(imageView);
   imageArea->setWidgetResizable(true);
-  imageArea->viewport()->installEventFilter(this);
+  imageViewport_ = imageArea->viewport();
+  imageViewport_->installEventFilter(this);
   atvwrViewer->addWidget(textView);
   atvwrViewer->addWidget(imageArea);
   EasyThum = named(new ThumbnailList(pages), "EasyThum");
@@ -200,7 +201,8 @@ PreviewPanel::PreviewPanel(TMainForm& form, ResultList& results, QObject* parent
   EasyThum->setDragDropMode(QAbstractItemView::DragOnly);
   EasyThum->setDefaultDropAction(Qt::CopyAction);
   EasyThum->setContextMenuPolicy(Qt::CustomContextMenu);
-  EasyThum->viewport()->installEventFilter(this);
+  thumbViewport_ = EasyThum->viewport();
+  thumbViewport_->installEventFilter(this);
   pages->addWidget(atvwrViewer);
   pages->addWidget(EasyThum);
   column->addWidget(pages, 1);
@@ -655,9 +657,11 @@ void PreviewPanel::makeVisibleThumbnails() {
 }
 
 bool PreviewPanel::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == EasyThum->viewport() && event->type() == QEvent::Paint)
+  // Compared with the viewports kept at installation: events still come
+  // while the views are being destroyed, when they must not be called.
+  if (watched == thumbViewport_ && event->type() == QEvent::Paint)
     makeVisibleThumbnails();
-  else if (watched == imageArea->viewport() && event->type() == QEvent::Resize && showingImage_)
+  else if (watched == imageViewport_ && event->type() == QEvent::Resize && showingImage_)
     showImage();
   return false;
 }

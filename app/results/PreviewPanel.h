@@ -108,6 +108,8 @@ private:
   QImage image_;  // the picture shown, unscaled
   double zoom_ = 1.0;
   int rotation_ = 0;  // degrees clockwise
+  QObject* thumbViewport_ = nullptr;  // watched, kept for the event filter
+  QObject* imageViewport_ = nullptr;
   int lastZoomPosition_ = 4;
   int thumbWidth_ = 160, thumbHeight_ = 120, thumbCacheLimit_ = 100;
   QSet<int> resolvedThumbnails_;

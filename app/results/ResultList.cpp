@@ -115,7 +115,8 @@ ResultList::ResultList(TMainForm& form, QObject* parent) : QObject(parent), form
   connect(form.btnCopyFiles, &QPushButton::clicked, this, &ResultList::btnCopyFilesClick);
   connect(form.btnMoveFiles, &QPushButton::clicked, this, &ResultList::btnMoveFilesClick);
   connect(form.btnDeleteFiles, &QPushButton::clicked, this, &ResultList::btnDeleteFilesClick);
-  form.tntpnlPanelInfo->installEventFilter(this);
+  infoLine_ = form.tntpnlPanelInfo;
+  infoLine_->installEventFilter(this);
   form.nxprgrsSearch->setTextVisible(false);
 }
 
@@ -187,7 +188,8 @@ void ResultList::buildView(TMainForm& form) {
   grid->setDefaultDropAction(Qt::CopyAction);
   grid->setContextMenuPolicy(Qt::CustomContextMenu);
   grid->installEventFilter(this);
-  grid->viewport()->installEventFilter(this);
+  gridViewport_ = grid->viewport();
+  gridViewport_->installEventFilter(this);
   form.tntpnlResultGrid->layout()->addWidget(grid);
 
   connect(grid->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { updateCounters(); });
@@ -592,11 +594,13 @@ void ResultList::showRowMenu(const QPoint& at) {
 }
 
 bool ResultList::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == form_.tntpnlPanelInfo && event->type() == QEvent::MouseButtonDblClick) {
+  // Compared with the widgets kept at installation: events still come while
+  // the window is being destroyed, when its members must not be read.
+  if (watched == infoLine_ && event->type() == QEvent::MouseButtonDblClick) {
     resetColumnWidths();
     return false;
   }
-  if (watched == nxtgrdResult->viewport() && event->type() == QEvent::MouseButtonPress) {
+  if (watched == gridViewport_ && event->type() == QEvent::MouseButtonPress) {
     if (recordFocus)
       recordFocus(kFocusResultGrid);
     return false;

@@ -61,6 +61,12 @@ TMainForm::~TMainForm() {
   closeDown();
   delete indexRun;
   indexRun = nullptr;
+  // The models and the Search tab observe the catalogue and the chooser,
+  // which are members of this window and go before QWidget deletes its
+  // children: the children go first, while what they observe still exists.
+  const QObjectList children = this->children();
+  for (QObject* child : children)
+    delete child;
 }
 
 void TMainForm::startUp() {
