@@ -1,8 +1,6 @@
 #include "results/PreviewPanel.h"
 
 #include <QActionGroup>
-#include <QApplication>
-#include <QClipboard>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QEvent>
@@ -338,19 +336,15 @@ void PreviewPanel::buildThumbnailMenu() {
   });
   QAction* copyPath = popThumbnails->addAction(QStringLiteral("Copy Path"));
   copyPath->setObjectName(QStringLiteral("actThumbCopyPath"));
-  connect(copyPath, &QAction::triggered, this,
-          [paths] { QApplication::clipboard()->setText(paths().join(u'\n')); });
+  connect(copyPath, &QAction::triggered, this, [paths] { ResultList::copyPathsToClipboard(paths()); });
   popThumbnails->addSeparator();
   QAction* trash = popThumbnails->addAction(QStringLiteral("Move to Trash"));
   trash->setObjectName(QStringLiteral("actThumbTrash"));
   connect(trash, &QAction::triggered, this, [this, paths] {
-    for (QString path : paths()) {
-      if (path == shownPath_)
-        closeViewer();
-      if (path.endsWith(u'/') && path.size() > 1)
-        path.chop(1);
-      QFile::moveToTrash(path);
-    }
+    const QStringList gone = paths();
+    if (gone.contains(shownPath_))
+      closeViewer();
+    ResultList::trashPaths(gone);
   });
 }
 
@@ -505,9 +499,8 @@ void PreviewPanel::showImage() {
 
 void PreviewPanel::chooseMode(Mode mode) {
   mode_ = mode;
-  for (QAction* a : modes_->actions())
-    if (a->isChecked() != (a == modes_->actions().at(static_cast<int>(mode))))
-      a->setChecked(a == modes_->actions().at(static_cast<int>(mode)));
+  // The menu's items stand in the order of Mode; the group unchecks the rest.
+  modes_->actions().at(static_cast<int>(mode))->setChecked(true);
   if (mode == Mode::Thumbnails) {
     lastZoomPosition_ = 0;
     tntpnl18->hide();

@@ -467,23 +467,31 @@ void ResultList::copyFiles() {
   QApplication::clipboard()->setMimeData(data);
 }
 
-void ResultList::copyPaths() {
-  const std::vector<int> rows = selectedRows();
+QStringList ResultList::selectedPaths() const {
   QStringList paths;
-  for (int row : rows)
+  for (int row : selectedRows())
     paths.append(qs(model_->fullPath(row)));
+  return paths;
+}
+
+void ResultList::copyPathsToClipboard(const QStringList& paths) {
   if (!paths.isEmpty())
     QApplication::clipboard()->setText(paths.join(u'\n'));
 }
 
-void ResultList::moveToTrash() {
-  // The list itself stays as it is: rows keep showing what the catalogue holds.
-  for (int row : selectedRows()) {
-    QString path = qs(model_->fullPath(row));
+void ResultList::trashPaths(const QStringList& paths) {
+  for (QString path : paths) {
     if (path.endsWith(u'/') && path.size() > 1)
       path.chop(1);
     QFile::moveToTrash(path);
   }
+}
+
+void ResultList::copyPaths() { copyPathsToClipboard(selectedPaths()); }
+
+void ResultList::moveToTrash() {
+  // The list itself stays as it is: rows keep showing what the catalogue holds.
+  trashPaths(selectedPaths());
 }
 
 std::vector<FileOpItem> ResultList::selectedItems() const {
@@ -537,32 +545,22 @@ void ResultList::reportFailures(const FileOpReport& report) {
                 .arg(lines.join(u'\n')));
 }
 
-void ResultList::btnCopyFilesClick() {
-  const std::vector<FileOpItem> items = selectedItems();
-  if (items.empty())
-    return;
-  const QString target = chooseTargetFolder(form_.btnCopyFiles->text());
-  if (target.isEmpty())
-    return;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  FileOpReport report;
-  copyEntries(items, QFile::encodeName(target).toStdString(), report);
-  QApplication::restoreOverrideCursor();
-  reportFailures(report);
-}
+void ResultList::btnCopyFilesClick() { copyOrMoveSelected(false); }
 
-void ResultList::btnMoveFilesClick() {
+void ResultList::btnMoveFilesClick() { copyOrMoveSelected(true); }
+
+void ResultList::copyOrMoveSelected(bool move) {
   const std::vector<FileOpItem> items = selectedItems();
   if (items.empty())
     return;
-  const QString target = chooseTargetFolder(form_.btnMoveFiles->text());
+  const QString target = chooseTargetFolder((move ? form_.btnMoveFiles : form_.btnCopyFiles)->text());
   if (target.isEmpty())
     return;
-  if (beforeFilesChange)
+  if (move && beforeFilesChange)
     beforeFilesChange(items);
   QApplication::setOverrideCursor(Qt::WaitCursor);
   FileOpReport report;
-  moveEntries(items, QFile::encodeName(target).toStdString(), report);
+  (move ? moveEntries : copyEntries)(items, QFile::encodeName(target).toStdString(), report);
   QApplication::restoreOverrideCursor();
   reportFailures(report);
 }

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -77,6 +78,10 @@ public:
   static std::function<void(const QString&)> messageHook;
   static std::function<void(const QUrl&)> openHook;
 
+  // Shared with the thumbnail view's menu.
+  static void copyPathsToClipboard(const QStringList& paths);
+  static void trashPaths(const QStringList& paths);
+
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -96,6 +101,8 @@ private:
   void btnCopyFilesClick();
   void btnMoveFilesClick();
   void btnDeleteFilesClick();
+  void copyOrMoveSelected(bool move);
+  QStringList selectedPaths() const;
   // The selected rows as items for the file operations, in row order.
   std::vector<FileOpItem> selectedItems() const;
   // The target of a copy or move: empty when cancelled or not a folder.

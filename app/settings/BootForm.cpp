@@ -105,11 +105,13 @@ void TBootForm::retranslate() {
   lbl2->setText(qText("09000020"_text));
 }
 
-void TBootForm::fillLanguages() {
-  for (const LanguageInfo& language : listLanguages(langFolder_)) {
+void addLanguageEntries(QComboBox* list, const std::string& langFolder) {
+  for (const LanguageInfo& language : listLanguages(langFolder)) {
     const QIcon flag = language.flagPath.empty() ? QIcon() : QIcon(QString::fromStdString(language.flagPath));
-    CbbLang->addItem(flag, qs(language.name));
+    list->addItem(flag, qs(language.name));
   }
 }
+
+void TBootForm::fillLanguages() { addLanguageEntries(CbbLang, langFolder_); }
 
 }  // namespace mrv

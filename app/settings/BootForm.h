@@ -14,6 +14,10 @@ namespace mrv {
 
 // The welcome dialog: shown while there is no database; lets the user pick a
 // language and asks whether to index the disks right away.
+// Appends one entry per language file of `langFolder` (its name, its flag
+// picture when there is one), as the welcome and setup dialogs list them.
+void addLanguageEntries(QComboBox* list, const std::string& langFolder);
+
 class TBootForm : public QDialog {
   Q_OBJECT
 public:

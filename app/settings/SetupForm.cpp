@@ -15,7 +15,7 @@
 #include "search/SearchTab.h"
 #include "search/TSearchPanel.h"
 #include "settings/AppSettings.h"
-#include "settings/LanguageFile.h"
+#include "settings/BootForm.h"
 #include "ui/MainForm.h"
 #include "ui/Named.h"
 #include "ui/UiText.h"
@@ -151,10 +151,7 @@ void TSetupForm::prepare() {
   noneEntry_ = st.LanguageFile.empty();
   if (noneEntry_)
     nxCbbLanguage->addItem(style()->standardIcon(QStyle::SP_DirIcon), QStringLiteral("Select Your Language"));
-  for (const LanguageInfo& language : listLanguages(form_.paths.lang)) {
-    const QIcon flag = language.flagPath.empty() ? QIcon() : QIcon(QString::fromStdString(language.flagPath));
-    nxCbbLanguage->addItem(flag, qs(language.name));
-  }
+  addLanguageEntries(nxCbbLanguage, form_.paths.lang);
   if (!st.LanguageFile.empty())
     for (int i = 0; i < nxCbbLanguage->count(); ++i)
       if (sameAsciiCase(nxCbbLanguage->itemText(i) + QStringLiteral(".lng"), qs(st.LanguageFile)))
@@ -175,8 +172,7 @@ void TSetupForm::prepare() {
   chk1->setChecked(st.MinimizeToTray);
   chkColorText->setChecked(st.ColoredLines);
   chkIconsMRV->setChecked(st.OriginalIcons);
-  opening_ = {nxCbbLanguage->currentIndex(), cbbFont->currentIndex(), nxCbbSizeFont->currentIndex(),
-              chk1->isChecked(), chkColorText->isChecked(), chkIconsMRV->isChecked()};
+  opening_ = current();
   FillingSetupLists = false;
 }
 
@@ -218,9 +214,13 @@ void TSetupForm::iconsClicked() {
     form_.searchTab->setOriginalIcons(form_.settings->OriginalIcons);
 }
 
+TSetupForm::Opening TSetupForm::current() const {
+  return {nxCbbLanguage->currentIndex(), cbbFont->currentIndex(), nxCbbSizeFont->currentIndex(),
+          chk1->isChecked(),             chkColorText->isChecked(), chkIconsMRV->isChecked()};
+}
+
 void TSetupForm::okClick() {
-  opening_ = {nxCbbLanguage->currentIndex(), cbbFont->currentIndex(), nxCbbSizeFont->currentIndex(),
-              chk1->isChecked(), chkColorText->isChecked(), chkIconsMRV->isChecked()};
+  opening_ = current();
   form_.settings->MinimizeToTray = chk1->isChecked();
   accept();
 }

@@ -58,6 +58,7 @@ private:
     int language = 0, font = -1, size = -1;
     bool tray = false, colored = false, icons = false;
   } opening_;
+  Opening current() const;
 };
 
 }  // namespace mrv

@@ -61,11 +61,10 @@ bool TrayIcon::hideWindow() {
 }
 
 void TrayIcon::showWindow() {
-  form_.bringToFront();
+  form_.bringToFront();  // clears HiddenInTray
   // Icons of files may have changed while the window was away.
   if (form_.searchTab)
     form_.searchTab->results()->model()->refreshIcons();
-  form_.HiddenInTray = false;
 }
 
 void TrayIcon::clicked() {
