@@ -31,7 +31,7 @@ std::string reason(int err) { return err == ENOSPC ? "the disk is full" : std::s
 // list about four times faster than zlib's level 1, to a slightly smaller
 // size; zlib remains where ISA-L is not built in. Either writes plain
 // Deflate that every ZIP reader takes.
-struct DeflateStream::Zlib {
+struct DeflateStream::Coder {
 #if MORVANE_HAVE_ISAL
     isal_zstream stream{};
     std::vector<uint8_t> levelBuffer = std::vector<uint8_t>(ISAL_DEF_LVL1_DEFAULT);
@@ -44,7 +44,7 @@ struct DeflateStream::Zlib {
     uint8_t* outData() { return reinterpret_cast<uint8_t*>(out.data()); }
 };
 
-DeflateStream::DeflateStream() : z_(std::make_unique<Zlib>()) {}
+DeflateStream::DeflateStream() : z_(std::make_unique<Coder>()) {}
 
 DeflateStream::~DeflateStream() {
 #if !MORVANE_HAVE_ISAL

@@ -35,8 +35,8 @@ private:
     Status deflateSome(bool last);
     Status flushOut();
 
-    struct Zlib;
-    std::unique_ptr<Zlib> z_;
+    struct Coder;
+    std::unique_ptr<Coder> z_;
     std::string folder_;
     int fd_ = -1;
     uint64_t size_ = 0, compressedSize_ = 0;
