@@ -57,7 +57,7 @@ public:
         std::fprintf(stderr, "mrv: %s: %s\n", toUtf8(message).c_str(), detail.c_str());
         hadReadError = true;
     }
-    void folderTableMissing(const Text& title, const std::string& detail) override {
+    void databaseDamaged(const Text& title, const std::string& detail) override {
         std::fflush(stdout);
         std::fprintf(stderr, "mrv: database \"%s\": %s\n", toUtf8(title).c_str(), detail.c_str());
     }

@@ -330,9 +330,9 @@ void SearchTab::readError(const Text& message, const std::string& detail) {
     QMessageBox::warning(&form_, qText(texts::ProgramTitle), text);
 }
 
-void SearchTab::folderTableMissing(const Text& title, const std::string& detail) {
-  // Not an error the user must answer: the names are listed, their folders
-  // are empty, and the hint line says why.
+void SearchTab::databaseDamaged(const Text& title, const std::string& detail) {
+  // Not an error the user must answer: the other databases are listed, and
+  // the hint line says why this one is not.
   form_.tntpnlPanelInfo->setText(qs(title) + QStringLiteral(": ") + QString::fromStdString(detail));
 }
 

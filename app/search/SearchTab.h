@@ -87,7 +87,7 @@ private:
   void gaugePosition(int64_t position) override;
   void gaugeEnd() override;
   void readError(const Text& message, const std::string& detail) override;
-  void folderTableMissing(const Text& title, const std::string& detail) override;
+  void databaseDamaged(const Text& title, const std::string& detail) override;
   void searchFinished(const SearchEnd& end) override;
 
   TMainForm& form_;

@@ -2,8 +2,9 @@
 
 #include <unistd.h>
 
+#include "catalogue/UnpackedIndex.h"
+#include "core/Leftovers.h"
 #include "core/TextFile.h"
-#include "core/Zip.h"
 
 namespace mrv {
 
@@ -39,18 +40,16 @@ void removeIndexFiles(const AppPaths& paths, TextView realName) {
     ::unlink(entryListPath(paths, realName).c_str());
     ::unlink(folderTablePath(paths, realName).c_str());
     ::unlink(packedFilePath(paths, realName).c_str());
+    removeLeftoverFiles(paths.databases, toFsName(realName) + ".");
 }
 
 void unpackIndexFiles(const AppPaths& paths, const Catalogue& catalogue,
                       std::vector<std::string>& failures) {
     for (const DatabaseEntry& e : catalogue.rows()) {
-        if (!isSafeFileStem(e.RealName)) continue;
-        std::string packed = packedFilePath(paths, e.RealName);
-        if (!fileExists(packed)) continue;
-        Status s = zipExtractAll(packed, paths.databases);
-        if (!s.ok())
-            failures.push_back(s.message() + " (database \"" + toUtf8(e.NameDatabase) +
-                               "\"); a search finds nothing in it until it is indexed again");
+        UnpackedIndex pair(paths, e.RealName);
+        if (pair.state() == UnpackedIndex::Damaged)
+            failures.push_back(pair.problem() + " (database \"" + toUtf8(e.NameDatabase) +
+                               "\"; a search skips it until then)");
     }
 }
 

@@ -23,12 +23,13 @@ bool isSafeFileStem(TextView realName);
 // row order, where present. The packed files stay.
 void removeUnpackedIndexFiles(const AppPaths& paths, const Catalogue& catalogue);
 
-// Deletes the three index files of one database, each only if present.
+// Deletes the three index files of one database, each only if present, and
+// the temporary files a killed run of it left.
 void removeIndexFiles(const AppPaths& paths, TextView realName);
 
-// Start: unpacks <RealName>.dbp of every row into the databases folder,
-// replacing files of the same name. An archive that cannot be unpacked is
-// skipped; one message per such archive goes to `failures`.
+// Start: brings the unpacked pair of every row in line with its pack
+// (UnpackedIndex.h): a pair that already matches is kept, any other is
+// unpacked again. One message per damaged database goes to `failures`.
 void unpackIndexFiles(const AppPaths& paths, const Catalogue& catalogue,
                       std::vector<std::string>& failures);
 

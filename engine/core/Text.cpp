@@ -59,6 +59,15 @@ void appendUtf8(std::string& out, uint32_t cp) {
     }
 }
 
+// Characters a text file reader may take for a line end or that have no
+// business in a line of text: C0 controls, DEL, C1 controls and the Unicode
+// line and paragraph separators.
+bool isLineBreaking(int32_t cp) {
+    return cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp <= 0x9F) || cp == 0x2028 || cp == 0x2029;
+}
+
+char16_t escapedByte(char byte) { return static_cast<char16_t>(kEscapedByteBase + static_cast<unsigned char>(byte)); }
+
 Text decodeUtf8Text(std::string_view s, bool escapeBytes) {
     Text out;
     out.reserve(s.size());
@@ -66,9 +75,11 @@ Text decodeUtf8Text(std::string_view s, bool escapeBytes) {
         size_t len = 1;
         int32_t cp = decodeUtf8(s, i, len);
         if (cp < 0) {
-            out.push_back(escapeBytes ? static_cast<char16_t>(0xDC00 + static_cast<unsigned char>(s[i]))
-                                      : u'\xFFFD');
+            out.push_back(escapeBytes ? escapedByte(s[i]) : u'\xFFFD');
             i += 1;
+        } else if (escapeBytes && isLineBreaking(cp)) {
+            for (size_t k = 0; k < len; ++k) out.push_back(escapedByte(s[i + k]));
+            i += len;
         } else {
             appendCodePoint(out, cp);
             i += len;
@@ -86,8 +97,8 @@ std::string encodeUtf8Text(TextView t, bool unescapeBytes) {
             uint32_t cp = 0x10000 + ((c - 0xD800u) << 10) + (t[i + 1] - 0xDC00u);
             appendUtf8(out, cp);
             ++i;
-        } else if (c >= 0xDC80 && c <= 0xDCFF && unescapeBytes) {
-            out.push_back(static_cast<char>(c - 0xDC00));
+        } else if (unescapeBytes && isEscapedByte(c)) {
+            out.push_back(static_cast<char>(c - kEscapedByteBase));
         } else if (c >= 0xD800 && c <= 0xDFFF) {
             appendUtf8(out, 0xFFFD);
         } else {
@@ -126,6 +137,23 @@ constexpr char16_t kCp1252High[32] = {
 Text fromUtf8(std::string_view utf8) { return decodeUtf8Text(utf8, false); }
 std::string toUtf8(TextView text) { return encodeUtf8Text(text, false); }
 Text fromFsName(std::string_view bytes) { return decodeUtf8Text(bytes, true); }
+
+Text displayedName(TextView text) {
+    Text out(text);
+    for (size_t i = 0; i < out.size(); ++i) {
+        const char16_t c = out[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < out.size() && out[i + 1] >= 0xDC00 && out[i + 1] <= 0xDFFF) {
+            ++i;  // a whole pair
+        } else if (isEscapedByte(c) && c - kEscapedByteBase < 0x20) {
+            out[i] = static_cast<char16_t>(0x2400 + (c - kEscapedByteBase));  // the control's picture
+        } else if (c == kEscapedByteBase + 0x7F) {
+            out[i] = u'\x2421';
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            out[i] = u'\xFFFD';
+        }
+    }
+    return out;
+}
 std::string toFsName(TextView text) { return encodeUtf8Text(text, true); }
 
 Text trimmed(TextView text) {

@@ -17,12 +17,23 @@ Text fromUtf8(std::string_view utf8);
 std::string toUtf8(TextView text);
 
 // File names arrive from the file system as bytes that are usually, but not
-// always, UTF-8. A byte that is not part of a valid UTF-8 sequence is kept as
-// the lone low surrogate U+DC80..U+DCFF (the byte + 0xDC00), so the name is
-// stored in UTF-16 index files and turns back into the same bytes when the
-// file is opened. Characters outside the BMP become surrogate pairs.
+// always, UTF-8. Characters outside the BMP become surrogate pairs. A byte
+// that is not part of a valid UTF-8 sequence is kept as the lone low
+// surrogate U+DC80..U+DCFF (the byte + 0xDC00). The bytes of a character
+// that could end a line of a text file or split a field - C0 controls (TAB,
+// LF, CR, ...), DEL, C1 controls, U+2028 and U+2029 - are kept the same way,
+// byte by byte (LF becomes U+DC0A; U+2028 becomes U+DCE2 U+DC80 U+DCA8). So
+// every name fits on one line of a UTF-16 index file, and turns back into
+// exactly the same bytes when the file is opened (toFsName). Names without
+// such characters are plain UTF-16, as they always were.
+inline constexpr char16_t kEscapedByteBase = 0xDC00;
+// U+DC01..U+DCFF: a kept byte (U+DC00 would be NUL, which no name holds).
+inline bool isEscapedByte(char16_t c) { return c > kEscapedByteBase && c <= 0xDCFF; }
 Text fromFsName(std::string_view bytes);
 std::string toFsName(TextView text);
+// A name as it is shown: kept control bytes as their Control Pictures
+// (U+2400..U+241F, DEL U+2421), other kept bytes as U+FFFD.
+Text displayedName(TextView text);
 
 // Removes the characters with codes 0 to 32 from both ends.
 Text trimmed(TextView text);

@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <random>
+#include "core/AtomicFile.h"
 
 namespace mrv {
 namespace {
@@ -98,43 +98,14 @@ Status readTextLines(const std::string& path, Lines& lines) {
 }
 
 Status writeFileAtomic(const std::string& path, std::string_view bytes) {
-    // The temporary file lives in the target's folder, so the rename cannot
-    // cross file systems and is atomic.
-    static thread_local std::mt19937 rng{std::random_device{}()};
-    std::string tmp = path + ".tmp" + std::to_string(rng() % 1000000);
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return Status::failure("cannot write " + path + ": " + errnoText(errno) +
-                               "; the previous file is unchanged");
-    auto fail = [&](int err) {
-        ::close(fd);
-        ::unlink(tmp.c_str());
-        return Status::failure("cannot write " + path + ": " + errnoText(err) +
-                               "; the previous file is unchanged");
-    };
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return fail(errno);
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (::fsync(fd) != 0) return fail(errno);
-    if (::close(fd) != 0) {
-        int err = errno;
-        ::unlink(tmp.c_str());
-        return Status::failure("cannot write " + path + ": " + errnoText(err) +
-                               "; the previous file is unchanged");
-    }
-    if (::rename(tmp.c_str(), path.c_str()) != 0) {
-        int err = errno;
-        ::unlink(tmp.c_str());
-        return Status::failure("cannot replace " + path + ": " + errnoText(err) +
-                               "; the previous file is unchanged");
-    }
-    return Status::success();
+    const bool existed = fileExists(path);
+    AtomicFile file;
+    Status s = file.open(path);
+    if (s) s = file.write(bytes);
+    if (s) s = file.commit();
+    if (s) return s;
+    // Say what became of the old file only when there was one.
+    return Status::failure(s.message() + (existed ? "; the previous file is unchanged" : ""));
 }
 
 Status writeTextLines(const std::string& path, const Lines& lines) {

@@ -7,8 +7,11 @@
 #include <cstdio>
 #include <functional>
 #include <random>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/AtomicFile.h"
 #include "core/DeflateStream.h"
 #include "core/TextFile.h"
 
@@ -62,6 +65,17 @@ Status writeArchive(const std::string& archivePath, bool empty,
         static const char kEmpty[22] = {'P', 'K', 5, 6};
         Status s = writeFileAtomic(tmp, std::string_view(kEmpty, sizeof kEmpty));
         if (!s) return s;
+    }
+    // On the disk before it takes the old archive's place: after a power
+    // cut the name holds the old archive or the whole new one.
+    if (const int fd = ::open(tmp.c_str(), O_RDONLY | O_CLOEXEC); fd >= 0) {
+        const bool synced = ::fsync(fd) == 0;
+        const int err = errno;
+        ::close(fd);
+        if (!synced) {
+            ::unlink(tmp.c_str());
+            return Status::failure("cannot write " + archivePath + ": " + systemErrorText(err));
+        }
     }
     if (std::rename(tmp.c_str(), archivePath.c_str()) != 0) {
         ::unlink(tmp.c_str());
@@ -167,16 +181,73 @@ Status zipWriteDeflated(const std::string& archivePath, const std::vector<ZipDef
 
 Status zipList(const std::string& archivePath, std::vector<std::string>& names) {
     names.clear();
+    std::vector<ZipEntryInfo> entries;
+    Status s = zipEntries(archivePath, entries);
+    for (ZipEntryInfo& e : entries) names.push_back(std::move(e.name));
+    return s;
+}
+
+Status zipEntries(const std::string& archivePath, std::vector<ZipEntryInfo>& entries) {
+    entries.clear();
     int code = 0;
     zip_t* archive = zip_open(archivePath.c_str(), ZIP_RDONLY, &code);
     if (!archive) return Status::failure("cannot open " + archivePath + ": " + zipErrorText(code));
-    zip_int64_t count = zip_get_num_entries(archive, 0);
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
-        const char* name = zip_get_name(archive, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
-        names.push_back(name ? name : "");
+        zip_stat_t st;
+        zip_stat_init(&st);
+        ZipEntryInfo e;
+        if (zip_stat_index(archive, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW, &st) == 0) {
+            e.name = (st.valid & ZIP_STAT_NAME) && st.name ? st.name : "";
+            e.size = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
+            e.packedSize = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0;
+            e.modified = (st.valid & ZIP_STAT_MTIME) ? st.mtime : 0;
+        }
+        entries.push_back(std::move(e));
     }
     zip_discard(archive);
     return Status::success();
+}
+
+namespace {
+
+// Streams entry `index` of an open archive into `destPath`.
+Status extractEntry(zip_t* archive, zip_uint64_t index, const std::string& label, const std::string& destPath) {
+    zip_stat_t st;
+    zip_stat_init(&st);
+    const bool haveTime = zip_stat_index(archive, index, 0, &st) == 0 && (st.valid & ZIP_STAT_MTIME);
+    zip_file_t* file = zip_fopen_index(archive, index, 0);
+    if (!file) return Status::failure("cannot unpack " + label + ": " + zip_strerror(archive));
+    AtomicFile out;
+    Status s = out.open(destPath);
+    std::vector<char> buffer(1 << 20);
+    zip_int64_t n = 0;
+    while (s && (n = zip_fread(file, buffer.data(), buffer.size())) > 0)
+        s = out.write(std::string_view(buffer.data(), static_cast<size_t>(n)));
+    if (s && n < 0) s = Status::failure("cannot unpack " + label + ": " + zip_file_strerror(file));
+    zip_fclose(file);
+    if (s && haveTime) {
+        const struct timespec times[2] = {{st.mtime, 0}, {st.mtime, 0}};
+        ::futimens(out.fd(), times);
+    }
+    // Unpacked files can always be made again from their archive: no flush
+    // to the disk needed.
+    if (s) s = out.commit(false);
+    return s;
+}
+
+}  // namespace
+
+Status zipExtractEntry(const std::string& archivePath, const std::string& entryName, const std::string& destPath) {
+    int code = 0;
+    zip_t* archive = zip_open(archivePath.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    if (!archive) return Status::failure("cannot unpack " + archivePath + ": " + zipErrorText(code));
+    const zip_int64_t index = zip_name_locate(archive, entryName.c_str(), ZIP_FL_ENC_RAW);
+    Status s = index < 0 ? Status::failure(archivePath + " holds no " + entryName)
+                         : extractEntry(archive, static_cast<zip_uint64_t>(index), entryName + " from " + archivePath,
+                                        destPath);
+    zip_discard(archive);
+    return s;
 }
 
 Status zipExtractAll(const std::string& archivePath, const std::string& folder,
@@ -189,24 +260,7 @@ Status zipExtractAll(const std::string& archivePath, const std::string& folder,
         const char* rawName = zip_get_name(archive, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
         std::string name = baseName(rawName ? rawName : "");
         if (name.empty() || name == "." || name == "..") continue;  // folder entries
-        zip_file_t* file = zip_fopen_index(archive, static_cast<zip_uint64_t>(i), 0);
-        if (!file) {
-            std::string why = zip_strerror(archive);
-            zip_discard(archive);
-            return Status::failure("cannot unpack " + name + " from " + archivePath + ": " + why);
-        }
-        std::string bytes;
-        char buffer[65536];
-        zip_int64_t n;
-        while ((n = zip_fread(file, buffer, sizeof buffer)) > 0) bytes.append(buffer, static_cast<size_t>(n));
-        bool readFailed = n < 0;
-        std::string why = readFailed ? zip_file_strerror(file) : "";
-        zip_fclose(file);
-        if (readFailed) {
-            zip_discard(archive);
-            return Status::failure("cannot unpack " + name + " from " + archivePath + ": " + why);
-        }
-        Status s = writeFileAtomic(folder + name, bytes);
+        Status s = extractEntry(archive, static_cast<zip_uint64_t>(i), name + " from " + archivePath, folder + name);
         if (!s) {
             zip_discard(archive);
             return s;

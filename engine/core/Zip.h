@@ -3,6 +3,7 @@
 // Entries have bare names (no folders) and are stored with Deflate level 1:
 // packing runs after every index run, and higher levels cost several times
 // the time for a few per cent less.
+#include <cstdint>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -34,11 +35,25 @@ Status zipWriteDeflated(const std::string& archivePath, const std::vector<ZipDef
 
 // Extracts every entry into the folder (which must end with "/"), replacing
 // files of the same name. Entry names with folder parts keep only their last
-// component, so an archive cannot write outside the folder.
+// component, so an archive cannot write outside the folder. Each entry is
+// streamed to a temporary file and renamed into place (AtomicFile): memory
+// stays at one buffer whatever the entry's size, and a failure leaves the
+// file of that name as it was. Extracted files get the entry's time.
 Status zipExtractAll(const std::string& archivePath, const std::string& folder,
                      std::vector<std::string>* extractedNames = nullptr);
+// The same for the one entry named `entryName`, into `destPath`.
+Status zipExtractEntry(const std::string& archivePath, const std::string& entryName, const std::string& destPath);
 
 // Names of the entries in archive order.
 Status zipList(const std::string& archivePath, std::vector<std::string>& names);
+
+struct ZipEntryInfo {
+    std::string name;         // as stored
+    uint64_t size = 0;        // unpacked bytes, as the archive declares them
+    uint64_t packedSize = 0;
+    time_t modified = 0;      // local time, two-second steps
+};
+// The entries in archive order, from the archive's directory only.
+Status zipEntries(const std::string& archivePath, std::vector<ZipEntryInfo>& entries);
 
 }  // namespace mrv

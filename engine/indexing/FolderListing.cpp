@@ -38,9 +38,9 @@ uint64_t deviceOf(const struct statx& st) { return makedev(st.stx_dev_major, st.
 }  // namespace
 
 void appendFsName(Text& out, std::string_view bytes) {
-    // Without a temporary for the usual ASCII names.
+    // Without a temporary for the usual printable ASCII names.
     for (unsigned char c : bytes) {
-        if (c >= 0x80) {
+        if (c >= 0x7F || c < 0x20) {
             out += fromFsName(bytes);
             return;
         }

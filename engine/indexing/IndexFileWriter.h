@@ -1,25 +1,33 @@
 #pragma once
 // Writes one database's entry list and folder table during an index run, and
-// packs them at its end (layouts in IndexEntry.h and FolderTable.h).
+// puts them in place at its end (layouts in IndexEntry.h and FolderTable.h).
 //
-// The first write of a run creates both files anew: the entry list with the
-// mark FF FE, the header line and the first lines; the folder table with the
-// mark and its lines so far. Every later write appends the new entry lines
-// and the folder lines added since: the folder table only ever grows during a
-// run, so appending leaves the same bytes as rewriting it whole, without
-// writing a million-folder table two hundred times. A later write never
-// creates a file: one removed during the run is reported, not silently
-// restarted without its header.
+// Crash safety: the new pair is written under temporary names beside the old
+// one (AtomicFile), and only a complete pair replaces it. The old <RealName>
+// .dbt, .prt and .dbp stay whole and in use until `commit`, whatever happens
+// before: a kill, a power cut, a full disk. A failed or abandoned run leaves
+// no temporary file behind (a killed one's are removed later, Leftovers.h).
 //
-// The packed file <RealName>.dbp holds exactly <RealName>.dbt then
-// <RealName>.prt, bare names, Deflate level 1. Every byte written is also
-// deflated at once by an IndexPacker, so `pack` only assembles the archive.
-// It is built under a temporary name and renamed, so until the end of a run
-// (or after a crash or a failed write) the previous packed file is the
-// complete index.
+// The first write starts both files (the entry list with the mark FF FE, the
+// header line and the first lines; the folder table with the mark and its
+// lines so far); every later write appends the new entry lines and the folder
+// lines added since, the folder table only ever growing during a run.
+//
+// `commit`, under the databases folder's exclusive lock (IndexFolderLock):
+//   1. flush both files to the disk, then rename the folder table and then
+//      the entry list over the old ones;
+//   2. pack <RealName>.dbp anew: exactly <RealName>.dbt then <RealName>.prt,
+//      bare names, Deflate level 1. Every byte written was also deflated at
+//      once by an IndexPacker, so this only assembles the archive, under a
+//      temporary name renamed at the end.
+// A kill between the steps leaves a pair that differs from its pack; readers
+// check the pair against the pack before they use it (UnpackedIndex.h) and
+// unpack it again, so they always see one whole index.
 #include <memory>
 #include <string>
 
+#include "core/AppPaths.h"
+#include "core/AtomicFile.h"
 #include "core/Status.h"
 #include "core/Text.h"
 
@@ -29,21 +37,25 @@ class IndexPacker;
 
 class IndexFileWriter {
 public:
-    IndexFileWriter(std::string entryListPath, std::string folderTablePath);
+    IndexFileWriter(const AppPaths& paths, TextView realName);
     ~IndexFileWriter();
 
     // `entryLines` and `folderLines` are whole lines, each ending with CR LF.
     Status write(TextView entryLines, TextView folderLines);
-    bool started() const { return started_; }
-    // Packs what was written into `packedPath` (see above).
-    Status pack(const std::string& packedPath, TextView realName);
+    bool started() const { return entries_.isOpen(); }
+    // Puts the pair in place and packs it (see above).
+    Status commit();
+    // Drops what was written; the old index stays as it was.
+    void abandon();
 
     const std::string& entryListPath() const { return entryListPath_; }
-    const std::string& folderTablePath() const { return folderTablePath_; }
 
 private:
-    std::string entryListPath_, folderTablePath_;
-    bool started_ = false;
+    Status failure(const Status& s) const;
+
+    std::string databases_, stem_;
+    std::string entryListPath_, folderTablePath_, packedPath_;
+    AtomicFile entries_, folders_;
     std::unique_ptr<IndexPacker> packer_;
 };
 

@@ -8,6 +8,7 @@
 #include "catalogue/CatalogueFile.h"
 #include "catalogue/IndexFilePaths.h"
 #include "core/Format.h"
+#include "core/Leftovers.h"
 #include "core/SystemInfo.h"
 #include "indexing/FolderTable.h"
 #include "indexing/IndexEntry.h"
@@ -60,6 +61,7 @@ void ThRead_IndexFiles::abortWalk(const std::function<void()>& whileWaiting) { w
 
 void ThRead_IndexFiles::fail(Status status) {
     if (!failure_) failure_ = std::move(status);
+    if (writer_) writer_->abandon();
     walker_.stopWalk();
 }
 
@@ -128,8 +130,10 @@ void ThRead_IndexFiles::CreateDBs(const Noted& db) {
 }
 
 void ThRead_IndexFiles::OnSearchBegin() {
-    writer_ = std::make_unique<IndexFileWriter>(entryListPath(ctx_.paths, current_.realName),
-                                                folderTablePath(ctx_.paths, current_.realName));
+    // What a killed run of this database left goes first, so leftovers
+    // never pile up.
+    removeLeftoverFiles(ctx_.paths.databases, toFsName(current_.realName) + ".");
+    writer_ = std::make_unique<IndexFileWriter>(ctx_.paths, current_.realName);
     itemCount_ = totalSize_ = folderCount_ = pendingCount_ = 0;
     lastFolder_.clear();
     folderNumber_.clear();
@@ -162,7 +166,7 @@ void ThRead_IndexFiles::OnFileMatch(const FileDetails& entry) {
     appendIndexLine(pendingEntries_, folderNumber_, entry.Name, entry.isFolder(), entry.Size, date);
     pendingEntries_ += u"\r\n";
     ++pendingCount_;
-    if (pendingCount_ >= kIndexBatchLines) tryWriteBatch();
+    if (pendingCount_ >= kIndexBatchLines) writeBatch();
 }
 
 Status ThRead_IndexFiles::writePending() {
@@ -175,17 +179,10 @@ Status ThRead_IndexFiles::writePending() {
     return s;
 }
 
-void ThRead_IndexFiles::tryWriteBatch() {
-    RunState& run = ctx_.run;
-    {
-        std::lock_guard<std::mutex> lock(run.lock);
-        // The search is reading this database: keep the lines, try again
-        // with the next entry.
-        if (run.SearchFile == run.BuildFile) return;
-        run.IndexWriting.store(true);
-    }
+void ThRead_IndexFiles::writeBatch() {
+    // Batches go to the new files under their temporary names, which no
+    // search reads: no need to wait for one.
     Status s = writePending();
-    run.IndexWriting.store(false);
     if (!s) {
         fail(std::move(s));
         return;
@@ -244,7 +241,7 @@ void ThRead_IndexFiles::OnSearchFinish() {
         ctx_.mainThread.call([&] {
             if (ctx_.progress) ctx_.progress->setPanelText(IndexPanel::Found, texts().packingMessage);
         });
-        s = writer_->pack(packedFilePath(ctx_.paths, current_.realName), current_.realName);
+        s = writer_->commit();
     }
     run.IndexWriting.store(false);
     if (!s) {

@@ -8,19 +8,19 @@
 // and the walk events write its files.
 //
 // Per database: entry lines and new folder lines gather in memory and are
-// written in batches of 5000 entries (about 600 KB of text at most, unless a
-// search holds the database: then they wait); at the end the rest is written,
-// the pair packed, the catalogue row and file updated and the schedule
-// advanced. A stop (IndexRunning cleared + walk aborted) still finishes the
+// written in batches of 5000 entries (about 600 KB of text at most) to the
+// new pair under temporary names; searches meanwhile read the previous index,
+// whole. At the end the rest is written, the new pair put in place and
+// packed (IndexFileWriter), the catalogue row and file updated and the
+// schedule advanced. A stop (IndexRunning cleared + walk aborted) still finishes the
 // current database with what was found, so its files and catalogue entry
 // describe the same partial index; no further database starts.
 //
-// Files shared with the search worker, under RunState::lock:
-// - a batch is written only when SearchFile differs from BuildFile, and the
-//   check and the setting of IndexWriting are one step under the lock;
-// - before its final write the builder waits until SearchFile differs from
-//   BuildFile, then sets IndexWriting the same way;
-// - IndexWriting stays set for the whole of every write and the packing.
+// Files shared with the search worker, under RunState::lock: before its
+// final write (which puts the new pair in place) the builder waits until
+// SearchFile differs from BuildFile, then sets IndexWriting in the same step
+// under the lock, and keeps it set until the pair is packed. Searches of
+// other processes keep apart through the databases folder's lock.
 //
 // Everything that touches the catalogue, the chooser or the host's widgets is
 // handed to the main thread (MainThread::call) and waited for.
@@ -54,8 +54,7 @@ struct IndexRunContext {
     const IndexTexts* texts = nullptr;   // read on the main thread only
 };
 
-// Entries written per batch: bounds the memory between writes and makes the
-// entries of a long run searchable while it goes on.
+// Entries written per batch: bounds the memory between writes.
 inline constexpr int64_t kIndexBatchLines = 5000;
 
 // True when every folder of the include list exists as a folder.
@@ -88,7 +87,7 @@ private:
     void OnSearchFinish() override;
     void OnSearchAbort() override;
 
-    void tryWriteBatch();
+    void writeBatch();
     Status writePending();
     void fail(Status status);
     void handOverProgress();

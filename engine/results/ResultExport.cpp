@@ -22,10 +22,32 @@ Text exportSizeText(int64_t size) {
     return fromUtf8(buffer);
 }
 
+Text escapedField(TextView text) {
+    static constexpr char16_t kHex[] = u"0123456789ABCDEF";
+    Text out;
+    out.reserve(text.size());
+    for (char16_t c : text) {
+        // A byte kept from a file name counts as that byte.
+        const char16_t unit = isEscapedByte(c) ? static_cast<char16_t>(c - kEscapedByteBase) : c;
+        if (unit == u'\\') out += u"\\\\";
+        else if (unit == u'\t') out += u"\\t";
+        else if (unit == u'\n') out += u"\\n";
+        else if (unit == u'\r') out += u"\\r";
+        else if (unit < 0x20 || unit == 0x7F || isEscapedByte(c)) {
+            out += u"\\x";
+            out.push_back(kHex[(unit >> 4) & 15]);
+            out.push_back(kHex[unit & 15]);
+        } else {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
 std::vector<Text> exportFields(const ExportedRow& row, const DateTextFn& dateText) {
     const ResultRow& r = row.Row;
-    return {numberText(row.Position), r.Name, r.Folder, r.Extension, exportSizeText(r.Size), dateText(r.Date),
-            r.Database};
+    return {numberText(row.Position), escapedField(r.Name), escapedField(r.Folder), escapedField(r.Extension),
+            exportSizeText(r.Size),   escapedField(dateText(r.Date)), escapedField(r.Database)};
 }
 
 Text exportLine(const ExportedRow& row, const DateTextFn& dateText, char16_t separator) {

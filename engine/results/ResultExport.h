@@ -2,7 +2,11 @@
 // The selected rows of the result list as text, seven fields per row:
 // position in the whole list (1-based), Name, Folder, Extension, Size (plain
 // digits), Date (short date, plus the long time unless exactly midnight),
-// Database. Fields are neither quoted nor escaped.
+// Database. Fields are not quoted. What would end a line or split a field
+// is escaped, so a name with a tab or a line feed keeps its row and columns:
+// "\" is written "\\", TAB "\t", LF "\n", CR "\r", any other control
+// character and every byte of a name that is not UTF-8 "\xHH" (two upper-
+// case hex digits). Names without these characters are written as they are.
 //
 // Export file (CSV), byte-exact:
 //   FF FE                          the mark, once, before the header line
@@ -39,7 +43,9 @@ struct ExportedRow {
     const ResultRow& Row;
 };
 
-// The seven fields of a row.
+// A field with the escapes above.
+Text escapedField(TextView text);
+// The seven fields of a row, escaped.
 std::vector<Text> exportFields(const ExportedRow& row, const DateTextFn& dateText);
 // Plain digits for every size below 10^15 bytes (15 significant digits).
 Text exportSizeText(int64_t size);

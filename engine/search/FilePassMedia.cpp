@@ -113,6 +113,10 @@ bool photoTest(const std::string& fsPath, const PreparedPhotoCriteria& criteria)
         if (!photoRangeHolds(criteria.FocalLength, value("FocalLength"))) return false;
         if (!photoRangeHolds(criteria.FocalLengthIn35mmFilm, value("FocalLengthin35mmFilm"))) return false;
         if (!photoRangeHolds(criteria.ISOSpeedRatings, value("ISOSpeedRatings"))) return false;
+        // "Indifferent" takes every photo, also those that record no flash
+        // at all (most scanned or edited pictures); "Fired On" and "Fired
+        // Off" need the value.
+        if (criteria.Flash == toUtf8(flash_choice::Indifferent)) return true;
         const std::string flash = value("Flash");
         return !flash.empty() && criteria.Flash.find(flash) != std::string::npos;
     } catch (const std::exception&) {

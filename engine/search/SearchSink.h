@@ -66,10 +66,12 @@ public:
     // ("Error Read DB"); `Detail` names the file and the reason. The database
     // then counts as empty and the search goes on.
     virtual void readError(const Text& message, const std::string& detail) = 0;
-    // The folder table beside an existing entry list is missing or
-    // unreadable: the names are searched and listed with empty folders. Said
-    // once per database and search.
-    virtual void folderTableMissing(const Text& /*title*/, const std::string& /*detail*/) {}
+    // The index files of a database are damaged (a folder table missing or
+    // unreadable with no pack to restore it from, a pack that cannot be
+    // unpacked, entries without a folder): `Detail` says what and what to do.
+    // The database, or the entries concerned, are skipped. Said once per
+    // database and search.
+    virtual void databaseDamaged(const Text& /*title*/, const std::string& /*detail*/) {}
 
     // The end steps: time text, selection text, idle button caption, busy
     // indicators off (grey), found phrases. `SearchRunning` is cleared and

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "catalogue/IndexFilePaths.h"
+#include "catalogue/UnpackedIndex.h"
 #include "core/Format.h"
 #include "core/TextFile.h"
 #include "indexing/IndexEntry.h"
@@ -191,39 +192,39 @@ bool ThSearch_FilesDB::waitForBuilder(const Text& fileName) {
 
 void ThSearch_FilesDB::searchDatabase(const SearchDatabase& db, const LineCollator& collator,
                                       FilePass* filePass) {
+    if (!isSafeFileStem(db.RealName)) return;
     const std::string listPath = entryListPath(paths_, db.RealName);
-    // No entry list (never indexed, or not unpacked): nothing to say.
-    if (!isSafeFileStem(db.RealName) || !fileExists(listPath)) return;
 
     MatchList matches;
     SearchFolders folders;
     EntryDateLayout layout = EntryDateLayout::WallClockSeconds;
     {
         SearchFileRelease release{state_};
-        const bool mayRead = waitForBuilder(db.RealName + u".dbt");
-
-        EntryListReader reader;
-        bool opened = false;
-        if (mayRead) {
-            Status open = reader.open(listPath);
-            if (!open) {
-                hand([&] { sink_.readError(texts_.ErrorReadDB, open.message()); });
-            } else {
-                opened = true;
-            }
-        }
+        if (!waitForBuilder(db.RealName + u".dbt")) return;  // stopped while the builder wrote
 
         const NameQuery query = NameQuery::parse(request_.QueryText, request_.CaseSensitive);
         // Lower-cased copies of the paths are only needed for path words.
         const bool lowerPaths = !request_.CaseSensitive && query.hasPathWords();
-        const std::string tablePath = folderTablePath(paths_, db.RealName);
-        if (opened) {
-            Status table = folders.load(tablePath, lowerPaths);
-            if (!table) {
-                const std::string detail = fileExists(tablePath)
-                                               ? table.message()
-                                               : tablePath + " is missing; entries are listed without folders";
-                hand([&] { sink_.folderTableMissing(db.Title, detail); });
+        EntryListReader reader;
+        bool opened = false;
+        {
+            // The pair is checked against its pack, and both files are opened
+            // before any index run may replace them.
+            UnpackedIndex pair(paths_, db.RealName);
+            if (pair.state() == UnpackedIndex::NotIndexed) return;  // never indexed: nothing to say
+            if (pair.state() == UnpackedIndex::Damaged) {
+                hand([&] { sink_.databaseDamaged(db.Title, pair.problem()); });
+                return;
+            }
+            Status open = reader.open(listPath);
+            if (!open) {
+                hand([&] { sink_.readError(texts_.ErrorReadDB, open.message()); });
+            } else if (Status table = folders.load(folderTablePath(paths_, db.RealName), lowerPaths); !table) {
+                // Rows are never listed without their folder.
+                hand([&] { sink_.databaseDamaged(db.Title, table.message()); });
+                return;
+            } else {
+                opened = true;
             }
         }
 
@@ -232,6 +233,7 @@ void ThSearch_FilesDB::searchDatabase(const SearchDatabase& db, const LineCollat
             // address space until lines arrive.
             matches.reserve(reader.fileSize() / 2, reader.fileSize() / 45);
         }
+        int64_t orphans = 0;
         TextView line;
         if (opened && reader.next(line)) {
             layout = entryDateLayout(line);
@@ -260,10 +262,22 @@ void ThSearch_FilesDB::searchDatabase(const SearchDatabase& db, const LineCollat
                         const Text* path = folders.comparablePath(number);
                         if (path == nullptr || !compiled.pathWordsMatch(g, *path)) continue;
                     }
+                    // A row without its folder would be a bare name that
+                    // every operation takes relative to the working folder.
+                    if (folders.path(number) == nullptr) {
+                        ++orphans;
+                        break;
+                    }
                     matches.add(line);
                     break;  // further groups could only add the same line again
                 }
             }
+        }
+        if (orphans > 0) {
+            const std::string detail = std::to_string(orphans) + " entries of " + listPath +
+                                       " have no folder in its folder table and were left out; index the "
+                                       "database again";
+            hand([&] { sink_.databaseDamaged(db.Title, detail); });
         }
         reader.close();
         matches.finish(collator);

@@ -90,7 +90,9 @@ void TestResults::rowsFromIndexLines() {
                  {.folder = 0, .name = "notes.docx", .size = 3},
                  {.folder = 7, .name = "lost.txt", .size = 4}});
   searchAll(w);
-  QCOMPARE(model.rowCount(), 6);
+  // A folder number missing from the table: the row is left out, as a bare
+  // name would be taken relative to the working folder.
+  QCOMPARE(model.rowCount(), 5);
   QHash<QString, int> row;
   for (int r = 0; r < model.rowCount(); ++r)
     row.insert(QString::fromStdU16String(model.name(r)), r);
@@ -98,8 +100,7 @@ void TestResults::rowsFromIndexLines() {
   QCOMPARE(model.extension(row["Makefile"]), Text());
   QCOMPARE(model.extension(row["photos.2009"]), Text(u"Folder"));
   QVERIFY(model.isFolder(row["photos.2009"]));
-  // A folder number missing from the table gives an empty folder.
-  QCOMPARE(model.folder(row["lost.txt"]), Text());
+  QVERIFY(!row.contains(QStringLiteral("lost.txt")));
   QCOMPARE(model.fullPath(row["REPORT.PDF"]), Text(u"/data/REPORT.PDF"));
   QCOMPARE(model.date(row["Makefile"]), dateTimeFromWallClockSeconds(1700000000));
 

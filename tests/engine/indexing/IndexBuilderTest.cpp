@@ -14,6 +14,7 @@
 
 #include "catalogue/CatalogueFile.h"
 #include "catalogue/IndexFilePaths.h"
+#include "core/AtomicFile.h"
 #include "core/TextFile.h"
 #include "core/Zip.h"
 #include "indexing/FolderTable.h"
@@ -78,6 +79,16 @@ protected:
 
     std::string file(TextView realName, const char* ext) const {
         return paths.databases + toUtf8(realName) + ext;
+    }
+
+    // The temporary files of a database's run, e.g. "<rn>.dbt.tmp123456".
+    std::vector<std::string> temporaryFiles(TextView realName, const std::string& ext = "") const {
+        std::vector<std::string> found;
+        for (const auto& e : fs::directory_iterator(paths.databases)) {
+            const std::string name = e.path().filename().string();
+            if (name.starts_with(toUtf8(realName) + ext) && isTemporaryFileName(name)) found.push_back(e.path());
+        }
+        return found;
     }
 
     test::TempDir dir;
@@ -196,9 +207,15 @@ TEST_F(BuilderFixture, WritesInBatchesOf5000WithProgressEachTime) {
     test::makeDirs(tree + "d");
     for (int i = 0; i < 11999; ++i) test::writeFile(tree + "d/f" + std::to_string(i), "");
     Text rn = addDatabase("Big", tree);
+    // Batches go to the new entry list under its temporary name; the entry
+    // list in use does not exist before the first run ends.
     std::vector<size_t> linesOnDisk;
     progress.onBatch = [&](const IndexBatchInfo& info) {
-        if (!info.final) linesOnDisk.push_back(linesOf(file(rn, ".dbt")).size() - 1);
+        if (info.final) return;
+        const std::vector<std::string> tmp = temporaryFiles(rn, ".dbt");
+        EXPECT_EQ(tmp.size(), 1u);
+        if (!tmp.empty()) linesOnDisk.push_back(linesOf(tmp.front()).size() - 1);
+        EXPECT_FALSE(fs::exists(file(rn, ".dbt")));
     };
     indexAndWait();
     ASSERT_EQ(progress.batches.size(), 3u);
@@ -217,6 +234,20 @@ TEST_F(BuilderFixture, WritesInBatchesOf5000WithProgressEachTime) {
     ASSERT_TRUE(zipExtractAll(file(rn, ".dbp"), out.path()).ok());
     EXPECT_EQ(test::readFile(out / (toUtf8(rn) + ".dbt")), test::readFile(file(rn, ".dbt")));
     EXPECT_EQ(test::readFile(out / (toUtf8(rn) + ".prt")), test::readFile(file(rn, ".prt")));
+    EXPECT_TRUE(temporaryFiles(rn).empty());
+
+    // A second run over a smaller tree: while it writes, the entry list in
+    // use is the whole previous index.
+    for (int i = 0; i < 6000; ++i) fs::remove(tree + "d/f" + std::to_string(i));
+    size_t batchesSeen = 0;
+    progress.onBatch = [&](const IndexBatchInfo& info) {
+        if (info.final) return;
+        ++batchesSeen;
+        EXPECT_EQ(linesOf(file(rn, ".dbt")).size(), 12001u);
+    };
+    indexAndWait();
+    EXPECT_EQ(batchesSeen, 1u);
+    EXPECT_EQ(linesOf(file(rn, ".dbt")).size(), 6001u);
 }
 
 TEST_F(BuilderFixture, StopFinishesTheCurrentDatabaseConsistentlyAndStartsNoOther) {
@@ -265,15 +296,22 @@ TEST_F(BuilderFixture, FailedWritesEndTheRunAndKeepThePreviousPackedIndex) {
     const std::string packed = test::readFile(file(rn, ".dbp"));
     ASSERT_FALSE(packed.empty());
 
-    // The entry list removed underneath, between two batches.
+    const std::string list = test::readFile(file(rn, ".dbt"));
+
+    // The new entry list removed underneath, between two batches: the run
+    // cannot put it in place and says so; the previous index stays in use.
     progress.onBatch = [&](const IndexBatchInfo& info) {
-        if (info.items == 5000) fs::remove(file(rn, ".dbt"));
+        if (info.items == 5000)
+            for (const std::string& tmp : temporaryFiles(rn, ".dbt")) fs::remove(tmp);
     };
     indexAndWait();
     ASSERT_EQ(progress.failures.size(), 1u);
     EXPECT_NE(progress.failures[0].find(file(rn, ".dbt")), std::string::npos) << progress.failures[0];
-    EXPECT_NE(progress.failures[0].find("removed"), std::string::npos) << progress.failures[0];
+    EXPECT_NE(progress.failures[0].find("the previous index stays in use."), std::string::npos)
+        << progress.failures[0];
     EXPECT_EQ(test::readFile(file(rn, ".dbp")), packed);
+    EXPECT_EQ(test::readFile(file(rn, ".dbt")), list);
+    EXPECT_TRUE(temporaryFiles(rn).empty());
     EXPECT_EQ(progress.captions.back(), "Index");
     EXPECT_EQ(progress.busy.back(), false);
 
@@ -292,6 +330,23 @@ TEST_F(BuilderFixture, FailedWritesEndTheRunAndKeepThePreviousPackedIndex) {
     ASSERT_EQ(progress.failures.size(), 2u);
     EXPECT_NE(progress.failures[1].find("cannot write " + file(rn, ".dbt")), std::string::npos) << progress.failures[1];
     EXPECT_EQ(test::readFile(file(rn, ".dbp")), packed);
+    EXPECT_EQ(test::readFile(file(rn, ".dbt")), list);
+    EXPECT_TRUE(temporaryFiles(rn).empty());
+
+    // The same with no previous index: the message says there was none.
+    Text fresh = addDatabase("Fresh", tree);
+    catalogue.update(rn, [](DatabaseEntry& e) { e.Active = false; });
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(builder->btnIndexClick(), IndexBuilder::Click::Started);
+    builder->waitUntilFinished();
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    ASSERT_EQ(progress.failures.size(), 3u);
+    EXPECT_NE(progress.failures[2].find("there was no previous index."), std::string::npos) << progress.failures[2];
+    EXPECT_FALSE(fs::exists(file(fresh, ".dbt")));
+    EXPECT_FALSE(fs::exists(file(fresh, ".dbp")));
+    EXPECT_TRUE(temporaryFiles(fresh).empty());
     EXPECT_FALSE(run.IndexRunning.load());
     EXPECT_FALSE(run.IndexWriting.load());
     ASSERT_TRUE(builder->lastFailure().has_value());
@@ -386,7 +441,7 @@ TEST_F(BuilderFixture, ASearchReaderAndTheBuilderKeepToTheProtocol) {
     EXPECT_EQ(catalogue.entry(rn)->TotalItems, 12003);
 }
 
-TEST_F(BuilderFixture, BatchesWaitWhileTheSearchReadsTheDatabase) {
+TEST_F(BuilderFixture, TheFinalWriteWaitsWhileTheSearchReadsTheDatabase) {
     std::string tree = dir / "big/";
     for (int i = 0; i < 12000; ++i) test::writeFile(tree + "f" + std::to_string(i), "");
     Text rn = addDatabase("Held", tree);
@@ -397,9 +452,11 @@ TEST_F(BuilderFixture, BatchesWaitWhileTheSearchReadsTheDatabase) {
     ASSERT_EQ(builder->btnIndexClick(), IndexBuilder::Click::Started);
     auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
     mainThread.waitUntil([&] { return std::chrono::steady_clock::now() > until; });
-    EXPECT_TRUE(progress.batches.empty());
-    EXPECT_FALSE(fs::exists(file(rn, ".dbt")));  // not even created
-    EXPECT_FALSE(builder->finished());            // the final write waits too
+    // Batches go to the new files, which no search reads; the entry list
+    // the search holds is not replaced until it lets go.
+    EXPECT_EQ(progress.batches.size(), 2u);
+    EXPECT_FALSE(fs::exists(file(rn, ".dbt")));
+    EXPECT_FALSE(builder->finished());
     {
         std::lock_guard<std::mutex> lock(run.lock);
         run.SearchFile.clear();

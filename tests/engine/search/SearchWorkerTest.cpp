@@ -40,8 +40,8 @@ public:
         events.push_back("error " + toUtf8(message));
         errorDetail = detail;
     }
-    void folderTableMissing(const Text& title, const std::string&) override {
-        events.push_back("no folders " + toUtf8(title));
+    void databaseDamaged(const Text& title, const std::string&) override {
+        events.push_back("damaged " + toUtf8(title));
     }
     void searchFinished(const SearchEnd& e) override {
         events.push_back("finished");
@@ -314,34 +314,38 @@ TEST_F(SearchWorkerTest, OlderLayoutDatesAndLinesThatDoNotParse) {
     ASSERT_EQ(all.batches.size(), 1u);
     EXPECT_EQ(all.batches[0].layout, EntryDateLayout::DosDateTime);
     // Without conditions every line with a name is listed; the line without
-    // any "/" is no entry.
+    // any "/" is no entry, and one whose folder is not in the table is left
+    // out (a bare name would be taken relative to the working folder) and
+    // reported.
     EXPECT_EQ(all.names(), (std::vector<std::string>{"baddate.txt", "badsize.txt", "invalid-dos.txt", "old.txt",
-                                                     "short.txt", "lost.txt"}));
+                                                     "short.txt"}));
+    EXPECT_NE(std::find(all.events.begin(), all.events.end(), "damaged Home"), all.events.end());
 
     const DateTime apr22 = datePart(apr22noon);
     r.DateFilter = true;
     r.DateFrom = r.DateTo = apr22;
     RecordingSink dated = search(r);
     // Lines whose date cannot be read fail the date condition.
-    EXPECT_EQ(dated.names(), (std::vector<std::string>{"badsize.txt", "old.txt", "lost.txt"}));
+    EXPECT_EQ(dated.names(), (std::vector<std::string>{"badsize.txt", "old.txt"}));
 
     r.DateFilter = false;
     r.SizeFilter = true;
     r.SizeMin = 10;
     r.SizeMax = 10;
     RecordingSink sized = search(r);
-    EXPECT_EQ(sized.names(), (std::vector<std::string>{"baddate.txt", "invalid-dos.txt", "old.txt", "lost.txt"}));
+    EXPECT_EQ(sized.names(), (std::vector<std::string>{"baddate.txt", "invalid-dos.txt", "old.txt"}));
 
     r.SizeFilter = false;
     r.QueryText = u"*.txt <x>";
-    RecordingSink pathed = search(r);  // lost.txt's folder is not in the table
+    RecordingSink pathed = search(r);
     EXPECT_EQ(pathed.names(), (std::vector<std::string>{"baddate.txt", "badsize.txt", "invalid-dos.txt",
                                                         "old.txt", "short.txt"}));
 }
 
 TEST_F(SearchWorkerTest, DatabaseLoopMissingFilesAndReadErrors) {
     writeDatabase("aaaaaaaaaaaaa", {line("0000000", "a.txt", 'a', 1, 1)}, {"0000000//x/"});
-    // A list without its folder table: searched, listed without folders, said once.
+    // A list without its folder table (and no pack to restore it from): its
+    // rows would have no folders, so it is reported once and skipped.
     test::writeFile(paths.databases + "bbbbbbbbbbbbb.dbt",
                     utf16Lines({"Morvane v5.0.0.4 - Database", line("0000000", "b.txt", 'a', 1, 1)}));
     SearchRequest r;
@@ -350,11 +354,9 @@ TEST_F(SearchWorkerTest, DatabaseLoopMissingFilesAndReadErrors) {
                    {u"Home", u"aaaaaaaaaaaaa"},
                    {u"Bad name", u"../x"}};
     RecordingSink sink = search(r);
-    EXPECT_EQ(sink.events, (std::vector<std::string>{"started", "no folders No folders", "batch No folders",
-                                                     "batch Home", "finished"}));
-    EXPECT_EQ(sink.batches[0].folders, 0u);
-    EXPECT_EQ(sink.batches[1].foundText, "Found: 2");
-    EXPECT_EQ(sink.end.FoundTotal, 2);
+    EXPECT_EQ(sink.events, (std::vector<std::string>{"started", "damaged No folders", "batch Home", "finished"}));
+    EXPECT_EQ(sink.batches[0].foundText, "Found: 1");
+    EXPECT_EQ(sink.end.FoundTotal, 1);
     EXPECT_EQ(sink.end.IdleCaption, u"Search");
     EXPECT_EQ(toUtf8(sink.end.SelectedText), "Selected: 0");
     EXPECT_EQ(toUtf8(sink.end.TimeText).rfind("Time: ", 0), 0u);

@@ -1,0 +1,15 @@
+#pragma once
+// Temporary files left behind by a killed process (a crash, a power cut, a
+// `kill -9` in the middle of an index run or an import).
+#include <string>
+#include <string_view>
+
+namespace mrv {
+
+// Removes from `folder` (ending with "/") the temporary files of AtomicFile
+// (and libzip's) that no running process holds locked; with a `prefix`, only
+// those whose names start with it (one database's files). Returns how many
+// were removed. Never follows a link and never touches any other file.
+int removeLeftoverFiles(const std::string& folder, std::string_view prefix = {});
+
+}  // namespace mrv
