@@ -1,11 +1,18 @@
 // mrv list | add | edit | delete: the catalogue of databases from a terminal.
+#include <limits.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 
 #include "Command.h"
 #include "DatabaseArg.h"
 #include "catalogue/CatalogueFile.h"
+#include "core/MountTable.h"
+#include "indexing/VolumeRecord.h"
+#include "indexing/WalkTarget.h"
 
 namespace mrv::cli {
 namespace {
@@ -41,90 +48,56 @@ std::string cell(TextView text) {
     return s;
 }
 
-struct Options {
-    std::optional<std::string> title, include, exclude, every, unit, start;
-    bool noSchedule = false;
-    std::vector<std::string> positional;
-};
-
-// Parses the options of add and edit; returns false after printing the error.
-bool parseOptions(const std::vector<std::string>& args, Options& o, int& exitCode) {
-    for (size_t i = 0; i < args.size(); ++i) {
-        std::string arg = args[i], value;
-        bool inlineValue = false;
-        if (arg.starts_with("--")) {
-            size_t eq = arg.find('=');
-            if (eq != std::string::npos) {
-                value = arg.substr(eq + 1);
-                arg = arg.substr(0, eq);
-                inlineValue = true;
-            }
-        }
-        auto take = [&](std::optional<std::string>& target) {
-            if (!inlineValue) {
-                if (i + 1 >= args.size()) return false;
-                value = args[++i];
-            }
-            target = value;
-            return true;
-        };
-        bool ok = true;
-        if (arg == "--title") ok = take(o.title);
-        else if (arg == "--include") ok = take(o.include);
-        else if (arg == "--exclude") ok = take(o.exclude);
-        else if (arg == "--every") ok = take(o.every);
-        else if (arg == "--unit") ok = take(o.unit);
-        else if (arg == "--start") ok = take(o.start);
-        else if (arg == "--no-schedule" && !inlineValue) o.noSchedule = true;
-        else if (arg.starts_with("-") && arg.size() > 1) {
-            exitCode = usageError("unknown option " + arg);
-            return false;
-        } else
-            o.positional.push_back(arg);
-        if (!ok) {
-            exitCode = usageError(arg + " needs a value");
-            return false;
-        }
-    }
-    return true;
+Text currentFolderText() {
+    char buffer[PATH_MAX];
+    return ::getcwd(buffer, sizeof buffer) ? fromFsName(buffer) : Text(u"/");
 }
 
-// Applies the options on top of `s`; false after printing the error.
-bool applyOptions(const Options& o, DatabaseSettings& s, int& exitCode) {
-    if (o.title) s.title = fromUtf8(*o.title);
-    if (o.include) s.include = fromUtf8(*o.include);
-    if (o.exclude) s.exclude = fromUtf8(*o.exclude);
-    if (o.every || o.unit || o.start) s.scheduled = true;
-    if (o.noSchedule) {
-        if (o.every || o.unit || o.start) {
+Text homeFolderText() {
+    const char* home = std::getenv("HOME");
+    return home && *home ? fromFsName(home) : currentFolderText();
+}
+
+// Applies the options of add and edit on top of `s`; false after printing
+// the error (into `exitCode`).
+bool applyOptions(const ParsedArgs& o, DatabaseSettings& s, int& exitCode) {
+    const bool every = o.has("--every"), unit = o.has("--unit"), start = o.has("--start");
+    if (o.has("--title")) s.title = fromUtf8(o.value("--title"));
+    // Folders typed relative to here or to "~" are stored absolute: a later
+    // run may start anywhere.
+    if (o.has("--include")) s.include = absoluteFolderList(fromUtf8(o.value("--include")), currentFolderText(), homeFolderText());
+    if (o.has("--exclude")) s.exclude = absoluteFolderList(fromUtf8(o.value("--exclude")), currentFolderText(), homeFolderText());
+    if (every || unit || start) s.scheduled = true;
+    if (o.has("--no-schedule")) {
+        if (every || unit || start) {
             exitCode = usageError("--no-schedule cannot go with --every, --unit or --start");
             return false;
         }
         s.scheduled = false;
     }
-    if (o.every) s.every = fromUtf8(*o.every);
-    if (o.unit) {
+    if (every) s.every = fromUtf8(o.value("--every"));
+    if (unit) {
         static const char* const units[] = {"minute", "hour", "day", "month"};
         int found = -1;
         for (int k = 0; k < 4; ++k)
-            if (*o.unit == units[k]) found = k;
+            if (o.value("--unit") == units[k]) found = k;
         if (found < 0) {
-            exitCode = usageError("--unit must be minute, hour, day or month, not \"" + *o.unit + "\"");
+            exitCode = usageError("--unit must be minute, hour, day or month, not \"" + o.value("--unit") + "\"");
             return false;
         }
         s.timeEvery = found;
     }
-    if (o.start) {
-        DateTime start = 0;
-        if (!parseStart(*o.start, start)) {
-            exitCode = usageError("--start must be \"YYYY-MM-DD HH:MM\", not \"" + *o.start + "\"");
+    if (start) {
+        DateTime when = 0;
+        if (!parseStart(o.value("--start"), when)) {
+            exitCode = usageError("--start must be \"YYYY-MM-DD HH:MM\", not \"" + o.value("--start") + "\"");
             return false;
         }
-        s.startDate = start;
-        s.startTime = start;
+        s.startDate = when;
+        s.startTime = when;
     }
-    int32_t every = 0;
-    if (Status check = checkDatabaseSettings(s, every); !check.ok()) {
+    int32_t interval = 0;
+    if (Status check = checkDatabaseSettings(s, interval); !check.ok()) {
         exitCode = usageError(check.message());
         return false;
     }
@@ -132,51 +105,50 @@ bool applyOptions(const Options& o, DatabaseSettings& s, int& exitCode) {
 }
 
 int runList(Invocation& inv) {
-    if (!inv.args.empty()) return usageError("list takes no arguments");
+    if (!inv.args.positional.empty()) return usageError("list takes no arguments");
     Catalogue catalogue;
-    if (!loadCatalogueReporting(inv.paths, catalogue)) return ExitFailure;
+    if (!loadCatalogueReporting(inv.paths, catalogue)) return ExitFileError;
+    const MountTable mounts = MountTable::current();
     for (int i = 0; i < catalogue.size(); ++i) {
         const DatabaseEntry& e = catalogue.at(i);
-        std::printf("%d\t%s\t%s\t%s\t%s\t%d\t%s\t%s\t%s\t%s\n", i + 1, e.Active ? "True" : "False",
+        const bool online = checkIncludedFolders(inv.paths, e.RealName, e.Include, mounts).online();
+        std::printf("%d\t%s\t%s\t%s\t%s\t%d\t%s\t%s\t%s\t%s\t%s\n", i + 1, e.Active ? "True" : "False",
                     cell(e.NameDatabase).c_str(), cell(e.Include).c_str(), cell(e.Exclude).c_str(), e.TotalItems,
                     cell(e.SizeText).c_str(), cell(e.TimeIndex).c_str(), dateTimeText(e.LastUpdate).c_str(),
-                    cell(e.RealName).c_str());
+                    cell(e.RealName).c_str(), online ? "online" : "offline");
     }
     return ExitOk;
 }
 
 int runAdd(Invocation& inv) {
-    Options o;
-    int code = ExitOk;
-    if (!parseOptions(inv.args, o, code)) return code;
-    if (!o.positional.empty()) return usageError("unexpected argument \"" + o.positional.front() + "\"");
-    if (!o.title) return usageError("add needs --title");
-    if (!o.include) return usageError("add needs --include");
+    const ParsedArgs& o = inv.args;
+    if (!o.positional.empty()) return usageError("add: unexpected argument \"" + o.positional.front() + "\"");
+    if (!o.has("--title")) return usageError("add needs --title");
+    if (!o.has("--include")) return usageError("add needs --include");
     DatabaseSettings s;
     DateTime now = nowDateTime();
     s.startDate = now;
     s.startTime = now;
+    int code = ExitOk;
     if (!applyOptions(o, s, code)) return code;
     ProgramLock lock;
-    if (!lockForChange(inv.paths, lock)) return ExitFailure;
+    if (!lockForChange(inv.paths, lock)) return ExitFileError;
 
     Catalogue catalogue;
-    if (!loadCatalogueReporting(inv.paths, catalogue)) return ExitFailure;
+    if (!loadCatalogueReporting(inv.paths, catalogue) || !prepareForChange(inv.paths, catalogue)) return ExitFileError;
     Text realName;
-    if (Status st = createDatabase(inv.paths, catalogue, s, &realName, now); !st.ok()) return failure(st.message());
+    if (Status st = createDatabase(inv.paths, catalogue, s, &realName, now); !st.ok()) return fileError(st.message());
     std::printf("%s\n", toUtf8(realName).c_str());
     return ExitOk;
 }
 
 int runEdit(Invocation& inv) {
-    Options o;
-    int code = ExitOk;
-    if (!parseOptions(inv.args, o, code)) return code;
+    const ParsedArgs& o = inv.args;
     if (o.positional.size() != 1) return usageError("edit needs exactly one DB (a RealName or a title)");
     ProgramLock lock;
-    if (!lockForChange(inv.paths, lock)) return ExitFailure;
+    if (!lockForChange(inv.paths, lock)) return ExitFileError;
     Catalogue catalogue;
-    if (!loadCatalogueReporting(inv.paths, catalogue)) return ExitFailure;
+    if (!loadCatalogueReporting(inv.paths, catalogue) || !prepareForChange(inv.paths, catalogue)) return ExitFileError;
     std::string error;
     int row = findDatabaseArg(catalogue, o.positional.front(), error);
     if (row < 0) return usageError(error);
@@ -189,36 +161,75 @@ int runEdit(Invocation& inv) {
                        .timeEvery = e.TimeEvery,
                        .startDate = e.StartDate,
                        .startTime = e.StartTime};
+    int code = ExitOk;
     if (!applyOptions(o, s, code)) return code;
     if (Status st = editDatabase(inv.paths, catalogue, nullptr, e.RealName, s); !st.ok())
-        return failure(st.message());
+        return fileError(st.message());
     return ExitOk;
 }
 
 int runDelete(Invocation& inv) {
-    if (inv.args.size() != 1 || inv.args.front().starts_with("--"))
-        return usageError("delete needs exactly one DB (a RealName or a title)");
+    if (inv.args.positional.size() != 1) return usageError("delete needs exactly one DB (a RealName or a title)");
     ProgramLock lock;
-    if (!lockForChange(inv.paths, lock)) return ExitFailure;
+    if (!lockForChange(inv.paths, lock)) return ExitFileError;
     Catalogue catalogue;
-    if (!loadCatalogueReporting(inv.paths, catalogue)) return ExitFailure;
+    if (!loadCatalogueReporting(inv.paths, catalogue) || !prepareForChange(inv.paths, catalogue)) return ExitFileError;
     std::string error;
-    int row = findDatabaseArg(catalogue, inv.args.front(), error);
+    int row = findDatabaseArg(catalogue, inv.args.positional.front(), error);
     if (row < 0) return usageError(error);
     Text realName = catalogue.at(row).RealName;
     if (Status st = deleteDatabase(inv.paths, catalogue, nullptr, realName); !st.ok())
-        return failure(st.message());
+        return fileError(st.message());
     return ExitOk;
 }
 
-const char* const kOptions =
-    "--title T --include \"A;B;\" [--exclude \"X;\"] [--every N --unit minute|hour|day|month "
-    "--start \"YYYY-MM-DD HH:MM\" | --no-schedule]";
+const std::vector<OptionSpec> kDatabaseOptions = {
+    {.name = "--title", .arity = 1, .values = "TITLE", .help = "the title shown everywhere"},
+    {.name = "--include", .arity = 1, .values = "\"DIR;DIR;\"", .help = "the folders to index, each followed by \";\""},
+    {.name = "--exclude", .arity = 1, .values = "\"DIR;\"", .help = "folders to leave out, each followed by \";\""},
+    {.name = "--every", .arity = 1, .values = "N", .help = "index again every N units (a whole number of 1 or more)"},
+    {.name = "--unit", .arity = 1, .values = "UNIT", .help = "minute, hour, day or month (default hour)"},
+    {.name = "--start", .arity = 1, .values = "\"YYYY-MM-DD HH:MM\"", .help = "when the schedule starts"},
+    {.name = "--no-schedule", .help = "no scheduled runs"},
+};
 
-CommandRegistration listCommand{{"list", "list                    the databases, one tab-separated line each", runList}};
-CommandRegistration addCommand{{"add", std::string("add ") + kOptions, runAdd}};
-CommandRegistration editCommand{{"edit", "edit DB [options of add]", runEdit}};
-CommandRegistration deleteCommand{{"delete", "delete DB               the database and its index files", runDelete}};
+constexpr const char* kFolderDetails =
+    "Folders typed relative to the current folder or to \"~\" are stored as absolute paths. A folder\n"
+    "may carry a level prefix: \"2>/data\" walks /data and one level below it, \"</data\" only /data.";
+
+CommandRegistration listCommand{{.name = "list",
+                                 .synopsis = "",
+                                 .summary = "the databases, one tab-separated line each",
+                                 .options = {},
+                                 .details = "Columns: position, checked (True/False), title, included folders, excluded "
+                                            "folders,\nitems, size of the packed index, time of the last index, last "
+                                            "update, RealName, and\nonline or offline (offline: an included folder is "
+                                            "missing, or its disk seems unplugged).",
+                                 .examples = {"mrv list | cut -f3,6,11"},
+                                 .run = runList}};
+CommandRegistration addCommand{{.name = "add",
+                                .synopsis = "--title TITLE --include \"DIR;...\" [options]",
+                                .summary = "adds a database; prints its RealName",
+                                .options = kDatabaseOptions,
+                                .details = kFolderDetails,
+                                .examples = {"mrv add --title Music --include \"~/Music;/media/ann/Archive/Music;\"",
+                                             "mrv add --title Home --include /home/ann --exclude \"/home/ann/.cache;\" "
+                                             "--every 12 --unit hour"},
+                                .run = runAdd}};
+CommandRegistration editCommand{{.name = "edit",
+                                 .synopsis = "DB [options]",
+                                 .summary = "changes a database's title, folders or schedule",
+                                 .options = kDatabaseOptions,
+                                 .details = kFolderDetails,
+                                 .examples = {"mrv edit Music --exclude \"~/Music/Podcasts;\""},
+                                 .run = runEdit}};
+CommandRegistration deleteCommand{{.name = "delete",
+                                   .synopsis = "DB",
+                                   .summary = "deletes a database and its index files",
+                                   .options = {},
+                                   .details = "",
+                                   .examples = {"mrv delete Music"},
+                                   .run = runDelete}};
 
 }  // namespace
 }  // namespace mrv::cli

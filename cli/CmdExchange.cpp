@@ -18,26 +18,13 @@ void printDatabase(TextView realName, TextView title) {
 
 // mrv export --out FILE DB ...: the databases in catalogue order, each once.
 int runExport(Invocation& inv) {
-    std::string out;
-    std::vector<std::string> dbArgs;
-    for (size_t i = 0; i < inv.args.size(); ++i) {
-        const std::string& arg = inv.args[i];
-        if (arg == "--out") {
-            if (i + 1 >= inv.args.size()) return usageError("--out needs a file name");
-            out = inv.args[++i];
-        } else if (arg.starts_with("--out=")) {
-            out = arg.substr(6);
-        } else if (arg.starts_with("-") && arg.size() > 1) {
-            return usageError("unknown option " + arg + " (usage: mrv export --out FILE DB ...)");
-        } else {
-            dbArgs.push_back(arg);
-        }
-    }
+    const std::string out = inv.args.value("--out");
+    const std::vector<std::string>& dbArgs = inv.args.positional;
     if (out.empty()) return usageError("export needs --out FILE (usage: mrv export --out FILE DB ...)");
     if (dbArgs.empty()) return usageError("export needs at least one database (usage: mrv export --out FILE DB ...)");
 
     Catalogue catalogue;
-    if (!loadCatalogueReporting(inv.paths, catalogue)) return ExitFailure;
+    if (!loadCatalogueReporting(inv.paths, catalogue)) return ExitFileError;
     std::vector<bool> chosen(static_cast<size_t>(catalogue.size()), false);
     for (const std::string& arg : dbArgs) {
         std::string error;
@@ -49,23 +36,22 @@ int runExport(Invocation& inv) {
     for (int row = 0; row < catalogue.size(); ++row)
         if (chosen[static_cast<size_t>(row)]) databases.push_back(catalogue.at(row));
 
-    if (Status s = exportDatabases(inv.paths, databases, out); !s) return failure(s.message());
+    if (Status s = exportDatabases(inv.paths, databases, out); !s) return fileError(s.message());
     for (const DatabaseEntry& e : databases) printDatabase(e.RealName, e.NameDatabase);
     return ExitOk;
 }
 
 // mrv import FILE: prints the imported databases, one per line.
 int runImport(Invocation& inv) {
-    if (inv.args.size() != 1 || (inv.args[0].starts_with("-") && inv.args[0].size() > 1))
-        return usageError("usage: mrv import FILE");
+    if (inv.args.positional.size() != 1) return usageError("usage: mrv import FILE");
     ProgramLock lock;
-    if (!lockForChange(inv.paths, lock)) return ExitFailure;
+    if (!lockForChange(inv.paths, lock)) return ExitFileError;
     Catalogue catalogue;
-    if (!loadCatalogueReporting(inv.paths, catalogue)) return ExitFailure;
+    if (!loadCatalogueReporting(inv.paths, catalogue) || !prepareForChange(inv.paths, catalogue)) return ExitFileError;
 
     ImportReport report;
-    Status s = importDatabases(inv.paths, inv.args[0], catalogue, nullptr, report);
-    if (!s) return report.badArchive ? usageError(s.message()) : failure(s.message());
+    Status s = importDatabases(inv.paths, inv.args.positional[0], catalogue, nullptr, report);
+    if (!s) return report.badArchive ? usageError(s.message()) : fileError(s.message());
     for (const std::string& note : report.notes) std::fprintf(stderr, "mrv: %s\n", note.c_str());
     for (const Text& name : report.realNames) {
         const DatabaseEntry* e = catalogue.entry(name);
@@ -74,8 +60,21 @@ int runImport(Invocation& inv) {
     return ExitOk;
 }
 
-CommandRegistration exportCommand({"export", "export --out FILE DB ...", runExport});
-CommandRegistration importCommand({"import", "import FILE", runImport});
+CommandRegistration exportCommand({.name = "export",
+                                   .synopsis = "--out FILE DB ...",
+                                   .summary = "writes databases to an exchange archive (.exp)",
+                                   .options = {{.name = "--out", .arity = 1, .values = "FILE", .help = "the archive to write"}},
+                                   .details = "Prints the exported databases: RealName and title, tab-separated.",
+                                   .examples = {"mrv export --out disks.exp Music Photos"},
+                                   .run = runExport});
+CommandRegistration importCommand({.name = "import",
+                                   .synopsis = "FILE",
+                                   .summary = "adds the databases of an exchange archive",
+                                   .options = {},
+                                   .details = "Prints the imported databases: RealName and title, tab-separated. A "
+                                              "database whose RealName\nis taken already gets a new one.",
+                                   .examples = {"mrv import disks.exp"},
+                                   .run = runImport});
 
 }  // namespace
 }  // namespace mrv::cli

@@ -1,6 +1,8 @@
 // mrv search: the search worker over the catalogued databases, results on
 // standard output in match-list order, database by database.
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -14,7 +16,9 @@
 #include "catalogue/IndexFilePaths.h"
 #include "core/MainThread.h"
 #include "core/RunState.h"
+#include "core/Format.h"
 #include "core/TextFile.h"
+#include "indexing/IndexEntry.h"
 #include "results/DateText.h"
 #include "results/ResultExport.h"
 #include "results/ResultRow.h"
@@ -30,12 +34,13 @@ extern "C" void onInterrupt(int) {
     if (stopOnInterrupt) stopOnInterrupt->store(true);
 }
 
-enum class OutputFormat { Paths, Tsv, Csv };
+enum class OutputFormat { Paths, Tsv, Csv, Json };
 
 // Prints rows as the worker hands them over (on the main thread).
 class PrintingSink : public SearchSink {
 public:
-    PrintingSink(OutputFormat format, const SearchTexts& texts) : format_(format), texts_(texts) {
+    PrintingSink(OutputFormat format, bool nullEnded, const SearchTexts& texts)
+        : format_(format), lineEnd_(nullEnded ? '\0' : '\n'), texts_(texts) {
         if (format_ == OutputFormat::Csv) {
             // The export file's header line, mark included.
             const std::string head = exportFileBytes(ExportHeader{}, {}, dateTextFn_);
@@ -60,12 +65,14 @@ public:
     void databaseDamaged(const Text& title, const std::string& detail) override {
         std::fflush(stdout);
         std::fprintf(stderr, "mrv: database \"%s\": %s\n", toUtf8(title).c_str(), detail.c_str());
+        hadReadError = true;
     }
     void searchFinished(const SearchEnd& end) override {
         std::fflush(stdout);
         found = end.FoundTotal;
-        std::fprintf(stderr, "%s %lld  %s%s\n", toUtf8(texts_.Found).c_str(), static_cast<long long>(found),
-                     toUtf8(end.TimeText).c_str(), end.Stopped ? "  (stopped)" : "");
+        std::fprintf(stderr, "%s %s  %s%s\n", toUtf8(texts_.Found).c_str(),
+                     toUtf8(countText(static_cast<double>(found))).c_str(), toUtf8(end.TimeText).c_str(),
+                     end.Stopped ? "  (stopped)" : "");
     }
 
     int64_t found = 0;
@@ -75,22 +82,24 @@ private:
     void print(TextView line, const FolderTable& folders, EntryDateLayout layout, const Text& title) {
         ++position_;
         if (format_ == OutputFormat::Paths) {
-            // Names and folders go back to the file system's own bytes. Lines
-            // of one folder come together, so its bytes are made once.
-            const size_t s1 = line.find(u'/');
-            const size_t s2 = s1 == TextView::npos ? TextView::npos : line.find(u'/', s1 + 1);
-            const TextView number = line.substr(0, s1);
-            const TextView name =
-                s1 == TextView::npos ? TextView() : line.substr(s1 + 1, (s2 == TextView::npos ? line.size() : s2) - s1 - 1);
-            if (&folders != lastTable_ || number != TextView(lastNumber_)) {
-                const Text* folder = folders.find(number);
+            // The real bytes of the path. Lines of one folder come together,
+            // so its bytes are made once.
+            IndexLineFields f;
+            if (!splitIndexLine(line, f)) {
+                // A line cut short: its name runs to the end.
+                const size_t s1 = line.find(u'/');
+                f.folderNumber = line.substr(0, s1);
+                f.name = s1 == TextView::npos ? TextView() : line.substr(s1 + 1, line.find(u'/', s1 + 1) - s1 - 1);
+            }
+            if (&folders != lastTable_ || f.folderNumber != TextView(lastNumber_)) {
+                const Text* folder = folders.find(f.folderNumber);
                 lastFolder_ = folder ? toFsName(*folder) : std::string();
-                lastNumber_ = Text(number);
+                lastNumber_ = Text(f.folderNumber);
                 lastTable_ = &folders;
             }
             out_ = lastFolder_;
-            appendFsName(out_, name);
-            out_.push_back('\n');
+            appendFsBytes(out_, f.name);
+            out_.push_back(lineEnd_);
             std::fwrite(out_.data(), 1, out_.size(), stdout);
             return;
         }
@@ -98,8 +107,9 @@ private:
             line, ResultRowSource{.Folders = folders, .DateLayout = layout, .Database = title,
                                   .FolderLabel = texts_.Folder, .Now = nowDateTime()});
         const ExportedRow exported{position_, row};
-        if (format_ == OutputFormat::Tsv) {
-            std::string out = toFsName(exportLine(exported, dateTextFn_, u'\t'));
+        if (format_ == OutputFormat::Tsv || format_ == OutputFormat::Json) {
+            std::string out = format_ == OutputFormat::Tsv ? toUtf8(exportLine(exported, dateTextFn_, u'\t'))
+                                                           : exportJsonLine(exported);
             out.push_back('\n');
             std::fwrite(out.data(), 1, out.size(), stdout);
         } else {
@@ -115,26 +125,29 @@ private:
         }
     }
 
-    // toFsName without a temporary for the usual names (no surrogates).
-    static void appendFsName(std::string& out, TextView name) {
-        for (char16_t c : name) {
-            if (c < 0x80) {
+    // toFsName without a temporary for the usual names (printable ASCII and
+    // other BMP characters); anything else goes through toFsName whole.
+    static void appendFsBytes(std::string& out, TextView name) {
+        for (size_t i = 0; i < name.size(); ++i) {
+            const char16_t c = name[i];
+            if (c >= 0x20 && c < 0x80) {
                 out.push_back(static_cast<char>(c));
-            } else if (c < 0x800) {
+            } else if (c >= 0x80 && c < 0x800) {
                 out.push_back(static_cast<char>(0xC0 | (c >> 6)));
                 out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-            } else if (c < 0xD800 || c > 0xDFFF) {
+            } else if (c >= 0x800 && (c < 0xD800 || c > 0xDFFF)) {
                 out.push_back(static_cast<char>(0xE0 | (c >> 12)));
                 out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
                 out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
             } else {
-                out += toFsName(name.substr(static_cast<size_t>(&c - name.data())));
+                out += toFsName(name.substr(i));
                 return;
             }
         }
     }
 
     OutputFormat format_;
+    char lineEnd_;
     const SearchTexts& texts_;
     const FolderTable* lastTable_ = nullptr;
     Text lastNumber_;
@@ -227,69 +240,40 @@ bool applyPhoto(const std::string& arg, PhotoCriteria& photo, std::string& error
 }
 
 int runSearch(Invocation& inv) {
+    const ParsedArgs& o = inv.args;
     SearchRequest request;
-    std::vector<std::string> dbArgs, queryWords;
-    OutputFormat format = OutputFormat::Paths;
-    bool contentGiven = false, mp3Given = false, photoGiven = false;
-    const auto& args = inv.args;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        auto need = [&](size_t count) {
-            if (i + count >= args.size()) return false;
-            return true;
-        };
-        std::string error;
-        if (arg == "--") {
-            queryWords.insert(queryWords.end(), args.begin() + static_cast<long>(i) + 1, args.end());
-            break;
-        } else if (arg == "--db") {
-            if (!need(1)) return usageError("--db needs a database (RealName or title)");
-            dbArgs.push_back(args[++i]);
-        } else if (arg == "--case") {
-            request.CaseSensitive = true;
-        } else if (arg == "--date") {
-            if (!need(2)) return usageError("--date needs FROM and TO as YYYY-MM-DD");
-            if (!parseDay(args[i + 1], request.DateFrom) || !parseDay(args[i + 2], request.DateTo))
-                return usageError("--date needs FROM and TO as YYYY-MM-DD, not \"" + args[i + 1] + "\" \"" +
-                                  args[i + 2] + "\"");
-            request.DateFilter = true;
-            i += 2;
-        } else if (arg == "--size") {
-            if (!need(2)) return usageError("--size needs MIN and MAX (a number with B, KB, MB or GB)");
-            if (!parseSizeArgument(args[i + 1], request.SizeMin) || !parseSizeArgument(args[i + 2], request.SizeMax))
-                return usageError("--size needs MIN and MAX as whole numbers with an optional unit B, KB, MB or "
-                                  "GB, not \"" + args[i + 1] + "\" \"" + args[i + 2] + "\"");
-            request.SizeFilter = true;
-            i += 2;
-        } else if (arg == "--content") {
-            if (!need(1)) return usageError("--content needs a text");
-            request.content.ContentText = fromUtf8(args[++i]);
-            contentGiven = true;
-        } else if (arg == "--content-case") {
-            request.content.ContentCaseSensitive = true;
-        } else if (arg == "--whole-word") {
-            request.content.ContentWholeWord = true;
-        } else if (arg == "--mp3") {
-            if (!need(1)) return usageError("--mp3 needs FIELD=TEXT");
-            if (!applyMp3(args[++i], request.content.Mp3, error)) return usageError(error);
-            mp3Given = true;
-        } else if (arg == "--photo") {
-            if (!need(1)) return usageError("--photo needs FIELD=TEXT or FIELD=MIN:MAX");
-            if (!applyPhoto(args[++i], request.content.Photo, error)) return usageError(error);
-            photoGiven = true;
-        } else if (arg == "--format") {
-            if (!need(1)) return usageError("--format needs paths, tsv or csv");
-            const std::string& f = args[++i];
-            if (f == "paths") format = OutputFormat::Paths;
-            else if (f == "tsv") format = OutputFormat::Tsv;
-            else if (f == "csv") format = OutputFormat::Csv;
-            else return usageError("--format must be paths, tsv or csv, not \"" + f + "\"");
-        } else if (arg.size() > 1 && arg[0] == '-' && arg[1] == '-') {
-            return usageError("unknown option " + arg + "; run \"mrv help\" for the list");
-        } else {
-            queryWords.push_back(arg);
-        }
+    std::string error;
+    request.CaseSensitive = o.has("--case");
+    if (const std::vector<std::string>* d = o.last("--date")) {
+        if (!parseDay((*d)[0], request.DateFrom) || !parseDay((*d)[1], request.DateTo))
+            return usageError("--date needs FROM and TO as YYYY-MM-DD, not \"" + (*d)[0] + "\" \"" + (*d)[1] + "\"");
+        request.DateFilter = true;
     }
+    if (const std::vector<std::string>* z = o.last("--size")) {
+        if (!parseSizeArgument((*z)[0], request.SizeMin) || !parseSizeArgument((*z)[1], request.SizeMax))
+            return usageError("--size needs MIN and MAX as whole numbers with an optional unit B, KB, MB or GB, not \"" +
+                              (*z)[0] + "\" \"" + (*z)[1] + "\"");
+        request.SizeFilter = true;
+    }
+    const bool contentGiven = o.has("--content"), mp3Given = o.has("--mp3"), photoGiven = o.has("--photo");
+    if (contentGiven) request.content.ContentText = fromUtf8(o.value("--content"));
+    request.content.ContentCaseSensitive = o.has("--content-case");
+    request.content.ContentWholeWord = o.has("--whole-word");
+    for (const std::string& a : o.all("--mp3"))
+        if (!applyMp3(a, request.content.Mp3, error)) return usageError(error);
+    for (const std::string& a : o.all("--photo"))
+        if (!applyPhoto(a, request.content.Photo, error)) return usageError(error);
+    OutputFormat format = OutputFormat::Paths;
+    const std::string f = o.value("--format", "paths");
+    if (f == "paths") format = OutputFormat::Paths;
+    else if (f == "tsv") format = OutputFormat::Tsv;
+    else if (f == "csv") format = OutputFormat::Csv;
+    else if (f == "json") format = OutputFormat::Json;
+    else return usageError("--format must be paths, tsv, csv or json, not \"" + f + "\"");
+    const bool nullEnded = o.has("--null");
+    if (nullEnded && format != OutputFormat::Paths) return usageError("-0/--null goes with --format paths");
+    const std::vector<std::string>& queryWords = o.positional;
+    const std::vector<std::string> dbArgs = o.all("--db");
     if (contentGiven + mp3Given + photoGiven > 1)
         return usageError("--content, --mp3 and --photo choose different content tests; give one kind");
     if (contentGiven || mp3Given || photoGiven) {
@@ -303,7 +287,7 @@ int runSearch(Invocation& inv) {
     request.QueryText = query.empty() ? Text(u"*") : fromUtf8(query);
 
     Catalogue catalogue;
-    if (!loadCatalogueReporting(inv.paths, catalogue)) return ExitFailure;
+    if (!loadCatalogueReporting(inv.paths, catalogue)) return ExitFileError;
     if (dbArgs.empty()) {
         DatabaseChooser chooser;
         AddBootNextGrid02(catalogue, chooser);
@@ -317,28 +301,12 @@ int runSearch(Invocation& inv) {
             request.Databases.push_back({e.NameDatabase, e.RealName});
         }
     }
-    // The desktop program unpacks the index files at start and removes them
-    // at close: unpack those that are missing, and only those, so a pair in
-    // use is never replaced.
-    Catalogue toUnpack;
-    for (const SearchDatabase& db : request.Databases) {
-        const DatabaseEntry* e = catalogue.entry(db.RealName);
-        if (e && isSafeFileStem(db.RealName) && !fileExists(entryListPath(inv.paths, db.RealName)) &&
-            fileExists(packedFilePath(inv.paths, db.RealName)) && !toUnpack.contains(db.RealName))
-            toUnpack.append(*e);
-    }
-    if (!toUnpack.empty()) {
-        std::vector<std::string> failures;
-        unpackIndexFiles(inv.paths, toUnpack, failures);
-        for (const std::string& f : failures) std::fprintf(stderr, "mrv: %s\n", f.c_str());
-    }
-
     static char outputBuffer[1 << 20];
     std::setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
     const SearchTexts texts;
     MainThread mainThread;
     RunState state;
-    PrintingSink sink(format, texts);
+    PrintingSink sink(format, nullEnded, texts);
     ThSearch_FilesDB worker(std::move(request), inv.paths, state, mainThread, sink, texts);
     static_assert(std::atomic<bool>::is_always_lock_free);
     stopOnInterrupt = &state.SearchStop;
@@ -351,15 +319,46 @@ int runSearch(Invocation& inv) {
     worker.run();
     std::signal(SIGINT, previous);
     stopOnInterrupt = nullptr;
-    std::fflush(stdout);
-    return sink.found > 0 ? ExitOk : ExitNoMatch;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout))
+        return fileError(std::string("cannot write the results: ") + std::strerror(errno));
+    if (sink.hadReadError) return ExitFileError;  // the results may lack what could not be read
+    return sink.found > 0 ? ExitOk : ExitNothing;
 }
 
 CommandRegistration searchCommand{
-    {"search",
-     "search [--db DB]... [--case] [--date FROM TO] [--size MIN MAX] [--content TEXT [--content-case] "
-     "[--whole-word] | --mp3 FIELD=TEXT... | --photo FIELD=MIN:MAX|TEXT...] [--format paths|tsv|csv] [QUERY]",
-     runSearch}};
+    {.name = "search",
+     .synopsis = "[options] [QUERY]",
+     .summary = "searches the catalogue without touching the disks",
+     .options =
+         {
+             {.name = "--db", .arity = 1, .values = "DB", .help = "search this database (again for more); default: all"},
+             {.name = "--case", .help = "the query's case counts"},
+             {.name = "--date", .arity = 2, .values = "FROM TO", .help = "last written between the two days (YYYY-MM-DD)"},
+             {.name = "--size", .arity = 2, .values = "MIN MAX", .help = "size between MIN and MAX (a number with B, KB, MB or GB)"},
+             {.name = "--content", .arity = 1, .values = "TEXT", .help = "only files whose content holds TEXT (reads the files)"},
+             {.name = "--content-case", .help = "with --content: the case counts"},
+             {.name = "--whole-word", .help = "with --content: whole words only"},
+             {.name = "--mp3", .arity = 1, .values = "FIELD=TEXT", .help = "MP3 tags: title, artist, album, year, genre, comment"},
+             {.name = "--photo", .arity = 1, .values = "FIELD=VALUE",
+              .help = "EXIF: make, model (TEXT); fnumber, exposure, focal, focal35, iso (MIN:MAX); flash=on|off|any"},
+             {.name = "--format", .arity = 1, .values = "FORMAT", .help = "paths (default), tsv, csv or json"},
+             {.name = "--null", .shortName = '0', .help = "with paths: end each path with NUL instead of a line feed"},
+         },
+     .details =
+         "QUERY: words that a name must contain (all of them), wildcards * and ?, \"|\" or \" OR \" between\n"
+         "alternatives, <word> for words the folder path must contain; no QUERY lists everything.\n"
+         "\n"
+         "formats:\n"
+         "  paths  one full path per line, the file system's own bytes (with -0: NUL after each)\n"
+         "  tsv    #, Name, Folder, Extension, Size, Date, Database, tab-separated, UTF-8\n"
+         "  csv    the window's export file: a header line, then the same fields; UTF-16LE, tabs, CR LF\n"
+         "  json   one JSON object per line with the members #, Name, Folder, Extension, Size, Date\n"
+         "         (ISO 8601, local time) and Database; bytes of a name that are not UTF-8 as \\udcXX\n"
+         "In tsv and csv a field never holds a tab or a line break: \\ is written \\\\, a tab \\t, a line feed \\n,\n"
+         "a carriage return \\r, any other control character and each byte that is not UTF-8 \\xHH.",
+     .examples = {"mrv search invoice 2023 \"*.pdf\"", "mrv search --db Music --mp3 artist=nina \"*.mp3\"",
+                  "mrv search -0 \"*.iso\" | xargs -0 ls -l", "mrv search --content \"to do\" --format json \"*.txt\""},
+     .run = runSearch}};
 
 }  // namespace
 }  // namespace mrv::cli

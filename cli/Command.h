@@ -1,7 +1,9 @@
 #pragma once
 // The mrv command table. Each command lives in its own Cmd<Name>.cpp and
-// registers itself with a static CommandRegistration, so adding a command
-// touches no shared file.
+// registers itself with a static CommandRegistration: its name, what it
+// does, and its options as one table (name, arity, help) that drives the
+// parsing, the error messages and the help text alike, so they cannot drift
+// apart. The command's own code then reads the parsed values.
 #include <functional>
 #include <string>
 #include <vector>
@@ -10,28 +12,76 @@
 
 namespace mrv::cli {
 
-// Exit codes: 0 success, 1 nothing matched (search), 2 bad usage or input.
-enum ExitCode { ExitOk = 0, ExitNoMatch = 1, ExitUsage = 2, ExitFailure = 3 };
+// The exit statuses of every command (also in "mrv help" and the README).
+enum ExitCode {
+    ExitOk = 0,         // done
+    ExitNothing = 1,    // nothing matched (search), nothing indexed (index)
+    ExitUsage = 2,      // bad usage or input: an unknown option, a missing value, a damaged archive
+    ExitFileError = 3,  // a file could not be read or written: no space, no permission, a damaged catalogue
+};
+
+struct OptionSpec {
+    const char* name;       // "--format"
+    char shortName = 0;     // '0' for -0; 0 for none
+    int arity = 0;          // how many values follow it
+    const char* values = "";  // the values' names in the help ("FROM TO")
+    const char* help = "";
+};
+
+// What the parser found: options by name, in order, and the other words.
+class ParsedArgs {
+public:
+    bool has(const std::string& name) const;
+    // The values of the last use of an option (empty when it was not given).
+    const std::vector<std::string>* last(const std::string& name) const;
+    // The first value of the last use, or `fallback`.
+    std::string value(const std::string& name, const std::string& fallback = {}) const;
+    // The first value of every use (a repeatable option such as --db).
+    std::vector<std::string> all(const std::string& name) const;
+    std::vector<std::string> positional;
+
+    void add(const std::string& name, std::vector<std::string> values) { uses_.push_back({name, std::move(values)}); }
+
+private:
+    struct Use {
+        std::string name;
+        std::vector<std::string> values;
+    };
+    std::vector<Use> uses_;
+};
 
 struct Invocation {
-    AppPaths paths;                  // from --home, MORVANE_HOME or the executable
-    std::vector<std::string> args;   // the arguments after the command name
+    AppPaths paths;  // from --home, MORVANE_HOME or the executable
+    ParsedArgs args;
 };
 
 struct Command {
     std::string name;
-    std::string usage;  // one line, shown by "mrv help"
+    std::string synopsis;  // after "mrv NAME ": "[options] [QUERY]"
+    std::string summary;   // one line for the command list
+    std::vector<OptionSpec> options;
+    std::string details;   // paragraphs after the options in "mrv help NAME"
+    std::vector<std::string> examples;
     std::function<int(Invocation&)> run;
 };
 
 std::vector<Command>& commandTable();
+const Command* findCommand(const std::string& name);
 
 struct CommandRegistration {
     CommandRegistration(Command command) { commandTable().push_back(std::move(command)); }
 };
 
-// Prints "mrv: <message>" on standard error and returns ExitUsage.
-int usageError(const std::string& message);
-int failure(const std::string& message);
+// Parses `args` by the command's table: "--name VALUE", "--name=VALUE" (one
+// value), "-x", "--" ends the options. Returns an empty text or the error,
+// which names the unknown option and the nearest known one.
+std::string parseArgs(const Command& command, const std::vector<std::string>& args, ParsedArgs& out);
+
+// Prints the help of one command (its synopsis, options, details, examples).
+void printCommandHelp(const Command& command);
+
+// Prints "mrv: <message>" on standard error and returns the status.
+int usageError(const std::string& message);  // ExitUsage
+int fileError(const std::string& message);   // ExitFileError
 
 }  // namespace mrv::cli

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "catalogue/CatalogueFile.h"
+#include "catalogue/CatalogueRepair.h"
 #include "catalogue/ProgramLock.h"
 
 namespace mrv::cli {
@@ -19,7 +20,16 @@ bool loadCatalogueReporting(const AppPaths& paths, Catalogue& catalogue, bool un
 int findDatabaseArg(const Catalogue& catalogue, const std::string& arg, std::string& error) {
     Text wanted = fromUtf8(arg);
     int row = catalogue.find(wanted);
-    if (row >= 0) return row;
+    if (row >= 0) {
+        // Entries sharing a RealName share their index files: acting on one
+        // would act on the others too.
+        int sharing = 0;
+        for (const DatabaseEntry& e : catalogue.rows()) sharing += e.RealName == wanted;
+        if (sharing == 1) return row;
+        error = "the RealName " + arg + " belongs to " + std::to_string(sharing) +
+                " databases of the damaged catalogue; mend Databases.ini first (see \"mrv list\")";
+        return -1;
+    }
     Text title = trimmed(wanted);
     int found = -1, matches = 0;
     for (int i = 0; i < catalogue.size(); ++i) {
@@ -33,6 +43,16 @@ int findDatabaseArg(const Catalogue& catalogue, const std::string& arg, std::str
     else
         error = "no database \"" + arg + "\" (neither a RealName nor a title; see \"mrv list\")";
     return -1;
+}
+
+bool prepareForChange(const AppPaths& paths, Catalogue& catalogue) {
+    std::string note;
+    if (Status s = prepareCatalogueForWriting(paths, catalogue, &note); !s) {
+        std::fprintf(stderr, "mrv: %s\n", s.message().c_str());
+        return false;
+    }
+    if (!note.empty()) std::fprintf(stderr, "mrv: %s\n", note.c_str());
+    return true;
 }
 
 bool lockForChange(const AppPaths& paths, ProgramLock& lock) {

@@ -1,9 +1,17 @@
 // mrv: the command-line companion of Morvane, over the same program folders.
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "Command.h"
+#include "core/Leftovers.h"
+
+#ifndef MORVANE_VERSION
+#define MORVANE_VERSION "unknown"
+#endif
 
 namespace mrv::cli {
 
@@ -12,42 +20,121 @@ std::vector<Command>& commandTable() {
     return table;
 }
 
-int usageError(const std::string& message) {
-    std::fprintf(stderr, "mrv: %s\n", message.c_str());
-    return ExitUsage;
+const Command* findCommand(const std::string& name) {
+    for (const Command& c : commandTable())
+        if (c.name == name) return &c;
+    return nullptr;
 }
 
-int failure(const std::string& message) {
-    std::fprintf(stderr, "mrv: %s\n", message.c_str());
-    return ExitFailure;
+namespace {
+
+constexpr const char* kFooter =
+    "Every command takes --help. DB is a database's title or its 13-letter RealName (see \"mrv list\").\n"
+    "Results go to standard output; progress, warnings and errors to standard error.\n"
+    "\n"
+    "exit status:\n"
+    "  0  done\n"
+    "  1  nothing matched (search), nothing was indexed (index)\n"
+    "  2  bad usage or input: an unknown option, a missing value, a database that does not exist,\n"
+    "     an archive that is not an exchange archive\n"
+    "  3  a file could not be read or written: no space left, no permission, a damaged catalogue\n"
+    "\n"
+    "The catalogue and index files live in the program folder (\"mrv --where\" prints it):\n"
+    "MORVANE_HOME or --home DIR names another one.";
+
+void printCommandList(FILE* out) {
+    std::fprintf(out, "usage: mrv [--home DIR] COMMAND [OPTIONS] ...\n       mrv --version | --where | help [COMMAND]\n\n"
+                      "commands:\n");
+    for (const Command& c : commandTable()) std::fprintf(out, "  %-9s %s\n", c.name.c_str(), c.summary.c_str());
+    std::fprintf(out, "\n%s\n", kFooter);
 }
 
-static void printHelp() {
-    std::printf("usage: mrv [--home DIR] COMMAND ...\n\ncommands:\n");
-    for (const Command& c : commandTable()) std::printf("  %s\n", c.usage.c_str());
+// --home and MORVANE_HOME must name an existing folder: everything the
+// command would write lands there.
+std::string checkHome(const std::string& folder, const char* what) {
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0)
+        return std::string(what) + " names " + folder + ", which does not exist; create the folder first";
+    if (!S_ISDIR(st.st_mode)) return std::string(what) + " names " + folder + ", which is not a folder";
+    return {};
 }
 
+void printWhere(const AppPaths& paths) {
+    std::printf("program folder\t%s\ncatalogue\t%sDatabases.ini\nindex files\t%s\nsettings\t%s\nlanguages\t%s\n",
+                paths.program.c_str(), paths.databases.c_str(), paths.databases.c_str(), paths.ini.c_str(),
+                paths.lang.c_str());
+}
+
+}  // namespace
 }  // namespace mrv::cli
 
 int main(int argc, char** argv) {
     using namespace mrv::cli;
-    int i = 1;
+    std::vector<std::string> args(argv + 1, argv + argc);
+    size_t i = 0;
     std::string home;
-    if (i < argc && std::strcmp(argv[i], "--home") == 0) {
-        if (i + 1 >= argc) return usageError("--home needs a folder");
-        home = argv[i + 1];
-        i += 2;
+    bool homeGiven = false;
+    for (; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--home") {
+            if (i + 1 >= args.size()) return usageError("--home needs a folder");
+            home = args[++i];
+            homeGiven = true;
+        } else if (a.starts_with("--home=")) {
+            home = a.substr(7);
+            homeGiven = true;
+        } else if (a == "--version" || a == "-V") {
+            std::printf("mrv (Morvane) %s\n", MORVANE_VERSION);
+            return ExitOk;
+        } else if (a == "--help" || a == "-h") {
+            printCommandList(stdout);
+            return ExitOk;
+        } else {
+            break;
+        }
     }
-    if (i >= argc || std::strcmp(argv[i], "help") == 0 || std::strcmp(argv[i], "--help") == 0) {
-        printHelp();
-        return i >= argc ? ExitUsage : ExitOk;
+    std::string problem;
+    if (homeGiven) problem = checkHome(home, "--home");
+    else if (const char* env = std::getenv("MORVANE_HOME"); env && *env) problem = checkHome(env, "MORVANE_HOME");
+    if (!problem.empty()) return usageError(problem);
+    const mrv::AppPaths paths = homeGiven ? mrv::AppPaths::forFolder(home) : mrv::AppPaths::fromEnvironment();
+
+    if (i >= args.size()) {
+        printCommandList(stderr);
+        return ExitUsage;
     }
-    std::string name = argv[i++];
-    for (const Command& c : commandTable()) {
-        if (c.name != name) continue;
-        Invocation inv{home.empty() ? mrv::AppPaths::fromEnvironment() : mrv::AppPaths::forFolder(home),
-                       std::vector<std::string>(argv + i, argv + argc)};
-        return c.run(inv);
+    const std::string name = args[i++];
+    if (name == "--where") {
+        printWhere(paths);
+        return ExitOk;
     }
-    return usageError("unknown command \"" + name + "\"; run \"mrv help\" for the list");
+    if (name == "help") {
+        if (i >= args.size()) {
+            printCommandList(stdout);
+            return ExitOk;
+        }
+        const Command* c = findCommand(args[i]);
+        if (!c) return usageError("no command \"" + args[i] + "\"; \"mrv help\" lists them");
+        printCommandHelp(*c);
+        return ExitOk;
+    }
+    const Command* command = findCommand(name);
+    if (!command) {
+        if (name.starts_with("-")) return usageError("unknown option " + name + "; \"mrv help\" lists the options");
+        return usageError("unknown command \"" + name + "\"; \"mrv help\" lists the commands");
+    }
+    std::vector<std::string> rest(args.begin() + static_cast<long>(i), args.end());
+    for (const std::string& a : rest) {
+        if (a == "--") break;
+        if (a == "--help" || a == "-h") {
+            printCommandHelp(*command);
+            return ExitOk;
+        }
+    }
+    Invocation inv{paths, {}};
+    if (std::string error = parseArgs(*command, rest, inv.args); !error.empty()) return usageError(error);
+    // Whatever a killed index run or import left behind goes first: files
+    // that a running one still writes are locked and stay.
+    mrv::removeLeftoverFiles(paths.databases);
+    return command->run(inv);
 }

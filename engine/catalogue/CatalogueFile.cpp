@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include "catalogue/CatalogueRepair.h"
 #include "catalogue/IndexFilePaths.h"
 #include "catalogue/RealName.h"
 #include "core/Format.h"
@@ -27,10 +28,14 @@ bool pathExists(const std::string& path) {
 
 std::string nameText(TextView realName) { return "\"" + toUtf8(realName) + "\""; }
 
-// Reads the file as it is on disk for a writer. `exists` tells a missing file
-// (a writer may start one) from an unreadable one (a writer must stop).
-Status readForWriting(const std::string& path, Lines& lines, bool& exists) {
+// Reads the file as it is on disk for a writer, repaired first where that
+// loses nothing and refused where it is damaged (CatalogueRepair.h). `exists`
+// tells a missing file (a writer may start one) from an unreadable one (a
+// writer must stop).
+Status readForWriting(const AppPaths& paths, Catalogue& catalogue, const std::string& path, Lines& lines,
+                      bool& exists) {
     lines.clear();
+    if (Status s = prepareCatalogueForWriting(paths, catalogue); !s) return s;
     exists = pathExists(path);
     if (!exists) return Status::success();
     std::string bytes;
@@ -127,7 +132,7 @@ Status createDatabase(const AppPaths& paths, Catalogue& catalogue, const Databas
     const std::string path = catalogueFilePath(paths);
     Lines lines;
     bool exists = false;
-    if (Status s = readForWriting(path, lines, exists); !s.ok()) return s;
+    if (Status s = readForWriting(paths, catalogue, path, lines, exists); !s.ok()) return s;
 
     DatabaseEntry e;
     e.Active = true;
@@ -166,7 +171,7 @@ Status editDatabase(const AppPaths& paths, Catalogue& catalogue, DatabaseChooser
     const std::string path = catalogueFilePath(paths);
     Lines lines;
     bool exists = false;
-    if (Status s = readForWriting(path, lines, exists); !s.ok()) return s;
+    if (Status s = readForWriting(paths, catalogue, path, lines, exists); !s.ok()) return s;
     const int first = findEntryFirstLine(lines, realName);
     if (first < 0) return entryNotFound(path, realName);
 
@@ -203,7 +208,7 @@ Status deleteDatabase(const AppPaths& paths, Catalogue& catalogue, DatabaseChoos
     const std::string path = catalogueFilePath(paths);
     Lines lines;
     bool exists = false;
-    if (Status s = readForWriting(path, lines, exists); !s.ok()) return s;
+    if (Status s = readForWriting(paths, catalogue, path, lines, exists); !s.ok()) return s;
     const int first = findEntryFirstLine(lines, realName);
     if (first < 0) return entryNotFound(path, realName);
 
@@ -271,7 +276,7 @@ Status finishIndexEntry(const AppPaths& paths, Catalogue& catalogue, TextView na
     const std::string path = catalogueFilePath(paths);
     Lines lines;
     bool exists = false;
-    if (Status s = readForWriting(path, lines, exists); !s.ok()) return s;
+    if (Status s = readForWriting(paths, catalogue, path, lines, exists); !s.ok()) return s;
     const int first = findEntryFirstLine(lines, realName);
     if (first < 0) return entryNotFound(path, realName);
 
@@ -301,7 +306,7 @@ Status appendImportedEntries(const AppPaths& paths, Catalogue& catalogue, const 
     const std::string path = catalogueFilePath(paths);
     Lines lines;
     bool exists = false;
-    if (Status s = readForWriting(path, lines, exists); !s.ok()) return s;
+    if (Status s = readForWriting(paths, catalogue, path, lines, exists); !s.ok()) return s;
     if (lines.size() < static_cast<size_t>(kCatalogueHeaderLines))
         lines = catalogueHeader(newTotal);
     else

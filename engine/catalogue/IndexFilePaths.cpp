@@ -40,6 +40,7 @@ void removeIndexFiles(const AppPaths& paths, TextView realName) {
     ::unlink(entryListPath(paths, realName).c_str());
     ::unlink(folderTablePath(paths, realName).c_str());
     ::unlink(packedFilePath(paths, realName).c_str());
+    ::unlink((paths.databases + toFsName(realName) + ".dbv").c_str());  // what its folders held (VolumeRecord.h)
     removeLeftoverFiles(paths.databases, toFsName(realName) + ".");
 }
 

@@ -23,8 +23,8 @@ bool isSafeFileStem(TextView realName);
 // row order, where present. The packed files stay.
 void removeUnpackedIndexFiles(const AppPaths& paths, const Catalogue& catalogue);
 
-// Deletes the three index files of one database, each only if present, and
-// the temporary files a killed run of it left.
+// Deletes the three index files of one database, each only if present, its
+// volume record and the temporary files a killed run of it left.
 void removeIndexFiles(const AppPaths& paths, TextView realName);
 
 // Start: brings the unpacked pair of every row in line with its pack

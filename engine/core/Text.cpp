@@ -138,6 +138,23 @@ Text fromUtf8(std::string_view utf8) { return decodeUtf8Text(utf8, false); }
 std::string toUtf8(TextView text) { return encodeUtf8Text(text, false); }
 Text fromFsName(std::string_view bytes) { return decodeUtf8Text(bytes, true); }
 
+Text decodeSurrogateEscape(std::string_view bytes) {
+    Text out;
+    out.reserve(bytes.size());
+    for (size_t i = 0; i < bytes.size();) {
+        size_t len = 1;
+        const int32_t cp = decodeUtf8(bytes, i, len);
+        if (cp < 0) {
+            out.push_back(escapedByte(bytes[i]));
+            i += 1;
+        } else {
+            appendCodePoint(out, cp);
+            i += len;
+        }
+    }
+    return out;
+}
+
 Text displayedName(TextView text) {
     Text out(text);
     for (size_t i = 0; i < out.size(); ++i) {

@@ -31,6 +31,10 @@ inline constexpr char16_t kEscapedByteBase = 0xDC00;
 inline bool isEscapedByte(char16_t c) { return c > kEscapedByteBase && c <= 0xDCFF; }
 Text fromFsName(std::string_view bytes);
 std::string toFsName(TextView text);
+// UTF-8 bytes as text, where only the bytes that are not UTF-8 become lone
+// surrogates U+DC80..U+DCFF (Python's "surrogateescape"); control characters
+// stay themselves. For formats that escape them their own way (JSON).
+Text decodeSurrogateEscape(std::string_view bytes);
 // A name as it is shown: kept control bytes as their Control Pictures
 // (U+2400..U+241F, DEL U+2421), other kept bytes as U+FFFD.
 Text displayedName(TextView text);

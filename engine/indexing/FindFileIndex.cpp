@@ -20,17 +20,6 @@ namespace {
 // typical names): few calls per folder.
 constexpr size_t kListingBuffer = 64 * 1024;
 
-const char* const kPseudoTypes[] = {
-    "proc", "sysfs", "devtmpfs", "devpts", "cgroup", "cgroup2", "tracefs", "debugfs", "securityfs",
-    "pstore", "bpf", "configfs", "fusectl", "mqueue", "hugetlbfs", "binfmt_misc", "autofs", "nsfs",
-};
-
-bool isPseudoType(const std::string& type) {
-    for (const char* t : kPseudoTypes)
-        if (type == t) return true;
-    return false;
-}
-
 }  // namespace
 
 void FindFileIndex::setLocation(TextView location, TextView currentFolder) {
@@ -78,37 +67,20 @@ bool FindFileIndex::excluded(TextView name) {
     return false;
 }
 
-void FindFileIndex::loadMountTypes() {
-    pseudoByDevice_.clear();
-    // Lines: "id parent major:minor root mountpoint options [tags] - fstype source ..."
-    std::ifstream in("/proc/self/mountinfo");
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream fields(line);
-        std::string id, parent, dev;
-        fields >> id >> parent >> dev;
-        size_t colon = dev.find(':');
-        size_t dash = line.find(" - ");
-        if (colon == std::string::npos || dash == std::string::npos) continue;
-        std::istringstream tail(line.substr(dash + 3));
-        std::string type;
-        tail >> type;
-        unsigned major = 0, minor = 0;
-        try {
-            major = static_cast<unsigned>(std::stoul(dev.substr(0, colon)));
-            minor = static_cast<unsigned>(std::stoul(dev.substr(colon + 1)));
-        } catch (...) {
-            continue;
-        }
-        bool pseudo = isPseudoType(type);
-        auto [it, added] = pseudoByDevice_.emplace(makedev(major, minor), pseudo);
-        if (!added) it->second = it->second || pseudo;
+void FindFileIndex::loadMounts() {
+    boundaryDevices_.clear();
+    boundaryNames_.clear();
+    const MountTable mounts = mounts_ ? mounts_() : MountTable::current();
+    for (const MountEntry& m : mounts.entries()) {
+        const MountKind kind = mountKind(m.type);
+        const bool boundary = kind == MountKind::Pseudo || kind == MountKind::Network ||
+                              (kind == MountKind::Disk && (removable_ ? removable_(m) : isRemovableSource(m.source)));
+        if (!boundary) continue;
+        boundaryDevices_.insert(m.device);
+        if (m.point == "/") continue;
+        const size_t slash = m.point.find_last_of('/');
+        boundaryNames_[m.point.substr(0, slash + 1)].push_back(m.point.substr(slash + 1));
     }
-}
-
-bool FindFileIndex::pseudoFileSystem(uint64_t device) const {
-    auto it = pseudoByDevice_.find(device);
-    return it != pseudoByDevice_.end() && it->second;
 }
 
 void FindFileIndex::Execute() {
@@ -123,7 +95,7 @@ void FindFileIndex::Execute() {
     buffer_.resize(kListingBuffer);
     std::exception_ptr failure;
     try {
-        loadMountTypes();
+        loadMounts();
         events_.OnSearchBegin();
         FolderPrefetch prefetch(*this, stop_, listingLimit_);
         for (size_t i = 0; i < targets_.size(); ++i) {
@@ -178,13 +150,20 @@ bool FindFileIndex::descends(int level) const {
 }
 
 bool FindFileIndex::enters(const ListedEntry& e, uint64_t parentDevice, TextView location) const {
-    if (e.device != parentDevice && pseudoFileSystem(e.device)) return false;
+    if (e.device != parentDevice && boundaryDevices_.count(e.device)) return false;
     return !pruned(location);
+}
+
+const std::vector<std::string>* FindFileIndex::mountPointsIn(const std::string& folderPath) const {
+    if (boundaryNames_.empty()) return nullptr;
+    const auto it = boundaryNames_.find(folderPath);
+    return it == boundaryNames_.end() ? nullptr : &it->second;
 }
 
 void FindFileIndex::walkTarget(FolderPrefetch& prefetch, const WalkTarget& target, uint32_t index) {
     if (pruned(target.folder)) return;
     current_ = &target;
+    currentIndex_ = index;
     FolderPrefetch::Slot root;
     root.path = toFsName(target.folder);
     root.location = target.folder;
@@ -212,7 +191,11 @@ bool FindFileIndex::report(const ListedEntry& e, std::string_view name, FileDeta
 void FindFileIndex::visit(FolderPrefetch& prefetch, FolderPrefetch::Slot& slot) {
     if (stop_.load()) return;
     const FolderListing& listing = prefetch.take(slot, buffer_);
-    if (!listing.opened) return;
+    if (!listing.opened) {
+        std::lock_guard<std::mutex> reporting(eventLock_);
+        if (!stop_.load()) events_.OnFolderUnreadable(slot.location, listing.error);
+        return;
+    }
     location_ = slot.location;
     const bool listEntries = slot.level >= current_->minLevel;
 
@@ -246,7 +229,9 @@ void FindFileIndex::visit(FolderPrefetch& prefetch, FolderPrefetch::Slot& slot) 
             }
             return !stop_.load();
         };
-        if (!forEachFolderEntry(slot.path, slot.followLink, buffer_, stop_, device, take)) return;
+        if (!forEachFolderEntry(slot.path, slot.followLink, buffer_, stop_, device, take,
+                                mountPointsIn(slot.path)))
+            return;
         if (stop_.load()) return;
         prefetch.offer(slot, std::move(children));
     }

@@ -10,11 +10,14 @@
 //
 // - Symbolic links are entries (kind from the link itself) and are never
 //   followed, so no walk can loop.
-// - Pseudo file systems (proc, sysfs, devtmpfs, cgroup, ...) met below a
-//   target are reported as entries of their parent but not descended; a
-//   target inside one is walked.
-// - A folder that cannot be listed (no permission, vanished) is passed over
-//   without a report.
+// - Mount points met below a target of pseudo file systems (proc, sysfs,
+//   cgroup, ...), network file systems (nfs, cifs, sshfs, ...) and removable
+//   media (USB, SD, optical) are reported as entries of their parent but not
+//   descended; a target inside one is walked (the user named it). Such a
+//   mount point is looked at with the kernel's cached attributes only, so a
+//   dead server cannot stall the walk.
+// - A folder that cannot be listed (no permission, vanished) is passed over;
+//   OnFolderUnreadable tells which and why.
 // - Exclusion masks are full-path masks (MaskMatch.h) tested in order against
 //   Location + Name, with "." appended to a name that has none: a mask
 //   starting with ">" lets the entry pass, any other (a leading "<" dropped)
@@ -34,8 +37,10 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
+#include "core/MountTable.h"
 #include "core/Text.h"
 #include "indexing/FileDetails.h"
 #include "indexing/FolderListing.h"
@@ -50,6 +55,9 @@ public:
     virtual void OnFileMatch(const FileDetails& /*entry*/) {}
     virtual void OnSearchFinish() {}
     virtual void OnSearchAbort() {}
+    // A folder could not be listed; `error` is its errno. On the walking
+    // thread, under the walk's lock like OnFileMatch.
+    virtual void OnFolderUnreadable(TextView /*folder*/, int /*error*/) {}
 };
 
 class FindFileIndex : private FolderPlan {
@@ -86,6 +94,14 @@ public:
     bool running() const { return running_.load(); }
     // The current walk was asked to stop (it ends at its next check).
     bool stopRequested() const { return stop_.load(); }
+    // The index in targets() of the target being walked (on the walking
+    // thread, from an event handler).
+    size_t currentTarget() const { return currentIndex_; }
+
+    // The mounts the walk goes by; by default this machine's, read when the
+    // walk begins. Tests give their own.
+    void setMounts(std::function<MountTable()> mounts) { mounts_ = std::move(mounts); }
+    void setRemovable(std::function<bool(const MountEntry&)> removable) { removable_ = std::move(removable); }
 
 private:
     void walkTarget(FolderPrefetch& prefetch, const WalkTarget& target, uint32_t index);
@@ -94,13 +110,13 @@ private:
     // fixed during the walk (the target, the masks' prefixes, the mounts).
     bool descends(int level) const override;
     bool enters(const ListedEntry& e, uint64_t parentDevice, TextView location) const override;
+    const std::vector<std::string>* mountPointsIn(const std::string& folderPath) const override;
     bool excluded(TextView name);
     // Raises OnFileMatch for one entry unless a mask leaves it out; false
     // when the walk is to stop. The caller holds eventLock_.
     bool report(const ListedEntry& e, std::string_view name, FileDetails& details);
     bool pruned(TextView folderPath) const;
-    void loadMountTypes();
-    bool pseudoFileSystem(uint64_t device) const;
+    void loadMounts();
 
     FindFileEvents& events_;
     std::vector<WalkTarget> targets_;
@@ -117,12 +133,19 @@ private:
     bool abortDone_ = false;  // under abortLock_
 
     const WalkTarget* current_ = nullptr;  // the target being walked
+    size_t currentIndex_ = 0;
     // Walk state, on the walking thread only.
     Text location_;      // the current folder as text, ending with "/"
     Text name_;          // the entry being reported
     Text fullPath_;      // scratch for the mask test
     std::vector<char> buffer_;
-    std::unordered_map<uint64_t, bool> pseudoByDevice_;
+    // Devices of pseudo, network and removable mounts: never entered from
+    // another device. And the names of their mount points, by the folder
+    // (path bytes ending with "/") that holds them.
+    std::unordered_set<uint64_t> boundaryDevices_;
+    std::unordered_map<std::string, std::vector<std::string>> boundaryNames_;
+    std::function<MountTable()> mounts_;
+    std::function<bool(const MountEntry&)> removable_;
 };
 
 }  // namespace mrv

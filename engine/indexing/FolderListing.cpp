@@ -3,6 +3,7 @@
 #include <fcntl.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/sysmacros.h>
@@ -52,7 +53,8 @@ void appendFsName(Text& out, std::string_view bytes) {
 
 bool forEachFolderEntry(const std::string& path, bool followLink, std::vector<char>& buffer,
                         const std::atomic<bool>& stop, uint64_t& device,
-                        const std::function<bool(const ListedEntry&, std::string_view name)>& entry) {
+                        const std::function<bool(const ListedEntry&, std::string_view name)>& entry,
+                        const std::vector<std::string>* mountPoints) {
     int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW);
     int fd = ::open(path.c_str(), flags);
     if (fd < 0) return false;
@@ -69,7 +71,10 @@ bool forEachFolderEntry(const std::string& path, bool followLink, std::vector<ch
             if (rawName[0] == '.' && (rawName[1] == 0 || (rawName[1] == '.' && rawName[2] == 0))) continue;
             if (stop.load(std::memory_order_relaxed)) break;
             struct statx st {};
-            if (::statx(fd, rawName, kStatxFlags, kStatxMask, &st) != 0) continue;  // vanished, or no access
+            const bool cachedOnly =
+                mountPoints && std::find(mountPoints->begin(), mountPoints->end(), rawName) != mountPoints->end();
+            if (::statx(fd, rawName, kStatxFlags | (cachedOnly ? AT_STATX_DONT_SYNC : 0), kStatxMask, &st) != 0)
+                continue;  // vanished, or no access
             ListedEntry e;
             e.isFolder = S_ISDIR(st.stx_mode);
             e.attributes = e.isFolder ? uint32_t{AttrDirectory} : 0u;
@@ -92,9 +97,10 @@ bool forEachFolderEntry(const std::string& path, bool followLink, std::vector<ch
 }
 
 void listFolder(const std::string& path, bool followLink, FolderListing& out, std::vector<char>& buffer,
-                const std::atomic<bool>& stop, size_t maxEntries) {
+                const std::atomic<bool>& stop, size_t maxEntries, const std::vector<std::string>* mountPoints) {
     // Cleared, not replaced: a recycled listing keeps its memory.
     out.opened = out.tooLarge = false;
+    out.error = 0;
     out.device = 0;
     out.names.clear();
     out.entries.clear();
@@ -110,7 +116,9 @@ void listFolder(const std::string& path, bool followLink, FolderListing& out, st
                                         out.names.append(name);
                                         out.entries.push_back(e);
                                         return true;
-                                    });
+                                    },
+                                    mountPoints);
+    if (!out.opened) out.error = errno;
     if (out.tooLarge) {
         out.names = std::string();
         out.entries = std::vector<ListedEntry>();
@@ -156,7 +164,7 @@ FolderPrefetch::SlotPtr FolderPrefetch::child(const Slot& parent, std::string_vi
 
 // Lists a claimed slot and makes its children; not under the lock.
 void FolderPrefetch::read(Slot& slot, std::vector<char>& buffer) {
-    listFolder(slot.path, slot.followLink, slot.listing, buffer, stop_, maxListing_);
+    listFolder(slot.path, slot.followLink, slot.listing, buffer, stop_, maxListing_, plan_.mountPointsIn(slot.path));
     const FolderListing& listing = slot.listing;
     if (!listing.opened || listing.tooLarge || !plan_.descends(slot.level)) return;
     Text location;

@@ -42,6 +42,7 @@ struct ListedEntry {
 
 struct FolderListing {
     bool opened = false;  // false: the folder could not be opened
+    int error = 0;        // why not (errno)
     bool tooLarge = false;  // more entries than a listing holds: read it entry by entry
     uint64_t device = 0;  // of the folder itself
     std::string names;    // the entries' name bytes, back to back
@@ -58,14 +59,19 @@ inline constexpr size_t kMaxListingEntries = 65536;
 // entries that vanish before their statx are left out), calling `entry` for
 // each until it returns false. `path` ends with "/"; a target may be a link
 // to a folder (`followLink`), a subfolder may not. Stops early when `stop` is
-// set. False when the folder cannot be opened; `device` gets its device.
+// set. The entries named in `mountPoints` are looked at with cached
+// attributes only (a mount point of a network file system whose server may
+// be gone). False when the folder cannot be opened (errno tells why);
+// `device` gets its device.
 bool forEachFolderEntry(const std::string& path, bool followLink, std::vector<char>& buffer,
                         const std::atomic<bool>& stop, uint64_t& device,
-                        const std::function<bool(const ListedEntry&, std::string_view name)>& entry);
+                        const std::function<bool(const ListedEntry&, std::string_view name)>& entry,
+                        const std::vector<std::string>* mountPoints = nullptr);
 
 // The whole listing, or `tooLarge` past `maxEntries`.
 void listFolder(const std::string& path, bool followLink, FolderListing& out, std::vector<char>& buffer,
-                const std::atomic<bool>& stop, size_t maxEntries = kMaxListingEntries);
+                const std::atomic<bool>& stop, size_t maxEntries = kMaxListingEntries,
+                const std::vector<std::string>* mountPoints = nullptr);
 
 // Which subfolders a walk descends into; asked by every reading thread, so
 // an implementation must only read state that stays fixed during the walk.
@@ -77,6 +83,9 @@ public:
     // Whether the walk enters this subfolder of a folder on `parentDevice`;
     // `location` is the subfolder's text path, ending with "/".
     virtual bool enters(const ListedEntry& e, uint64_t parentDevice, TextView location) const = 0;
+    // Names of the mount points in a folder (path bytes ending with "/") to
+    // look at with cached attributes only; null for none.
+    virtual const std::vector<std::string>* mountPointsIn(const std::string& /*folderPath*/) const { return nullptr; }
 };
 
 class FolderPrefetch {

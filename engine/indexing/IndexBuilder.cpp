@@ -28,7 +28,7 @@ IndexBuilder::Click IndexBuilder::btnIndexClick() {
     join();
     run_.IndexRunning.store(true);
     work_ = std::make_unique<ThRead_IndexFiles>(
-        IndexRunContext{run_, mainThread_, paths_, catalogue_, chooser_, progress_, &texts_});
+        IndexRunContext{run_, mainThread_, paths_, catalogue_, chooser_, progress_, &texts_, forced_});
     threadDone_.store(false);
     thread_ = std::thread([this] {
         work_->Execute();

@@ -29,6 +29,9 @@ public:
     // change (main thread).
     void setTexts(IndexTexts texts) { texts_ = std::move(texts); }
     const IndexTexts& texts() const { return texts_; }
+    // Databases the next runs index even when their disk looks offline
+    // (VolumeRecord.h): the user confirmed the folder was emptied or replaced.
+    void setForced(std::vector<Text> realNames) { forced_ = std::move(realNames); }
 
     enum class Click {
         StopNotice,  // a search runs: show the stop notice; nothing started
@@ -67,6 +70,7 @@ private:
     DatabaseChooser* chooser_;
     IndexProgress* progress_;
     IndexTexts texts_;
+    std::vector<Text> forced_;
     std::unique_ptr<ThRead_IndexFiles> work_;
     std::thread thread_;
     std::atomic<bool> threadDone_{true};

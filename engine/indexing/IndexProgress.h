@@ -4,6 +4,8 @@
 // button, and a notice per written batch (for hosts that log progress, like
 // `mrv index`). Every call comes on the main thread, through the hand-over.
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "core/Status.h"
 #include "core/Text.h"
@@ -33,6 +35,17 @@ struct IndexBatchInfo {
     int64_t totalSize = 0;  // bytes of those entries
     int32_t elapsedMs = 0;  // since the walk of this database began
     bool final = false;     // the database is finished (written, packed, catalogued)
+    int64_t unreadableFolders = 0;  // folders that could not be listed so far
+    // With `final`: the first of them, each "<folder>: <reason>" (UTF-8).
+    std::vector<std::string> unreadableSample;
+};
+
+// Why a selected database was passed over.
+struct IndexSkip {
+    Text title;
+    Text realName;
+    bool offline = false;  // the folder exists but its disk seems gone (else: missing)
+    std::string reason;    // names the folder, UTF-8
 };
 
 class IndexProgress {
@@ -45,8 +58,8 @@ public:
     virtual void setButtonCaption(const Text& /*caption*/) {}
     virtual void batchWritten(const IndexBatchInfo& /*info*/) {}
     // A selected database was passed over because one of its included folders
-    // is missing (an unplugged disk); its old index stays.
-    virtual void databaseSkipped(const Text& /*title*/) {}
+    // is missing or offline (an unplugged disk); its old index stays.
+    virtual void databaseSkipped(const IndexSkip& /*skip*/) {}
     // Writing or packing failed, or the catalogue file could not be updated;
     // the message names the file. The run has ended (or ends next).
     virtual void indexFailed(const Status& /*failure*/) {}

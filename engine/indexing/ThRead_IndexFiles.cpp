@@ -7,8 +7,10 @@
 
 #include "catalogue/CatalogueFile.h"
 #include "catalogue/IndexFilePaths.h"
+#include "core/AtomicFile.h"
 #include "core/Format.h"
 #include "core/Leftovers.h"
+#include "core/MountTable.h"
 #include "core/SystemInfo.h"
 #include "indexing/FolderTable.h"
 #include "indexing/IndexEntry.h"
@@ -27,16 +29,6 @@ Text panelText(const Text& word, const Text& value) { return word + u" " + value
 int32_t clampToInt32(int64_t v) { return v > INT32_MAX ? INT32_MAX : static_cast<int32_t>(v); }
 
 }  // namespace
-
-bool includedFoldersExist(TextView include) {
-    std::vector<WalkTarget> targets = parseWalkLocation(include);
-    if (targets.empty()) return false;  // nothing to index: keep the old index
-    for (const WalkTarget& t : targets) {
-        struct stat st {};
-        if (::stat(toFsName(t.folder).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
-    }
-    return true;
-}
 
 std::vector<Text> exclusionMasks(TextView exclude) {
     // Empty items are dropped: on Linux an empty folder would give "/*.*",
@@ -81,11 +73,23 @@ void ThRead_IndexFiles::Execute() {
                 if (scheduled ? row.CheckDBIndexNow : row.Active)
                     noted.push_back({row.NameDatabase, row.RealName, row.Include, row.Exclude});
         });
+        const MountTable mounts = MountTable::current();
         for (const Noted& db : noted) {
             if (!run.IndexRunning.load() || failure_) break;
-            if (!isSafeFileStem(db.realName) || !includedFoldersExist(db.include)) {
+            // An unplugged disk must not wipe its catalogue: a folder that is
+            // missing, or there but not as it was indexed, skips the database.
+            IndexSkip skip{db.title, db.realName, false, "the database has no usable RealName"};
+            bool skipped = !isSafeFileStem(db.realName);
+            if (!skipped) {
+                const Reachability reach = checkIncludedFolders(ctx_.paths, db.realName, db.include, mounts);
+                const bool forced = std::find(ctx_.forced.begin(), ctx_.forced.end(), db.realName) != ctx_.forced.end();
+                skipped = reach.state == Reachability::Missing || (reach.state == Reachability::Offline && !forced);
+                skip.offline = reach.state == Reachability::Offline;
+                skip.reason = reach.reason;
+            }
+            if (skipped) {
                 ctx_.mainThread.call([&] {
-                    if (progress) progress->databaseSkipped(db.title);
+                    if (progress) progress->databaseSkipped(skip);
                 });
                 continue;
             }
@@ -134,7 +138,12 @@ void ThRead_IndexFiles::OnSearchBegin() {
     // never pile up.
     removeLeftoverFiles(ctx_.paths.databases, toFsName(current_.realName) + ".");
     writer_ = std::make_unique<IndexFileWriter>(ctx_.paths, current_.realName);
-    itemCount_ = totalSize_ = folderCount_ = pendingCount_ = 0;
+    itemCount_ = totalSize_ = folderCount_ = pendingCount_ = unreadable_ = 0;
+    unreadableSample_.clear();
+    const MountTable mounts = MountTable::current();
+    volumes_.clear();
+    for (const WalkTarget& t : walker_.targets()) volumes_.push_back(observeFolder(mounts, t.folder));
+    targetEntries_.assign(walker_.targets().size(), 0);
     lastFolder_.clear();
     folderNumber_.clear();
     pendingEntries_.clear();
@@ -149,8 +158,15 @@ void ThRead_IndexFiles::OnSearchBegin() {
     start_ = std::chrono::steady_clock::now();
 }
 
+void ThRead_IndexFiles::OnFolderUnreadable(TextView folder, int error) {
+    ++unreadable_;
+    if (unreadableSample_.size() < kUnreadableSample)
+        unreadableSample_.push_back(toFsName(folder) + ": " + systemErrorText(error));
+}
+
 void ThRead_IndexFiles::OnFileMatch(const FileDetails& entry) {
     ++itemCount_;
+    ++targetEntries_[walker_.currentTarget()];
     totalSize_ += entry.Size;
     if (entry.Location != lastFolder_) {
         folderNumber_.clear();
@@ -196,7 +212,7 @@ int32_t ThRead_IndexFiles::elapsedMs() const {
 }
 
 void ThRead_IndexFiles::handOverProgress() {
-    IndexBatchInfo info{current_.title, current_.realName, itemCount_, totalSize_, elapsedMs(), false};
+    IndexBatchInfo info{current_.title, current_.realName, itemCount_, totalSize_, elapsedMs(), false, unreadable_, {}};
     ctx_.mainThread.call([&] {
         Text duration = durationText(info.elapsedMs);
         if (IndexProgress* p = ctx_.progress) {
@@ -248,6 +264,11 @@ void ThRead_IndexFiles::OnSearchFinish() {
         fail(std::move(s));
         return;
     }
+    // What the included folders held, for the next run's offline check.
+    // Only a guard for later runs: without it they check that the folders
+    // exist, as before, so a failure to write it does not fail this run.
+    for (size_t i = 0; i < volumes_.size() && i < targetEntries_.size(); ++i) volumes_[i].entries = targetEntries_[i];
+    (void)writeVolumeRecord(volumeRecordPath(ctx_.paths, current_.realName), volumes_);
     const int32_t totalMs = elapsedMs();  // packing included
     IndexFinish values;
     values.totalItems = clampToInt32(itemCount_);
@@ -257,7 +278,8 @@ void ThRead_IndexFiles::OnSearchFinish() {
     values.lastUpdate = ::stat(writer_->entryListPath().c_str(), &st) == 0
                             ? dateTimeFromUnix(st.st_mtim.tv_sec)
                             : nowDateTime();
-    IndexBatchInfo info{current_.title, current_.realName, itemCount_, totalSize_, totalMs, true};
+    IndexBatchInfo info{current_.title, current_.realName, itemCount_, totalSize_, totalMs, true, unreadable_,
+                        unreadableSample_};
     ctx_.mainThread.call([&] {
         values.timeIndex = durationText(totalMs);
         const DatabaseEntry* row = ctx_.catalogue.entry(current_.realName);

@@ -39,6 +39,7 @@
 #include "indexing/FindFileIndex.h"
 #include "indexing/IndexFileWriter.h"
 #include "indexing/IndexProgress.h"
+#include "indexing/VolumeRecord.h"
 #include "indexing/WallClock.h"
 
 namespace mrv {
@@ -52,13 +53,17 @@ struct IndexRunContext {
     DatabaseChooser* chooser = nullptr;  // none in hosts without a Search tab
     IndexProgress* progress = nullptr;
     const IndexTexts* texts = nullptr;   // read on the main thread only
+    // Databases to index even when their disk looks offline (the user says
+    // the folder really was emptied or replaced).
+    std::vector<Text> forced;
 };
+
+// How many unreadable folders an index run names (it counts them all).
+inline constexpr size_t kUnreadableSample = 1000;
 
 // Entries written per batch: bounds the memory between writes.
 inline constexpr int64_t kIndexBatchLines = 5000;
 
-// True when every folder of the include list exists as a folder.
-bool includedFoldersExist(TextView include);
 // The exclusion masks of an exclude list: "<item>/*.*" per item.
 std::vector<Text> exclusionMasks(TextView exclude);
 
@@ -86,6 +91,7 @@ private:
     void OnFileMatch(const FileDetails& entry) override;
     void OnSearchFinish() override;
     void OnSearchAbort() override;
+    void OnFolderUnreadable(TextView folder, int error) override;
 
     void writeBatch();
     Status writePending();
@@ -106,6 +112,10 @@ private:
     Text lastFolder_, folderNumber_;
     Text pendingEntries_, pendingFolders_;
     int64_t pendingCount_ = 0;
+    std::vector<FolderVolume> volumes_;  // of the targets, as the walk began
+    std::vector<int64_t> targetEntries_;
+    int64_t unreadable_ = 0;
+    std::vector<std::string> unreadableSample_;
     std::chrono::steady_clock::time_point start_;
     WallClock clock_;
 };

@@ -104,4 +104,23 @@ std::vector<WalkTarget> parseWalkLocation(TextView location, TextView currentFol
     return targets;
 }
 
+Text absoluteFolderList(TextView list, TextView currentFolder, TextView homeFolder) {
+    const std::vector<Text> items = splitFolderList(list);
+    bool changed = false;
+    Text out;
+    for (const Text& item : items) {
+        // A level prefix ("2>", "<") stays in front of the folder.
+        size_t cut = item.find(u'>');
+        if (cut == Text::npos) cut = item.find(u'<');
+        const size_t pathAt = cut == Text::npos ? 0 : cut + 1;
+        const Text path = trimmed(TextView(item).substr(pathAt));
+        Text absolute = path;
+        if (path == u"~" || path.starts_with(u"~/")) absolute = fullFolderPath(TextView(path).substr(1), homeFolder);
+        else if (!path.starts_with(u"/")) absolute = fullFolderPath(path, currentFolder);
+        if (absolute != path) changed = true;
+        out += item.substr(0, pathAt) + absolute + u";";
+    }
+    return changed ? out : Text(list);
+}
+
 }  // namespace mrv

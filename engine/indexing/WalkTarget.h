@@ -38,6 +38,12 @@ std::vector<WalkTarget> parseWalkLocation(TextView location, TextView currentFol
 // `base`), "." and ".." removed by text, doubled "/" collapsed, ending in "/".
 Text fullFolderPath(TextView path, TextView base);
 
+// A folder list as it is stored: items typed relative to the current folder
+// or to the home folder ("~", "~/Music") made absolute, since they would
+// otherwise resolve against whatever folder a later run starts in. A list
+// of absolute folders comes back exactly as typed.
+Text absoluteFolderList(TextView list, TextView currentFolder, TextView homeFolder);
+
 // The items of a ";"-separated list, trimmed of codes 0-32, empty ones dropped.
 std::vector<Text> splitFolderList(TextView list);
 

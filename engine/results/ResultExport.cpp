@@ -76,4 +76,41 @@ Text clipboardText(const std::vector<ExportedRow>& rows, const DateTextFn& dateT
     return out;
 }
 
+std::string jsonString(TextView text) {
+    // Through the file system's bytes: a kept control byte is that control
+    // character again, and only bytes that are not UTF-8 stay lone surrogates.
+    const Text decoded = decodeSurrogateEscape(toFsName(text));
+    std::string out = "\"";
+    char hex[8];
+    for (size_t i = 0; i < decoded.size(); ++i) {
+        const char16_t c = decoded[i];
+        const bool pair = c >= 0xD800 && c <= 0xDBFF && i + 1 < decoded.size();
+        if (c == u'"') out += "\\\"";
+        else if (c == u'\\') out += "\\\\";
+        else if (c == u'\n') out += "\\n";
+        else if (c == u'\r') out += "\\r";
+        else if (c == u'\t') out += "\\t";
+        else if (c < 0x20 || c == 0x7F || c == 0x2028 || c == 0x2029 || (c >= 0xDC80 && c <= 0xDCFF)) {
+            std::snprintf(hex, sizeof hex, "\\u%04x", static_cast<unsigned>(c));
+            out += hex;
+        } else {
+            out += toUtf8(TextView(decoded).substr(i, pair ? 2 : 1));
+            if (pair) ++i;
+        }
+    }
+    return out + "\"";
+}
+
+std::string exportJsonLine(const ExportedRow& row) {
+    const ResultRow& r = row.Row;
+    const CivilTime t = civilFromDateTime(r.Date);
+    char date[32];
+    std::snprintf(date, sizeof date, "%04d-%02d-%02dT%02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute,
+                  t.second);
+    return "{\"#\":" + std::to_string(row.Position) + ",\"Name\":" + jsonString(r.Name) +
+           ",\"Folder\":" + jsonString(r.Folder) + ",\"Extension\":" + jsonString(r.Extension) +
+           ",\"Size\":" + std::to_string(r.Size) + ",\"Date\":\"" + date + "\",\"Database\":" +
+           jsonString(r.Database) + "}";
+}
+
 }  // namespace mrv

@@ -58,4 +58,14 @@ Text clipboardText(const std::vector<ExportedRow>& rows, const DateTextFn& dateT
 // search --format tsv` too).
 Text exportLine(const ExportedRow& row, const DateTextFn& dateText, char16_t separator);
 
+// One row as a JSON object on one line (UTF-8, no line end), its members
+// named as the export header's default captions: "#" and "Size" numbers,
+// "Date" the local wall-clock time in ISO 8601 ("2010-04-22T12:00:00"), the
+// texts as JSON strings of the real characters; a byte of a file name that
+// is not UTF-8 is written \udcXX (the byte + 0xDC00, as Python's
+// surrogateescape reads it).
+std::string exportJsonLine(const ExportedRow& row);
+// A JSON string of file-name text (see above), quotes included.
+std::string jsonString(TextView text);
+
 }  // namespace mrv

@@ -86,7 +86,7 @@ TEST_F(CatalogueCommands, AddListEditDeleteLeavesTheEmptyHeader) {
     std::vector<std::string> rows = splitLines(list.out);
     ASSERT_EQ(rows.size(), 2u) << list.out;
     std::vector<std::string> cells = splitTabs(rows[0]);
-    ASSERT_EQ(cells.size(), 10u) << rows[0];
+    ASSERT_EQ(cells.size(), 11u) << rows[0];
     EXPECT_EQ(cells[0], "1");
     EXPECT_EQ(cells[1], "True");
     EXPECT_EQ(cells[2], "Photos");
@@ -97,6 +97,7 @@ TEST_F(CatalogueCommands, AddListEditDeleteLeavesTheEmptyHeader) {
     EXPECT_EQ(cells[7], "");
     EXPECT_EQ(cells[8].size(), 19u) << cells[8];  // YYYY-MM-DD HH:MM:SS
     EXPECT_EQ(cells[9], realName);
+    EXPECT_EQ(cells[10], "offline");  // /srv/photos does not exist here
     EXPECT_EQ(splitTabs(rows[1])[0], "2");
 
     Catalogue c;

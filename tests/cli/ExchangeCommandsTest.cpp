@@ -45,7 +45,8 @@ protected:
 };
 
 TEST_F(ExchangeCommands, ExportedDatabaseIsFoundAfterImport) {
-    makeDirs(source + "databases/");  // the target is a fresh program folder
+    makeDirs(source + "databases/");
+    makeDirs(target);  // a fresh program folder: no catalogue, no databases/ yet
     writeFile(dir / "tree/report.pdf", "pdf");
     writeFile(dir / "tree/notes.txt", "txt");
     MrvResult r = mrv(source, {"add", "--title", "Tree", "--include", dir / "tree/;"});

@@ -1,0 +1,150 @@
+#include "indexing/VolumeRecord.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cstring>
+
+#include "catalogue/IndexFilePaths.h"
+#include "core/TextFile.h"
+#include "indexing/WalkTarget.h"
+
+namespace mrv {
+
+namespace {
+
+constexpr TextView kHeader = u"Morvane volumes 1";
+
+// Whether a folder holds anything but "." and ".."; true when it cannot be
+// read (a folder we may not list is not taken for an empty one).
+bool holdsSomething(const std::string& path) {
+    DIR* dir = ::opendir(path.c_str());
+    if (!dir) return true;
+    bool found = false;
+    while (const dirent* d = ::readdir(dir)) {
+        if (std::strcmp(d->d_name, ".") != 0 && std::strcmp(d->d_name, "..") != 0) {
+            found = true;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return found;
+}
+
+std::string quoted(TextView folder) { return "\"" + toUtf8(folder) + "\""; }
+
+}  // namespace
+
+std::string volumeRecordPath(const AppPaths& paths, TextView realName) {
+    return paths.databases + toFsName(realName) + ".dbv";
+}
+
+Status writeVolumeRecord(const std::string& path, const std::vector<FolderVolume>& folders) {
+    Lines lines{Text(kHeader)};
+    for (const FolderVolume& f : folders) {
+        Text line = f.mountPoint ? u"mount" : u"folder";
+        for (const std::string* field : {&f.type, &f.uuid, &f.label}) {
+            line += u'\t';
+            line += fromFsName(*field);
+        }
+        line += u'\t';
+        line += numberText(f.entries);
+        line += u'\t';
+        line += f.folder;
+        lines.push_back(std::move(line));
+    }
+    return writeTextLines(path, lines);
+}
+
+std::vector<FolderVolume> readVolumeRecord(const std::string& path) {
+    std::vector<FolderVolume> out;
+    Lines lines;
+    if (!fileExists(path) || !readTextLines(path, lines) || lines.empty() || lines[0] != kHeader) return out;
+    for (size_t i = 1; i < lines.size(); ++i) {
+        std::vector<TextView> f;
+        TextView rest = lines[i];
+        for (int k = 0; k < 5; ++k) {
+            const size_t tab = rest.find(u'\t');
+            if (tab == TextView::npos) break;
+            f.push_back(rest.substr(0, tab));
+            rest.remove_prefix(tab + 1);
+        }
+        FolderVolume v;
+        if (f.size() != 5 || (f[0] != u"mount" && f[0] != u"folder") || !parseInt64(f[4], v.entries) || rest.empty())
+            continue;
+        v.mountPoint = f[0] == u"mount";
+        v.type = toFsName(f[1]);
+        v.uuid = toFsName(f[2]);
+        v.label = toFsName(f[3]);
+        v.folder = Text(rest);
+        out.push_back(std::move(v));
+    }
+    return out;
+}
+
+FolderVolume observeFolder(const MountTable& mounts, TextView folder) {
+    FolderVolume v;
+    v.folder = Text(folder);
+    const std::string path = toFsName(folder);
+    v.mountPoint = mounts.mountAt(path) != nullptr;
+    if (const MountEntry* m = mounts.mountOf(path)) {
+        v.type = m->type;
+        const VolumeIdentity id = volumeIdentity(m->source);
+        v.uuid = id.uuid;
+        v.label = id.label;
+    }
+    return v;
+}
+
+Reachability checkIncludedFolders(TextView include, const std::vector<FolderVolume>& recorded,
+                                  const MountTable& mounts) {
+    Reachability r;
+    const std::vector<WalkTarget> targets = parseWalkLocation(include);
+    if (targets.empty()) {
+        r.state = Reachability::Missing;
+        r.reason = "no folder is included";
+        return r;
+    }
+    for (const WalkTarget& t : targets) {
+        r.folder = t.folder;
+        const std::string path = toFsName(t.folder);
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+            r.state = Reachability::Missing;
+            r.reason = quoted(t.folder) + " does not exist (a disk that is not plugged in?)";
+            return r;
+        }
+        const FolderVolume* then = nullptr;
+        for (const FolderVolume& v : recorded)
+            if (v.folder == t.folder) then = &v;
+        if (!then) continue;
+        const FolderVolume now = observeFolder(mounts, t.folder);
+        r.state = Reachability::Offline;
+        if (then->mountPoint && !now.mountPoint) {
+            r.reason = quoted(t.folder) + " is no longer a mount point: its disk is not mounted";
+        } else if (!then->uuid.empty() && now.uuid != then->uuid) {
+            r.reason = quoted(t.folder) + " now holds another file system (UUID " +
+                       (now.uuid.empty() ? std::string("none") : now.uuid) + "; indexed from " + then->uuid + ")";
+        } else if (then->uuid.empty() && !then->type.empty() && now.type != then->type) {
+            r.reason = quoted(t.folder) + " is now on a file system of type " + now.type + " (indexed on " +
+                       then->type + ")";
+        } else if (then->entries > 0 && !holdsSomething(path)) {
+            r.reason = quoted(t.folder) + " is empty, where the last index found " + std::to_string(then->entries) +
+                       " entries below it";
+        } else {
+            r.state = Reachability::Online;
+            continue;
+        }
+        return r;
+    }
+    r.state = Reachability::Online;
+    r.folder.clear();
+    return r;
+}
+
+Reachability checkIncludedFolders(const AppPaths& paths, TextView realName, TextView include,
+                                  const MountTable& mounts) {
+    return checkIncludedFolders(include, readVolumeRecord(volumeRecordPath(paths, realName)), mounts);
+}
+
+}  // namespace mrv

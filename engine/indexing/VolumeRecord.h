@@ -1,0 +1,69 @@
+#pragma once
+// What each included folder of a database looked like at its last index run,
+// kept in <RealName>.dbv beside its index files, so that the next run can
+// tell an unplugged disk from a folder that was emptied: the mount-point
+// folder of a disk that is not plugged in still exists (an fstab "nofail"
+// entry, a folder under /mnt or /media), and walking it would replace the
+// disk's whole catalogue with nothing.
+//
+// <RealName>.dbv, UTF-16LE with the mark FF FE, every line ending CR LF:
+//   line 1   "Morvane volumes 1"
+//   line 2+  one included folder per line, six fields joined by TAB:
+//              kind     "mount" (the folder was a mount point) or "folder"
+//              type     the file system's type ("ext4", "vfat", ...)
+//              uuid     the file system's UUID, empty when it has none
+//              label    the file system's label, empty when it has none
+//              entries  entries the run found below the folder, decimal
+//              folder   the folder as walked, ending with "/" (last, as the
+//                       only field that could hold anything)
+// Lines that do not parse are ignored. The file is written anew at the end of
+// every index run; exchange archives do not carry it, and a database without
+// one is only checked for folders that are missing.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/AppPaths.h"
+#include "core/MountTable.h"
+#include "core/Status.h"
+#include "core/Text.h"
+
+namespace mrv {
+
+struct FolderVolume {
+    Text folder;  // ending with "/"
+    bool mountPoint = false;
+    std::string type, uuid, label;
+    int64_t entries = 0;
+
+    bool operator==(const FolderVolume&) const = default;
+};
+
+std::string volumeRecordPath(const AppPaths& paths, TextView realName);  // <RealName>.dbv
+
+Status writeVolumeRecord(const std::string& path, const std::vector<FolderVolume>& folders);
+// Empty when there is no record (or none that parses).
+std::vector<FolderVolume> readVolumeRecord(const std::string& path);
+
+// The folder as it is now (entries left at 0).
+FolderVolume observeFolder(const MountTable& mounts, TextView folder);
+
+// Whether a database can be indexed now without losing its catalogue.
+struct Reachability {
+    enum State {
+        Online,   // every included folder is there and holds what it held
+        Missing,  // an included folder does not exist (or is no folder)
+        Offline,  // an included folder exists but not as it was indexed
+    } state = Online;
+    Text folder;         // the folder concerned
+    std::string reason;  // one sentence that names the folder, UTF-8
+    bool online() const { return state == Online; }
+};
+// `include` is the database's Include text; `recorded` its last record.
+Reachability checkIncludedFolders(TextView include, const std::vector<FolderVolume>& recorded,
+                                  const MountTable& mounts);
+// The same, reading the database's record.
+Reachability checkIncludedFolders(const AppPaths& paths, TextView realName, TextView include,
+                                  const MountTable& mounts);
+
+}  // namespace mrv
