@@ -8,6 +8,7 @@
 
 #include "Command.h"
 #include "core/Leftovers.h"
+#include "exchange/DatabaseImport.h"
 
 #ifndef MORVANE_VERSION
 #define MORVANE_VERSION "unknown"
@@ -136,5 +137,6 @@ int main(int argc, char** argv) {
     // Whatever a killed index run or import left behind goes first: files
     // that a running one still writes are locked and stay.
     mrv::removeLeftoverFiles(paths.databases);
+    mrv::removeAbandonedImport(paths);
     return command->run(inv);
 }

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <random>
+#include <vector>
 
 namespace mrv {
 
@@ -94,6 +95,24 @@ void AtomicFile::abandon() {
     ::close(fd_);
     fd_ = -1;
     tmp_.clear();
+}
+
+Status copyFileReplacing(const std::string& from, const std::string& to) {
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return Status::failure("cannot read " + from + ": " + systemErrorText(errno));
+    AtomicFile out;
+    Status s = out.open(to);
+    std::vector<char> buffer(1 << 20);
+    while (s) {
+        const ssize_t n = ::read(in, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) s = Status::failure("cannot read " + from + ": " + systemErrorText(errno));
+        if (n <= 0) break;
+        s = out.write(std::string_view(buffer.data(), static_cast<size_t>(n)));
+    }
+    ::close(in);
+    if (s) s = out.commit();
+    return s;
 }
 
 bool isTemporaryFileName(std::string_view name) {

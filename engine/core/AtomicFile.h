@@ -47,6 +47,10 @@ private:
     int fd_ = -1;
 };
 
+// Copies a file over `to` through an AtomicFile: the old `to` stays until the
+// copy is whole.
+Status copyFileReplacing(const std::string& from, const std::string& to);
+
 // Whether a file name is one of AtomicFile's temporary names ("x.tmp123456",
 // also with libzip's own suffix "x.tmp123456.AbC123").
 bool isTemporaryFileName(std::string_view name);

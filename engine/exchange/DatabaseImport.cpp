@@ -1,5 +1,12 @@
 #include "exchange/DatabaseImport.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -10,6 +17,7 @@
 #include "catalogue/CatalogueFile.h"
 #include "catalogue/CatalogueLayout.h"
 #include "catalogue/RealName.h"
+#include "core/AtomicFile.h"
 #include "core/Zip.h"
 #include "exchange/ExportMRV.h"
 
@@ -26,8 +34,12 @@ std::string withoutSlash(std::string folder) {
     return folder;
 }
 
+// The lock file inside $tmp that an import holds while it works there, so a
+// start of either program knows an abandoned $tmp from one in use.
+constexpr const char* kScratchLock = ".import.lock";
+
 // $tmp for the length of one import: emptied at the start, removed at the end
-// whatever the outcome.
+// whatever the outcome; locked meanwhile.
 class ScratchFolder {
 public:
     explicit ScratchFolder(std::string path) : path_(std::move(path)) {}
@@ -38,16 +50,65 @@ public:
         if (ec) return Status::failure("cannot empty " + path_ + ": " + ec.message() + "; nothing was imported");
         fs::create_directories(withoutSlash(path_), ec);
         if (ec) return Status::failure("cannot create " + path_ + ": " + ec.message() + "; nothing was imported");
+        lock_ = ::open((path_ + kScratchLock).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        if (lock_ >= 0) ::flock(lock_, LOCK_EX);
         return Status::success();
     }
     void remove() {
         std::error_code ec;
         fs::remove_all(withoutSlash(path_), ec);
+        if (lock_ >= 0) ::close(lock_);
+        lock_ = -1;
     }
 
 private:
     std::string path_;
+    int lock_ = -1;
 };
+
+// What the unpacked archive needs on the disk, checked before anything is
+// unpacked: a ZIP declares each entry's size, and an archive that unpacks
+// beyond the free space (or claims an absurd ratio, as a ZIP bomb does) is
+// refused rather than left half-unpacked on a full disk.
+constexpr uint64_t kRatioCheckedFrom = 1ull << 30;  // 1 GiB
+constexpr uint64_t kMaxRatio = 1000;
+constexpr uint64_t kSpareBytes = 64ull << 20;  // room left for everything else
+
+std::string gigabytes(uint64_t bytes) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f GB", static_cast<double>(bytes) / (1ull << 30));
+    return text;
+}
+
+Status checkArchiveRatio(const std::string& archivePath, const std::vector<ZipEntryInfo>& entries) {
+    for (const ZipEntryInfo& e : entries)
+        if (e.size > kRatioCheckedFrom && e.size / std::max<uint64_t>(e.packedSize, 1) > kMaxRatio)
+            return Status::failure(archivePath + ": the entry " + e.name + " claims to unpack to " + gigabytes(e.size) +
+                                   " from " + std::to_string(e.packedSize) +
+                                   " bytes, which no exchange archive does; the archive is damaged or not one");
+    return Status::success();
+}
+
+Status checkFreeSpace(const std::string& archivePath, const std::vector<ZipEntryInfo>& entries,
+                      const std::string& folder) {
+    uint64_t unpacked = 0, packed = 0;
+    for (const ZipEntryInfo& e : entries) {
+        unpacked += e.size;
+        packed += e.packedSize;
+    }
+    struct statvfs vfs {};
+    std::string probe = withoutSlash(folder);
+    while (::statvfs(probe.c_str(), &vfs) != 0 && probe.find('/') != std::string::npos && probe != "/")
+        probe = probe.substr(0, std::max<size_t>(probe.rfind('/'), 1));  // the folder may not exist yet
+    const uint64_t available = static_cast<uint64_t>(vfs.f_bavail) * vfs.f_frsize;
+    // The unpacked pairs, and each database packed again beside them.
+    const uint64_t needed = unpacked + packed + kSpareBytes;
+    if (vfs.f_frsize > 0 && needed > available)
+        return Status::failure(archivePath + " unpacks to " + gigabytes(unpacked) + ", and only " +
+                               gigabytes(available) + " are free on the disk of " + folder +
+                               "; free space there and import again");
+    return Status::success();
+}
 
 // Names an archive may carry: a bare file name. A folder part, "." or "..",
 // or an absolute path could place a file outside $tmp.
@@ -60,15 +121,10 @@ bool isBareEntryName(const std::string& name) {
 // then renames) when the two folders lie on different file systems.
 Status moveReplacing(const std::string& from, const std::string& to) {
     if (std::rename(from.c_str(), to.c_str()) == 0) return Status::success();
-    if (errno != EXDEV) return Status::failure("cannot move " + from + " to " + to + ": " + std::strerror(errno));
-    std::error_code ec;
-    std::string part = to + ".part";
-    fs::copy_file(from, part, fs::copy_options::overwrite_existing, ec);
-    if (ec || std::rename(part.c_str(), to.c_str()) != 0) {
-        fs::remove(part, ec);
-        return Status::failure("cannot copy " + from + " to " + to);
-    }
-    fs::remove(from, ec);
+    if (errno != EXDEV)
+        return Status::failure("cannot move " + from + " to " + to + ": " + systemErrorText(errno));
+    if (Status s = copyFileReplacing(from, to); !s) return s;
+    ::unlink(from.c_str());
     return Status::success();
 }
 
@@ -117,6 +173,10 @@ Status importDatabases(const AppPaths& paths, const std::string& archivePath, Ca
                        "\", whose name has a folder part; an exchange archive holds bare file names only");
     }
     report.fileEntries = static_cast<int64_t>(names.size());
+    std::vector<ZipEntryInfo> entries;
+    if (Status s = zipEntries(archivePath, entries); !s) return bad(s.message());
+    if (Status s = checkArchiveRatio(archivePath, entries); !s) return bad(s.message());
+    if (Status s = checkFreeSpace(archivePath, entries, paths.tmp); !s) return Status::failure(s.message() + nothing);
 
     // 2. Unpack into an empty $tmp.
     ScratchFolder scratch(paths.tmp);
@@ -237,6 +297,20 @@ Status importDatabases(const AppPaths& paths, const std::string& archivePath, Ca
     }
     report.realNames = imported;
     return Status::success();
+}
+
+void removeAbandonedImport(const AppPaths& paths) {
+    const std::string folder = withoutSlash(paths.tmp);
+    struct stat st {};
+    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
+    const int fd = ::open((paths.tmp + kScratchLock).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    // An import under way holds its lock; one that was killed does not.
+    const bool abandoned = fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (abandoned) {
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+    }
+    if (fd >= 0) ::close(fd);
 }
 
 }  // namespace mrv

@@ -7,8 +7,11 @@
 //  1. Check the entry names: a name with a folder part ("/" or "\"), ".." or
 //     an absolute path refuses the archive; nothing is ever written outside
 //     $tmp.
-//  2. Empty $tmp and unpack the archive into it, so files of an earlier
-//     failed import never travel with this one.
+//  2. Refuse an archive that would not fit: its entries' declared sizes
+//     beyond the free space of $tmp's disk, or an absurd ratio of unpacked
+//     to packed size (over 1000:1 past 1 GiB). Empty $tmp and unpack the
+//     archive into it, each entry streamed to disk, so files of an earlier
+//     failed import never travel with this one and memory stays small.
 //  3. Check the catalogue text before anything is installed: it is there,
 //     its structure and numbers parse, it holds the entries it announces
 //     (the count comes from the text, not from the number of archive
@@ -55,5 +58,9 @@ struct ImportReport {
 // was filled anew). Main thread; no index run or search may be active.
 Status importDatabases(const AppPaths& paths, const std::string& archivePath, Catalogue& catalogue,
                        DatabaseChooser* chooser, ImportReport& report);
+
+// Removes $tmp when an import was killed there (no import holds its lock);
+// called when either program starts.
+void removeAbandonedImport(const AppPaths& paths);
 
 }  // namespace mrv
