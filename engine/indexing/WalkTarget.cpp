@@ -115,7 +115,7 @@ Text absoluteFolderList(TextView list, TextView currentFolder, TextView homeFold
         const size_t pathAt = cut == Text::npos ? 0 : cut + 1;
         const Text path = trimmed(TextView(item).substr(pathAt));
         Text absolute = path;
-        if (path == u"~" || path.starts_with(u"~/")) absolute = fullFolderPath(TextView(path).substr(1), homeFolder);
+        if (path == u"~" || path.starts_with(u"~/")) absolute = fullFolderPath(Text(homeFolder) + path.substr(1), u"/");
         else if (!path.starts_with(u"/")) absolute = fullFolderPath(path, currentFolder);
         if (absolute != path) changed = true;
         out += item.substr(0, pathAt) + absolute + u";";

@@ -13,6 +13,35 @@ TEST(TextTest, FileNamesRoundTripEvenWhenNotUtf8) {
     EXPECT_EQ(fromFsName("a\xE9"), Text(u"a\xDCE9"));
 }
 
+TEST(TextTest, CharactersThatCouldEndALineAreKeptAsBytes) {
+    // Each must come back as the same bytes and never leave a line-breaking
+    // unit in the text; names without such characters are plain UTF-16.
+    const struct {
+        const char* name;
+        std::string bytes;
+        Text stored;
+    } cases[] = {
+        {.name = "line feed", .bytes = "a\nb", .stored = u"a\xDC0A" u"b"},
+        {.name = "carriage return", .bytes = "a\rb", .stored = u"a\xDC0D" u"b"},
+        {.name = "tab", .bytes = "a\tb", .stored = u"a\xDC09" u"b"},
+        {.name = "delete", .bytes = "a\x7F", .stored = u"a\xDC7F"},
+        {.name = "line separator", .bytes = "a\xE2\x80\xA8", .stored = u"a\xDCE2\xDC80\xDCA8"},
+        {.name = "paragraph separator", .bytes = "\xE2\x80\xA9", .stored = u"\xDCE2\xDC80\xDCA9"},
+        {.name = "next line (C1)", .bytes = "\xC2\x85", .stored = u"\xDCC2\xDC85"},
+        {.name = "plain text", .bytes = "caf\xC3\xA9 \xE4\xB8\xAD", .stored = u"caf\u00E9 \u4E2D"},
+    };
+    for (const auto& c : cases) {
+        const Text stored = fromFsName(c.bytes);
+        EXPECT_EQ(stored, c.stored) << c.name;
+        EXPECT_EQ(toFsName(stored), c.bytes) << c.name;
+        for (char16_t u : stored) EXPECT_FALSE(u == u'\n' || u == u'\r' || u == 0x2028 || u == 0x2029) << c.name;
+    }
+    // Shown: controls as their pictures, other kept bytes as U+FFFD.
+    EXPECT_EQ(displayedName(fromFsName("nl\ncaf\xE9\x7F\xF0\x9F\x8E\xB5")), u"nl\u240A" u"caf\uFFFD\u2421\U0001F3B5");
+    // Python's surrogateescape: only what is not UTF-8 is escaped.
+    EXPECT_EQ(decodeSurrogateEscape("\n\xE9\xC2\x85"), Text(u"\n\xDCE9\u0085"));
+}
+
 TEST(TextTest, TrimRemovesControlsAndBlanks) {
     EXPECT_EQ(trimmed(u"\t\r\n  a b \x01 "), u"a b");
     EXPECT_EQ(trimmed(u"   "), u"");

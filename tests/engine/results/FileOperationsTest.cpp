@@ -6,7 +6,9 @@
 
 #include <filesystem>
 
+#include "indexing/IndexEntry.h"
 #include "results/FileOperations.h"
+#include "results/ResultRow.h"
 #include "support/TempDir.h"
 
 namespace mrv {
@@ -118,6 +120,33 @@ TEST(FileOperations, DeleteRemovesTreesButNotWhatTheirLinksPointTo) {
     EXPECT_FALSE(exists(t.src + "a.txt"));
     EXPECT_EQ(test::readFile(t.dir / "outside.txt"), "keep me");
     EXPECT_EQ(test::readFile(t.src + "b/a.txt"), "lower");
+}
+
+TEST(FileOperations, AFoundRowCopiesUnderItsRealNameWhateverItHolds) {
+    // A found row carries the name as stored in the index line; the file
+    // operations get its real bytes back, line feed and non-UTF-8 byte too.
+    test::TempDir dir;
+    for (const std::string name : {"nl\nname.txt", "caf\xE9\ttab.txt"}) {
+        const std::string src = dir / "src/", out = dir / "out/";
+        test::writeFile(src + name, "content");
+        test::makeDirs(out);
+        Text line;
+        appendIndexLine(line, u"0000000", fromFsName(name), false, 7, 0);
+        FolderTable folders;
+        folders.add(u"0000000", fromFsName(src));
+        const ResultRow row = resultRowFromLine(line, {.Folders = folders,
+                                                       .DateLayout = EntryDateLayout::WallClockSeconds,
+                                                       .Database = u"Disk",
+                                                       .FolderLabel = u"Folder",
+                                                       .Now = 0});
+        EXPECT_EQ(toFsName(row.fullPath()), src + name);
+        FileOpReport r;
+        copyEntries({{toFsName(row.fullPath()), false}}, out, r);
+        EXPECT_TRUE(r.failures.empty()) << r.failures.front();
+        EXPECT_EQ(test::readFile(out + name), "content");
+        fs::remove_all(src);
+        fs::remove_all(out);
+    }
 }
 
 }  // namespace

@@ -141,6 +141,32 @@ TEST(ResultExport, FileAndClipboardBytes) {
     EXPECT_EQ(exportSizeText(0), u"0");
 }
 
+TEST(ResultExport, FieldsThatWouldBreakALineAreEscapedAndJsonKeepsTheBytes) {
+    const struct {
+        const char* name;
+        std::string bytes;  // a file name as the disk has it
+        Text field;         // in the export file, tsv and csv
+        std::string json;   // as a JSON string
+    } cases[] = {
+        {.name = "plain", .bytes = "a,b.txt", .field = u"a,b.txt", .json = "\"a,b.txt\""},
+        {.name = "line feed", .bytes = "nl\nx", .field = u"nl\\nx", .json = "\"nl\\nx\""},
+        {.name = "tab and CR", .bytes = "t\tr\r", .field = u"t\\tr\\r", .json = "\"t\\tr\\r\""},
+        {.name = "backslash", .bytes = "a\\b", .field = u"a\\\\b", .json = "\"a\\\\b\""},
+        {.name = "not UTF-8", .bytes = "caf\xE9", .field = u"caf\\xE9", .json = "\"caf\\udce9\""},
+        {.name = "bell", .bytes = "b\x07", .field = u"b\\x07", .json = "\"b\\u0007\""},
+        {.name = "line separator", .bytes = "u\xE2\x80\xA8", .field = u"u\\xE2\\x80\\xA8", .json = "\"u\\u2028\""},
+        {.name = "emoji and quote", .bytes = "\xF0\x9F\x8E\xB5\"", .field = u"\U0001F3B5\"", .json = "\"\xF0\x9F\x8E\xB5\\\"\""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(escapedField(fromFsName(c.bytes)), c.field) << c.name;
+        EXPECT_EQ(jsonString(fromFsName(c.bytes)), c.json) << c.name;
+    }
+    const ResultRow row{fromFsName("nl\n.txt"), u"/x/", u".txt", 12, dateTimeFromCivil(CivilTime{2010, 4, 22, 15, 4, 5, 0}),
+                        u"Home", -1};
+    EXPECT_EQ(exportJsonLine({3, row}), "{\"#\":3,\"Name\":\"nl\\n.txt\",\"Folder\":\"/x/\",\"Extension\":\".txt\","
+                                        "\"Size\":12,\"Date\":\"2010-04-22T15:04:05\",\"Database\":\"Home\"}");
+}
+
 TEST(ResultExport, DateTextsFollowTheLocale) {
     const DateTime t = dateTimeFromCivil(CivilTime{2010, 4, 22, 15, 4, 5, 0});
     DateTextFormatter us("en_US");

@@ -106,13 +106,17 @@ TEST(FilePass, PhotoExposureRange)
     test::writeFile(dir / "d.tif", b.tiff({{b.rationals(0x829A, {{1, 100}}), b.shorts(0x9209, {1})}}));
     test::writeFile(dir / "e.png", photo(b, {1, 160}));
     test::writeFile(dir / "f.jpg", "\xFF\xD8\xFF\xD9");  // no EXIF, so no Flash value
+    // A scanned or edited picture: camera data, but no Flash entry.
+    test::writeFile(dir / "g.jpg", test::jpeg({{0xE1, test::exifPayload(b.tiff({{b.ascii(0x010F, "Canon"),
+                                                                                  b.ascii(0x0110, "Canon EOS R")}}))}}));
 
     ContentCriteria criteria;
     criteria.ContentFilter = true;
     criteria.ContentMode = ContentKind::Photo;
     criteria.Photo.ExposureTime = {u"1/4000", u"1/25"};
     const std::vector<Text> paths = {fromUtf8(dir / "a.jpg"), fromUtf8(dir / "b.JPEG"), fromUtf8(dir / "c.jpg"),
-                                     fromUtf8(dir / "d.tif"), fromUtf8(dir / "e.png"),  fromUtf8(dir / "f.jpg")};
+                                     fromUtf8(dir / "d.tif"), fromUtf8(dir / "e.png"),  fromUtf8(dir / "f.jpg"),
+                                     fromUtf8(dir / "g.jpg")};
     {
         FilePass pass(criteria);
         RecordingHost host;
@@ -126,8 +130,12 @@ TEST(FilePass, PhotoExposureRange)
         std::vector<std::size_t> accepted;
     };
     const Case cases[] = {
-        {.name = "make, any case", .photo = {.Make = u" CANON "}, .accepted = {0, 1, 2}},
-        {.name = "model part", .photo = {.Model = u"eos"}, .accepted = {0, 1, 2}},
+        // Flash "Indifferent" (the default) also takes photos without a
+        // Flash value; "Fired On" and "Fired Off" need one.
+        {.name = "make, any case", .photo = {.Make = u" CANON "}, .accepted = {0, 1, 2, 6}},
+        {.name = "model part", .photo = {.Model = u"eos"}, .accepted = {0, 1, 2, 6}},
+        {.name = "make, flash off", .photo = {.Make = u"canon", .Flash = u"Off"}, .accepted = {0, 1, 2}},
+        {.name = "nothing but indifferent", .photo = {}, .accepted = {0, 1, 2, 3, 5, 6}},
         {.name = "flash fired", .photo = {.Flash = u"On"}, .accepted = {3}},
         {.name = "flash off", .photo = {.Flash = u"Off"}, .accepted = {0, 1, 2}},
         {.name = "f-number", .photo = {.FNumber = {u"2", u"3"}}, .accepted = {0, 1, 2}},
