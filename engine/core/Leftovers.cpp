@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <vector>
 
 #include "core/AtomicFile.h"
@@ -13,14 +14,22 @@
 namespace mrv {
 
 int removeLeftoverFiles(const std::string& folder, std::string_view prefix) {
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir) return 0;
+    // libzip's temporary files are not locked while it writes them; their
+    // writers hold the folder's own lock (IndexFolderLock), so wait for it.
+    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0) return 0;
+    while (::flock(folderFd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    DIR* dir = ::fdopendir(folderFd);
+    if (!dir) {
+        ::close(folderFd);
+        return 0;
+    }
     std::vector<std::string> candidates;
     while (const dirent* d = ::readdir(dir)) {
         const std::string_view name = d->d_name;
         if (name.starts_with(prefix) && isTemporaryFileName(name)) candidates.emplace_back(name);
     }
-    ::closedir(dir);
     int removed = 0;
     for (const std::string& name : candidates) {
         const std::string path = folder + name;
@@ -33,6 +42,7 @@ int removeLeftoverFiles(const std::string& folder, std::string_view prefix) {
             ++removed;
         ::close(fd);
     }
+    ::closedir(dir);  // and with it the folder's lock
     return removed;
 }
 

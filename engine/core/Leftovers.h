@@ -7,9 +7,11 @@
 namespace mrv {
 
 // Removes from `folder` (ending with "/") the temporary files of AtomicFile
-// (and libzip's) that no running process holds locked; with a `prefix`, only
-// those whose names start with it (one database's files). Returns how many
-// were removed. Never follows a link and never touches any other file.
+// (and libzip's) that no running process writes: AtomicFile's are locked
+// while open, and libzip's are only made under the folder's own lock
+// (IndexFolderLock.h), which this takes too. With a `prefix`, only names
+// that start with it (one database's files). Returns how many were removed.
+// Never follows a link and never touches any other file.
 int removeLeftoverFiles(const std::string& folder, std::string_view prefix = {});
 
 }  // namespace mrv

@@ -13,6 +13,7 @@
 
 #include "core/AtomicFile.h"
 #include "core/DeflateStream.h"
+#include "core/FaultPoint.h"
 #include "core/TextFile.h"
 
 namespace mrv {
@@ -66,6 +67,7 @@ Status writeArchive(const std::string& archivePath, bool empty,
         Status s = writeFileAtomic(tmp, std::string_view(kEmpty, sizeof kEmpty));
         if (!s) return s;
     }
+    faultPoint("zip: written, not renamed");
     // On the disk before it takes the old archive's place: after a power
     // cut the name holds the old archive or the whole new one.
     if (const int fd = ::open(tmp.c_str(), O_RDONLY | O_CLOEXEC); fd >= 0) {

@@ -8,6 +8,7 @@
 
 #include "catalogue/IndexFilePaths.h"
 #include "catalogue/IndexFolderLock.h"
+#include "core/FaultPoint.h"
 #include "core/TextFile.h"
 #include "indexing/IndexEntry.h"
 #include "indexing/IndexPacker.h"
@@ -97,23 +98,28 @@ Status IndexFileWriter::write(TextView entryLines, TextView folderLines) {
     }
     packer_->add(IndexPacker::EntryList, entries.bytes());
     packer_->add(IndexPacker::FolderTable, folders.bytes());
+    faultPoint("index: batch written");
     return s;
 }
 
 Status IndexFileWriter::commit() {
     if (!started()) return failure(Status::failure("cannot pack " + entryListPath_ + ": nothing was written to it"));
     IndexFolderLock lock(databases_, IndexFolderLock::Exclusive);
+    faultPoint("index: before the renames");
     // The folder table first: until the entry list follows, the pair differs
     // from its pack and a reader unpacks the old one again.
     Status s = folders_.commit();
+    faultPoint("index: between the renames");
     if (s) s = entries_.commit();
     if (!s) {
         abandon();
         return failure(s);
     }
+    faultPoint("index: before packing");
     s = packer_->finish(packedPath_, {stem_ + ".dbt", modifiedAt(entryListPath_)},
                         {stem_ + ".prt", modifiedAt(folderTablePath_)});
     packer_.reset();
+    faultPoint("index: packed");
     if (s) return s;
     // Readers take a pair that differs from its pack for a damaged one and
     // unpack the previous index again; without a previous pack the pair

@@ -6,12 +6,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <random>
+#include <set>
+#include <thread>
 #include <string>
 #include <vector>
 
 #include "catalogue/CatalogueFile.h"
 #include "core/TextFile.h"
+#include "core/AtomicFile.h"
+#include "support/Process.h"
 #include "support/TempDir.h"
 
 namespace mrv::test {
@@ -138,6 +145,74 @@ TEST_F(IndexCommand, CtrlCStopsWithAConsistentPartialIndex) {
         EXPECT_NE(m.err.find("(stopped)"), std::string::npos) << m.err;
         EXPECT_FALSE(std::filesystem::exists(home + "databases/" + second + ".dbt"));
     }
+}
+
+TEST_F(IndexCommand, AKillAtARandomMomentLosesNothing) {
+    // kill -9 of "mrv index" anywhere in its run: the next search lists one
+    // whole index, the previous or (once its pack is in place) the new one,
+    // and the next start of mrv leaves no temporary file.
+    for (int i = 0; i < 20000; ++i) writeFile(dir / ("tree/d" + std::to_string(i % 40) + "/f" + std::to_string(i)), "");
+    addDatabase("Tree", dir / "tree");
+    std::string err;
+    ASSERT_EQ(run(home, {"index"}, &err), 0) << err;
+    const ProcessResult before = runMrv(MRV_EXECUTABLE, home, {"search"});
+    ASSERT_EQ(before.exit, 0) << before.err;
+    for (int i = 0; i < 2000; ++i) writeFile(dir / ("tree/more/m" + std::to_string(i)), "");
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_EQ(run(home, {"index"}, &err), 0) << err;
+    const auto fullRun = std::chrono::steady_clock::now() - started;
+    const ProcessResult after = runMrv(MRV_EXECUTABLE, home, {"search"});
+    std::mt19937 random(20261213);  // fixed: a failure can be run again
+    for (int round = 0; round < 12; ++round) {
+        // Alternate between the two trees, so every run changes the index.
+        if (round % 2 == 0) std::filesystem::remove_all(dir / "tree/more");
+        else for (int i = 0; i < 2000; ++i) writeFile(dir / ("tree/more/m" + std::to_string(i)), "");
+        Mrv m = start(home, {"index"});
+        std::this_thread::sleep_for(fullRun * std::uniform_real_distribution<double>(0.05, 1.1)(random));
+        ::kill(m.pid, SIGKILL);
+        m.wait();
+        const ProcessResult listed = runMrv(MRV_EXECUTABLE, home, {"search"});
+        EXPECT_EQ(listed.exit, 0) << listed.err;
+        EXPECT_TRUE(listed.out == before.out || listed.out == after.out)
+            << "round " << round << ": " << std::count(listed.out.begin(), listed.out.end(), '\n') << " paths listed";
+        EXPECT_TRUE(std::filesystem::exists(home + "databases/Databases.ini"));
+        for (const auto& e : std::filesystem::directory_iterator(home + "databases/"))
+            EXPECT_FALSE(isTemporaryFileName(e.path().filename().string())) << e.path();
+    }
+}
+
+TEST_F(IndexCommand, SearchesDuringARunListTheWholePreviousIndex) {
+    for (int i = 0; i < 20000; ++i) writeFile(dir / ("tree/d" + std::to_string(i % 40) + "/f" + std::to_string(i)), "");
+    addDatabase("Tree", dir / "tree");
+    std::string err;
+    ASSERT_EQ(run(home, {"index"}, &err), 0) << err;
+    std::string previous = runMrv(MRV_EXECUTABLE, home, {"search"}).out;
+    int searches = 0;
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 700; ++i) writeFile(dir / ("tree/r" + std::to_string(round) + "/f" + std::to_string(i)), "");
+        Mrv m = start(home, {"index"});
+        std::set<std::string> seen;
+        for (bool ended = false; !ended;) {
+            int status = 0;
+            ended = ::waitpid(m.pid, &status, WNOHANG) == m.pid;
+            const ProcessResult r = runMrv(MRV_EXECUTABLE, home, {"search"});
+            ++searches;
+            ASSERT_EQ(r.exit, 0) << r.err;
+            seen.insert(r.out);
+        }
+        // Every search listed the previous index or, after the run's last
+        // rename, the new one: never a part.
+        const std::string now = runMrv(MRV_EXECUTABLE, home, {"search"}).out;
+        for (const std::string& listed : seen)
+            EXPECT_TRUE(listed == previous || listed == now)
+                << "round " << round << ": " << std::count(listed.begin(), listed.end(), '\n') << " paths";
+        char buffer[4096];
+        const ssize_t n = ::read(m.errFd, buffer, sizeof buffer);
+        EXPECT_GT(now.size(), previous.size()) << std::string(buffer, n > 0 ? static_cast<size_t>(n) : 0);
+        previous = now;
+        ::close(m.errFd);
+    }
+    EXPECT_GT(searches, 3);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <zip.h>
 
 #include <filesystem>
@@ -358,6 +359,17 @@ TEST(Import, DamagedArchiveChangesNothing) {
                     {a + ".dbt", a + ".prt", "../../" + b + ".dbt", b + ".prt", "Databases.ini"});
          },
          .messagePart = "folder part"},
+        {.name = "an entry that claims to unpack to 3 GB (a ZIP bomb)",
+         .make = [&](const std::string&, const std::string& parts, const std::string& archive) {
+             repack(parts, archive, {a + ".dbt", a + ".prt", b + ".dbt", b + ".prt", "Databases.ini"});
+             // The unpacked size in the first central directory record.
+             std::string bytes = test::readFile(archive);
+             const size_t record = bytes.find(std::string("PK\x01\x02", 4));
+             ASSERT_NE(record, std::string::npos);
+             bytes.replace(record + 24, 4, std::string("\x00\x00\x00\xC0", 4));
+             test::writeFile(archive, bytes);
+         },
+         .messagePart = "claims to unpack to 3.00 GB"},
         {.name = "absolute name",
          .make = [&](const std::string&, const std::string& parts, const std::string& archive) {
              repack(parts, archive, {a + ".dbt", a + ".prt", b + ".dbt", b + ".prt", "Databases.ini"},
@@ -395,6 +407,38 @@ TEST(Import, DamagedArchiveChangesNothing) {
         EXPECT_FALSE(fs::exists(home.paths.tmp));
         EXPECT_FALSE(fs::exists(home.dir / (b + ".dbt")));
     }
+}
+
+TEST(Import, AnArchiveThatWouldNotFitOnTheDiskIsRefused) {
+    // 6 MB that do not pack smaller, for a program folder on a 3 MB disk.
+    TempDir work;
+    Home source;
+    const Text name = source.add("Big");
+    std::string noise(6 << 20, '\0');
+    uint32_t x = 12345;  // any fixed seed: the bytes only need to resist packing
+    for (char& c : noise) c = static_cast<char>((x = x * 1103515245 + 12345) >> 24);
+    test::writeFile(entryListPath(source.paths, name), noise);
+    std::filesystem::remove(packedFilePath(source.paths, name));
+    const std::string archive = work / "big.exp";
+    ASSERT_TRUE(exportDatabases(source.paths, source.catalogue.rows(), archive));
+
+    const std::string small = work / "small/";
+    test::makeDirs(small);
+    if (::mount("morvane-test", small.c_str(), "tmpfs", 0, "size=3m") != 0)
+        GTEST_SKIP() << "mounting a small tmpfs needs root";
+    const AppPaths paths = AppPaths::forFolder(small);
+    paths.createFolders();
+    Catalogue catalogue;
+    ImportReport report;
+    const Status s = importDatabases(paths, archive, catalogue, nullptr, report);
+    EXPECT_FALSE(s);
+    EXPECT_NE(s.message().find("only"), std::string::npos) << s.message();
+    EXPECT_NE(s.message().find("free space there"), std::string::npos) << s.message();
+    EXPECT_FALSE(report.badArchive);
+    EXPECT_TRUE(catalogue.empty());
+    EXPECT_FALSE(fs::exists(paths.tmp));
+    EXPECT_TRUE(snapshot(paths.databases).empty());
+    ::umount(small.c_str());
 }
 
 }  // namespace

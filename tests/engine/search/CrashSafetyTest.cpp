@@ -1,0 +1,173 @@
+// An index run killed (SIGKILL) at every step that puts its files in place:
+// afterwards the catalogue reads back, a search lists one whole index (the
+// previous one, or the new one once its pack is in place, never a part),
+// and the next start leaves no temporary file behind.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <set>
+
+#include "catalogue/CatalogueFile.h"
+#include "core/AtomicFile.h"
+#include "core/FaultPoint.h"
+#include "core/Leftovers.h"
+#include "indexing/IndexBuilder.h"
+#include "search/ThSearch_FilesDB.h"
+#include "support/TempDir.h"
+
+namespace mrv {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* killAt = nullptr;
+int batchesBeforeKill = 0;
+
+void killHere(const char* point) {
+    if (std::strcmp(point, killAt) != 0) return;
+    if (batchesBeforeKill-- > 0) return;
+    ::raise(SIGKILL);
+}
+
+class CollectingSink : public SearchSink {
+public:
+    void deliverBatch(SearchBatch& b) override {
+        for (size_t i = 0; i < b.Matches.size(); ++i) lines.insert(toUtf8(b.Matches[i]));
+    }
+    void deliverRow(const SearchRowDelivery&) override {}
+    void readError(const Text&, const std::string& detail) override { problems.push_back(detail); }
+    void databaseDamaged(const Text&, const std::string& detail) override { problems.push_back(detail); }
+    void searchFinished(const SearchEnd&) override {}
+    std::set<std::string> lines;
+    std::vector<std::string> problems;
+};
+
+class CrashSafety : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::makeDirs(paths.program);
+        paths.createFolders();
+        for (int i = 0; i < 20000; ++i) test::writeFile(tree + "d" + std::to_string(i % 50) + "/f" + std::to_string(i), "");
+        DatabaseSettings s;
+        s.title = u"Disk";
+        s.include = fromUtf8(tree + ";");
+        s.startDate = s.startTime = nowDateTime();
+        Catalogue catalogue;
+        ASSERT_TRUE(createDatabase(paths, catalogue, s, &realName).ok());
+        index();
+        previous = search();
+        ASSERT_EQ(previous.size(), 20050u);
+        // The next run finds another tree.
+        for (int i = 0; i < 3000; ++i) fs::remove(tree + "d" + std::to_string(i % 50) + "/f" + std::to_string(i));
+        for (int i = 0; i < 500; ++i) test::writeFile(tree + "new/n" + std::to_string(i), "");
+    }
+
+    // A whole index run, as mrv index does it.
+    void index() {
+        Catalogue catalogue;
+        CatalogueLoadReport report;
+        ASSERT_TRUE(loadCatalogue(paths, catalogue, report).ok());
+        RunState run;
+        MainThread mainThread;
+        IndexBuilder builder(run, mainThread, paths, catalogue);
+        builder.btnIndexClick();
+        builder.waitUntilFinished();
+        ASSERT_FALSE(builder.lastFailure().has_value()) << builder.lastFailure()->message();
+    }
+
+    std::set<std::string> search() {
+        SearchRequest request;
+        request.Databases = {{u"Disk", realName}};
+        RunState state;
+        MainThread mainThread;
+        CollectingSink sink;
+        ThSearch_FilesDB worker(request, paths, state, mainThread, sink);
+        worker.run();
+        EXPECT_TRUE(sink.problems.empty()) << sink.problems.front();
+        return sink.lines;
+    }
+
+    std::vector<std::string> temporaryFiles() const {
+        std::vector<std::string> found;
+        for (const auto& e : fs::directory_iterator(paths.databases))
+            if (isTemporaryFileName(e.path().filename().string())) found.push_back(e.path().filename());
+        return found;
+    }
+
+    test::TempDir dir;
+    AppPaths paths = AppPaths::forFolder(dir / "prog/");
+    std::string tree = dir / "tree/";
+    Text realName;
+    std::set<std::string> previous;
+};
+
+TEST_F(CrashSafety, AKillAtAnyStepLeavesOneWholeIndex) {
+    const struct {
+        const char* point;
+        int skip;          // reach the point this many times first
+        bool newIsWhole;   // from here on the new index is in place
+    } steps[] = {
+        {"index: batch written", 0, false},
+        {"index: batch written", 3, false},
+        {"index: before the renames", 0, false},
+        {"index: between the renames", 0, false},
+        {"index: before packing", 0, false},
+        {"zip: written, not renamed", 0, false},
+        {"index: packed", 0, true},
+    };
+    std::set<std::string> fresh;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.point);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            killAt = step.point;
+            batchesBeforeKill = step.skip;
+            setFaultHandler(killHere);
+            index();
+            _exit(0);  // the point was never reached
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the run was not killed";
+
+        Catalogue catalogue;
+        CatalogueLoadReport report;
+        ASSERT_TRUE(loadCatalogue(paths, catalogue, report).ok());
+        EXPECT_TRUE(report.clean()) << report.text();
+        ASSERT_EQ(catalogue.size(), 1);
+
+        const std::set<std::string> listed = search();
+        if (!step.newIsWhole) {
+            EXPECT_EQ(listed, previous);
+        } else {
+            EXPECT_EQ(listed.size(), 17551u);  // the new tree, whole
+            fresh = listed;
+        }
+        // The next start takes away what the killed run left.
+        removeLeftoverFiles(paths.databases);
+        EXPECT_EQ(temporaryFiles(), std::vector<std::string>{});
+        if (step.newIsWhole) {
+            // Back to the previous index for the steps that may follow.
+            previous = fresh;
+        }
+    }
+    index();
+    EXPECT_EQ(search(), fresh);
+    EXPECT_EQ(temporaryFiles(), std::vector<std::string>{});
+}
+
+TEST_F(CrashSafety, ACutEntryListBesideAWholePackIsUnpackedAgain) {
+    const std::string list = paths.databases + toUtf8(realName) + ".dbt";
+    fs::resize_file(list, fs::file_size(list) / 3);
+    EXPECT_EQ(search(), previous);
+    fs::remove(paths.databases + toUtf8(realName) + ".prt");
+    EXPECT_EQ(search(), previous);
+}
+
+}  // namespace
+}  // namespace mrv
