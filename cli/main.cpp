@@ -22,9 +22,10 @@ int failure(const std::string& message) {
     return ExitFailure;
 }
 
-static void printHelp() {
+static void printHelp(const mrv::AppPaths& paths) {
     std::printf("usage: mrv [--home DIR] COMMAND ...\n\ncommands:\n");
     for (const Command& c : commandTable()) std::printf("  %s\n", c.usage.c_str());
+    std::printf("\ndata folder: %s\n", paths.program.c_str());
 }
 
 }  // namespace mrv::cli
@@ -38,15 +39,15 @@ int main(int argc, char** argv) {
         home = argv[i + 1];
         i += 2;
     }
+    const mrv::AppPaths paths = home.empty() ? mrv::AppPaths::fromEnvironment() : mrv::AppPaths::forFolder(home);
     if (i >= argc || std::strcmp(argv[i], "help") == 0 || std::strcmp(argv[i], "--help") == 0) {
-        printHelp();
+        printHelp(paths);
         return i >= argc ? ExitUsage : ExitOk;
     }
     std::string name = argv[i++];
     for (const Command& c : commandTable()) {
         if (c.name != name) continue;
-        Invocation inv{home.empty() ? mrv::AppPaths::fromEnvironment() : mrv::AppPaths::forFolder(home),
-                       std::vector<std::string>(argv + i, argv + argc)};
+        Invocation inv{paths, std::vector<std::string>(argv + i, argv + argc)};
         return c.run(inv);
     }
     return usageError("unknown command \"" + name + "\"; run \"mrv help\" for the list");
