@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
 # Makes the pictures that are checked in beside their sources, so a build
-# needs no picture tool: the 16x16 flag pictures of the language files,
-# lang/<Name>.ico (ImageMagick). Run it after changing one.
+# needs neither tool: the program icon's PNG sizes from dist/icons/morvane.svg
+# (rsvg-convert, Debian librsvg2-bin) and the 16x16 flag pictures of the
+# language files, lang/<Name>.ico (ImageMagick). Run it after changing either.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+for size in 16 22 24 32 48 64 128 256; do
+  rsvg-convert -w "$size" -h "$size" dist/icons/morvane.svg -o "dist/icons/morvane-$size.png"
+done
+
 # A flag is drawn as 16x12 pixels, one letter a pixel, and placed in rows 2
 # to 13 of a transparent 16x16 picture.
 flag() {  # name, then the colour of each letter, then 12 rows of 16 letters
