@@ -25,14 +25,7 @@ bool pathExists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0;
 }
 
-// Appended rather than "\"" + name + "\"": GCC 12 at -O2 and above warns of
-// overlapping copies (-Wrestrict) in that operator+, falsely.
-std::string nameText(TextView realName) {
-    std::string quoted(1, '"');
-    quoted += toUtf8(realName);
-    quoted += '"';
-    return quoted;
-}
+std::string nameText(TextView realName) { return quotedUtf8(realName); }
 
 // Reads the file as it is on disk for a writer. `exists` tells a missing file
 // (a writer may start one) from an unreadable one (a writer must stop).

@@ -77,8 +77,9 @@ void linkShippedLanguages(const std::string& shipped, const std::string& lang) {
         std::string name = entry->d_name;
         if (!shippedName(name) || !isFile(shipped + name)) continue;
         struct stat st;
-        if (::lstat((lang + name).c_str(), &st) != 0 && errno == ENOENT)
-            ::symlink((shipped + name).c_str(), (lang + name).c_str());
+        if (::lstat((lang + name).c_str(), &st) == 0 || errno != ENOENT) continue;
+        // A link that cannot be made only leaves that language out of the lists.
+        if (::symlink((shipped + name).c_str(), (lang + name).c_str()) != 0) continue;
     }
     ::closedir(dir);
 }
