@@ -83,12 +83,13 @@ status=0; mrv search "nothing-like-this" >/dev/null 2>&1 || status=$?
 
 # The desktop program on a virtual screen, until its window is mapped. While
 # it runs, mrv must see it on the same data folder and refuse to change it.
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+# Xvfb picks a free display and writes its number when it is ready.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null; cleanup' EXIT
-export DISPLAY=$display
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+export DISPLAY=:$(cat "$work/display")
 morvane >"$work/morvane.log" 2>&1 &
 gui=$!
 shown=""
