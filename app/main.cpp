@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QComboBox>
+#include <QIcon>
 #include <QLocale>
 #include <QPushButton>
 #include <QSessionManager>
@@ -36,6 +37,9 @@ void onTerm(int) {
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Morvane"));
+  // The installed icon and menu entry (share/applications/morvane.desktop).
+  QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("morvane")));
+  QGuiApplication::setDesktopFileName(QStringLiteral("morvane"));
 
   mrv::SingleInstance instance(mrv::SingleInstance::defaultName());
   if (instance.handOver(QApplication::arguments()))

@@ -40,14 +40,15 @@ constexpr const char* kFooter =
     "     an archive that is not an exchange archive\n"
     "  3  a file could not be read or written: no space left, no permission, a damaged catalogue\n"
     "\n"
-    "The catalogue and index files live in the program folder (\"mrv --where\" prints it):\n"
-    "MORVANE_HOME or --home DIR names another one.";
+    "The catalogue and index files live in the data folder: beside the program when its folder is\n"
+    "writable or holds a file named \"portable\", else $XDG_DATA_HOME/morvane (~/.local/share/morvane);\n"
+    "MORVANE_HOME or --home DIR names another one. \"mrv --where\" prints its parts.";
 
-void printCommandList(FILE* out) {
+void printCommandList(FILE* out, const AppPaths& paths) {
     std::fprintf(out, "usage: mrv [--home DIR] COMMAND [OPTIONS] ...\n       mrv --version | --where | help [COMMAND]\n\n"
                       "commands:\n");
     for (const Command& c : commandTable()) std::fprintf(out, "  %-9s %s\n", c.name.c_str(), c.summary.c_str());
-    std::fprintf(out, "\n%s\n", kFooter);
+    std::fprintf(out, "\n%s\n\ndata folder: %s\n", kFooter, paths.program.c_str());
 }
 
 // --home and MORVANE_HOME must name an existing folder: everything the
@@ -87,9 +88,6 @@ int main(int argc, char** argv) {
         } else if (a == "--version" || a == "-V") {
             std::printf("mrv (Morvane) %s\n", MORVANE_VERSION);
             return ExitOk;
-        } else if (a == "--help" || a == "-h") {
-            printCommandList(stdout);
-            return ExitOk;
         } else {
             break;
         }
@@ -101,17 +99,21 @@ int main(int argc, char** argv) {
     const mrv::AppPaths paths = homeGiven ? mrv::AppPaths::forFolder(home) : mrv::AppPaths::fromEnvironment();
 
     if (i >= args.size()) {
-        printCommandList(stderr);
+        printCommandList(stderr, paths);
         return ExitUsage;
     }
     const std::string name = args[i++];
+    if (name == "--help" || name == "-h") {
+        printCommandList(stdout, paths);
+        return ExitOk;
+    }
     if (name == "--where") {
         printWhere(paths);
         return ExitOk;
     }
     if (name == "help") {
         if (i >= args.size()) {
-            printCommandList(stdout);
+            printCommandList(stdout, paths);
             return ExitOk;
         }
         const Command* c = findCommand(args[i]);

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages Morvane needs to build, test and run.
+# Installs the Debian 12 packages Morvane needs to build, package, test and run.
 # One list for everything; only missing packages are installed.
 set -euo pipefail
 packages=(
@@ -8,10 +8,11 @@ packages=(
   libicu-dev libzip-dev zlib1g-dev libisal-dev
   libgtest-dev
   xvfb xauth fonts-dejavu-core
+  scdoc dpkg-dev file desktop-file-utils appstream x11-utils
 )
 # Only for looking at the window: scripts/screenshot.sh asks for these.
 if [[ "${1:-}" == "--screenshot" ]]; then
-  packages+=(imagemagick x11-utils)
+  packages+=(imagemagick)
 fi
 missing=()
 for p in "${packages[@]}"; do

@@ -26,7 +26,7 @@ bool pathExists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0;
 }
 
-std::string nameText(TextView realName) { return "\"" + toUtf8(realName) + "\""; }
+std::string nameText(TextView realName) { return quotedUtf8(realName); }
 
 // Reads the file as it is on disk for a writer, repaired first where that
 // loses nothing and refused where it is damaged (CatalogueRepair.h). `exists`

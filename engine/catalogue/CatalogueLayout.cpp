@@ -33,7 +33,7 @@ Text oneLine(TextView value) {
 
 Text dosText(DateTime value) { return numberText(packDosDateTime(value)); }
 
-std::string quoted(TextView text) { return "\"" + toUtf8(text) + "\""; }
+std::string quoted(TextView text) { return quotedUtf8(text); }
 
 }  // namespace
 

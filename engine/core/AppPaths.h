@@ -1,23 +1,53 @@
 #pragma once
-// The program folders. The program folder is the executable's folder, or the
-// folder named by MORVANE_HOME; every path ends with "/".
+// The program folders; every path ends with "/".
+//
+// Where the data lives, first rule that applies:
+//   1. MORVANE_HOME (or `mrv --home DIR`): that folder.
+//   2. The executable's folder holds a file named "portable", or it is
+//      writable and no installed tree (../share/morvane/ beside it): the
+//      executable's folder, as in a build folder or an unpacked copy.
+//   3. Else (an installed program): $XDG_DATA_HOME/morvane/, by default
+//      ~/.local/share/morvane/, made with its parents when first needed.
+// An installed tree counts as read-only even when it can be written, as
+// /usr/bin can by root: the catalogue must not land among the programs.
+#include <functional>
 #include <string>
 
 namespace mrv {
 
 struct AppPaths {
-    std::string program;    // ".../"
+    std::string program;    // the data folder ".../"
     std::string lang;       // program + "lang/"
     std::string databases;  // program + "databases/"
     std::string ini;        // program + "ini/"
     std::string tmp;        // program + "$tmp/"
+    // The language files that come with the program: lang/ beside the
+    // executable, or <prefix>/share/morvane/lang/ when installed. Empty for a
+    // folder given by name, which keeps its own lang/ only.
+    std::string shippedLang;
+    // The folder is the user's data folder (rule 3): createFolders may make
+    // it and its parents, and links the shipped language files into lang/.
+    bool userDataFolder = false;
 
     static AppPaths forFolder(std::string folder);
-    // MORVANE_HOME when set and not empty, else the running executable's folder.
+
+    // What the rule looks at besides the executable's folder itself.
+    struct Environment {
+        std::string morvaneHome;  // MORVANE_HOME
+        std::string xdgDataHome;  // XDG_DATA_HOME; used only when absolute
+        std::string home;         // HOME
+        // Whether the running user may create files in a folder.
+        std::function<bool(const std::string& folder)> writable;
+    };
+    static Environment currentEnvironment();
+    // The rule above for a program whose executable lies in programFolder.
+    static AppPaths locate(const std::string& programFolder, const Environment& env);
+    // locate() for the running executable and the real environment.
     static AppPaths fromEnvironment();
 
     // Creates ini/ and then databases/ when missing, each as a single folder
-    // (not a chain of parents). Failures are ignored: the later writes report.
+    // (not a chain of parents), except that a user data folder is made with its
+    // parents first. Failures are ignored: the later writes report.
     void createFolders() const;
 };
 

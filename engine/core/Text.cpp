@@ -136,6 +136,14 @@ constexpr char16_t kCp1252High[32] = {
 
 Text fromUtf8(std::string_view utf8) { return decodeUtf8Text(utf8, false); }
 std::string toUtf8(TextView text) { return encodeUtf8Text(text, false); }
+// Appended rather than "\"" + toUtf8(text) + "\"": in that operator+ GCC 12
+// at -O3 warns of overlapping copies (-Wrestrict), falsely.
+std::string quotedUtf8(TextView text) {
+    std::string quoted(1, '"');
+    quoted += toUtf8(text);
+    quoted += '"';
+    return quoted;
+}
 Text fromFsName(std::string_view bytes) { return decodeUtf8Text(bytes, true); }
 
 Text decodeSurrogateEscape(std::string_view bytes) {

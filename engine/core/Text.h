@@ -15,6 +15,8 @@ using TextView = std::u16string_view;
 // messages and command-line arguments.
 Text fromUtf8(std::string_view utf8);
 std::string toUtf8(TextView text);
+// The text in UTF-8 between double quotes, as messages name things.
+std::string quotedUtf8(TextView text);
 
 // File names arrive from the file system as bytes that are usually, but not
 // always, UTF-8. Characters outside the BMP become surrogate pairs. A byte

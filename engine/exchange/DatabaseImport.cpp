@@ -128,7 +128,7 @@ Status moveReplacing(const std::string& from, const std::string& to) {
     return Status::success();
 }
 
-std::string inQuotes(TextView text) { return "\"" + toUtf8(text) + "\""; }
+std::string inQuotes(TextView text) { return quotedUtf8(text); }
 
 // The numbers of an entry must parse: an archive whose numbers were damaged
 // is refused rather than imported with zeros.

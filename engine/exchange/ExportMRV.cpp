@@ -18,7 +18,7 @@ int64_t fileSize(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? static_cast<int64_t>(st.st_size) : 0;
 }
 
-std::string titleOf(const DatabaseEntry& e) { return "\"" + toUtf8(e.NameDatabase) + "\""; }
+std::string titleOf(const DatabaseEntry& e) { return quotedUtf8(e.NameDatabase); }
 
 }  // namespace
 

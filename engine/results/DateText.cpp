@@ -52,7 +52,10 @@ Text DateTextFormatter::timeOnly(DateTime value) const { return format(time_, va
 
 Text DateTextFormatter::operator()(DateTime value) const {
     Text out = dateOnly(value);
-    if (!isMidnight(value)) out += u" " + timeOnly(value);
+    if (!isMidnight(value)) {
+        out += u' ';  // not u" " + ...: GCC 12 at -O3 falsely warns of overlapping copies there
+        out += timeOnly(value);
+    }
     return out;
 }
 

@@ -1,0 +1,101 @@
+# What `cmake --install` puts where, and the Debian package CPack makes of it.
+include(GNUInstallDirs)
+
+# An installed program finds its shared files from its own folder, so the
+# tree may be moved to another prefix as a whole.
+file(RELATIVE_PATH share_from_bin ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_DATADIR}/morvane)
+target_compile_definitions(engine_core PRIVATE MORVANE_SHARE_FROM_BIN="${share_from_bin}")
+
+set(MORVANE_APPSTREAM_ID "io.github.morvane.morvane" CACHE STRING "AppStream component id")
+set(MORVANE_HOMEPAGE_URL "https://github.com/morvane/morvane" CACHE STRING "Home page named in the metainfo")
+set(MORVANE_PICTURES_URL "https://raw.githubusercontent.com/morvane/morvane/main/docs" CACHE STRING
+    "Where the README pictures (docs/*.png) are published: the metainfo's screenshots")
+# Who builds the package answers for it, as Debian's own tools take it.
+if(DEFINED ENV{DEBEMAIL})
+  set(maintainer_default "$ENV{DEBFULLNAME} <$ENV{DEBEMAIL}>")
+else()
+  set(maintainer_default "Morvane developers <morvane@localhost>")
+endif()
+set(MORVANE_MAINTAINER ${maintainer_default} CACHE STRING "Maintainer field of the Debian package")
+if(EXISTS /etc/debian_version)
+  set(zsh_default ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
+else()
+  set(zsh_default ${CMAKE_INSTALL_DATADIR}/zsh/site-functions)
+endif()
+set(MORVANE_ZSH_COMPLETION_DIR ${zsh_default} CACHE STRING "Where zsh looks for the completion _mrv")
+
+install(TARGETS mrv RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${MORVANE_LANG_FILES} DESTINATION ${CMAKE_INSTALL_DATADIR}/morvane/lang)
+install(FILES dist/completion/mrv.bash DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME mrv)
+install(FILES dist/completion/_mrv DESTINATION ${MORVANE_ZSH_COMPLETION_DIR})
+
+if(MORVANE_BUILD_APP)
+  install(TARGETS morvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES dist/morvane.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  install(FILES dist/icons/morvane.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+  foreach(size 16 22 24 32 48 64 128 256)
+    install(FILES dist/icons/morvane-${size}.png
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME morvane.png)
+  endforeach()
+  set(metainfo ${CMAKE_BINARY_DIR}/dist/${MORVANE_APPSTREAM_ID}.metainfo.xml)
+  configure_file(dist/morvane.metainfo.xml.in ${metainfo} @ONLY)
+  install(FILES ${metainfo} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+endif()
+
+# Manual pages: scdoc source, gzipped roff as Debian wants them.
+find_program(SCDOC scdoc)
+if(SCDOC)
+  set(man_pages mrv)
+  if(MORVANE_BUILD_APP)
+    list(APPEND man_pages morvane)
+  endif()
+  set(man_outputs)
+  foreach(page ${man_pages})
+    set(out ${CMAKE_BINARY_DIR}/dist/${page}.1.gz)
+    add_custom_command(OUTPUT ${out}
+      COMMAND sh -c "'${SCDOC}' < '${CMAKE_SOURCE_DIR}/dist/man/${page}.1.scd' | gzip -9n > '${out}'"
+      DEPENDS dist/man/${page}.1.scd VERBATIM)
+    list(APPEND man_outputs ${out})
+  endforeach()
+  add_custom_target(man_pages ALL DEPENDS ${man_outputs})
+  install(FILES ${man_outputs} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+else()
+  message(WARNING "scdoc not found: the manual pages are neither built nor installed")
+endif()
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME morvane)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "desktop file catalogue and offline search")
+set(CPACK_PACKAGE_DESCRIPTION "Morvane catalogues the files of disks, removable media and network shares
+and searches the catalogue later without reading the disks again: by name
+patterns, dates and sizes, and by the text inside files, MP3 tags or photo
+EXIF data. It comes as the desktop program morvane (Qt 6) and the command
+mrv, over the same catalogue.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${MORVANE_MAINTAINER})
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${MORVANE_HOMEPAGE_URL})
+# Dependencies come from dpkg-shlibdeps. Qt's X11 platform and picture
+# plugins are loaded at run time, but Debian ships them in libqt6gui6, which
+# the linked libraries pull in.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+if(MORVANE_BUILD_APP)
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "hicolor-icon-theme")
+endif()
+include(CPack)
+
+# The desktop entry and the metainfo as the desktop's own tools read them.
+if(MORVANE_BUILD_TESTS AND MORVANE_BUILD_APP)
+  find_program(DESKTOP_FILE_VALIDATE desktop-file-validate)
+  find_program(APPSTREAMCLI appstreamcli)
+  if(DESKTOP_FILE_VALIDATE)
+    add_test(NAME dist_desktop_entry COMMAND ${DESKTOP_FILE_VALIDATE} ${CMAKE_SOURCE_DIR}/dist/morvane.desktop)
+    set_tests_properties(dist_desktop_entry PROPERTIES FAIL_REGULAR_EXPRESSION "error:|warning:")
+  endif()
+  if(APPSTREAMCLI)
+    add_test(NAME dist_metainfo COMMAND ${APPSTREAMCLI} validate --no-net ${metainfo})
+  endif()
+endif()
