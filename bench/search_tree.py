@@ -12,10 +12,14 @@ import os
 import random
 import sys
 
+# Names as real disks have them: accents, CJK, emoji outside the BMP, blanks,
+# upper-case extensions, hidden files.
 WORDS = ["report", "invoice", "holiday", "photo", "music", "notes", "draft", "budget", "letter", "scan",
          "backup", "project", "meeting", "summary", "thesis", "recipe", "travel", "family", "archive",
-         "contract", "résumé", "Übersicht", "data", "log", "test", "final", "old", "new", "copy", "misc"]
-EXTS = [".txt", ".pdf", ".jpg", ".png", ".doc", ".odt", ".mp3", ".c", ".h", ".log", ".csv", ".zip", ""]
+         "contract", "résumé", "Übersicht", "data", "log", "test", "final", "old", "new", "copy", "misc",
+         "写真", "音楽", "Café", "naïve", "\U0001F3B5 song", "Ελλάδα"]
+EXTS = [".txt", ".pdf", ".jpg", ".png", ".doc", ".odt", ".mp3", ".c", ".h", ".log", ".csv", ".zip", "",
+        ".PDF", ".JPG", ".TXT"]
 
 
 def main():
@@ -38,6 +42,8 @@ def main():
         if rng.random() < 0.0005:
             word = "pizza"
         name = "%s %s %d%s" % (word, rng.choice(WORDS), rng.randrange(100000), rng.choice(EXTS))
+        if rng.random() < 0.02:
+            name = "." + name
         path = os.path.join(parent, name)
         if os.path.exists(path):
             continue

@@ -84,21 +84,18 @@ private:
         if (format_ == OutputFormat::Paths) {
             // The real bytes of the path. Lines of one folder come together,
             // so its bytes are made once.
-            IndexLineFields f;
-            if (!splitIndexLine(line, f)) {
-                // A line cut short: its name runs to the end.
-                const size_t s1 = line.find(u'/');
-                f.folderNumber = line.substr(0, s1);
-                f.name = s1 == TextView::npos ? TextView() : line.substr(s1 + 1, line.find(u'/', s1 + 1) - s1 - 1);
-            }
-            if (&folders != lastTable_ || f.folderNumber != TextView(lastNumber_)) {
-                const Text* folder = folders.find(f.folderNumber);
-                lastFolder_ = folder ? toFsName(*folder) : std::string();
-                lastNumber_ = Text(f.folderNumber);
+            const size_t s1 = line.find(u'/');
+            const TextView number = line.substr(0, s1);
+            const TextView name =
+                s1 == TextView::npos ? TextView() : line.substr(s1 + 1, line.find(u'/', s1 + 1) - s1 - 1);
+            if (&folders != lastTable_ || number != TextView(lastNumber_)) {
+                TextView folder;
+                lastFolder_ = folders.find(number, folder) ? toFsName(folder) : std::string();
+                lastNumber_ = Text(number);
                 lastTable_ = &folders;
             }
-            out_ = lastFolder_;
-            appendFsBytes(out_, f.name);
+            out_.assign(lastFolder_);
+            appendFsBytes(out_, name);
             out_.push_back(lineEnd_);
             std::fwrite(out_.data(), 1, out_.size(), stdout);
             return;
@@ -128,22 +125,27 @@ private:
     // toFsName without a temporary for the usual names (printable ASCII and
     // other BMP characters); anything else goes through toFsName whole.
     static void appendFsBytes(std::string& out, TextView name) {
+        const size_t start = out.size();
+        out.resize(start + name.size() * 3);  // room for the longest case
+        char* at = out.data() + start;
         for (size_t i = 0; i < name.size(); ++i) {
             const char16_t c = name[i];
             if (c >= 0x20 && c < 0x80) {
-                out.push_back(static_cast<char>(c));
+                *at++ = static_cast<char>(c);
             } else if (c >= 0x80 && c < 0x800) {
-                out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-                out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+                *at++ = static_cast<char>(0xC0 | (c >> 6));
+                *at++ = static_cast<char>(0x80 | (c & 0x3F));
             } else if (c >= 0x800 && (c < 0xD800 || c > 0xDFFF)) {
-                out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-                out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-                out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+                *at++ = static_cast<char>(0xE0 | (c >> 12));
+                *at++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+                *at++ = static_cast<char>(0x80 | (c & 0x3F));
             } else {
+                out.resize(static_cast<size_t>(at - out.data()));
                 out += toFsName(name.substr(i));
                 return;
             }
         }
+        out.resize(static_cast<size_t>(at - out.data()));
     }
 
     OutputFormat format_;

@@ -110,18 +110,18 @@ TextView ResultTableModel::nameOf(const Record& r) const {
   return line;
 }
 
-const Text* ResultTableModel::folderOf(const Record& r) const {
+std::optional<TextView> ResultTableModel::folderOf(const Record& r) const {
   if (r.folder == kNoFolder)
-    return nullptr;
+    return std::nullopt;
   const Segment& s = *segments_[r.segment];
-  return s.single ? &s.singleFolders[r.folder] : &s.folders.pathAt(r.folder);
+  return s.single ? TextView(s.singleFolders[r.folder]) : s.folders.pathAt(r.folder);
 }
 
 Text ResultTableModel::name(int row) const { return Text(nameOf(record(row))); }
 
 Text ResultTableModel::folder(int row) const {
-  const Text* f = folderOf(record(row));
-  return f ? *f : Text();
+  const std::optional<TextView> f = folderOf(record(row));
+  return f ? Text(*f) : Text();
 }
 
 Text ResultTableModel::extension(int row) const {
@@ -246,8 +246,8 @@ void ResultTableModel::decodeBatch(const Segment& segment, EntryDateLayout layou
     r.line = static_cast<uint32_t>(i);
     TextView number;
     decodeLine(segment.batchLines[i], layout, r.isFolder, r.size, r.date, number);
-    if (const Text* path = folders.find(number))
-      r.folder = static_cast<uint32_t>(path - &folders.pathAt(0));
+    if (const size_t k = folders.indexOf(number); k != FolderTable::npos)
+      r.folder = static_cast<uint32_t>(k);
   }
 }
 
@@ -324,9 +324,9 @@ void ResultTableModel::appendRow(const SearchRowDelivery& delivery) {
   s.singleLines.emplace_back(delivery.Line);
   TextView number;
   decodeLine(delivery.Line, delivery.DateLayout, r.isFolder, r.size, r.date, number);
-  if (const Text* path = delivery.Folders.find(number)) {
+  if (TextView path; delivery.Folders.find(number, path)) {
     r.folder = static_cast<uint32_t>(s.singleFolders.size());
-    s.singleFolders.push_back(*path);
+    s.singleFolders.emplace_back(path);
   }
   const int at = static_cast<int>(std::clamp<int64_t>(delivery.Row, 0, rowCount()));
   beginInsertRows({}, at, at);
@@ -401,8 +401,8 @@ void ResultTableModel::sort(int column, Qt::SortOrder order) {
         const quint64 id = (quint64(r.segment) << 32) | r.folder;
         auto it = byFolder.find(id);
         if (it == byFolder.end()) {
-          const Text* path = folderOf(r);
-          it = byFolder.insert(id, static_cast<uint32_t>(keys.add(collator, path ? TextView(*path) : TextView())));
+          const std::optional<TextView> path = folderOf(r);
+          it = byFolder.insert(id, static_cast<uint32_t>(keys.add(collator, path.value_or(TextView()))));
         }
         keyOf[i] = it.value();
       }
@@ -481,8 +481,8 @@ QIcon ResultTableModel::iconFor(const Record& r) const {
     return provider.icon(QFileIconProvider::Folder);
   const TextView name = nameOf(r);
   if (originalIcons_) {
-    const Text* dir = folderOf(r);
-    return provider.icon(QFileInfo(qs(dir ? *dir + Text(name) : Text(name))));
+    const std::optional<TextView> dir = folderOf(r);
+    return provider.icon(QFileInfo(qs(dir ? Text(*dir) + Text(name) : Text(name))));
   }
   // By extension alone: the file itself is never opened or even looked up.
   const QString ext = qs(extensionOf(name));

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QAbstractTableModel>
+
+#include <optional>
 #include <QHash>
 #include <QIcon>
 #include <QList>
@@ -108,7 +110,7 @@ private:
   const Record& record(int row) const;
   TextView lineOf(const Record& r) const;
   TextView nameOf(const Record& r) const;
-  const Text* folderOf(const Record& r) const;
+  std::optional<TextView> folderOf(const Record& r) const;
   QIcon rowIcon(int row) const;
   QIcon iconFor(const Record& r) const;
   void resetIcons() const;

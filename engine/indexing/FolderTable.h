@@ -16,10 +16,12 @@
 // Readers take the table as name/value pairs and find an entry's folder by
 // the exact text of its folder number ("0000012", not "12").
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "core/MappedFile.h"
 #include "core/Status.h"
 #include "core/Text.h"
 #include "core/TextFile.h"
@@ -36,34 +38,60 @@ struct FolderLineFields {
 // False for a line without "/".
 bool splitFolderLine(TextView line, FolderLineFields& out);
 
-// A folder table as readers use it.
+// A folder table as readers use it. A table read from a .prt written by
+// this system (UTF-16LE with its mark) is the mapped file itself: the paths
+// are views into it, nothing is decoded or copied, and copies of the table
+// share it. Added lines live in a text block of the table's own.
 class FolderTable {
 public:
+    static constexpr size_t npos = static_cast<size_t>(-1);
+
     void clear();
     // Adds a line; a line without "/" is skipped (returns false).
     bool addLine(TextView line);
     void add(TextView number, TextView path);
 
-    // The folder of this number text, or nullptr. When two lines carry the
-    // same number text the first one counts.
-    const Text* find(TextView numberText) const;
+    // The line of this number text, or npos. When two lines carry the same
+    // number text the first one counts.
+    size_t indexOf(TextView numberText) const;
+    // The folder of this number text; false when the table has none.
+    bool find(TextView numberText, TextView& path) const {
+        const size_t i = indexOf(numberText);
+        if (i == npos) return false;
+        path = pathAt(i);
+        return true;
+    }
 
-    size_t size() const { return numbers_.size(); }
-    TextView numberAt(size_t i) const { return numbers_[i]; }
-    const Text& pathAt(size_t i) const { return paths_[i]; }
+    size_t size() const { return lines_.size(); }
+    TextView numberAt(size_t i) const { return {base() + lines_[i].at, lines_[i].numberLength}; }
+    TextView pathAt(size_t i) const {
+        return {base() + lines_[i].at + lines_[i].numberLength + 1, lines_[i].pathLength};
+    }
 
 private:
-    // Tables this system writes hold number k on line k: `find` then needs no
-    // map. Any other table gets the map on its first lookup by another name.
+    friend Status readFolderTable(const std::string& path, FolderTable& table);
+    struct Line {
+        uint64_t at = 0;  // the number's first unit; "/" and the path follow
+        uint32_t numberLength = 0;
+        uint32_t pathLength = 0;
+    };
+    const char16_t* base() const { return file_ ? fileText_ : owned_ ? owned_->data() : nullptr; }
+    void addSpan(uint64_t at, TextView line);
+
+    std::shared_ptr<const MappedFile> file_;
+    const char16_t* fileText_ = nullptr;
+    std::shared_ptr<Text> owned_;
+    std::vector<Line> lines_;
+    // Tables this system writes hold number k on line k: `indexOf` then needs
+    // no map. Any other table gets the map on its first lookup.
     bool canonical_ = true;
-    std::vector<Text> numbers_;
-    std::vector<Text> paths_;
-    mutable std::unordered_map<Text, size_t> byNumber_;
+    mutable std::unordered_map<TextView, size_t> byNumber_;
     mutable bool mapBuilt_ = false;
 };
 
 FolderTable folderTableFromLines(const Lines& lines);
-// Reads a .prt file (any encoding the text reader takes; the mark decides).
+// Reads a .prt: mapped when it is UTF-16LE with its mark, else decoded from
+// any encoding the text reader takes.
 Status readFolderTable(const std::string& path, FolderTable& table);
 
 }  // namespace mrv

@@ -24,7 +24,7 @@ ResultRow resultRowFromLine(TextView line, const ResultRowSource& source) {
     ResultRow row;
     TextView rest = line;
     const TextView number = takeField(rest);
-    if (const Text* folder = source.Folders.find(number)) row.Folder = *folder;
+    if (TextView folder; source.Folders.find(number, folder)) row.Folder = Text(folder);
     row.Name = Text(takeField(rest));
     row.Extension = extensionOf(row.Name);
     const TextView kind = takeField(rest);

@@ -72,17 +72,27 @@ int LineCollator::compare(TextView a, TextView b) const {
                         reinterpret_cast<const UChar*>(b.data()), static_cast<int32_t>(b.size()));
 }
 
-void MatchList::reserve(size_t units, size_t lines) {
-    text_.reserve(units);
-    lines_.reserve(lines);
+void MatchList::add(TextView line) {
+    // Blocks of 256 K units (a longer line gets a block of its own): the
+    // views into them never move.
+    constexpr size_t kBlockUnits = 256 * 1024;
+    if (blocks_.empty() || blockUsed_ + line.size() > blockSize_) {
+        blockSize_ = std::max(kBlockUnits, line.size());
+        blocks_.push_back(std::make_unique<char16_t[]>(blockSize_));
+        blockUsed_ = 0;
+    }
+    char16_t* at = blocks_.back().get() + blockUsed_;
+    std::copy(line.begin(), line.end(), at);
+    blockUsed_ += line.size();
+    lines_.push_back({at, static_cast<uint32_t>(line.size())});
 }
 
-void MatchList::add(TextView line) {
-    Line l;
-    l.start = text_.size();
-    l.length = static_cast<uint32_t>(line.size());
-    text_.insert(text_.end(), line.begin(), line.end());
-    lines_.push_back(l);
+void MatchList::append(MatchList&& other) {
+    if (lines_.empty()) lines_ = std::move(other.lines_);
+    else lines_.insert(lines_.end(), other.lines_.begin(), other.lines_.end());
+    for (auto& b : other.blocks_) blocks_.push_back(std::move(b));
+    blockUsed_ = blockSize_ = 0;  // the next add() starts a new block
+    other.clear();
 }
 
 namespace {
@@ -90,62 +100,142 @@ namespace {
 // Below this many lines a second thread costs more than it saves.
 constexpr size_t kSplitAt = 20000;
 
-}  // namespace
+TextView numberPart(TextView line) {
+    // With its "/": "1000000/" and "10000000/" compare as the whole lines do.
+    const size_t slash = line.find(u'/');
+    return slash == TextView::npos ? line : line.substr(0, slash + 1);
+}
 
-void MatchList::keyAndSort(size_t from, size_t to, const LineCollator& collator, std::vector<uint8_t>& keys) {
-    for (size_t i = from; i < to; ++i) {
-        Line& l = lines_[i];
-        l.keyStart = keys.size();
-        collator.appendSortKey(TextView(text_.data() + l.start, l.length), keys);
-        l.keyLength = static_cast<uint32_t>(keys.size() - l.keyStart);
+bool isDigits(TextView t) {
+    return std::all_of(t.begin(), t.end() - 1, [](char16_t c) { return c >= u'0' && c <= u'9'; });
+}
+
+// Folder numbers in the collator's order; numbers of equal length made of
+// digits compare as text (every collation orders digits 0 to 9).
+int compareNumbers(TextView a, TextView b, const LineCollator& collator) {
+    if (a.size() == b.size() && !a.empty() && a.back() == u'/' && b.back() == u'/' && isDigits(a) && isDigits(b))
+        return a.compare(b);
+    return collator.compare(a, b);
+}
+
+struct Group {
+    size_t begin, end;  // lines of one folder number, in reading order
+};
+
+// Sorts one folder's lines by what follows the number and keeps the first
+// of equal ones, appending them to `out`.
+template <class Line>
+void sortGroup(const Line* lines, size_t count, const LineCollator& collator, std::vector<Line>& out,
+               std::vector<uint8_t>& keys, std::vector<std::pair<uint32_t, uint32_t>>& keyAt,
+               std::vector<uint32_t>& order) {
+    const auto rest = [&](uint32_t i) {
+        const TextView line(lines[i].text, lines[i].length);
+        return line.substr(numberPart(line).size());
+    };
+    if (count == 1) {
+        out.push_back(lines[0]);
+        return;
+    }
+    if (count == 2) {
+        const int c = collator.compare(rest(0), rest(1));
+        out.push_back(lines[c <= 0 ? 0 : 1]);
+        if (c != 0) out.push_back(lines[c < 0 ? 1 : 0]);
+        return;
+    }
+    keys.clear();
+    keyAt.clear();
+    order.clear();
+    for (uint32_t i = 0; i < count; ++i) {
+        const size_t at = keys.size();
+        collator.appendSortKey(rest(i), keys);
+        keyAt.emplace_back(static_cast<uint32_t>(at), static_cast<uint32_t>(keys.size() - at));
+        order.push_back(i);
     }
     const uint8_t* k = keys.data();
-    // Stable, so among equal lines the first one read comes first.
-    std::stable_sort(lines_.begin() + static_cast<ptrdiff_t>(from), lines_.begin() + static_cast<ptrdiff_t>(to),
-                     [k](const Line& a, const Line& b) {
-                         const int c = std::memcmp(k + a.keyStart, k + b.keyStart, std::min(a.keyLength, b.keyLength));
-                         return c != 0 ? c < 0 : a.keyLength < b.keyLength;
-                     });
+    const auto key = [&](uint32_t i) {
+        return std::basic_string_view<uint8_t>(k + keyAt[i].first, keyAt[i].second);
+    };
+    // Stable: among equal lines the first one read comes first, and stays.
+    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return key(a) < key(b); });
+    for (size_t j = 0; j < order.size(); ++j)
+        if (j == 0 || key(order[j]) != key(order[j - 1])) out.push_back(lines[order[j]]);
 }
+
+}  // namespace
 
 void MatchList::finish(const LineCollator& collator) {
     const size_t n = lines_.size();
-    std::vector<uint8_t>().swap(keys_);
-    const size_t half = n >= kSplitAt && std::thread::hardware_concurrency() >= 2 ? n / 2 : n;
-    std::vector<uint8_t> secondKeys;
-    if (half < n) {
-        std::unique_ptr<LineCollator> other = collator.clone();
-        std::thread second([&] { keyAndSort(half, n, other->ok() ? *other : collator, secondKeys); });
-        keyAndSort(0, half, collator, keys_);
-        second.join();
-        // One key block: the second half's keys move behind the first's.
-        const uint64_t shift = keys_.size();
-        keys_.insert(keys_.end(), secondKeys.begin(), secondKeys.end());
-        std::vector<uint8_t>().swap(secondKeys);
-        for (size_t i = half; i < n; ++i) lines_[i].keyStart += shift;
-    } else {
-        keyAndSort(0, n, collator, keys_);
+    if (n == 0) return;
+    // Runs of one folder number, in reading order.
+    std::vector<Group> runs;
+    for (size_t i = 0; i < n;) {
+        const TextView number = numberPart((*this)[i]);
+        size_t j = i + 1;
+        while (j < n && numberPart((*this)[j]) == number) ++j;
+        runs.push_back({i, j});
+        i = j;
     }
-    const uint8_t* keys = keys_.data();
-    auto keyLess = [keys](const Line& a, const Line& b) {
-        const int c = std::memcmp(keys + a.keyStart, keys + b.keyStart, std::min(a.keyLength, b.keyLength));
-        return c != 0 ? c < 0 : a.keyLength < b.keyLength;
+    // Runs whose numbers are out of order (numbers of eight digits, lists
+    // not written by an index run) are put in order, stably, and runs of
+    // the same number joined into one group.
+    const auto runNumber = [&](const Group& g) { return numberPart((*this)[g.begin]); };
+    bool ordered = true;
+    for (size_t r = 1; r < runs.size() && ordered; ++r)
+        ordered = compareNumbers(runNumber(runs[r - 1]), runNumber(runs[r]), collator) < 0;
+    std::vector<Line> grouped;
+    if (!ordered) {
+        std::stable_sort(runs.begin(), runs.end(), [&](const Group& a, const Group& b) {
+            return compareNumbers(runNumber(a), runNumber(b), collator) < 0;
+        });
+        grouped.reserve(n);
+        std::vector<Group> groups;
+        for (const Group& run : runs) {
+            const size_t at = grouped.size();
+            grouped.insert(grouped.end(), lines_.begin() + static_cast<ptrdiff_t>(run.begin),
+                           lines_.begin() + static_cast<ptrdiff_t>(run.end));
+            if (!groups.empty() && compareNumbers(runNumber(run), numberPart({grouped[groups.back().begin].text,
+                                                                                grouped[groups.back().begin].length}),
+                                                  collator) == 0)
+                groups.back().end = grouped.size();
+            else
+                groups.push_back({at, grouped.size()});
+        }
+        lines_.swap(grouped);
+        runs.swap(groups);
+    }
+    // Each group on its own; the groups split between two threads.
+    const auto sortGroups = [&](size_t fromGroup, size_t toGroup, const LineCollator& c, std::vector<Line>& out) {
+        std::vector<uint8_t> keys;
+        std::vector<std::pair<uint32_t, uint32_t>> keyAt;
+        std::vector<uint32_t> order;
+        for (size_t g = fromGroup; g < toGroup; ++g)
+            sortGroup(lines_.data() + runs[g].begin, runs[g].end - runs[g].begin, c, out, keys, keyAt, order);
     };
-    // The halves hold lines in reading order, the first half the earlier
-    // ones; a merge that prefers the first half on ties stays stable.
-    if (half < n) std::inplace_merge(lines_.begin(), lines_.begin() + static_cast<ptrdiff_t>(half), lines_.end(), keyLess);
-    auto keyEqual = [keys](const Line& a, const Line& b) {
-        return a.keyLength == b.keyLength && std::memcmp(keys + a.keyStart, keys + b.keyStart, a.keyLength) == 0;
-    };
-    lines_.erase(std::unique(lines_.begin(), lines_.end(), keyEqual), lines_.end());
-    lines_.shrink_to_fit();
-    std::vector<uint8_t>().swap(keys_);
+    std::vector<Line> first, second;
+    first.reserve(n);
+    size_t split = runs.size();
+    if (n >= kSplitAt && std::thread::hardware_concurrency() >= 2) {
+        split = 0;
+        while (split < runs.size() && runs[split].end <= n / 2) ++split;
+    }
+    if (split < runs.size()) {
+        std::unique_ptr<LineCollator> other = collator.clone();
+        second.reserve(n - runs[split].begin);
+        std::thread helper([&] { sortGroups(split, runs.size(), other->ok() ? *other : collator, second); });
+        sortGroups(0, split, collator, first);
+        helper.join();
+        first.insert(first.end(), second.begin(), second.end());
+    } else {
+        sortGroups(0, runs.size(), collator, first);
+    }
+    first.shrink_to_fit();
+    lines_.swap(first);
 }
 
 void MatchList::clear() {
-    std::vector<char16_t>().swap(text_);
     std::vector<Line>().swap(lines_);
-    std::vector<uint8_t>().swap(keys_);
+    blocks_.clear();
+    blockUsed_ = blockSize_ = 0;
 }
 
 }  // namespace mrv

@@ -5,12 +5,17 @@
 // ignored, accents kept). Lines equal under that comparison are kept once:
 // the first one read stays.
 //
-// Lines live in one growing text block and are never copied one by one. The
-// collation sort keys (only matched lines pay for one) are made when the list
-// is finished and dropped after sorting; a long list is keyed and sorted in
-// two halves on two threads and merged, keeping the order stable. For
-// 1 000 000 lines of ~50 characters that is ~100 MB of text, ~70 MB of keys
-// while sorting and 24 bytes of bookkeeping per line.
+// The lines' text lives in blocks of the list's own that never move; a line
+// costs 16 bytes of bookkeeping beside its text.
+//
+// Sorting: a line starts with its folder number and "/", so two lines of
+// different folders compare by their numbers alone, and two lines of one
+// folder by what follows the number. An entry list holds each folder's
+// lines together, in the order of their numbers: the list is sorted by
+// ordering those runs of lines (mostly in order already) and then each run
+// on its own, with collation keys for that run only. For a million lines in
+// 65 000 folders that needs a few kilobytes of keys at a time, on two
+// threads.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -56,36 +61,27 @@ public:
     MatchList(MatchList&&) noexcept = default;
     MatchList& operator=(MatchList&&) noexcept = default;
 
-    // Room for this many text units and lines. Untouched room costs address
-    // space only, no memory, so a list that may grow to a whole entry list is
-    // never copied while it grows.
-    void reserve(size_t units, size_t lines);
-    // While collecting: appends a line, kept as given.
+    void reserve(size_t lines) { lines_.reserve(lines); }
+    // While collecting: appends a copy of the line.
     void add(TextView line);
-    // Sorts in the collator's order, keeps the first of equal lines, drops
-    // the keys.
+    // Appends another list's lines behind these.
+    void append(MatchList&& other);
+    // Sorts in the collator's order and keeps the first of equal lines.
     void finish(const LineCollator& collator);
 
     size_t size() const { return lines_.size(); }
     bool empty() const { return lines_.empty(); }
-    TextView operator[](size_t i) const {
-        const Line& l = lines_[i];
-        return TextView(text_.data() + l.start, l.length);
-    }
+    TextView operator[](size_t i) const { return {lines_[i].text, lines_[i].length}; }
     void clear();
 
 private:
     struct Line {
-        uint64_t start = 0;
+        const char16_t* text = nullptr;
         uint32_t length = 0;
-        uint32_t keyLength = 0;
-        uint64_t keyStart = 0;
     };
-    void keyAndSort(size_t from, size_t to, const LineCollator& collator, std::vector<uint8_t>& keys);
-
-    std::vector<char16_t> text_;
     std::vector<Line> lines_;
-    std::vector<uint8_t> keys_;
+    std::vector<std::unique_ptr<char16_t[]>> blocks_;  // the lines' text
+    size_t blockUsed_ = 0, blockSize_ = 0;
 };
 
 }  // namespace mrv

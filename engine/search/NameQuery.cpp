@@ -128,4 +128,19 @@ bool CompiledNameQuery::pathWordsMatch(size_t g, TextView comparablePath) const 
     return true;
 }
 
+bool CompiledNameQuery::takesEveryName(size_t g) const {
+    for (const WildcardPattern& p : groups_[g].patterns)
+        if (!p.matchesEveryPreparedName()) return false;
+    return true;
+}
+
+Text CompiledNameQuery::longestPlainRun(size_t g) const {
+    Text best;
+    for (const WildcardPattern& p : groups_[g].patterns) {
+        Text run = p.longestPlainRun();
+        if (run.size() > best.size()) best = std::move(run);
+    }
+    return best;
+}
+
 }  // namespace mrv

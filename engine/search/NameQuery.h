@@ -62,6 +62,12 @@ public:
     // every path word of group g? A group without path words passes.
     bool pathWordsMatch(size_t g, TextView comparablePath) const;
     bool groupHasPathWords(size_t g) const { return !groups_[g].pathWords.empty(); }
+    // Whether group g's patterns take every prepared name.
+    bool takesEveryName(size_t g) const;
+    // The longest text that every name group g accepts holds, as the
+    // patterns compare it (WildcardPattern::longestPlainRun); empty when a
+    // pattern of the group takes every name, or the group has none.
+    Text longestPlainRun(size_t g) const;
 
 private:
     struct Group {

@@ -8,25 +8,13 @@
 #include "core/Format.h"
 #include "core/TextFile.h"
 #include "indexing/IndexEntry.h"
-#include "search/EntryListReader.h"
+#include "core/MappedFile.h"
+#include "search/EntryListScan.h"
 #include "search/FilePass.h"
-#include "search/NameQuery.h"
-#include "search/SearchFolders.h"
 
 namespace mrv {
 
 namespace {
-
-// Lower-case mapping copied into a flat table once: the name pass maps every
-// name unit through it.
-const std::array<char16_t, 65536>& lowerTable() {
-    static const auto table = [] {
-        std::array<char16_t, 65536> t{};
-        for (size_t c = 0; c < t.size(); ++c) t[c] = lowerChar(static_cast<char16_t>(c));
-        return t;
-    }();
-    return table;
-}
 
 Text foundText(const SearchTexts& texts, int64_t count) { return texts.Found + u" " + numberText(count); }
 
@@ -37,52 +25,6 @@ struct SearchFileRelease {
         std::lock_guard<std::mutex> g(state.lock);
         state.SearchFile.clear();
     }
-};
-
-// The date, size and path conditions of one line, each worked out at most
-// once and only when a group whose patterns matched needs it.
-class LineConditions {
-public:
-    LineConditions(const SearchRequest& request, EntryDateLayout layout, TextView line)
-        : request_(request), layout_(layout), line_(line) {}
-
-    bool dateHolds() {
-        if (!request_.DateFilter) return true;
-        if (date_ == Unknown) {
-            date_ = No;
-            int64_t field = 0;
-            DateTime value = 0;
-            if (fields() && parseInt64(fields_.dateText, field) && dateTimeOfIndexDate(field, layout_, value)) {
-                const double day = std::floor(value);
-                if (request_.DateFrom <= day && day <= request_.DateTo) date_ = Yes;
-            }
-        }
-        return date_ == Yes;
-    }
-
-    bool sizeHolds() {
-        if (!request_.SizeFilter) return true;
-        if (size_ == Unknown) {
-            size_ = No;
-            int64_t size = 0;
-            if (fields() && parseInt64(fields_.sizeText, size) && request_.SizeMin <= size &&
-                size <= request_.SizeMax)
-                size_ = Yes;
-        }
-        return size_ == Yes;
-    }
-
-private:
-    enum State { Unknown, Yes, No };
-    bool fields() {
-        if (split_ == Unknown) split_ = splitIndexLine(line_, fields_) ? Yes : No;
-        return split_ == Yes;
-    }
-    const SearchRequest& request_;
-    EntryDateLayout layout_;
-    TextView line_;
-    IndexLineFields fields_;
-    State split_ = Unknown, date_ = Unknown, size_ = Unknown;
 };
 
 // The file pass reaches the host through the worker's hand-overs.
@@ -193,111 +135,55 @@ bool ThSearch_FilesDB::waitForBuilder(const Text& fileName) {
 void ThSearch_FilesDB::searchDatabase(const SearchDatabase& db, const LineCollator& collator,
                                       FilePass* filePass) {
     if (!isSafeFileStem(db.RealName)) return;
-    const std::string listPath = entryListPath(paths_, db.RealName);
+    SearchFileRelease release{state_};
+    if (!waitForBuilder(db.RealName + u".dbt")) return;  // stopped while the builder wrote
 
-    MatchList matches;
-    SearchFolders folders;
-    EntryDateLayout layout = EntryDateLayout::WallClockSeconds;
+    std::shared_ptr<const MappedFile> list;
+    FolderTable folders;
     {
-        SearchFileRelease release{state_};
-        if (!waitForBuilder(db.RealName + u".dbt")) return;  // stopped while the builder wrote
+        // The pair is checked against its pack, and both files are opened
+        // before any index run may replace them.
+        UnpackedIndex pair(paths_, db.RealName);
+        if (pair.state() == UnpackedIndex::NotIndexed) return;  // never indexed: nothing to say
+        if (pair.state() == UnpackedIndex::Damaged) {
+            hand([&] { sink_.databaseDamaged(db.Title, pair.problem()); });
+            return;
+        }
+        if (Status open = MappedFile::open(entryListPath(paths_, db.RealName), list); !open) {
+            hand([&] { sink_.readError(texts_.ErrorReadDB, open.message()); });
+            list.reset();
+        } else if (Status table = readFolderTable(folderTablePath(paths_, db.RealName), folders); !table) {
+            // Rows are never listed without their folder.
+            hand([&] { sink_.databaseDamaged(db.Title, table.message()); });
+            return;
+        }
+    }
 
-        const NameQuery query = NameQuery::parse(request_.QueryText, request_.CaseSensitive);
-        // Lower-cased copies of the paths are only needed for path words.
-        const bool lowerPaths = !request_.CaseSensitive && query.hasPathWords();
-        EntryListReader reader;
-        bool opened = false;
-        {
-            // The pair is checked against its pack, and both files are opened
-            // before any index run may replace them.
-            UnpackedIndex pair(paths_, db.RealName);
-            if (pair.state() == UnpackedIndex::NotIndexed) return;  // never indexed: nothing to say
-            if (pair.state() == UnpackedIndex::Damaged) {
-                hand([&] { sink_.databaseDamaged(db.Title, pair.problem()); });
-                return;
-            }
-            Status open = reader.open(listPath);
-            if (!open) {
-                hand([&] { sink_.readError(texts_.ErrorReadDB, open.message()); });
-            } else if (Status table = folders.load(folderTablePath(paths_, db.RealName), lowerPaths); !table) {
-                // Rows are never listed without their folder.
-                hand([&] { sink_.databaseDamaged(db.Title, table.message()); });
-                return;
-            } else {
-                opened = true;
-            }
-        }
+    EntryListScan scan;
+    if (list) scanEntryList(list, request_, folders, state_.SearchStop, scan);
+    list.reset();  // the match list keeps what it needs of it
+    if (scan.withoutFolder > 0) {
+        const std::string detail = std::to_string(scan.withoutFolder) + " entries of " +
+                                   entryListPath(paths_, db.RealName) +
+                                   " have no folder in its folder table and were left out; index the database again";
+        hand([&] { sink_.databaseDamaged(db.Title, detail); });
+    }
+    MatchList& matches = scan.matches;
+    matches.finish(collator);
 
-        if (opened) {
-            // ~45 bytes per line is the shortest usual entry; the room is
-            // address space until lines arrive.
-            matches.reserve(reader.fileSize() / 2, reader.fileSize() / 45);
-        }
-        int64_t orphans = 0;
-        TextView line;
-        if (opened && reader.next(line)) {
-            layout = entryDateLayout(line);
-            const CompiledNameQuery compiled(query);
-            const auto& lower = lowerTable();
-            const bool caseSensitive = request_.CaseSensitive;
-            Text prepared;
-            prepared.reserve(256);
-            TextView number, name;
-            while (reader.next(line)) {
-                if (state_.SearchStop.load(std::memory_order_relaxed)) break;
-                if (!lineNameParts(line, number, name)) continue;
-                prepared.resize(name.size());
-                if (caseSensitive) {
-                    std::copy(name.begin(), name.end(), prepared.begin());
-                } else {
-                    for (size_t k = 0; k < name.size(); ++k) prepared[k] = lower[name[k]];
-                }
-                if (!nameHasExtension(prepared)) prepared.push_back(u'.');
-
-                LineConditions conditions(request_, layout, line);
-                for (size_t g = 0; g < compiled.groupCount(); ++g) {
-                    if (!compiled.patternsMatch(g, prepared)) continue;
-                    if (!conditions.dateHolds() || !conditions.sizeHolds()) continue;
-                    if (compiled.groupHasPathWords(g)) {
-                        const Text* path = folders.comparablePath(number);
-                        if (path == nullptr || !compiled.pathWordsMatch(g, *path)) continue;
-                    }
-                    // A row without its folder would be a bare name that
-                    // every operation takes relative to the working folder.
-                    if (folders.path(number) == nullptr) {
-                        ++orphans;
-                        break;
-                    }
-                    matches.add(line);
-                    break;  // further groups could only add the same line again
-                }
-            }
-        }
-        if (orphans > 0) {
-            const std::string detail = std::to_string(orphans) + " entries of " + listPath +
-                                       " have no folder in its folder table and were left out; index the "
-                                       "database again";
-            hand([&] { sink_.databaseDamaged(db.Title, detail); });
-        }
-        reader.close();
-        matches.finish(collator);
-
-        if (!request_.content.replacesBatchDelivery()) {
-            foundTotal_ += static_cast<int64_t>(matches.size());
-            SearchBatch batch{db.Title, db.RealName, matches, folders.table(), layout, foundTotal_,
-                              foundText(texts_, foundTotal_)};
-            hand([&] { sink_.deliverBatch(batch); });
-        } else if (filePass != nullptr) {
-            FilePassBridge bridge(mainThread_, sink_, texts_, matches, db.Title, folders.table(), layout,
-                                  foundTotal_);
-            auto fullPathOf = [&](size_t i) {
-                TextView num, nm;
-                if (!lineNameParts(matches[i], num, nm)) return Text();
-                const Text* folder = folders.path(num);
-                return (folder ? *folder : Text()) + Text(nm);
-            };
-            filePass->run(matches.size(), fullPathOf, bridge, state_.SearchStop);
-        }
+    if (!request_.content.replacesBatchDelivery()) {
+        foundTotal_ += static_cast<int64_t>(matches.size());
+        SearchBatch batch{db.Title, db.RealName, matches, folders, scan.layout, foundTotal_,
+                          foundText(texts_, foundTotal_)};
+        hand([&] { sink_.deliverBatch(batch); });
+    } else if (filePass != nullptr) {
+        FilePassBridge bridge(mainThread_, sink_, texts_, matches, db.Title, folders, scan.layout, foundTotal_);
+        auto fullPathOf = [&](size_t i) {
+            TextView num, nm, folder;
+            if (!lineNameParts(matches[i], num, nm) || !folders.find(num, folder)) return Text();
+            return Text(folder) + Text(nm);
+        };
+        filePass->run(matches.size(), fullPathOf, bridge, state_.SearchStop);
     }
 }
 

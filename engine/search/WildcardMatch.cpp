@@ -112,4 +112,19 @@ bool WildcardPattern::matches(TextView name) const {
     return WildcardMatch(name, pattern_);
 }
 
+bool WildcardPattern::matchesEveryPreparedName() const {
+    return shape_ == Shape::Any || (shape_ == Shape::Contains && literal_ == u".");
+}
+
+Text WildcardPattern::longestPlainRun() const {
+    TextView best;
+    const TextView p = pattern_;
+    for (size_t at = 0; at < p.size();) {
+        const size_t end = std::min(p.find_first_of(u"*?.", at), p.size());
+        if (end - at > best.size()) best = p.substr(at, end - at);
+        at = end + 1;
+    }
+    return Text(best);
+}
+
 }  // namespace mrv

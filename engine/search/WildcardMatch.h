@@ -30,6 +30,13 @@ public:
 
     bool matches(TextView name) const;
     const Text& text() const { return pattern_; }
+    // True when every prepared name matches ("*", "*.*": a prepared name
+    // always holds a ".").
+    bool matchesEveryPreparedName() const;
+    // The longest run of the pattern without "*", "?" and ".": a text every
+    // matching name holds as it is, whether or not a "." was appended to it.
+    // Empty when there is none.
+    Text longestPlainRun() const;
 
 private:
     enum class Shape { Any, Contains, Suffix, Prefix, Exact, General };

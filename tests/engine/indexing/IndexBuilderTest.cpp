@@ -277,7 +277,7 @@ TEST_F(BuilderFixture, StopFinishesTheCurrentDatabaseConsistentlyAndStartsNoOthe
     for (size_t i = 1; i < dbt.size(); ++i) {
         IndexLineFields f;
         ASSERT_TRUE(splitIndexLine(dbt[i], f));
-        ASSERT_NE(prt.find(f.folderNumber), nullptr) << toUtf8(dbt[i]);
+        ASSERT_NE(prt.indexOf(f.folderNumber), FolderTable::npos) << toUtf8(dbt[i]);
     }
     test::TempDir out;
     ASSERT_TRUE(zipExtractAll(file(first, ".dbp"), out.path()).ok());

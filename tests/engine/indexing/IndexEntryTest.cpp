@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/TextFile.h"
 #include "indexing/FolderTable.h"
+#include "support/TempDir.h"
 
 namespace mrv {
 namespace {
@@ -114,21 +116,39 @@ TEST(FolderTableLines, FindsFoldersByTheExactNumberText) {
     appendFolderLine(line = u"", 10000000, u"/x/");
     EXPECT_EQ(line, u"10000000//x/");
 
-    FolderTable table = folderTableFromLines({u"0000000//", u"0000001//home/", u"no separator", u"0000002//home/ann/"});
-    ASSERT_EQ(table.size(), 3u);
-    ASSERT_NE(table.find(u"0000001"), nullptr);
-    EXPECT_EQ(*table.find(u"0000001"), u"/home/");
-    EXPECT_EQ(*table.find(u"0000002"), u"/home/ann/");
-    EXPECT_EQ(table.find(u"1"), nullptr);
-    EXPECT_EQ(table.find(u"0000003"), nullptr);
-    EXPECT_EQ(table.find(u""), nullptr);
+    // The table as lines, and as the mapped file an index run writes: the
+    // same answers either way.
+    const Lines lines{u"0000000//", u"0000001//home/", u"no separator", u"0000002//home/ann/"};
+    test::TempDir dir;
+    test::writeFile(dir / "t.prt", encodeUtf16Lines(lines));
+    FolderTable mapped;
+    ASSERT_TRUE(readFolderTable(dir / "t.prt", mapped).ok());
+    const auto path = [](const FolderTable& t, const char16_t* number) {
+        TextView p;
+        return t.find(number, p) ? Text(p) : Text(u"<none>");
+    };
+    for (const FolderTable& table : {folderTableFromLines(lines), mapped}) {
+        ASSERT_EQ(table.size(), 3u);
+        EXPECT_EQ(path(table, u"0000001"), u"/home/");
+        EXPECT_EQ(path(table, u"0000002"), u"/home/ann/");
+        EXPECT_EQ(path(table, u"1"), u"<none>");
+        EXPECT_EQ(path(table, u"0000003"), u"<none>");
+        EXPECT_EQ(path(table, u""), u"<none>");
+        EXPECT_EQ(table.indexOf(u"0000002"), 2u);
+    }
+    // Lines added to a copy of a mapped table leave the original alone.
+    FolderTable grown = mapped;
+    grown.add(u"0000003", u"/srv/");
+    EXPECT_EQ(path(grown, u"0000003"), u"/srv/");
+    EXPECT_EQ(path(grown, u"0000001"), u"/home/");
+    EXPECT_EQ(mapped.size(), 3u);
 
     // Numbers out of line order (written by hand or damaged): found by text,
     // the first of two equal numbers wins.
     FolderTable odd = folderTableFromLines({u"5//five/", u"0000000//zero/", u"5//again/"});
-    EXPECT_EQ(*odd.find(u"5"), u"/five/");
-    EXPECT_EQ(*odd.find(u"0000000"), u"/zero/");
-    EXPECT_EQ(odd.find(u"0000005"), nullptr);
+    EXPECT_EQ(path(odd, u"5"), u"/five/");
+    EXPECT_EQ(path(odd, u"0000000"), u"/zero/");
+    EXPECT_EQ(path(odd, u"0000005"), u"<none>");
 }
 
 }  // namespace

@@ -1,0 +1,48 @@
+#include "core/MappedFile.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "core/AtomicFile.h"
+
+namespace mrv {
+
+Status MappedFile::open(const std::string& path, std::shared_ptr<const MappedFile>& out, Access access) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return Status::failure("cannot open " + path + ": " + systemErrorText(errno));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int err = errno;
+        ::close(fd);
+        return Status::failure("cannot read " + path + ": " + (err ? systemErrorText(err) : "not a file"));
+    }
+    std::shared_ptr<MappedFile> file(new MappedFile);
+    if (st.st_size > 0) {
+        void* at = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+        if (at == MAP_FAILED) {
+            const int err = errno;
+            ::close(fd);
+            return Status::failure("cannot read " + path + ": " + systemErrorText(err));
+        }
+        // Read front to back once (an entry list): the kernel may read ahead
+        // generously. Looked up here and there (a folder table): all of it
+        // is wanted soon.
+        ::madvise(at, static_cast<size_t>(st.st_size), access == Access::Sequential ? MADV_SEQUENTIAL : MADV_WILLNEED);
+        file->data_ = static_cast<const char*>(at);
+        file->size_ = static_cast<size_t>(st.st_size);
+        file->mapped_ = true;
+    }
+    ::close(fd);  // the mapping keeps the file
+    out = std::move(file);
+    return Status::success();
+}
+
+MappedFile::~MappedFile() {
+    if (mapped_) ::munmap(const_cast<char*>(data_), size_);
+}
+
+}  // namespace mrv

@@ -1,0 +1,41 @@
+#pragma once
+// A file mapped into memory read-only, shared by whoever keeps a pointer to
+// it. The index files are read this way: a search touches 90 MB of entry
+// list per million entries, and mapping the page cache costs neither a copy
+// nor memory of the process's own.
+//
+// The program replaces index files only by renaming a new file over the old
+// one (AtomicFile), so a mapping always shows one whole file: the old one
+// stays mapped until its last user lets go.
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "core/Status.h"
+
+namespace mrv {
+
+class MappedFile {
+public:
+    // How the mapping will be read, for the kernel's read-ahead.
+    enum class Access { Sequential, Random };
+    // Maps the whole file; an empty file gives an empty mapping.
+    static Status open(const std::string& path, std::shared_ptr<const MappedFile>& out,
+                       Access access = Access::Sequential);
+    ~MappedFile();
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+
+    const char* data() const { return data_; }
+    size_t size() const { return size_; }
+    std::string_view bytes() const { return {data_, size_}; }
+
+private:
+    MappedFile() = default;
+    const char* data_ = nullptr;
+    size_t size_ = 0;
+    bool mapped_ = false;
+};
+
+}  // namespace mrv

@@ -1,0 +1,34 @@
+#pragma once
+// The name pass over one entry list: the lines an EntryFilter accepts, in
+// the order of the file. The list is mapped, not read, and the pages scanned
+// are given back as the scan goes on; the accepted lines are copied. Where every
+// query group needs some plain text, only the lines that hold one are tested
+// (PlainRunFinder); otherwise every line is. The list is split at line ends
+// into one part per core, each scanned on its own thread into its own match
+// list; the parts are joined in order.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "indexing/FolderTable.h"
+#include "indexing/IndexEntry.h"
+#include "search/MatchList.h"
+#include "search/SearchRequest.h"
+
+namespace mrv {
+
+struct EntryListScan {
+    MatchList matches;                 // in file order, not sorted yet
+    EntryDateLayout layout = EntryDateLayout::WallClockSeconds;
+    int64_t withoutFolder = 0;         // accepted lines whose folder the table lacks (left out)
+};
+
+class MappedFile;
+
+// `list` is the mapped entry list (opened while its folder table was read,
+// so the two belong together).
+void scanEntryList(const std::shared_ptr<const MappedFile>& list, const SearchRequest& request,
+                   const FolderTable& folders, const std::atomic<bool>& stop, EntryListScan& out);
+
+}  // namespace mrv

@@ -1,0 +1,110 @@
+#include "search/PlainRunFinder.h"
+
+#include <algorithm>
+#include <array>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+namespace mrv {
+
+namespace {
+
+// For every unit: the units that lower-case to it (up to three kept, so that
+// "more than two" shows).
+struct Preimages {
+    std::array<std::array<char16_t, 3>, 65536> units{};
+    std::array<uint8_t, 65536> count{};
+    Preimages() {
+        for (uint32_t u = 0; u < 65536; ++u) {
+            const char16_t l = lowerChar(static_cast<char16_t>(u));
+            if (count[l] < 3) units[l][count[l]] = static_cast<char16_t>(u);
+            if (count[l] < 255) ++count[l];
+        }
+    }
+};
+
+const Preimages& preimages() {
+    static const auto* table = new Preimages;  // 450 KB, made once, on first use
+    return *table;
+}
+
+}  // namespace
+
+PlainRunFinder::PlainRunFinder(const std::vector<Text>& texts, bool caseSensitive) : caseSensitive_(caseSensitive) {
+    if (texts.empty()) usable_ = false;
+    for (const Text& t : texts) {
+        Needle n;
+        n.text = t;
+        // The anchor units: exactly the units that compare equal to it.
+        auto anchor = [&](char16_t c, char16_t& a, char16_t& b) {
+            if (caseSensitive_) {
+                a = b = c;
+                return true;
+            }
+            const Preimages& p = preimages();
+            if (lowerChar(c) != c || p.count[c] == 0 || p.count[c] > 2) return false;
+            a = p.units[c][0];
+            b = p.count[c] == 2 ? p.units[c][1] : a;
+            return true;
+        };
+        size_t f = 0;
+        while (f < t.size() && !anchor(t[f], n.firstA, n.firstB)) ++f;
+        size_t l = t.size();
+        while (l > f && !anchor(t[l - 1], n.lastA, n.lastB)) --l;
+        if (f >= t.size() || l == f) {
+            usable_ = false;
+            needles_.clear();
+            return;
+        }
+        n.first = f;
+        n.last = l - 1;
+        needles_.push_back(std::move(n));
+    }
+}
+
+bool PlainRunFinder::holdsAt(const Needle& n, const char16_t* at) const {
+    const char16_t* text = n.text.data();
+    if (caseSensitive_) return std::equal(text, text + n.text.size(), at);
+    for (size_t k = 0; k < n.text.size(); ++k)
+        if (lowerChar(at[k]) != text[k]) return false;
+    return true;
+}
+
+size_t PlainRunFinder::nextOf(const Needle& n, const char16_t* data, size_t from, size_t end) const {
+    const size_t length = n.text.size();
+    if (end - from < length) return end;
+    // Candidates k: the text would start at k - n.first.
+    const size_t lastStart = end - length;  // the last place the text may start
+    size_t k = from;
+#ifdef __SSE2__
+    const __m128i fa = _mm_set1_epi16(static_cast<short>(n.firstA)), fb = _mm_set1_epi16(static_cast<short>(n.firstB));
+    const __m128i la = _mm_set1_epi16(static_cast<short>(n.lastA)), lb = _mm_set1_epi16(static_cast<short>(n.lastB));
+    for (; k + 8 <= lastStart + 1; k += 8) {
+        const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + k + n.first));
+        const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + k + n.last));
+        const __m128i hit0 = _mm_or_si128(_mm_cmpeq_epi16(v0, fa), _mm_cmpeq_epi16(v0, fb));
+        const __m128i hit1 = _mm_or_si128(_mm_cmpeq_epi16(v1, la), _mm_cmpeq_epi16(v1, lb));
+        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(hit0, hit1)));
+        while (mask != 0) {
+            const size_t at = k + static_cast<size_t>(__builtin_ctz(mask)) / 2;
+            if (holdsAt(n, data + at)) return at;
+            mask &= ~(3u << (2 * ((at - k))));
+        }
+    }
+#endif
+    for (; k <= lastStart; ++k) {
+        const char16_t c0 = data[k + n.first], c1 = data[k + n.last];
+        if ((c0 == n.firstA || c0 == n.firstB) && (c1 == n.lastA || c1 == n.lastB) && holdsAt(n, data + k)) return k;
+    }
+    return end;
+}
+
+size_t PlainRunFinder::next(const char16_t* data, size_t from, size_t end) const {
+    size_t best = end;
+    for (const Needle& n : needles_) best = std::min(best, nextOf(n, data, from, std::min(best + n.text.size(), end)));
+    return best;
+}
+
+}  // namespace mrv

@@ -1,0 +1,60 @@
+// The match list's order: whole lines compared by the locale's collator,
+// case ignored, accents kept, the first of equal lines kept - the same
+// whether the list is sorted folder by folder or as a whole.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+#include "search/MatchList.h"
+
+namespace mrv {
+namespace {
+
+// The plain way: keys of whole lines, a stable sort, the first of equals.
+std::vector<Text> reference(const std::vector<Text>& lines, const LineCollator& collator) {
+    std::vector<std::pair<std::vector<uint8_t>, size_t>> keyed;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        std::vector<uint8_t> key;
+        collator.appendSortKey(lines[i], key);
+        keyed.emplace_back(std::move(key), i);
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<Text> out;
+    for (size_t k = 0; k < keyed.size(); ++k)
+        if (k == 0 || keyed[k].first != keyed[k - 1].first) out.push_back(lines[keyed[k].second]);
+    return out;
+}
+
+TEST(MatchList, SortsAndKeepsTheFirstOfEqualLinesAsAWholeLineSortWould) {
+    const Text names[] = {u"a.txt", u"A.TXT", u"b.txt", u"\u00e9t\u00e9.doc", u"ete.doc", u"\u00c9T\u00c9.doc",
+                          u"z", u"10.txt", u"9.txt", u"_x", u"Zebra", u"\U0001F3B5 song.mp3", u"\u5199\u771f"};
+    std::mt19937 random(4242);  // fixed: the same lists on every run
+    for (const char* locale : {"en", "de", "da", "sv"}) {
+        const LineCollator collator(locale);
+        for (int round = 0; round < 40; ++round) {
+            // Folders in runs as an entry list has them, mostly in order,
+            // some numbers of eight digits, some runs repeated.
+            std::vector<Text> lines;
+            const int folders = 1 + static_cast<int>(random() % 30);
+            for (int f = 0; f < folders; ++f) {
+                const int64_t number = random() % 4 == 0 ? 9999990 + static_cast<int64_t>(random() % 20) : f;
+                Text digits = numberText(number);
+                digits = Text(7 - std::min<size_t>(7, digits.size()), u'0') + digits;
+                const int entries = 1 + static_cast<int>(random() % 8);
+                for (int e = 0; e < entries; ++e)
+                    lines.push_back(digits + u"/" + names[random() % std::size(names)] + u"/a/" +
+                                    numberText(random() % 3) + u"/1700000000");
+            }
+            MatchList list;
+            for (const Text& l : lines) list.add(l);
+            list.finish(collator);
+            std::vector<Text> sorted;
+            for (size_t i = 0; i < list.size(); ++i) sorted.emplace_back(list[i]);
+            ASSERT_EQ(sorted, reference(lines, collator)) << locale << ", round " << round;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace mrv
