@@ -7,6 +7,8 @@
 #include "FuzzSeeds.h"
 
 #include "core/Text.h"
+#include "indexing/IndexEntry.h"
+#include "search/EntryFilter.h"
 #include "search/NameQuery.h"
 #include "search/WildcardMatch.h"
 
@@ -58,15 +60,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const mrv::TextView name = a == mrv::Text::npos ? mrv::TextView() : all.substr(a + 1, b - a - 1);
     const mrv::TextView path = b == mrv::Text::npos ? mrv::TextView() : all.substr(b + 1);
 
+    // The search's filter against the query's meaning spelt out with the
+    // plain matcher. A name with "/" or a line end cannot be in an index line.
+    if (name.find_first_of(u"/\r\n") != mrv::TextView::npos) return 0;
     const mrv::NameQuery q = mrv::NameQuery::parse(query, caseSensitive);
-    const bool plain = q.matches(name, path);
-    const mrv::CompiledNameQuery compiled(q);
     const mrv::Text prepared = mrv::preparedEntryName(name, caseSensitive);
     const mrv::Text comparablePath = caseSensitive ? mrv::Text(path) : mrv::lowered(path);
-    bool viaCompiled = false;
-    for (size_t g = 0; g < compiled.groupCount(); ++g)
-        viaCompiled = viaCompiled || (compiled.patternsMatch(g, prepared) && compiled.pathWordsMatch(g, comparablePath));
-    if (plain != viaCompiled) __builtin_trap();
+    bool expected = false;
+    for (const mrv::QueryGroup& g : q.Groups) {
+        bool holds = true;
+        for (const mrv::Text& p : g.Patterns) holds = holds && mrv::WildcardMatch(prepared, p);
+        for (const mrv::Text& w : g.PathWords) holds = holds && !w.empty() && comparablePath.find(w) != mrv::Text::npos;
+        expected = expected || holds;
+    }
+    mrv::SearchRequest request;
+    request.QueryText = mrv::Text(query);
+    request.CaseSensitive = caseSensitive;
+    const mrv::EntryFilter filter(request, mrv::EntryDateLayout::WallClockSeconds);
+    mrv::FolderTable folders;
+    folders.add(u"0000000", path);
+    mrv::Text line;
+    mrv::appendIndexLine(line, u"0000000", name, false, 1, 1);
+    mrv::EntryFilter::Scratch scratch;
+    if (filter.accepts(line, folders, scratch) != expected) __builtin_trap();
     // The query text itself as a pattern, against the name.
     if (mrv::WildcardPattern(mrv::Text(query)).matches(name) != mrv::WildcardMatch(name, query)) __builtin_trap();
     return 0;

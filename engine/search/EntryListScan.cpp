@@ -20,7 +20,7 @@ namespace mrv {
 namespace {
 
 // A part of the list smaller than this is not worth a thread of its own.
-constexpr size_t kUnitsPerThread = 2 * 1024 * 1024;  // 4 MB, some 45 000 lines
+constexpr size_t kUnitsPerThread = 1024 * 1024;  // 2 MB, some 23 000 lines
 constexpr unsigned kMaxThreads = 8;
 
 bool isLineEnd(char16_t c) { return c == u'\n' || c == u'\r'; }

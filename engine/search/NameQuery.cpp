@@ -36,11 +36,6 @@ QueryGroup parseGroup(TextView groupText) {
     return group;
 }
 
-bool containsText(TextView haystack, TextView needle) {
-    // An empty text is never found.
-    return !needle.empty() && haystack.find(needle) != TextView::npos;
-}
-
 }  // namespace
 
 NameQuery NameQuery::parse(TextView queryText, bool caseSensitive) {
@@ -60,25 +55,6 @@ NameQuery NameQuery::parse(TextView queryText, bool caseSensitive) {
 bool NameQuery::hasPathWords() const {
     return std::any_of(Groups.begin(), Groups.end(),
                        [](const QueryGroup& g) { return !g.PathWords.empty(); });
-}
-
-bool NameQuery::matches(TextView entryName, TextView folderPath) const {
-    const Text name = preparedEntryName(entryName, CaseSensitive);
-    Text path;
-    bool pathReady = false;
-    for (const QueryGroup& group : Groups) {
-        const bool patternsOk = std::all_of(group.Patterns.begin(), group.Patterns.end(),
-                                            [&](const Text& p) { return WildcardMatch(name, p); });
-        if (!patternsOk) continue;
-        if (!group.PathWords.empty() && !pathReady) {
-            path = CaseSensitive ? Text(folderPath) : lowered(folderPath);
-            pathReady = true;
-        }
-        if (std::all_of(group.PathWords.begin(), group.PathWords.end(),
-                        [&](const Text& w) { return containsText(path, w); }))
-            return true;
-    }
-    return false;
 }
 
 bool nameHasExtension(TextView name) {
@@ -123,8 +99,9 @@ bool CompiledNameQuery::patternsMatch(size_t g, TextView preparedName) const {
 }
 
 bool CompiledNameQuery::pathWordsMatch(size_t g, TextView comparablePath) const {
+    // An empty path word is never found.
     for (const Text& w : groups_[g].pathWords)
-        if (!containsText(comparablePath, w)) return false;
+        if (w.empty() || comparablePath.find(w) == TextView::npos) return false;
     return true;
 }
 

@@ -33,10 +33,6 @@ struct NameQuery {
     static NameQuery parse(TextView queryText, bool caseSensitive);
 
     bool hasPathWords() const;
-    // The whole test for one entry: its name and the path of its folder, both
-    // as stored in the index (the path is only read when a group has path
-    // words).
-    bool matches(TextView entryName, TextView folderPath) const;
 };
 
 // True when the last of ".", "\" and ":" in the name exists and is a ".".
@@ -48,7 +44,8 @@ void prepareEntryName(TextView name, bool caseSensitive, Text& out);
 Text preparedEntryName(TextView name, bool caseSensitive);
 
 // The query prepared for testing many entries: patterns compiled once, path
-// words kept in the case they are compared in.
+// words kept in the case they are compared in. The whole test of an entry,
+// with its date, size and folder, is EntryFilter's.
 class CompiledNameQuery {
 public:
     CompiledNameQuery() = default;

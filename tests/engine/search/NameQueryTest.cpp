@@ -5,6 +5,8 @@
 #include <string>
 
 #include "core/Text.h"
+#include "indexing/IndexEntry.h"
+#include "search/EntryFilter.h"
 #include "search/NameQuery.h"
 #include "search/WildcardMatch.h"
 
@@ -31,6 +33,21 @@ bool referenceMatch(TextView name, TextView pat) {
         ++i;
         if (referenceMatch(name.substr(i), pat.substr(j))) return true;
     }
+}
+
+// What the search decides for one entry: its index line, in a folder
+// table that holds its folder, through the search's own filter.
+bool entryMatches(const Text& query, bool caseSensitive, const Text& name, const Text& folder) {
+    SearchRequest request;
+    request.QueryText = query;
+    request.CaseSensitive = caseSensitive;
+    const EntryFilter filter(request, EntryDateLayout::WallClockSeconds);
+    FolderTable folders;
+    folders.add(u"0000000", folder);
+    Text line;
+    appendIndexLine(line, u"0000000", name, false, 1, 1700000000);
+    EntryFilter::Scratch scratch;
+    return filter.accepts(line, folders, scratch);
 }
 
 struct WildcardCase {
@@ -211,24 +228,32 @@ TEST(NameQuery, MatchesEntriesAsDocumented) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.query) + " | " + c.name + " | " + c.folder);
-        const NameQuery q = NameQuery::parse(u(c.query), c.caseSensitive);
-        EXPECT_EQ(q.matches(u(c.name), u(c.folder)), c.match);
+        EXPECT_EQ(entryMatches(u(c.query), c.caseSensitive, u(c.name), u(c.folder)), c.match);
     }
 }
 
-TEST(NameQuery, CompiledFormAgreesWithPlainTest) {
-    const char* queries[] = {"doc", "*.pdf", "a*", "*?is???t*", "x <bin> / *.sh", "<>", "/ a"};
-    const char* names[] = {"doc.pdf", "abc", "this is it", "run.sh", "X", ""};
-    for (const char* qt : queries) {
-        const NameQuery q = NameQuery::parse(u(qt), false);
-        const CompiledNameQuery cq(q);
-        for (const char* n : names) {
-            const Text prepared = preparedEntryName(u(n), false);
-            const Text path = u"/usr/bin/";
-            bool any = false;
-            for (size_t g = 0; g < cq.groupCount(); ++g)
-                any = any || (cq.patternsMatch(g, prepared) && cq.pathWordsMatch(g, path));
-            EXPECT_EQ(any, q.matches(u(n), path)) << qt << " | " << n;
+// The filter against the query's meaning spelt out the plain way: a group
+// holds when every pattern matches the prepared name (by the recursive
+// search) and the path holds every path word.
+TEST(NameQuery, TheSearchFilterAgreesWithTheQueryAsWritten) {
+    const char* queries[] = {"doc", "*.pdf", "a*", "*?is???t*", "x <bin> / *.sh", "<>", "/ a", "*.*", "pdf doc",
+                             "\u00c9t\u00e9", "K*"};
+    const char* names[] = {"doc.pdf", "abc", "this is it", "run.sh", "X", "", "\u00e9t\u00e9 K", "\u212a.pdf"};
+    for (const bool caseSensitive : {false, true}) {
+        for (const char* qt : queries) {
+            const NameQuery q = NameQuery::parse(u(qt), caseSensitive);
+            for (const char* n : names) {
+                const Text prepared = preparedEntryName(u(n), caseSensitive);
+                const Text path = caseSensitive ? Text(u"/usr/bin/") : lowered(u"/usr/bin/");
+                bool expected = false;
+                for (const QueryGroup& g : q.Groups) {
+                    bool holds = true;
+                    for (const Text& p : g.Patterns) holds = holds && referenceMatch(prepared, p);
+                    for (const Text& w : g.PathWords) holds = holds && !w.empty() && path.find(w) != Text::npos;
+                    expected = expected || holds;
+                }
+                EXPECT_EQ(entryMatches(u(qt), caseSensitive, u(n), u"/usr/bin/"), expected) << qt << " | " << n;
+            }
         }
     }
 }
