@@ -20,11 +20,14 @@ import os
 import random
 import sys
 
+# Names as real disks have them: accents, Cyrillic, CJK, emoji outside the
+# BMP, blanks, upper-case extensions, hidden files.
 WORDS = ["report", "photo", "IMG", "data", "backup", "music", "pizza", "notes", "draft", "final",
          "Canon", "Nikon", "holiday", "invoice", "scan", "readme", "config", "log", "video", "track",
-         "Müller", "café", "год", "日本", "résumé", "project", "src", "test", "build", "index"]
+         "Müller", "café", "год", "日本", "résumé", "project", "src", "test", "build", "index",
+         "\U0001F3B5", "写真"]
 EXTS = ["", ".txt", ".pdf", ".jpg", ".png", ".mp3", ".doc", ".xlsx", ".c", ".h", ".py", ".log",
-        ".zip", ".tif", ".html", ".json"]
+        ".zip", ".tif", ".html", ".json", ".TXT", ".JPG"]
 
 
 def name(rng):
@@ -32,6 +35,8 @@ def name(rng):
     text = rng.choice(["_", "-", " ", ""]).join(parts)
     if rng.random() < 0.4:
         text += str(rng.randint(0, 99999))
+    if rng.random() < 0.02:
+        text = "." + text
     return text[:40]
 
 

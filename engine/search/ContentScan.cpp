@@ -9,6 +9,10 @@
 #include <cstring>
 #include <utility>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace mrv {
 namespace {
 
@@ -243,6 +247,87 @@ private:
     bool found_ = false;
 };
 
+// Where the next byte of `bytes` (1 to 4 of them) stands in data[from, to),
+// or `to`. Sixteen bytes at a time where SSE2 is there: one pass finds "p"
+// and "P" alike, where memchr would need two.
+std::size_t findAnyByte(const unsigned char* data, std::size_t from, std::size_t to, const unsigned char* bytes,
+                        std::size_t count) {
+    std::size_t k = from;
+#ifdef __SSE2__
+    __m128i want[4];
+    for (std::size_t b = 0; b < 4; ++b) want[b] = _mm_set1_epi8(static_cast<char>(bytes[b < count ? b : 0]));
+    for (; k + 16 <= to; k += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + k));
+        __m128i hit = _mm_cmpeq_epi8(v, want[0]);
+        for (std::size_t b = 1; b < count; ++b) hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, want[b]));
+        const int mask = _mm_movemask_epi8(hit);
+        if (mask != 0) return k + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    }
+#endif
+    for (; k < to; ++k)
+        for (std::size_t b = 0; b < count; ++b)
+            if (data[k] == bytes[b]) return k;
+    return to;
+}
+
+// One phrase looked for in a whole text held in memory: the same answers as
+// a PhraseStream fed the text and finished, without copying it.
+bool foundInWhole(const StreamPlan& plan, const unsigned char* data, std::size_t bytes) {
+    const std::size_t w = static_cast<std::size_t>(plan.width);
+    const std::size_t n = bytes / w;
+    const std::size_t len = plan.pattern.size();
+    if (len == 0) return true;
+    if (n < len) return false;
+    const std::size_t last = n - len;
+    auto raw = [&](std::size_t i) -> uint16_t {
+        if (w == 1) return data[i];
+        const unsigned char a = data[2 * i], b = data[2 * i + 1];
+        return plan.bigEndian ? static_cast<uint16_t>(a << 8 | b) : static_cast<uint16_t>(b << 8 | a);
+    };
+    auto matchesAt = [&](std::size_t p) {
+        for (std::size_t j = 0; j < len; ++j)
+            if (foldUnit(plan, raw(p + j)) != plan.pattern[j]) return false;
+        if (plan.word) {
+            if (p > 0 && plan.word[raw(p - 1)]) return false;
+            if (p + len < n && plan.word[raw(p + len)]) return false;
+        }
+        return true;
+    };
+    // Anchors of the same byte offset are looked for together.
+    for (int k = 0; k < static_cast<int>(w); ++k) {
+        unsigned char bytesAt[4];
+        std::size_t count = 0;
+        bool more = false;
+        std::size_t done = 0;
+        for (const auto& [ak, byte] : plan.anchors) {
+            if (ak != k) continue;
+            if (count < 4) bytesAt[count++] = byte;
+            else more = true;
+        }
+        // More than four: in fours, one pass each.
+        std::vector<unsigned char> all;
+        if (more)
+            for (const auto& [ak, byte] : plan.anchors)
+                if (ak == k) all.push_back(byte);
+        while (count > 0) {
+            std::size_t from = static_cast<std::size_t>(k);
+            const std::size_t to = last * w + static_cast<std::size_t>(k) + 1;
+            while (from < to) {
+                const std::size_t h = findAnyByte(data, from, to, bytesAt, count);
+                if (h >= to) break;
+                from = h + 1;
+                if ((h - static_cast<std::size_t>(k)) % w != 0) continue;
+                if (matchesAt((h - static_cast<std::size_t>(k)) / w)) return true;
+            }
+            if (!more) break;
+            done += count;
+            count = std::min<std::size_t>(4, all.size() - done);
+            for (std::size_t b = 0; b < count; ++b) bytesAt[b] = all[done + b];
+        }
+    }
+    return false;
+}
+
 // UTF-8 bytes to UTF-16LE bytes, block by block; an incomplete sequence at the
 // end of a block waits for the next. Invalid bytes become U+FFFD, one each.
 class Utf8Decoder {
@@ -305,6 +390,8 @@ enum class Encoding { Ansi, Utf16LE, Utf16BE, Utf8 };
 struct PreparedPhrase {
     Text text;
     StreamPlan ansi, le, be, fallback;
+    // Every unit the fallback could start a match with has a zero byte.
+    bool fallbackNeedsZero = false;
 };
 
 }  // namespace
@@ -336,6 +423,17 @@ ContentMatcher::ContentMatcher(const ContentQuery& query, ContentOptions options
                 p.le = makePlan16(phrase, options, false, t.uniWord.data());
                 p.be = makePlan16(phrase, options, true, t.uniWord.data());
                 p.fallback = makePlan16(phrase, options, false, t.fallbackWord.data());
+                p.fallbackNeedsZero = !p.fallback.pattern.empty();
+                if (p.fallbackNeedsZero) {
+                    const uint16_t first = p.fallback.pattern[0];
+                    const auto hasZero = [](uint16_t raw) { return (raw & 0xFF) == 0 || (raw >> 8) == 0; };
+                    if (options.caseSensitive) {
+                        p.fallbackNeedsZero = hasZero(first);
+                    } else {
+                        for (uint32_t k = t.foldStart[first]; k < t.foldStart[first + 1u]; ++k)
+                            p.fallbackNeedsZero = p.fallbackNeedsZero && hasZero(t.foldedFrom[k]);
+                    }
+                }
                 impl_->phrases.push_back(std::move(p));
             }
             slots.push_back(slot);
@@ -465,15 +563,55 @@ int ContentMatcher::testSource(const ByteSource& source) const
     }
 }
 
-int ContentMatcher::testBytes(std::string_view bytes) const
+int ContentMatcher::testBytes(std::string_view text) const
 {
-    std::size_t at = 0;
-    return testSource([&](unsigned char* buffer, std::size_t capacity) {
-        const std::size_t n = std::min(capacity, bytes.size() - at);
-        if (n > 0) std::memcpy(buffer, bytes.data() + at, n);
-        at += n;
-        return n;
-    });
+    const Impl& m = *impl_;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t size = text.size();
+    Encoding encoding = Encoding::Ansi;
+    std::size_t skip = 0;
+    if (size >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) { encoding = Encoding::Utf16LE; skip = 2; }
+    else if (size >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF) { encoding = Encoding::Utf16BE; skip = 2; }
+    else if (size >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) { encoding = Encoding::Utf8; skip = 3; }
+    const unsigned char* primaryData = bytes + skip;
+    std::size_t primaryLength = size - skip;
+    // Decoded once for all phrases; kept per thread, so a search reading
+    // thousands of files allocates nothing per file.
+    static thread_local std::vector<unsigned char> decoded;
+    if (encoding == Encoding::Utf8) {
+        Utf8Decoder utf8;
+        utf8.decode(primaryData, primaryLength, decoded, true);
+        primaryData = decoded.data();
+        primaryLength = decoded.size();
+    }
+    // The fallback reads the bytes as UTF-16LE units; where every unit that
+    // could start a phrase has a zero byte and the text has none (plain text
+    // in one byte per character) it can find nothing.
+    const bool useFallback = encoding != Encoding::Utf16LE;
+    const bool textHasZero = useFallback && std::memchr(bytes, 0, size) != nullptr;
+
+    std::vector<bool> found(m.phrases.size(), false);
+    auto foundPhrase = [&](std::size_t i) {
+        const PreparedPhrase& p = m.phrases[i];
+        const StreamPlan& plan = encoding == Encoding::Ansi      ? p.ansi
+                                 : encoding == Encoding::Utf16BE ? p.be
+                                                                 : p.le;
+        if (foundInWhole(plan, primaryData, primaryLength)) return true;
+        if (!useFallback || (!textHasZero && p.fallbackNeedsZero)) return false;
+        return foundInWhole(p.fallback, bytes, size);
+    };
+    for (std::size_t g = 0; g < m.groupPhrases.size(); ++g) {
+        bool all = true;
+        for (std::size_t slot : m.groupPhrases[g]) {
+            if (!found[slot]) found[slot] = foundPhrase(slot);
+            if (!found[slot]) {
+                all = false;
+                break;
+            }
+        }
+        if (all) return static_cast<int>(g);
+    }
+    return -1;
 }
 
 int ContentMatcher::testFile(const std::string& fsPath, const std::atomic<bool>* cancel) const
@@ -494,9 +632,28 @@ int ContentMatcher::testFile(const std::string& fsPath, const std::atomic<bool>*
             if (impl_->groupPhrases[g].empty()) return static_cast<int>(g);
         return -1;
     }
-#ifdef POSIX_FADV_SEQUENTIAL
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-#endif
+    if (cancel && cancel->load(std::memory_order_relaxed)) {
+        ::close(fd);
+        return -1;  // stopped: the answer would mean nothing
+    }
+    if (st.st_size <= static_cast<off_t>(kWholeFileBytes)) {
+        // Most files: one read loop into a buffer kept per thread, then the
+        // whole text scanned in place.
+        static thread_local std::vector<unsigned char> whole;
+        whole.resize(static_cast<std::size_t>(st.st_size) + 1);  // one more shows a file that grew
+        std::size_t got = 0;
+        while (got < whole.size()) {
+            const ssize_t r = ::read(fd, whole.data() + got, whole.size() - got);
+            if (r < 0 && errno == EINTR) continue;
+            if (r <= 0) break;  // the end (a read error ends the text too)
+            got += static_cast<std::size_t>(r);
+        }
+        if (got < whole.size()) {
+            ::close(fd);
+            return testBytes(std::string_view(reinterpret_cast<const char*>(whole.data()), got));
+        }
+        ::lseek(fd, 0, SEEK_SET);  // it grew while read: stream it from the start
+    }
     const int verdict = testSource([fd, cancel](unsigned char* buffer, std::size_t capacity) -> std::size_t {
         if (cancel && cancel->load(std::memory_order_relaxed)) return 0;
         while (true) {

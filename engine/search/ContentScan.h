@@ -53,6 +53,9 @@ struct ContentOptions {
 // Block sizes of the two scans.
 inline constexpr std::size_t kPrimaryBlockBytes = 61440;
 inline constexpr std::size_t kFallbackBlockBytes = 65536;
+// Files up to this size are read whole into a buffer kept per thread and
+// scanned in place (the same answers; larger files stream through blocks).
+inline constexpr std::size_t kWholeFileBytes = 4u << 20;
 
 // Reads up to `capacity` bytes into `buffer`; returns the count, 0 at the end
 // or on a read error.
@@ -72,8 +75,9 @@ public:
     // cannot be opened or read contains nothing. When `cancel` becomes true
     // the read ends early (the answer is then meaningless).
     int testFile(const std::string& fsPath, const std::atomic<bool>* cancel = nullptr) const;
-    // The same over bytes from any source (memory, a pipe).
+    // The same over bytes from any source (memory, a pipe), block by block.
     int testSource(const ByteSource& source) const;
+    // The same over a whole text in memory, scanned in place.
     int testBytes(std::string_view bytes) const;
 
     const ContentQuery& query() const;

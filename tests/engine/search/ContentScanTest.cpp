@@ -329,5 +329,39 @@ TEST(ContentMatcher, Files)
     EXPECT_EQ(matcher.testFile(dir / "menu.txt", &cancel), -1);
 }
 
+// A text held whole in memory and the same text streamed through blocks:
+// the same group wins, whatever the encoding, options and block borders.
+TEST(ContentMatcher, WholeTextsAndStreamsAgree)
+{
+    std::mt19937 random(515);  // fixed: a failure can be run again
+    const char* pieces[] = {"pizza", "PIZZA", "Pi", "zza", "p", " ", "_", "\0", "\xE9", "caf\xC3\xA9",
+                            "\xFF\xFE", "p\0i\0z\0z\0a\0", "\x2A\x21", "\n", "word", "K", "\xE2\x84\xAA"};
+    const char16_t* queries[] = {u"pizza", u"\"pi zza\"", u"pizza / caf\u00e9", u"k", u"\u212a", u"word pizza",
+                                 u"\u00e9"};
+    for (int round = 0; round < 300; ++round) {
+        std::string text;
+        switch (random() % 4) {  // a mark, or none
+        case 0: text = "\xFF\xFE"; break;
+        case 1: text = "\xFE\xFF"; break;
+        case 2: text = "\xEF\xBB\xBF"; break;
+        default: break;
+        }
+        // Mostly short texts; some past a block, so borders fall inside phrases.
+        const size_t target = random() % 5 == 0 ? 61440 + random() % 70000 : random() % 200;
+        while (text.size() < target) text += pieces[random() % std::size(pieces)];
+        const ContentOptions options{.caseSensitive = random() % 3 == 0, .wholeWord = random() % 2 == 0};
+        const ContentMatcher matcher(parseContentQuery(queries[random() % std::size(queries)]), options);
+        size_t at = 0;
+        const int streamed = matcher.testSource([&](unsigned char* buffer, std::size_t capacity) {
+            // Uneven reads, as from a pipe.
+            const std::size_t n = std::min<std::size_t>({capacity, text.size() - at, 1 + random() % 70000});
+            std::memcpy(buffer, text.data() + at, n);
+            at += n;
+            return n;
+        });
+        ASSERT_EQ(matcher.testBytes(text), streamed) << "round " << round;
+    }
+}
+
 }  // namespace
 }  // namespace mrv
