@@ -101,6 +101,11 @@ public:
   Text selectedRealName() const;
   // Brings the window to the front as a tray click does.
   void bringToFront();
+  // A log-off or shutdown may close the window even when it would go to the
+  // tray.
+  void sessionEnding();
+  // SIGTERM: the window closes as at a shutdown.
+  void terminate();
 
   // Layout values kept in the settings file.
   bool PreviewAtSide = true;

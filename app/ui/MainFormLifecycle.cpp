@@ -160,6 +160,13 @@ void TMainForm::closeDown() {
   desktopLock.reset();
 }
 
+void TMainForm::sessionEnding() { runState.ShutdownPending = true; }
+
+void TMainForm::terminate() {
+  runState.ShutdownPending = true;
+  close();
+}
+
 void TMainForm::bringToFront() {
   HiddenInTray = false;
   if (isMinimized())
