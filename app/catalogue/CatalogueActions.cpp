@@ -9,6 +9,7 @@
 #include "indexing/StopIndexForm.h"
 #include "settings/AppSettings.h"
 #include "settings/BootForm.h"
+#include "ui/Dialogs.h"
 #include "ui/MainForm.h"
 #include "ui/UiText.h"
 
@@ -33,23 +34,17 @@ void TMainForm::buildDialogs() {
   connect(btnIndex, &QToolButton::clicked, this, &TMainForm::btnIndexClick);
 }
 
-int TMainForm::runModal(QDialog* dialog) {
-  if (modalHook)
-    return modalHook(dialog);
-  return dialog->exec();
-}
-
 bool TMainForm::refusedWhileRunning() {
   if (!runState.SearchRunning && !runState.IndexRunning)
     return false;
   StopIndexForm->prepare();
-  runModal(StopIndexForm);
+  Dialogs::exec(StopIndexForm);
   return runState.SearchRunning || runState.IndexRunning;
 }
 
 void TMainForm::btnNewClick() {
   NewForm->reset();
-  runModal(NewForm);
+  Dialogs::exec(NewForm);
 }
 
 void TMainForm::btnEditClick() {
@@ -59,7 +54,7 @@ void TMainForm::btnEditClick() {
   if (realName.empty())
     return;
   EditForm->load(realName);
-  runModal(EditForm);
+  Dialogs::exec(EditForm);
 }
 
 void TMainForm::btnDeleteClick() {
@@ -69,7 +64,7 @@ void TMainForm::btnDeleteClick() {
   if (realName.empty())
     return;
   DeleteForm->load(realName);
-  runModal(DeleteForm);
+  Dialogs::exec(DeleteForm);
   NextGrid3->viewport()->update();
 }
 

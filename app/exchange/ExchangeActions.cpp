@@ -6,8 +6,8 @@
 #include "exchange/DatabaseImport.h"
 #include "exchange/ExchangeDialogs.h"
 #include "exchange/ExportForm.h"
+#include "ui/Dialogs.h"
 #include "ui/MainForm.h"
-#include "ui/Messages.h"
 #include "ui/UiText.h"
 
 namespace mrv {
@@ -22,7 +22,7 @@ void TMainForm::btnExportClick() {
   // Made after the settings were applied: it takes the window's font here.
   ExportForm->setFont(font());
   ExportForm->load(btnExport->text());
-  runModal(ExportForm);
+  Dialogs::exec(ExportForm);
 }
 
 void TMainForm::btnImportClick() {
@@ -36,7 +36,7 @@ void TMainForm::btnImportClick() {
   ImportReport report;
   const Status s = importDatabases(paths, archivePathBytes(path), catalogue, &chooser, report);
   if (!s.ok()) {
-    showErrorMessage(this, importFailureText(path, s, report));
+    Dialogs::showError(this, importFailureText(path, s, report));
     return;
   }
   // No message on success; a database given a new RealName (its old one was

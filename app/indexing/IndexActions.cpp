@@ -4,6 +4,7 @@
 #include "indexing/IndexBuilder.h"
 #include "indexing/IndexRun.h"
 #include "indexing/StopIndexForm.h"
+#include "ui/Dialogs.h"
 #include "ui/MainForm.h"
 
 namespace mrv {
@@ -12,7 +13,7 @@ void TMainForm::btnIndexClick() {
   indexRun->updateTexts();
   if (indexRun->builder().btnIndexClick() == IndexBuilder::Click::StopNotice) {
     StopIndexForm->prepare();
-    runModal(StopIndexForm);
+    Dialogs::exec(StopIndexForm);
   }
 }
 

@@ -6,8 +6,8 @@
 #include "indexing/IndexBuilder.h"
 #include "indexing/QtMainThread.h"
 #include "ui/BusyIndicator.h"
+#include "ui/Dialogs.h"
 #include "ui/MainForm.h"
-#include "ui/Messages.h"
 #include "ui/UiText.h"
 
 namespace mrv {
@@ -56,7 +56,7 @@ void IndexRun::setButtonCaption(const Text& caption) { form_.btnIndex->setText(q
 void IndexRun::batchWritten(const IndexBatchInfo& info) { emit batchShown(info.items, info.final); }
 
 void IndexRun::indexFailed(const Status& failure) {
-  showErrorMessage(&form_, QString::fromStdString(failure.message()));
+  Dialogs::showError(&form_, QString::fromStdString(failure.message()));
 }
 
 void IndexRun::runFinished() {

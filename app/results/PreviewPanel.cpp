@@ -2,7 +2,6 @@
 
 #include <QActionGroup>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QEvent>
 #include <QFile>
 #include <QFileIconProvider>
@@ -35,6 +34,7 @@
 #include "search/SearchTab.h"
 #include "search/TSearchPanel.h"
 #include "ui/CollapsibleSplitter.h"
+#include "ui/Dialogs.h"
 #include "ui/MainForm.h"
 #include "ui/Named.h"
 #include "ui/UiText.h"
@@ -349,11 +349,7 @@ void PreviewPanel::buildThumbnailMenu() {
 }
 
 void PreviewPanel::openThumbnail(QListWidgetItem* item) {
-  const QUrl url = QUrl::fromLocalFile(item->data(Qt::UserRole).toString());
-  if (ResultList::openHook)
-    ResultList::openHook(url);
-  else
-    QDesktopServices::openUrl(url);
+  Dialogs::openUrl(QUrl::fromLocalFile(item->data(Qt::UserRole).toString()));
 }
 
 void PreviewPanel::setTrackBar(int minimum, int maximum, int position) {

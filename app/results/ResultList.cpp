@@ -4,17 +4,14 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDateTime>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QProgressBar>
@@ -31,15 +28,11 @@
 #include "results/ResultExport.h"
 #include "results/ResultRow.h"
 #include "results/ResultTableModel.h"
+#include "ui/Dialogs.h"
 #include "ui/MainForm.h"
 #include "ui/UiText.h"
 
 namespace mrv {
-
-std::optional<QString> ResultList::nextSaveFileName;
-std::optional<QString> ResultList::nextFolderChoice;
-std::function<void(const QString&)> ResultList::messageHook;
-std::function<void(const QUrl&)> ResultList::openHook;
 
 namespace {
 
@@ -322,13 +315,7 @@ void ResultList::btnSelectNoneClick() {
   nxtgrdResult->setFocus();
 }
 
-void ResultList::showError(const QString& text) {
-  if (messageHook) {
-    messageHook(text);
-    return;
-  }
-  QMessageBox::critical(nxtgrdResult->window(), qText(texts::ProgramTitle), text);
-}
+void ResultList::showError(const QString& text) { Dialogs::showError(nxtgrdResult->window(), text); }
 
 void ResultList::btnExportFilesClick() {
   if (recordFocus)
@@ -336,18 +323,11 @@ void ResultList::btnExportFilesClick() {
   const std::vector<int> rows = selectedRows();
   if (rows.empty())
     return;
-  QString fileName;
-  if (nextSaveFileName) {
-    fileName = *nextSaveFileName;
-    nextSaveFileName.reset();
-  } else {
-    QFileDialog dialog(nxtgrdResult->window(), form_.btnExportFiles->text(), QDir::currentPath(),
-                       QStringLiteral("CSV File(*.csv) (*.CSV *.csv)"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QStringLiteral("csv"));
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-      fileName = dialog.selectedFiles().first();
-  }
+  QString fileName = Dialogs::chooseFile(nxtgrdResult->window(),
+                                         {.caption = form_.btnExportFiles->text(),
+                                          .filter = QStringLiteral("CSV File(*.csv) (*.CSV *.csv)"),
+                                          .defaultSuffix = QStringLiteral("csv"),
+                                          .save = true});
   if (fileName.isEmpty())
     return;
   if (QFileInfo(fileName).suffix().isEmpty())
@@ -412,21 +392,13 @@ void ResultList::resetColumnWidths() {
 }
 
 void ResultList::openRow(int row) {
-  const QUrl url = QUrl::fromLocalFile(qs(model_->fullPath(row)));
-  if (openHook)
-    openHook(url);
-  else
-    QDesktopServices::openUrl(url);
+  Dialogs::openUrl(QUrl::fromLocalFile(qs(model_->fullPath(row))));
 }
 
 bool ResultList::agreedToOpen(size_t count, const QString& question) {
   if (count <= kOpenWithoutAsking)
     return true;
-  QMessageBox box(QMessageBox::Question, qText(texts::ProgramTitle), question.arg(count),
-                  QMessageBox::Yes | QMessageBox::No, nxtgrdResult->window());
-  box.setDefaultButton(QMessageBox::No);
-  const int answer = TMainForm::modalHook ? TMainForm::modalHook(&box) : box.exec();
-  return answer == QMessageBox::Yes;
+  return Dialogs::ask(nxtgrdResult->window(), question.arg(count));
 }
 
 void ResultList::openSelected() {
@@ -441,12 +413,7 @@ void ResultList::openContainingFolder() {
   const std::vector<int> rows = selectedRows();
   if (rows.empty())
     return;
-  QString folder = qs(model_->folder(rows.front()));
-  const QUrl url = QUrl::fromLocalFile(folder);
-  if (openHook)
-    openHook(url);
-  else
-    QDesktopServices::openUrl(url);
+  Dialogs::openUrl(QUrl::fromLocalFile(qs(model_->folder(rows.front()))));
 }
 
 void ResultList::copyFiles() {
@@ -507,23 +474,12 @@ void ResultList::btnOpenFolderClick() {
   // One folder window per selected row.
   if (!agreedToOpen(rows.size(), QStringLiteral("Open %1 folders?")))
     return;
-  for (int row : rows) {
-    const QUrl url = QUrl::fromLocalFile(qs(model_->folder(row)));
-    if (openHook)
-      openHook(url);
-    else
-      QDesktopServices::openUrl(url);
-  }
+  for (int row : rows)
+    Dialogs::openUrl(QUrl::fromLocalFile(qs(model_->folder(row))));
 }
 
 QString ResultList::chooseTargetFolder(const QString& caption) {
-  QString folder;
-  if (nextFolderChoice) {
-    folder = *nextFolderChoice;
-    nextFolderChoice.reset();
-  } else {
-    folder = QFileDialog::getExistingDirectory(nxtgrdResult->window(), caption, lastTargetFolder_);
-  }
+  const QString folder = Dialogs::chooseFolder(nxtgrdResult->window(), caption, lastTargetFolder_);
   if (folder.isEmpty() || !QFileInfo(folder).isDir())
     return {};
   lastTargetFolder_ = folder;
@@ -571,7 +527,7 @@ void ResultList::btnDeleteFilesClick() {
   if (!deleteFilesForm_)
     deleteFilesForm_ = new TDeleteFilesForm(nxtgrdResult->window());
   deleteFilesForm_->prepare(form_.btnDeleteFiles->text());
-  const int answer = TMainForm::modalHook ? TMainForm::modalHook(deleteFilesForm_) : deleteFilesForm_->exec();
+  const int answer = Dialogs::exec(deleteFilesForm_);
   // The selection may have changed while the dialog was open.
   const std::vector<FileOpItem> items = selectedItems();
   if (answer != QDialog::Accepted || items.empty())

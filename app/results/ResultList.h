@@ -69,15 +69,6 @@ public:
   // Called before the selected entries are moved or deleted on the disk.
   std::function<void(const std::vector<FileOpItem>&)> beforeFilesChange;
 
-  // Test hooks. A set answer replaces the save dialog once (an empty string
-  // cancels it); error messages go to `messageHook` instead of a box; opened
-  // URLs go to `openHook` instead of the desktop.
-  static std::optional<QString> nextSaveFileName;
-  // As nextSaveFileName, for the folder chooser of "Copy" and "Move".
-  static std::optional<QString> nextFolderChoice;
-  static std::function<void(const QString&)> messageHook;
-  static std::function<void(const QUrl&)> openHook;
-
   // Shared with the thumbnail view's menu.
   static void copyPathsToClipboard(const QStringList& paths);
   static void trashPaths(const QStringList& paths);

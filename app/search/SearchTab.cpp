@@ -5,7 +5,6 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenu>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QSortFilterProxyModel>
@@ -31,12 +30,11 @@
 #include "search/TSearchPanel.h"
 #include "search/ThSearch_FilesDB.h"
 #include "ui/BusyIndicator.h"
+#include "ui/Dialogs.h"
 #include "ui/MainForm.h"
 #include "ui/UiText.h"
 
 namespace mrv {
-
-std::function<void(const QString&)> SearchTab::messageHook;
 
 namespace {
 
@@ -324,10 +322,7 @@ void SearchTab::gaugeEnd() {
 
 void SearchTab::readError(const Text& message, const std::string& detail) {
   const QString text = qs(message) + QStringLiteral("\n") + QString::fromStdString(detail);
-  if (messageHook)
-    messageHook(text);
-  else
-    QMessageBox::warning(&form_, qText(texts::ProgramTitle), text);
+  Dialogs::showWarning(&form_, text);
 }
 
 void SearchTab::folderTableMissing(const Text& title, const std::string& detail) {

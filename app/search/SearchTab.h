@@ -69,9 +69,6 @@ public:
   // preview's phrase list).
   const QStringList& foundPhrases() const { return foundPhrases_; }
 
-  // Test hook: messages ("Error Read DB") go here instead of a box.
-  static std::function<void(const QString&)> messageHook;
-
 signals:
   void searchFinishedSignal();
 

@@ -13,15 +13,15 @@
 #include "catalogue/EditForm.h"
 #include "catalogue/GridSortModel.h"
 #include "catalogue/NewForm.h"
-#include "results/ResultList.h"
 #include "indexing/StopIndexForm.h"
+#include "results/ResultList.h"
 #include "search/SearchTab.h"
 #include "settings/AppSettings.h"
 #include "settings/LanguageFile.h"
 #include "settings/SettingsFile.h"
 #include "ui/CollapsibleSplitter.h"
+#include "ui/Dialogs.h"
 #include "ui/MainForm.h"
-#include "ui/Messages.h"
 #include "ui/UiText.h"
 
 namespace mrv {
@@ -99,7 +99,7 @@ std::vector<bool> shownChecks(QTableView* grid) {
 void TMainForm::readINI() {
   const Status s = readSettingsFile(settingsPath(paths), paths.lang, *settings);
   if (!s.ok())
-    showErrorMessage(this, QString::fromStdString(s.message()));
+    Dialogs::showError(this, QString::fromStdString(s.message()));
   const AppSettings& st = *settings;
 
   applyFonts();
@@ -180,7 +180,7 @@ void TMainForm::writeINI() {
 
   const Status s = writeSettingsFile(settingsPath(paths), st);
   if (!s.ok())
-    showErrorMessage(this, QString::fromStdString(s.message()));
+    Dialogs::showError(this, QString::fromStdString(s.message()));
 }
 
 void TMainForm::applyFonts() {
@@ -218,7 +218,7 @@ bool TMainForm::ChangeLanguage(const Text& fileName) {
   LanguageChange change;
   const Status s = changeLanguage(paths.lang, fileName, interfaceTexts(), change);
   if (!s.ok()) {
-    showErrorMessage(this, QString::fromStdString(s.message()));
+    Dialogs::showError(this, QString::fromStdString(s.message()));
     return false;
   }
   const bool fromSetup = LanguageChangedInSetup;

@@ -29,6 +29,7 @@
 #include "settings/SetupForm.h"
 #include "ui/BusyIndicator.h"
 #include "ui/CollapsibleSplitter.h"
+#include "ui/Dialogs.h"
 #include "ui/HelpForm.h"
 #include "ui/Named.h"
 #include "ui/StatusHints.h"
@@ -70,8 +71,6 @@ QTableView* gridView(QWidget* parent, const char* name) {
 }
 
 }  // namespace
-
-std::function<int(QDialog*)> TMainForm::modalHook;
 
 TMainForm::TMainForm(AppPaths programPaths, QWidget* parent)
     : QWidget(parent), paths(std::move(programPaths)), settings(std::make_unique<AppSettings>()) {
@@ -131,14 +130,14 @@ void TMainForm::SetupClick() {
     SetupForm = new TSetupForm(*this);
   SetupForm->retranslate();
   SetupForm->prepare();
-  runModal(SetupForm);
+  Dialogs::exec(SetupForm);
 }
 
 void TMainForm::HelpClick() {
   if (!HelpForm)
     HelpForm = new THelpForm(this);
   HelpForm->retranslate();  // the language may have changed since it was last shown
-  runModal(HelpForm);
+  Dialogs::exec(HelpForm);
 }
 
 QWidget* TMainForm::buildInfoLine(QWidget* parent, const QString& name, QLabel*& info, QWidget*& busySearchPanel,

@@ -50,10 +50,6 @@ public:
   explicit TMainForm(AppPaths paths, QWidget* parent = nullptr);
   ~TMainForm() override;
 
-  // Tests answer modal dialogs here instead of a nested event loop; the hook
-  // returns the dialog's result.
-  static std::function<int(QDialog*)> modalHook;
-
   // The program's working state.
   const AppPaths paths;
   RunState runState;
@@ -228,7 +224,6 @@ private:
   void buildDialogs();
   QMenu* buildHeaderMenu(QTableView* grid, const char* name, const QList<int>& columns,
                          const QStringList& itemNames);
-  int runModal(QDialog* dialog);
   bool closedDown_ = false;
 };
 

@@ -15,8 +15,8 @@
 #include "search/SearchTab.h"
 #include "settings/AppSettings.h"
 #include "settings/BootForm.h"
+#include "ui/Dialogs.h"
 #include "ui/MainForm.h"
-#include "ui/Messages.h"
 #include "ui/TrayIcon.h"
 #include "ui/UiText.h"
 
@@ -73,9 +73,9 @@ void TMainForm::startUp() {
   CatalogueLoadReport report;
   const Status s = readDataBases(paths, catalogue, report);
   if (!s.ok())
-    showErrorMessage(this, QString::fromStdString(s.message()));
+    Dialogs::showError(this, QString::fromStdString(s.message()));
   else if (!report.clean())
-    showErrorMessage(this, QString::fromStdString(report.text()));
+    Dialogs::showError(this, QString::fromStdString(report.text()));
   AddBootNextGrid02(catalogue, chooser);
   readINI();
   if (searchTab) {
@@ -103,7 +103,7 @@ void TMainForm::firstRunCheck() {
     return;
   BootForm->WelcomeAccepted = false;
   BootForm->fillLanguages();
-  runModal(BootForm);
+  Dialogs::exec(BootForm);
   if (!BootForm->WelcomeAccepted)
     return;
   std::vector<Text> labels;
@@ -114,7 +114,7 @@ void TMainForm::firstRunCheck() {
   }
   const Status s = writeFirstRunDefault(paths, catalogue, firstRunDefaultTitle(labels), include);
   if (!s.ok()) {
-    showErrorMessage(this, QString::fromStdString(s.message()));
+    Dialogs::showError(this, QString::fromStdString(s.message()));
     return;
   }
   btnIndexClick();

@@ -24,6 +24,7 @@
 #include "core/TextFile.h"
 #include "indexing/StopIndexForm.h"
 #include "support/TempDir.h"
+#include "ui/Dialogs.h"
 #include "ui/MainForm.h"
 #include "ui/UiText.h"
 
@@ -108,11 +109,8 @@ QStringList titlesInView(QTableView* grid) {
 class TestCatalogue : public QObject {
   Q_OBJECT
 private slots:
-  void init() { TMainForm::modalHook = [](QDialog*) { return 0; }; }
-  void cleanup() {
-    TMainForm::modalHook = nullptr;
-    DatabaseForm::chooseFolderHook = nullptr;
-  }
+  void init() { Dialogs::setStandingAnswer([](QDialog*) { return 0; }); }
+  void cleanup() { Dialogs::resetAnswers(); }
 
   void createThroughTheDialog();
   void badEveryWritesNothing();
@@ -130,11 +128,11 @@ private slots:
 void TestCatalogue::createThroughTheDialog() {
   Window w;
   QStringList seen;
-  TMainForm::modalHook = [&seen](QDialog* d) {
+  Dialogs::setStandingAnswer([&seen](QDialog* d) {
     seen << d->objectName();
     return typeAndOk(d, {.title = QStringLiteral("  Photos  "), .include = QStringLiteral("/srv/photos/;"),
                          .exclude = QStringLiteral("/srv/photos/tmp/;\n/srv/photos/old/;")});
-  };
+  });
   w.form.btnAdd->click();
   QCOMPARE(seen, QStringList{QStringLiteral("NewForm")});
   QCOMPARE(w.form.NextGrid3->model()->rowCount(), 1);
@@ -157,11 +155,11 @@ void TestCatalogue::badEveryWritesNothing() {
   Window w;
   TNewForm* dialog = nullptr;
   for (const char* every : {"", "abc", "0", "1.5"}) {
-    TMainForm::modalHook = [&](QDialog* d) {
+    Dialogs::setStandingAnswer([&](QDialog* d) {
       dialog = qobject_cast<TNewForm*>(d);
       return typeAndOk(d, {.title = QStringLiteral("T"), .include = QStringLiteral("/x/;"),
                            .exclude = QString(), .every = QString::fromLatin1(every)});
-    };
+    });
     w.form.btnAdd->click();
     QVERIFY2(dialog && dialog->result() == QDialog::Rejected, every);
     QVERIFY2(dialog->everyMarkedInvalid(), every);
@@ -169,10 +167,10 @@ void TestCatalogue::badEveryWritesNothing() {
     QVERIFY(!fileExists(catalogueFilePath(w.form.paths)));
   }
   // Empty title: nothing happens, and nothing is marked.
-  TMainForm::modalHook = [&](QDialog* d) {
+  Dialogs::setStandingAnswer([&](QDialog* d) {
     return typeAndOk(d, {.title = QString(), .include = QStringLiteral("/x/;"), .exclude = QString(),
                           .every = QStringLiteral("x")});
-  };
+  });
   w.form.btnAdd->click();
   QVERIFY(!w.form.NewForm->everyMarkedInvalid());
   QCOMPARE(w.form.catalogue.size(), 0);
@@ -182,12 +180,12 @@ void TestCatalogue::includeBrowseProposesATitle() {
   Window w;
   const QString folder = QString::fromStdString(w.home.path()) + QStringLiteral("data");
   QDir().mkpath(folder);
-  DatabaseForm::chooseFolderHook = [folder] { return folder; };
-  TMainForm::modalHook = [](QDialog* d) {
+  Dialogs::setStandingFolder([folder] { return folder; });
+  Dialogs::setStandingAnswer([](QDialog* d) {
     child<QToolButton>(d, "BitBttnInclude")->click();
     child<QToolButton>(d, "BitBttnExclude")->click();
     return 0;
-  };
+  });
   w.form.btnAdd->click();
   QCOMPARE(w.form.NewForm->TntEdit2->text(), folder + QStringLiteral("/;"));
   QCOMPARE(w.form.NewForm->TntMemo1->toPlainText(), folder + QStringLiteral("/;"));
@@ -208,14 +206,14 @@ void TestCatalogue::editKeepsIdentityAndCounts() {
 
   w.form.NextGrid3->selectRow(0);
   QStringList seen;
-  TMainForm::modalHook = [&seen](QDialog* d) {
+  Dialogs::setStandingAnswer([&seen](QDialog* d) {
     seen << d->objectName();
     auto* every = child<QLineEdit>(d, "TntEdit4");
     if (every->text() != QStringLiteral("12"))
       return -1;  // the dialog did not show the database's own values
     return typeAndOk(d, {.title = QStringLiteral("Music (all)"), .include = QStringLiteral("/m/;/n/;"),
                          .exclude = QString(), .every = QStringLiteral("6")});
-  };
+  });
   w.form.btnEdit->click();
   QCOMPARE(seen, QStringList{QStringLiteral("EditForm")});
   QCOMPARE(w.form.EditForm->result(), int(QDialog::Accepted));
@@ -233,10 +231,10 @@ void TestCatalogue::editKeepsIdentityAndCounts() {
 
   // Double-clicking a row opens the same dialog.
   seen.clear();
-  TMainForm::modalHook = [&seen](QDialog* d) {
+  Dialogs::setStandingAnswer([&seen](QDialog* d) {
     seen << d->objectName();
     return 0;
-  };
+  });
   const QModelIndex cell = w.form.NextGrid3->model()->index(0, CatalogueTableModel::ColDatabase);
   emit w.form.NextGrid3->doubleClicked(cell);
   QCOMPARE(seen, QStringList{QStringLiteral("EditForm")});
@@ -254,12 +252,12 @@ void TestCatalogue::deleteRemovesRowChooserRowAndFiles() {
     test::writeFile(p, "x");
 
   w.form.NextGrid3->selectRow(1);
-  TMainForm::modalHook = [](QDialog* d) {
+  Dialogs::setStandingAnswer([](QDialog* d) {
     if (child<QLabel>(d, "TntLabel1")->text() != QStringLiteral("Delete: Gone"))
       return -1;
     child<QPushButton>(d, "TntButton2")->click();
     return d->result();
-  };
+  });
   w.form.btnDelete->click();
   QCOMPARE(w.form.DeleteForm->result(), int(QDialog::Accepted));
   QCOMPARE(w.form.NextGrid3->model()->rowCount(), 1);
@@ -288,11 +286,11 @@ void TestCatalogue::editAndDeleteRefusedWhileARunIsInProgress() {
     for (QToolButton* button : {w.form.btnEdit, w.form.btnDelete}) {
       QStringList seen;
       QString label;
-      TMainForm::modalHook = [&](QDialog* d) {
+      Dialogs::setStandingAnswer([&](QDialog* d) {
         seen << d->objectName();
         label = child<QLabel>(d, "lbl1")->text();
         return 1;
-      };
+      });
       button->click();
       QCOMPARE(seen, QStringList{QStringLiteral("StopIndexForm")});
       QCOMPARE(label, QString::fromLatin1(c.notice));
@@ -300,10 +298,10 @@ void TestCatalogue::editAndDeleteRefusedWhileARunIsInProgress() {
   }
   // "Add" stays allowed during a run.
   QStringList seen;
-  TMainForm::modalHook = [&seen](QDialog* d) {
+  Dialogs::setStandingAnswer([&seen](QDialog* d) {
     seen << d->objectName();
     return 0;
-  };
+  });
   w.form.btnAdd->click();
   QCOMPARE(seen, QStringList{QStringLiteral("NewForm")});
   w.form.runState.IndexRunning = false;

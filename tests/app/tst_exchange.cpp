@@ -27,7 +27,7 @@
 #include "search/TSearchPanel.h"
 #include "support/TempDir.h"
 #include "ui/MainForm.h"
-#include "ui/Messages.h"
+#include "ui/Dialogs.h"
 #include "ui/UiText.h"
 
 using namespace mrv;
@@ -89,12 +89,8 @@ std::set<std::string> filesIn(const std::string& folder) {
 class TestExchange : public QObject {
   Q_OBJECT
 private slots:
-  void init() { TMainForm::modalHook = [](QDialog*) { return 0; }; }
-  void cleanup() {
-    TMainForm::modalHook = nullptr;
-    importArchiveHook = nullptr;
-    errorMessageHook = nullptr;
-  }
+  void init() { Dialogs::setStandingAnswer([](QDialog*) { return 0; }); }
+  void cleanup() { Dialogs::resetAnswers(); }
 
   void exportTwoDatabasesThenImportIntoAFreshProgramFolder();
   void okWithoutTickOrFileKeepsTheDialogOpen();
@@ -115,17 +111,17 @@ void TestExchange::exportTwoDatabasesThenImportIntoAFreshProgramFolder() {
   const std::string archive = data / "two.exp";
   QStringList seen;
   TExportForm* dialog = nullptr;
-  TMainForm::modalHook = [&](QDialog* d) {
+  Dialogs::setStandingAnswer([&](QDialog* d) {
     seen << d->objectName();
     dialog = qobject_cast<TExportForm*>(d);
     if (!dialog)
       return 0;
-    dialog->chooseArchive = [&] { return QString::fromStdString(data / "two"); };  // ".exp" is added
+    Dialogs::setNextFileName(QString::fromStdString(data / "two"));  // ".exp" is added
     tick(dialog, 0);
     tick(dialog, 1);
     dialog->TntButton2->click();
     return dialog->result();
-  };
+  });
   source.form.btnExport->click();
   QCOMPARE(seen, QStringList{QStringLiteral("ExportForm")});
   QVERIFY(dialog);
@@ -151,12 +147,12 @@ void TestExchange::exportTwoDatabasesThenImportIntoAFreshProgramFolder() {
   Window target;
   QCOMPARE(target.form.NextGrid3->model()->rowCount(), 0);
   int asked = 0;
-  importArchiveHook = [&] {
+  Dialogs::setStandingFileName([&] {
     ++asked;
     return QString::fromStdString(archive);
-  };
+  });
   QStringList errors;
-  errorMessageHook = [&errors](const QString& m) { errors << m; };
+  Dialogs::recordMessages([&errors](const QString& m) { errors << m; });
   target.form.btnImport->click();
   QCOMPARE(asked, 1);
   QCOMPARE(errors, QStringList());
@@ -200,19 +196,19 @@ void TestExchange::okWithoutTickOrFileKeepsTheDialogOpen() {
   QVERIFY(indexAll(w.form));
   const std::string archive = data / "out.exp";
   QStringList errors;
-  errorMessageHook = [&errors](const QString& m) { errors << m; };
+  Dialogs::recordMessages([&errors](const QString& m) { errors << m; });
   int asked = 0;
   QString answer;
   std::vector<int> results;
   std::vector<size_t> ticked;
-  TMainForm::modalHook = [&](QDialog* d) {
+  Dialogs::setStandingAnswer([&](QDialog* d) {
     auto* dialog = qobject_cast<TExportForm*>(d);
     if (!dialog)
       return 0;
-    dialog->chooseArchive = [&] {
+    Dialogs::setStandingFileName([&] {
       ++asked;
       return answer;
-    };
+    });
     // No row ticked: nothing is asked and nothing written.
     dialog->TntButton2->click();
     results.push_back(dialog->result());
@@ -227,7 +223,7 @@ void TestExchange::okWithoutTickOrFileKeepsTheDialogOpen() {
     results.push_back(dialog->result());
     ticked.push_back(dialog->tickedDatabases().size());
     return dialog->result();
-  };
+  });
   w.form.btnExport->click();
   QCOMPARE(asked, 2);
   QCOMPARE(results, (std::vector<int>{QDialog::Rejected, QDialog::Rejected, QDialog::Rejected}));
@@ -241,13 +237,13 @@ void TestExchange::okWithoutTickOrFileKeepsTheDialogOpen() {
   font.setPointSize(font.pointSize() + 3);
   w.form.setFont(font);
   int points = 0;
-  TMainForm::modalHook = [&](QDialog* d) {
+  Dialogs::setStandingAnswer([&](QDialog* d) {
     if (auto* dialog = qobject_cast<TExportForm*>(d)) {
       ticked.push_back(dialog->tickedDatabases().size());
       points = dialog->font().pointSize();
     }
     return 0;
-  };
+  });
   w.form.btnExport->click();
   QCOMPARE(ticked.back(), size_t(0));
   QCOMPARE(points, font.pointSize());
@@ -264,9 +260,9 @@ void TestExchange::badArchiveIsShownAndChangesNothing() {
 
   const std::string bad = data / "bad.exp";
   test::writeFile(bad, "PK\x03\x04 this is no archive");
-  importArchiveHook = [&] { return QString::fromStdString(bad); };
+  Dialogs::setStandingFileName([&] { return QString::fromStdString(bad); });
   QStringList errors;
-  errorMessageHook = [&errors](const QString& m) { errors << m; };
+  Dialogs::recordMessages([&errors](const QString& m) { errors << m; });
   w.form.btnImport->click();
   QCOMPARE(errors.size(), 1);
   QVERIFY2(errors[0].contains(QString::fromStdString(bad)), qPrintable(errors[0]));
@@ -277,7 +273,7 @@ void TestExchange::badArchiveIsShownAndChangesNothing() {
   QVERIFY(filesIn(w.form.paths.databases) == filesBefore);
 
   // A cancelled open dialog does nothing at all.
-  importArchiveHook = [] { return QString(); };
+  Dialogs::setStandingFileName([] { return QString(); });
   w.form.btnImport->click();
   QCOMPARE(errors.size(), 1);
   QCOMPARE(w.form.catalogue.size(), 1);
@@ -287,17 +283,17 @@ void TestExchange::bothButtonsWaitForARunningSearch() {
   Window w;
   QStringList seen;
   QString notice;
-  TMainForm::modalHook = [&](QDialog* d) {
+  Dialogs::setStandingAnswer([&](QDialog* d) {
     seen << d->objectName();
     if (auto* label = d->findChild<QLabel*>(QStringLiteral("lbl1")))
       notice = label->text();
     return 1;
-  };
+  });
   int asked = 0;
-  importArchiveHook = [&] {
+  Dialogs::setStandingFileName([&] {
     ++asked;
     return QString();
-  };
+  });
   w.form.runState.SearchRunning = true;
   w.form.btnExport->click();
   w.form.btnImport->click();

@@ -16,7 +16,7 @@
 #include "support/TempDir.h"
 #include "ui/BusyIndicator.h"
 #include "ui/MainForm.h"
-#include "ui/Messages.h"
+#include "ui/Dialogs.h"
 #include "ui/UiText.h"
 
 using namespace mrv;
@@ -75,8 +75,8 @@ QString storedItems(const AppPaths& paths, TextView realName) {
 class TestIndexRun : public QObject {
   Q_OBJECT
 private slots:
-  void init() { TMainForm::modalHook = [](QDialog*) { return 0; }; }
-  void cleanup() { TMainForm::modalHook = nullptr; }
+  void init() { Dialogs::setStandingAnswer([](QDialog*) { return 0; }); }
+  void cleanup() { Dialogs::resetAnswers(); }
 
   void indexesATreeFromTheButton();
   void secondPressStopsWithAConsistentPartialIndex();
@@ -100,12 +100,12 @@ void TestIndexRun::indexesATreeFromTheButton() {
   w.form.NextGrid3->selectRow(0);
   QStringList seen;
   QString notice;
-  TMainForm::modalHook = [&](QDialog* d) {
+  Dialogs::setStandingAnswer([&](QDialog* d) {
     seen << d->objectName();
     if (auto* label = d->findChild<QLabel*>(QStringLiteral("lbl1")))
       notice = label->text();
     return 1;
-  };
+  });
   w.form.btnEdit->click();
   QCOMPARE(seen, QStringList{QStringLiteral("StopIndexForm")});
   QCOMPARE(notice, QStringLiteral("Stop Index, Please"));
@@ -184,11 +184,11 @@ void TestIndexRun::writeFailureIsShownAndEndsTheRun() {
   // A folder where the entry list must go: the file cannot be written.
   test::makeDirs(entryListPath(w.form.paths, realName) + "/");
   QStringList errors;
-  errorMessageHook = [&errors](const QString& m) { errors << m; };
+  Dialogs::recordMessages([&errors](const QString& m) { errors << m; });
   QSignalSpy finished(w.form.indexRun, &IndexRun::finished);
   w.form.btnIndex->click();
   QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
-  errorMessageHook = nullptr;
+  Dialogs::recordMessages(nullptr);
   QCOMPARE(errors.size(), 1);
   QVERIFY2(errors[0].contains(QStringLiteral(".dbt")), qPrintable(errors[0]));
   QVERIFY(!w.form.runState.IndexRunning && !w.form.runState.IndexWriting);

@@ -24,7 +24,7 @@
 #include "search/SearchTab.h"
 #include "ui/CollapsibleSplitter.h"
 #include "ui/MainForm.h"
-#include "ui/Messages.h"
+#include "ui/Dialogs.h"
 #include "ui/SingleInstance.h"
 #include "ui/TrayIcon.h"
 #include "ui/UiText.h"
@@ -62,11 +62,10 @@ bool indexAll(TMainForm& form) {
 class TestLifecycle : public QObject {
   Q_OBJECT
 private slots:
-  void init() { TMainForm::modalHook = [](QDialog*) { return 0; }; }
+  void init() { Dialogs::setStandingAnswer([](QDialog*) { return 0; }); }
   void cleanup() {
-    TMainForm::modalHook = nullptr;
+    Dialogs::resetAnswers();
     fixedDriveRootsHook = nullptr;
-    errorMessageHook = nullptr;
   }
 
   void closeRemovesUnpackedFilesAndRestartUnpacks();
@@ -170,7 +169,7 @@ void TestLifecycle::settingsConversionErrorIsReported() {
   test::makeDirs(home / "ini/");
   QVERIFY(writeTextLines(home / "ini/MRV.INI", ini).ok());
   QStringList errors;
-  errorMessageHook = [&errors](const QString& m) { errors << m; };
+  Dialogs::recordMessages([&errors](const QString& m) { errors << m; });
   TMainForm form(AppPaths::forFolder(home.path()));
   form.startUp();
   QCOMPARE(errors.size(), 1);
@@ -184,11 +183,11 @@ void TestLifecycle::firstRunOffersAndIndexesTheDisks() {
   makeTree(disk.path(), 2);
   fixedDriveRootsHook = [&disk] { return QStringList{QString::fromStdString(disk.path())}; };
   QStringList seen;
-  TMainForm::modalHook = [&seen](QDialog* d) {
+  Dialogs::setStandingAnswer([&seen](QDialog* d) {
     seen << d->objectName();
     d->findChild<QPushButton*>(QStringLiteral("btn1"))->click();  // "Yes"
     return d->result();
-  };
+  });
   TMainForm form(AppPaths::forFolder(home.path()));
   form.startUp();
   QSignalSpy finished(form.indexRun, &IndexRun::finished);
@@ -213,11 +212,11 @@ void TestLifecycle::firstRunOffersAndIndexesTheDisks() {
 void TestLifecycle::declinedOfferReturnsAtTheNextShow() {
   test::TempDir home;
   int offers = 0;
-  TMainForm::modalHook = [&offers](QDialog* d) {
+  Dialogs::setStandingAnswer([&offers](QDialog* d) {
     ++offers;
     d->findChild<QPushButton*>(QStringLiteral("btn2"))->click();  // "No"
     return d->result();
-  };
+  });
   TMainForm form(AppPaths::forFolder(home.path()));
   form.startUp();
   form.show();

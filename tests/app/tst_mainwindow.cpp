@@ -10,8 +10,10 @@
 #include "settings/InterfaceTexts.h"
 #include "support/TempDir.h"
 #include "ui/CollapsibleSplitter.h"
+#include "ui/Dialogs.h"
 #include "ui/MainForm.h"
 
+using mrv::Dialogs;
 using mrv::TMainForm;
 using mrv::operator""_text;
 
@@ -27,7 +29,7 @@ struct Window {
 class TestMainWindow : public QObject {
   Q_OBJECT
 private slots:
-  void initTestCase() { TMainForm::modalHook = [](QDialog*) { return 0; }; }
+  void initTestCase() { Dialogs::setStandingAnswer([](QDialog*) { return 0; }); }
   void startsWithBothTabs();
   void resultButtonsShareTheRow();
   void previewNeverWiderThanTheRightPart();
@@ -127,10 +129,10 @@ void TestMainWindow::helpWindowShowsTheExamplesInTheCurrentLanguage() {
   Window w;
   TMainForm& form = w.form;
   QDialog* shown = nullptr;
-  TMainForm::modalHook = [&](QDialog* d) {
+  Dialogs::setStandingAnswer([&](QDialog* d) {
     shown = d;
     return 0;
-  };
+  });
   auto* help = form.findChild<QToolButton*>(QStringLiteral("TntLabel2"));
   QVERIFY(help && help->isEnabled());
   help->click();
@@ -174,7 +176,7 @@ void TestMainWindow::helpWindowShowsTheExamplesInTheCurrentLanguage() {
   QVERIFY(shown);
   QCOMPARE(text(files, 1, 2), QStringLiteral("Alle Dateien und Ordner"));
   QCOMPARE(pages->tabText(1), QStringLiteral("Inhalt suchen"));
-  TMainForm::modalHook = [](QDialog*) { return 0; };
+  Dialogs::setStandingAnswer([](QDialog*) { return 0; });
 }
 
 void TestMainWindow::hintsFollowTheMouseIntoTheInformationLines() {

@@ -161,9 +161,9 @@ void TestPreview::thumbnailsForTheSelection() {
   QTRY_COMPARE(w.preview->EasyThum->item(2)->icon().availableSizes().value(0), QSize(200, 150));
   // Enter or a double-click opens the item's file.
   QList<QUrl> opened;
-  ResultList::openHook = [&](const QUrl& url) { opened.append(url); };
+  Dialogs::recordUrls([&](const QUrl& url) { opened.append(url); });
   emit w.preview->EasyThum->itemActivated(w.preview->EasyThum->item(1));
-  ResultList::openHook = nullptr;
+  Dialogs::recordUrls(nullptr);
   QCOMPARE(opened, (QList<QUrl>{QUrl::fromLocalFile(QString::fromStdString(w.dir + "notes.txt"))}));
 
   // Selected thumbnails drag out as file addresses; their menu copies paths.
@@ -182,9 +182,8 @@ void TestPreview::aCollapsedPanelAndADeleteLetGo() {
   PreviewWindow w;
   w.select("pic.png");
   QVERIFY(w.preview->showingImage());
-  TMainForm::modalHook = [](QDialog*) { return int(QDialog::Accepted); };
+  Dialogs::setNextAnswer([](QDialog*) { return int(QDialog::Accepted); });
   w.form.btnDeleteFiles->click();
-  test::answerModalDialogsNo();
   QVERIFY(w.preview->shownPath().isEmpty());
   QVERIFY(!fileExists(w.dir + "pic.png"));
   w.form.jvntscpspltrSpliterPreview->setCollapsed(true);

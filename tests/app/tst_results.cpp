@@ -226,7 +226,7 @@ void TestResults::clipboardAndExportFile() {
   QCOMPARE(QApplication::clipboard()->text(), line1 + line2);
 
   const std::string path = w.home / "out.CSV";
-  ResultList::nextSaveFileName = QString::fromStdString(path);
+  Dialogs::setNextFileName(QString::fromStdString(path));
   list.btnExportFilesClick();
   QCOMPARE(w.form.searchTab->panel()->LastFocusCode, 46);
   const QString header = QStringLiteral("#\tName\tFolder\tExtension\tSize \tDate\tDatabase\r\n");
@@ -238,10 +238,10 @@ void TestResults::clipboardAndExportFile() {
   QCOMPARE(QByteArray::fromStdString(test::readFile(path)), bytes);
 
   // A name without extension gets ".csv"; the dialog cancelled writes nothing.
-  ResultList::nextSaveFileName = QString::fromStdString(w.home / "plain");
+  Dialogs::setNextFileName(QString::fromStdString(w.home / "plain"));
   list.btnExportFilesClick();
   QVERIFY(fileExists(w.home / "plain.csv"));
-  ResultList::nextSaveFileName = QString();
+  Dialogs::setNextFileName(QString());
   list.btnExportFilesClick();
 }
 
@@ -252,11 +252,11 @@ void TestResults::exportErrorNamesTheFile() {
   searchAll(w);
   list.btnSelectAllClick();
   QString message;
-  ResultList::messageHook = [&](const QString& text) { message = text; };
+  Dialogs::recordMessages([&](const QString& text) { message = text; });
   const std::string target = w.home / "no-such-folder/list.csv";
-  ResultList::nextSaveFileName = QString::fromStdString(target);
+  Dialogs::setNextFileName(QString::fromStdString(target));
   list.btnExportFilesClick();
-  ResultList::messageHook = nullptr;
+  Dialogs::recordMessages(nullptr);
   QVERIFY2(message.startsWith(QStringLiteral("Cannot create file \"") + QString::fromStdString(target) +
                               QStringLiteral("\". ")),
            qPrintable(message));
@@ -296,7 +296,7 @@ void TestResults::dragCarriesFileUrls() {
                 {{.folder = 0, .name = "one.txt", .size = 1}, {.folder = 0, .name = "two words.txt", .size = 1}});
   searchAll(w);
   QList<QUrl> opened;
-  ResultList::openHook = [&](const QUrl& url) { opened.append(url); };
+  Dialogs::recordUrls([&](const QUrl& url) { opened.append(url); });
   list.nxtgrdResult->setFocus();
   QTest::keyClick(list.nxtgrdResult, Qt::Key_Return);  // nothing selected: nothing opens
   QVERIFY(opened.isEmpty());
@@ -308,7 +308,7 @@ void TestResults::dragCarriesFileUrls() {
   list.nxtgrdResult->setCurrentIndex(list.model()->index(1, 2));
   selectRows(list.nxtgrdResult, {1});
   QTest::keyClick(list.nxtgrdResult, Qt::Key_Return);
-  ResultList::openHook = nullptr;
+  Dialogs::recordUrls(nullptr);
   QCOMPARE(opened, (QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/d/two words.txt"))}));
 }
 
@@ -345,10 +345,10 @@ void TestResults::rowMenuActsOnTheSelection() {
   QVERIFY(copied->data(QStringLiteral("x-special/gnome-copied-files")).startsWith("copy\n"));
 
   QList<QUrl> opened;
-  ResultList::openHook = [&](const QUrl& url) { opened.append(url); };
+  Dialogs::recordUrls([&](const QUrl& url) { opened.append(url); });
   action("actOpen")->trigger();
   action("actOpenFolder")->trigger();
-  ResultList::openHook = nullptr;
+  Dialogs::recordUrls(nullptr);
   QCOMPARE(opened, (QList<QUrl>{QUrl::fromLocalFile(dropped), QUrl::fromLocalFile(kept),
                                 QUrl::fromLocalFile(QString::fromStdString(dir))}));
 
@@ -381,19 +381,19 @@ void TestResults::buttonRowOpensCopiesMovesAndDeletes() {
 
   // "Open": the containing folder, once per selected row.
   QList<QUrl> opened;
-  ResultList::openHook = [&](const QUrl& url) { opened.append(url); };
+  Dialogs::recordUrls([&](const QUrl& url) { opened.append(url); });
   w.form.btnOpenFolder->click();
-  ResultList::openHook = nullptr;
+  Dialogs::recordUrls(nullptr);
   const QUrl folderUrl = QUrl::fromLocalFile(QString::fromStdString(dir));
   QCOMPARE(opened, (QList<QUrl>{folderUrl, folderUrl}));
 
   // "Copy": a cancelled choice does nothing; a folder row copies its tree.
-  ResultList::nextFolderChoice = QString();
+  Dialogs::setNextFolder(QString());
   w.form.btnCopyFiles->click();
   const std::string copies = w.home / "copies/", moved = w.home / "moved/";
   test::makeDirs(copies);
   test::makeDirs(moved);
-  ResultList::nextFolderChoice = QString::fromStdString(copies);
+  Dialogs::setNextFolder(QString::fromStdString(copies));
   w.form.btnCopyFiles->click();
   QCOMPARE(test::readFile(copies + "a.txt"), std::string("file"));
   QCOMPARE(test::readFile(copies + "sub/inner.txt"), std::string("inner"));
@@ -401,17 +401,17 @@ void TestResults::buttonRowOpensCopiesMovesAndDeletes() {
 
   // "Delete" asks first, with the button's caption; declining keeps all.
   QDialog* asked = nullptr;
-  TMainForm::modalHook = [&](QDialog* d) {
+  Dialogs::setStandingAnswer([&](QDialog* d) {
     asked = d;
     return int(QDialog::Rejected);
-  };
+  });
   w.form.btnDeleteFiles->click();
   QVERIFY(asked && asked->objectName() == QLatin1String("TDeleteFilesForm"));
   QCOMPARE(asked->windowTitle(), w.form.btnDeleteFiles->text());
   QVERIFY(fileExists(dir + "a.txt") && fileExists(dir + "sub/inner.txt"));
 
   // "Move": the sources go; the rows stay listed.
-  ResultList::nextFolderChoice = QString::fromStdString(moved);
+  Dialogs::setNextFolder(QString::fromStdString(moved));
   w.form.btnMoveFiles->click();
   QVERIFY(!fileExists(dir + "a.txt") && !fileExists(dir + "sub/inner.txt"));
   QCOMPARE(test::readFile(moved + "sub/inner.txt"), std::string("inner"));
@@ -419,11 +419,10 @@ void TestResults::buttonRowOpensCopiesMovesAndDeletes() {
 
   // Deleting rows whose files are gone names them instead of keeping quiet.
   QStringList messages;
-  ResultList::messageHook = [&](const QString& m) { messages.append(m); };
-  TMainForm::modalHook = [](QDialog*) { return int(QDialog::Accepted); };
+  Dialogs::recordMessages([&](const QString& m) { messages.append(m); });
+  Dialogs::setNextAnswer([](QDialog*) { return int(QDialog::Accepted); });
   w.form.btnDeleteFiles->click();
-  ResultList::messageHook = nullptr;
-  test::answerModalDialogsNo();
+  Dialogs::recordMessages(nullptr);
   QCOMPARE(messages.size(), 1);
   QVERIFY2(messages[0].startsWith(QStringLiteral("2 of the selected")) && messages[0].contains("a.txt"),
            qPrintable(messages[0]));
@@ -466,7 +465,7 @@ void TestResults::languageChangeReachesMenusAndExport() {
 
   // The export writes the header captions of the language in use.
   list.btnSelectAllClick();
-  ResultList::nextSaveFileName = QString::fromStdString(w.home / "list.csv");
+  Dialogs::setNextFileName(QString::fromStdString(w.home / "list.csv"));
   list.btnExportFilesClick();
   interfaceTexts().resetToBuiltIn();
   const std::string bytes = test::readFile(w.home / "list.csv");
@@ -535,11 +534,11 @@ void TestResults::openingManyRowsAsksFirst() {
   int opened = 0;
   int asked = 0;
   int answer = QMessageBox::No;
-  ResultList::openHook = [&](const QUrl&) { ++opened; };
-  TMainForm::modalHook = [&](QDialog*) {
+  Dialogs::recordUrls([&](const QUrl&) { ++opened; });
+  Dialogs::setStandingAnswer([&](QDialog*) {
     ++asked;
     return answer;
-  };
+  });
   struct Case {
     int rows;
     int answer;
@@ -558,7 +557,7 @@ void TestResults::openingManyRowsAsksFirst() {
     QCOMPARE(asked, c.asked);
     QCOMPARE(opened, c.opened);
   }
-  ResultList::openHook = nullptr;
+  Dialogs::recordUrls(nullptr);
   test::answerModalDialogsNo();
 }
 

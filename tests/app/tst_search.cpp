@@ -19,7 +19,7 @@
 #include "search/SearchRequest.h"
 #include "search/TSearchPanel.h"
 #include "tst_searchFixture.h"
-#include "ui/Messages.h"
+#include "ui/Dialogs.h"
 
 using namespace mrv;
 using mrv::test::IndexedFile;
@@ -409,7 +409,7 @@ void TestSearch::chooserChecksMenuAndRestart() {
   test::TempDir home;
   // The databases have no packed index files to unpack; that notice is not
   // what this test is about.
-  errorMessageHook = [](const QString&) {};
+  Dialogs::recordMessages([](const QString&) {});
   const auto titles = [](const std::vector<SearchDatabase>& dbs) {
     QStringList out;
     for (const SearchDatabase& db : dbs)
@@ -467,7 +467,7 @@ void TestSearch::chooserChecksMenuAndRestart() {
   // The chooser sorted by title: the checked rows are searched in the order shown.
   form.nxtgrdSelectDBSearch->sortByColumn(ChooserTableModel::ColDatabase, Qt::DescendingOrder);
   QCOMPARE(titles(form.searchTab->takeRequest().Databases), (QStringList{"Three", "One"}));
-  errorMessageHook = nullptr;
+  Dialogs::recordMessages(nullptr);
 }
 
 void TestSearch::contentSearchDeliversRowByRow() {

@@ -12,6 +12,7 @@
 #include "indexing/IndexEntry.h"
 #include "search/SearchTab.h"
 #include "support/TempDir.h"
+#include "ui/Dialogs.h"
 #include "ui/MainForm.h"
 
 namespace mrv::test {
@@ -62,6 +63,6 @@ struct SearchWindow {
   }
 };
 
-inline void answerModalDialogsNo() { TMainForm::modalHook = [](QDialog*) { return 0; }; }
+inline void answerModalDialogsNo() { Dialogs::setStandingAnswer([](QDialog*) { return 0; }); }
 
 }  // namespace mrv::test

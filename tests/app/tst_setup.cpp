@@ -19,6 +19,7 @@
 #include "settings/InterfaceTexts.h"
 #include "settings/SetupForm.h"
 #include "support/TempDir.h"
+#include "ui/Dialogs.h"
 #include "ui/MainForm.h"
 
 using namespace mrv;
@@ -39,12 +40,12 @@ struct Window {
   }
   // Opens the setup dialog and runs `steps` while it is open.
   void setup(const std::function<void(TSetupForm&)>& steps) {
-    TMainForm::modalHook = [&](QDialog* d) {
+    Dialogs::setStandingAnswer([&](QDialog* d) {
       steps(*static_cast<TSetupForm*>(d));
       return d->result();
-    };
+    });
     form.TntLabel1->click();
-    TMainForm::modalHook = [](QDialog*) { return 0; };
+    Dialogs::setStandingAnswer([](QDialog*) { return 0; });
   }
 };
 
@@ -53,7 +54,7 @@ struct Window {
 class TestSetup : public QObject {
   Q_OBJECT
 private slots:
-  void initTestCase() { TMainForm::modalHook = [](QDialog*) { return 0; }; }
+  void initTestCase() { Dialogs::setStandingAnswer([](QDialog*) { return 0; }); }
   void cleanup() { interfaceTexts().resetToBuiltIn(); }
   void languageAppliesAtOnceAndCancelGoesBack();
   void sizeAndOptionsCloseBoxOkAndCancel();
