@@ -19,16 +19,15 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QStackedWidget>
-#include <QStringDecoder>
 #include <QTableView>
 #include <QTextDocument>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <unicode/ucnv.h>
 
 #include <functional>
 #include <string>
 
+#include "results/PreviewText.h"
 #include "results/ResultList.h"
 #include "results/ResultTableModel.h"
 #include "search/SearchTab.h"
@@ -60,40 +59,12 @@ QByteArray head(const QString& path, qint64 bytes) {
   return f.read(bytes);
 }
 
-QString hexLines(const QByteArray& bytes) {
-  QString out;
-  out.reserve(static_cast<qsizetype>(bytes.size() * 4 + bytes.size() / 16 * 12));
-  for (qsizetype at = 0; at < bytes.size(); at += 16) {
-    out += QStringLiteral("%1  ").arg(at, 8, 16, QLatin1Char('0'));
-    QString ascii;
-    for (qsizetype i = at; i < at + 16; ++i) {
-      if (i < bytes.size()) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        out += QStringLiteral("%1 ").arg(b, 2, 16, QLatin1Char('0'));
-        ascii += (b >= 32 && b < 127) ? QChar(b) : QChar(u'.');
-      } else {
-        out += QStringLiteral("   ");
-      }
-    }
-    out += u' ' + ascii + u'\n';
-  }
-  return out;
-}
+std::string_view view(const QByteArray& bytes) { return {bytes.constData(), static_cast<size_t>(bytes.size())}; }
 
-QString binaryText(const QByteArray& bytes) {
-  QString out;
-  out.reserve(bytes.size() + bytes.size() / 80);
-  for (qsizetype i = 0; i < bytes.size(); ++i) {
-    const auto b = static_cast<unsigned char>(bytes[i]);
-    out += (b >= 32 && b < 127) ? QChar(b) : QChar(u'.');
-    if (i % 80 == 79)
-      out += u'\n';
-  }
-  return out;
-}
-
-bool hasUtf16Mark(const QByteArray& bytes) {
-  return bytes.size() >= 2 && ((bytes[0] == '\xFF' && bytes[1] == '\xFE') || (bytes[0] == '\xFE' && bytes[1] == '\xFF'));
+// The text as it stands: QString::fromUtf16 would take a leading U+FFFE for
+// a swapped byte-order mark and turn every character around.
+QString shownText(const Text& text) {
+  return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
 }
 
 // A picture centred on a canvas of exactly the thumbnail size.
@@ -104,33 +75,6 @@ QIcon onCanvas(const QImage& picture, int width, int height, const QColor& backg
   p.drawImage((width - picture.width()) / 2, (height - picture.height()) / 2, picture);
   p.end();
   return QIcon(QPixmap::fromImage(canvas));
-}
-
-// Text in one of the encodings of the "Encoding" menu. "ANSI", the
-// system's own encoding, is UTF-8 here; the others are single-byte code
-// pages that ICU converts.
-QString decodeText(const QByteArray& bytes, PreviewPanel::Encoding encoding) {
-  const char* name = nullptr;
-  switch (encoding) {
-    case PreviewPanel::Encoding::Ansi: return QString::fromUtf8(bytes);
-    case PreviewPanel::Encoding::Oem: name = "ibm-437"; break;
-    case PreviewPanel::Encoding::Ebcdic: name = "ibm-037"; break;
-    case PreviewPanel::Encoding::Koi8: name = "KOI8-R"; break;
-    case PreviewPanel::Encoding::Iso: name = "ISO-8859-1"; break;
-    case PreviewPanel::Encoding::Mac: name = "macintosh"; break;
-  }
-  UErrorCode status = U_ZERO_ERROR;
-  UConverter* converter = ucnv_open(name, &status);
-  if (U_FAILURE(status))
-    return QString::fromLatin1(bytes);
-  // One UTF-16 unit per byte at most for these code pages.
-  std::u16string out(static_cast<size_t>(bytes.size()) + 1, u'\0');
-  const int32_t n = ucnv_toUChars(converter, reinterpret_cast<UChar*>(out.data()), static_cast<int32_t>(out.size()),
-                                  bytes.constData(), static_cast<int32_t>(bytes.size()), &status);
-  ucnv_close(converter);
-  if (U_FAILURE(status))
-    return QString::fromLatin1(bytes);
-  return QString::fromUtf16(out.data(), n);
 }
 
 // The thumbnail view drags its selected items out as file addresses, as
@@ -275,17 +219,17 @@ void PreviewPanel::buildOptionMenus() {
   const struct {
     const char* name;
     const char* caption;
-    Encoding encoding;
-  } choices[] = {{"actAnsi", "ANSI", Encoding::Ansi}, {"actOem", "OEM", Encoding::Oem},
-                 {"actEbcdic", "EBCDIC", Encoding::Ebcdic}, {"actKoi8", "KOI8", Encoding::Koi8},
-                 {"actIso", "ISO", Encoding::Iso}, {"actMac", "Mac", Encoding::Mac}};
+    TextEncoding encoding;
+  } choices[] = {{"actAnsi", "ANSI", TextEncoding::Ansi},       {"actOem", "OEM", TextEncoding::Oem},
+                 {"actEbcdic", "EBCDIC", TextEncoding::Ebcdic}, {"actKoi8", "KOI8", TextEncoding::Koi8},
+                 {"actIso", "ISO", TextEncoding::Iso},          {"actMac", "Mac", TextEncoding::Mac}};
   for (const auto& c : choices) {
     QAction* a = encodings->addAction(QString::fromUtf8(c.caption));
     a->setObjectName(QLatin1String(c.name));
     a->setCheckable(true);
-    a->setChecked(c.encoding == Encoding::Ansi);
+    a->setChecked(c.encoding == TextEncoding::Ansi);
     encodingGroup->addAction(a);
-    const Encoding encoding = c.encoding;
+    const TextEncoding encoding = c.encoding;
     connect(a, &QAction::triggered, this, [this, encoding] {
       encoding_ = encoding;
       // A text on show is read again in the new encoding.
@@ -417,15 +361,15 @@ void PreviewPanel::showFile(const QString& path) {
   shownPath_ = path;
   Mode shownAs = mode_;
   if (mode_ == Mode::Auto) {
-    const QByteArray start = head(path, 8192);
-    if (QImageReader(path).canRead())
+    if (QImageReader(path).canRead()) {
       shownAs = Mode::Image;
-    else if (hasUtf16Mark(start))
-      shownAs = Mode::Unicode;
-    else if (start.contains('\0'))
-      shownAs = Mode::Hex;
-    else
-      shownAs = Mode::Text;
+    } else {
+      switch (previewKindOf(view(head(path, 8192)))) {
+        case PreviewKind::Utf16: shownAs = Mode::Unicode; break;
+        case PreviewKind::Bytes: shownAs = Mode::Hex; break;
+        case PreviewKind::Text: shownAs = Mode::Text; break;
+      }
+    }
   }
   if (shownAs == Mode::Image) {
     QImageReader reader(path);
@@ -444,31 +388,15 @@ void PreviewPanel::showFile(const QString& path) {
     }
     shownAs = Mode::Hex;  // not a picture after all: show its bytes
   }
-  QString text;
+  Text text;
   switch (shownAs) {
-    case Mode::Hex:
-      text = hexLines(head(path, kMaxHexBytes));
-      break;
-    case Mode::Binary:
-      text = binaryText(head(path, kMaxTextBytes));
-      break;
-    case Mode::Unicode: {
-      const QByteArray bytes = head(path, kMaxTextBytes);
-      QStringDecoder decode(bytes.startsWith("\xFE\xFF") ? QStringDecoder::Utf16BE : QStringDecoder::Utf16LE,
-                            QStringDecoder::Flag::Stateless);
-      text = decode(bytes);
-      if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-      break;
-    }
-    case Mode::Text:
-      text = decodeText(head(path, kMaxTextBytes), encoding_);
-      break;
-    default:
-      text = QString::fromUtf8(head(path, kMaxTextBytes));
-      break;
+    case Mode::Hex: text = hexLines(view(head(path, kMaxHexBytes))); break;
+    case Mode::Binary: text = byteText(view(head(path, kMaxTextBytes))); break;
+    case Mode::Unicode: text = utf16Text(view(head(path, kMaxTextBytes))); break;
+    case Mode::Text: text = decodeText(view(head(path, kMaxTextBytes)), encoding_); break;
+    default: text = decodeText(view(head(path, kMaxTextBytes)), TextEncoding::Ansi); break;
   }
-  textView->setPlainText(text);
+  textView->setPlainText(shownText(text));
   atvwrViewer->setCurrentWidget(textView);
   tntpnl18->show();
   if (!CbbSearchUpDown->currentText().isEmpty())

@@ -16,6 +16,8 @@
 #include <QSet>
 #include <QString>
 
+#include "results/PreviewText.h"
+
 class QAction;
 class QActionGroup;
 class QComboBox;
@@ -39,8 +41,6 @@ class PreviewPanel : public QObject {
   Q_OBJECT
 public:
   enum class Mode { Auto, Text, Binary, Hex, Image, Unicode, Utf8, Thumbnails };
-  // Of the Text mode; ANSI is the system's encoding, UTF-8 here.
-  enum class Encoding { Ansi, Oem, Ebcdic, Koi8, Iso, Mac };
 
   PreviewPanel(TMainForm& form, ResultList& results, QObject* parent = nullptr);
 
@@ -101,7 +101,7 @@ private:
   TMainForm& form_;
   ResultList& results_;
   Mode mode_ = Mode::Auto;
-  Encoding encoding_ = Encoding::Ansi;
+  TextEncoding encoding_ = TextEncoding::Ansi;  // of the Text mode
   QActionGroup* modes_ = nullptr;
   QString shownPath_;
   bool showingImage_ = false;
