@@ -36,10 +36,6 @@ namespace mrv {
 
 namespace {
 
-// Focus codes of the Search tab that belong to the result list.
-constexpr int kFocusResultGrid = 30;
-constexpr int kFocusExport = 46;
-
 // Default widths of the columns 0..7 (-1: the grid's default).
 constexpr int kColumnWidths[] = {16, 22, 120, 95, -1, 60, 60, 120};
 constexpr int kFillerWidth = 8;
@@ -319,7 +315,7 @@ void ResultList::showError(const QString& text) { Dialogs::showError(nxtgrdResul
 
 void ResultList::btnExportFilesClick() {
   if (recordFocus)
-    recordFocus(kFocusExport);
+    recordFocus(FocusCode::Export);
   const std::vector<int> rows = selectedRows();
   if (rows.empty())
     return;
@@ -556,7 +552,7 @@ bool ResultList::eventFilter(QObject* watched, QEvent* event) {
   }
   if (watched == gridViewport_ && event->type() == QEvent::MouseButtonPress) {
     if (recordFocus)
-      recordFocus(kFocusResultGrid);
+      recordFocus(FocusCode::ResultGrid);
     return false;
   }
   if (watched == nxtgrdResult && event->type() == QEvent::KeyPress) {

@@ -10,6 +10,7 @@
 #include "core/DateTime.h"
 #include "core/Text.h"
 #include "results/FileOperations.h"
+#include "search/FocusCode.h"
 #include "settings/InterfaceTexts.h"
 
 class QAction;
@@ -63,9 +64,9 @@ public:
   // language change).
   void retranslate();
 
-  // Lets the Search tab record the grid (30) and the export (46) as the
-  // control used last.
-  std::function<void(int)> recordFocus;
+  // Lets the Search tab record the grid and the export as the control used
+  // last.
+  std::function<void(FocusCode)> recordFocus;
   // Called before the selected entries are moved or deleted on the disk.
   std::function<void(const std::vector<FileOpItem>&)> beforeFilesChange;
 

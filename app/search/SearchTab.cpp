@@ -38,10 +38,6 @@ namespace mrv {
 
 namespace {
 
-constexpr int kFocusChooser = 20;
-constexpr int kFocusResultGrid = 30;
-constexpr int kFocusCatalogue = 100;
-
 SearchTexts currentSearchTexts() {
   SearchTexts t;
   t.Found = uiText(texts::SearchFoundWord);
@@ -85,7 +81,7 @@ SearchTab::SearchTab(TMainForm& form)
   connect(panel_, &TSearchPanel::searchClicked, this, &SearchTab::startOrStop);
 
   results_ = new ResultList(form, this);
-  results_->recordFocus = [this](int code) { panel_->LastFocusCode = code; };
+  results_->recordFocus = [this](FocusCode code) { panel_->LastFocusCode = code; };
   connect(results_->model(), &ResultTableModel::batchAppended, this, &SearchTab::showBatchCount);
   preview_ = new PreviewPanel(form, *results_, this);
   QItemSelectionModel* selection = results_->nxtgrdResult->selectionModel();
@@ -101,7 +97,7 @@ SearchTab::SearchTab(TMainForm& form)
 
   buildChooser();
   form.NextGrid3->viewport()->installEventFilter(
-      new ClickRecorder(this, [this] { panel_->LastFocusCode = kFocusCatalogue; }));
+      new ClickRecorder(this, [this] { panel_->LastFocusCode = FocusCode::Catalogue; }));
   connect(form.TntPageControl1, &QTabWidget::currentChanged, this, [this] {
     if (form_.TntPageControl1->currentWidget() == form_.tntTabSearch)
       focusLastControl();
@@ -135,7 +131,7 @@ void SearchTab::buildChooser() {
     if (index.isValid() && index.column() != ChooserTableModel::ColCheck)
       chooserModel_->toggle(chooserSorted_->mapToSource(index).row());
   });
-  grid->viewport()->installEventFilter(new ClickRecorder(this, [this] { panel_->LastFocusCode = kFocusChooser; }));
+  grid->viewport()->installEventFilter(new ClickRecorder(this, [this] { panel_->LastFocusCode = FocusCode::Chooser; }));
 
   popSelectDB = new QMenu(grid);
   popSelectDB->setObjectName(QStringLiteral("popSelectDB"));
@@ -169,11 +165,9 @@ void SearchTab::buildChooser() {
 SearchTab::~SearchTab() {
   // The worker reports to this object: it must end first. (The window's
   // close stops it earlier, through stopForClose.)
-  if (worker_) {
+  if (worker_)
     form_.runState.SearchStop = true;
-    worker_->wait();
-    worker_.reset();
-  }
+  joinWorker();
 }
 
 std::vector<SearchDatabase> SearchTab::checkedDatabases() const {
@@ -201,6 +195,13 @@ SearchRequest SearchTab::takeRequest() {
 
 bool SearchTab::searchRunning() const { return form_.runState.SearchRunning; }
 
+void SearchTab::joinWorker() {
+  if (!worker_)
+    return;
+  worker_->wait();
+  worker_.reset();
+}
+
 void SearchTab::reapWorker() {
   if (worker_ && worker_->finished())
     worker_.reset();
@@ -210,20 +211,14 @@ void SearchTab::startOrStop() {
   if (form_.runState.SearchRunning) {
     form_.runState.SearchRunning = false;
     form_.runState.SearchStop = true;
-    if (worker_) {
-      worker_->wait();
-      worker_.reset();
-    }
+    joinWorker();
     panel_->setBusy(false);
     return;
   }
   if (form_.catalogue.empty())
     return;
   // A worker that ended by itself is joined before the next one starts.
-  if (worker_) {
-    worker_->wait();
-    worker_.reset();
-  }
+  joinWorker();
   results_->resetForSearch();
   foundPhrases_.clear();
   preview_->closeViewer();
@@ -241,27 +236,21 @@ void SearchTab::startOrStop() {
 void SearchTab::stopForClose() {
   if (form_.runState.SearchRunning)
     panel_->BitBttnSearchClick();
-  if (worker_) {
-    worker_->wait();
-    worker_.reset();
-  }
+  joinWorker();
 }
 
 void SearchTab::waitForSearch() {
-  if (worker_) {
-    worker_->wait();
-    worker_.reset();
-  }
+  joinWorker();
   results_->model()->finishPending();
 }
 
 void SearchTab::focusLastControl() {
-  const int code = panel_->LastFocusCode;
+  const FocusCode code = panel_->LastFocusCode;
   if (panel_->focusControl(code))
     return;
-  if (code == kFocusChooser)
+  if (code == FocusCode::Chooser)
     form_.nxtgrdSelectDBSearch->setFocus(Qt::OtherFocusReason);
-  else if (code == kFocusResultGrid)
+  else if (code == FocusCode::ResultGrid)
     results_->nxtgrdResult->setFocus(Qt::OtherFocusReason);
 }
 

@@ -75,6 +75,10 @@ signals:
 private:
   void buildChooser();
   void showBatchCount();
+  // Waits until the worker has ended and lets it go (its hand-overs are
+  // served meanwhile); nothing without a worker.
+  void joinWorker();
+  // Lets a worker go that has ended by itself.
   void reapWorker();
 
   void searchStarted() override;

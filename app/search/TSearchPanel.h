@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/Text.h"
+#include "search/FocusCode.h"
 
 class QAction;
 class QActionGroup;
@@ -42,8 +43,8 @@ public:
   // panel's). An empty search box is set to "*", empty number boxes to "0".
   SearchRequest takeRequest();
 
-  // The click on BitBttnSearch: records focus code 3 and writes both
-  // histories, then emits searchClicked.
+  // The click on BitBttnSearch: records the search button as the control
+  // used last and writes both histories, then emits searchClicked.
   void BitBttnSearchClick();
   // The content mode items and the photo/music button.
   void SearchTextPopClick();
@@ -55,11 +56,11 @@ public:
   void setBusy(bool busy);
 
   // The control used last on the Search tab, to which the focus returns
-  // when the tab is shown again (0 when the window is created).
-  int LastFocusCode = 0;
+  // when the tab is shown again.
+  FocusCode LastFocusCode = FocusCode::None;
   // Gives the control of a focus code the keyboard focus; false when the
   // code names none of the panel's controls.
-  bool focusControl(int code);
+  bool focusControl(FocusCode code);
 
   // Captions and hints from the interface texts (after a language change).
   void retranslate();

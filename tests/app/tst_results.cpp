@@ -228,7 +228,7 @@ void TestResults::clipboardAndExportFile() {
   const std::string path = w.home / "out.CSV";
   Dialogs::setNextFileName(QString::fromStdString(path));
   list.btnExportFilesClick();
-  QCOMPARE(w.form.searchTab->panel()->LastFocusCode, 46);
+  QCOMPARE(int(w.form.searchTab->panel()->LastFocusCode), 46);
   const QString header = QStringLiteral("#\tName\tFolder\tExtension\tSize \tDate\tDatabase\r\n");
   const QString expected = header + QStringLiteral("1\tdocs\t/d/\tFolder\t0\t") + midnight +
                            QStringLiteral("\tDisk\r\n2\tx,y.txt\t/d/a,b/\t.txt\t1234567\t") + afternoon +

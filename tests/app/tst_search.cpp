@@ -361,12 +361,12 @@ void TestSearch::focusReturnsToTheControlUsedLast() {
   QVERIFY(QTest::qWaitForWindowActive(&w.form));
   panel.BitBttnSearch->click();
   w.form.searchTab->waitForSearch();
-  QCOMPARE(panel.LastFocusCode, 3);
+  QCOMPARE(int(panel.LastFocusCode), 3);
 
   QTableView* grid = w.form.searchTab->results()->nxtgrdResult;
   const QRect firstRow = grid->visualRect(grid->model()->index(0, 2));
   QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, firstRow.center());
-  QCOMPARE(panel.LastFocusCode, 30);
+  QCOMPARE(int(panel.LastFocusCode), 30);
   w.form.TntPageControl1->setCurrentWidget(w.form.tntTabIndex);
   w.form.TntPageControl1->setCurrentWidget(w.form.tntTabSearch);
   QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(grid));
@@ -387,22 +387,22 @@ void TestSearch::focusReturnsToTheControlUsedLast() {
   for (const Case& c : cases) {
     const QByteArray name = c.control->objectName().toLatin1();
     grid->setFocus();
-    panel.LastFocusCode = 0;
+    panel.LastFocusCode = FocusCode::None;
     if (c.click)
       QTest::mouseClick(c.control, Qt::LeftButton, {}, QPoint(5, c.control->height() / 2));
     else
       c.control->setFocus(Qt::TabFocusReason);
-    QVERIFY2(panel.LastFocusCode == c.code, name.constData());
+    QVERIFY2(int(panel.LastFocusCode) == c.code, name.constData());
     w.form.TntPageControl1->setCurrentWidget(w.form.tntTabIndex);
     w.form.TntPageControl1->setCurrentWidget(w.form.tntTabSearch);
     QTRY_VERIFY2(QApplication::focusWidget() == c.control || QApplication::focusWidget()->parentWidget() == c.control,
                  name.constData());
   }
   // The options button records 8, which gives the focus to no control.
-  panel.LastFocusCode = 0;
+  panel.LastFocusCode = FocusCode::None;
   panel.BitBttnContent1->click();
   panel.tntpmnPopupMenuContent->hide();
-  QCOMPARE(panel.LastFocusCode, 8);
+  QCOMPARE(int(panel.LastFocusCode), 8);
 }
 
 void TestSearch::chooserChecksMenuAndRestart() {
@@ -449,7 +449,7 @@ void TestSearch::chooserChecksMenuAndRestart() {
     QCOMPARE(titles(form.searchTab->checkedDatabases()), (QStringList{"One", "Three"}));
     // A click in the chooser records it as the control used last.
     QTest::mouseClick(chooser->viewport(), Qt::LeftButton, {}, {5, 5});
-    QCOMPARE(form.searchTab->panel()->LastFocusCode, 20);
+    QCOMPARE(int(form.searchTab->panel()->LastFocusCode), 20);
 
     QAction* items = form.searchTab->popSelectDB->findChild<QAction*>(QStringLiteral("Items2"));
     QVERIFY(items && items->isChecked());
