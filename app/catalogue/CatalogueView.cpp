@@ -50,9 +50,6 @@ void TMainForm::buildGrids() {
 
   // The chooser's view, its model and its header menu belong to the Search
   // tab; the window holds the engine chooser they show.
-
-  // A double-click on the information line gives the columns readable widths.
-  tntpnlInfoIndex->installEventFilter(this);
 }
 
 QMenu* TMainForm::buildHeaderMenu(QTableView* grid, const char* name, const QList<int>& columns,

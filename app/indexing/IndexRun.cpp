@@ -1,20 +1,14 @@
 #include "indexing/IndexRun.h"
 
-#include <QLabel>
-#include <QToolButton>
-
 #include "indexing/IndexBuilder.h"
-#include "indexing/QtMainThread.h"
-#include "ui/BusyIndicator.h"
-#include "ui/Dialogs.h"
-#include "ui/MainForm.h"
 #include "ui/UiText.h"
 
 namespace mrv {
 
-IndexRun::IndexRun(TMainForm& form) : QObject(&form), form_(form), mainThread_(std::make_unique<QtMainThread>()) {
-  builder_ = std::make_unique<IndexBuilder>(form.runState, *mainThread_, form.paths, form.catalogue, &form.chooser,
-                                            this);
+IndexRun::IndexRun(RunState& state, MainThread& mainThread, const AppPaths& paths, Catalogue& catalogue,
+                   DatabaseChooser* chooser, QObject* parent)
+    : QObject(parent),
+      builder_(std::make_unique<IndexBuilder>(state, mainThread, paths, catalogue, chooser, this)) {
   updateTexts();
 }
 
@@ -34,30 +28,15 @@ void IndexRun::updateTexts() {
   builder_->setTexts(std::move(t));
 }
 
-void IndexRun::setPanelText(IndexPanel panel, const Text& text) {
-  QLabel* label = nullptr;
-  switch (panel) {
-    case IndexPanel::Database: label = form_.tntpnlDatabaseIndex; break;
-    case IndexPanel::Found: label = form_.tntpnlFoundIndex; break;
-    case IndexPanel::Size: label = form_.tntpnlSizeIndex; break;
-    case IndexPanel::Time: label = form_.tntpnlTimeIndex; break;
-  }
-  label->setText(qs(text));
-  emit panelShown(static_cast<int>(panel), label->text());
-}
+void IndexRun::setPanelText(IndexPanel panel, const Text& text) { emit panelShown(static_cast<int>(panel), qs(text)); }
 
-void IndexRun::setBusy(bool busy) {
-  for (BusyIndicator* b : {form_.nxbsyBusyIndex1, form_.nxbsyBusyIndex2})
-    busy ? b->start() : b->stop();
-}
+void IndexRun::setBusy(bool busy) { emit busyChanged(busy); }
 
-void IndexRun::setButtonCaption(const Text& caption) { form_.btnIndex->setText(qs(caption)); }
+void IndexRun::setButtonCaption(const Text& caption) { emit captionChanged(qs(caption)); }
 
 void IndexRun::batchWritten(const IndexBatchInfo& info) { emit batchShown(info.items, info.final); }
 
-void IndexRun::indexFailed(const Status& failure) {
-  Dialogs::showError(&form_, QString::fromStdString(failure.message()));
-}
+void IndexRun::indexFailed(const Status& failure) { emit failed(QString::fromStdString(failure.message())); }
 
 void IndexRun::runFinished() {
   setBusy(false);

@@ -104,8 +104,6 @@ ResultList::ResultList(TMainForm& form, QObject* parent) : QObject(parent), form
   connect(form.btnCopyFiles, &QPushButton::clicked, this, &ResultList::btnCopyFilesClick);
   connect(form.btnMoveFiles, &QPushButton::clicked, this, &ResultList::btnMoveFilesClick);
   connect(form.btnDeleteFiles, &QPushButton::clicked, this, &ResultList::btnDeleteFilesClick);
-  infoLine_ = form.tntpnlPanelInfo;
-  infoLine_->installEventFilter(this);
   form.nxprgrsSearch->setTextVisible(false);
 }
 
@@ -546,10 +544,6 @@ void ResultList::showRowMenu(const QPoint& at) {
 bool ResultList::eventFilter(QObject* watched, QEvent* event) {
   // Compared with the widgets kept at installation: events still come while
   // the window is being destroyed, when its members must not be read.
-  if (watched == infoLine_ && event->type() == QEvent::MouseButtonDblClick) {
-    resetColumnWidths();
-    return false;
-  }
   if (watched == gridViewport_ && event->type() == QEvent::MouseButtonPress) {
     if (recordFocus)
       recordFocus(FocusCode::ResultGrid);

@@ -108,8 +108,7 @@ private:
   ResultTableModel* model_ = nullptr;
   int64_t selectedSizeTotal_ = 0;
   QString lastTargetFolder_;  // where the folder chooser opens next
-  QObject* infoLine_ = nullptr;      // watched widgets, kept for the event filter
-  QObject* gridViewport_ = nullptr;
+  QObject* gridViewport_ = nullptr;  // watched, kept for the event filter
   TDeleteFilesForm* deleteFilesForm_ = nullptr;
   std::vector<QAction*> columnActions_;
   std::vector<std::pair<QAction*, TextId>> menuCaptions_;

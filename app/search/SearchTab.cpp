@@ -29,7 +29,7 @@
 #include "search/SearchRequest.h"
 #include "search/TSearchPanel.h"
 #include "search/ThSearch_FilesDB.h"
-#include "ui/BusyIndicator.h"
+#include "ui/InfoLine.h"
 #include "ui/Dialogs.h"
 #include "ui/MainForm.h"
 #include "ui/UiText.h"
@@ -69,7 +69,7 @@ private:
 }  // namespace
 
 SearchTab::SearchTab(TMainForm& form)
-    : QObject(&form), form_(form), handOver_(form.indexRun->mainThread()) {
+    : QObject(&form), form_(form), handOver_(*form.handOver) {
   panel_ = new TSearchPanel(form.tntpnlSearch);
   if (!form.tntpnlSearch->layout()) {
     auto* layout = new QVBoxLayout(form.tntpnlSearch);
@@ -82,6 +82,7 @@ SearchTab::SearchTab(TMainForm& form)
 
   results_ = new ResultList(form, this);
   results_->recordFocus = [this](FocusCode code) { panel_->LastFocusCode = code; };
+  connect(form.tntpnlPanelInfoSearch, &InfoLine::doubleClicked, results_, &ResultList::resetColumnWidths);
   connect(results_->model(), &ResultTableModel::batchAppended, this, &SearchTab::showBatchCount);
   preview_ = new PreviewPanel(form, *results_, this);
   QItemSelectionModel* selection = results_->nxtgrdResult->selectionModel();
@@ -271,8 +272,8 @@ void SearchTab::retranslate() {
 // Hand-overs of the worker; each runs on the main thread.
 
 void SearchTab::searchStarted() {
-  form_.nxbsyBusySearch1->start();
-  form_.nxbsyBusySearch2->start();
+  form_.tntpnlPanelInfoSearch->setSearchBusy(true);
+  form_.tntpnlPanelInfoIndex->setSearchBusy(true);
 }
 
 void SearchTab::deliverBatch(SearchBatch& batch) {
@@ -324,8 +325,8 @@ void SearchTab::searchFinished(const SearchEnd& end) {
   form_.tntpnlTimeSearch->setText(qs(end.TimeText));
   form_.tntpnlSelectedSearch->setText(qs(end.SelectedText));
   panel_->setBusy(false);
-  form_.nxbsyBusySearch1->stop();
-  form_.nxbsyBusySearch2->stop();
+  form_.tntpnlPanelInfoSearch->setSearchBusy(false);
+  form_.tntpnlPanelInfoIndex->setSearchBusy(false);
   for (const Text& phrase : end.FoundPhrases)
     foundPhrases_.append(qs(phrase));
   preview_->setFindWords(foundPhrases_);

@@ -22,8 +22,10 @@
 #include "catalogue/GridSortModel.h"
 #include "catalogue/NewForm.h"
 #include "catalogue/ProgramLock.h"
+#include "indexing/QtMainThread.h"
 #include "indexing/StopIndexForm.h"
 #include "search/SearchTab.h"
+#include "search/TSearchPanel.h"
 #include "settings/AppSettings.h"
 #include "settings/BootForm.h"
 #include "settings/SetupForm.h"
@@ -31,6 +33,7 @@
 #include "ui/CollapsibleSplitter.h"
 #include "ui/Dialogs.h"
 #include "ui/HelpForm.h"
+#include "ui/InfoLine.h"
 #include "ui/Named.h"
 #include "ui/StatusHints.h"
 #include "ui/TrayIcon.h"
@@ -73,7 +76,10 @@ QTableView* gridView(QWidget* parent, const char* name) {
 }  // namespace
 
 TMainForm::TMainForm(AppPaths programPaths, QWidget* parent)
-    : QWidget(parent), paths(std::move(programPaths)), settings(std::make_unique<AppSettings>()) {
+    : QWidget(parent),
+      paths(std::move(programPaths)),
+      settings(std::make_unique<AppSettings>()),
+      handOver(std::make_unique<QtMainThread>()) {
   setObjectName(QStringLiteral("MainForm"));
   setWindowTitle(QStringLiteral(" Morvane"));
   setMinimumSize(kDesignWidth, kDesignHeight);
@@ -122,15 +128,29 @@ TMainForm::TMainForm(AppPaths programPaths, QWidget* parent)
   FormCreate();
   searchTab = new SearchTab(*this);
   statusHints = new StatusHints(this, tntpnlPanelInfo, tntpnlInfoIndex);
-  tray = new TrayIcon(*this);
+  buildTray();
 }
 
 void TMainForm::SetupClick() {
   if (!SetupForm)
-    SetupForm = new TSetupForm(*this);
+    buildSetupForm();
   SetupForm->retranslate();
-  SetupForm->prepare();
+  SetupForm->prepare(font().family());
   Dialogs::exec(SetupForm);
+}
+
+void TMainForm::buildSetupForm() {
+  SetupForm = new TSetupForm(*settings, paths.lang, this);
+  connect(SetupForm, &TSetupForm::languageChosen, this, [this](const QString& fileName) {
+    LanguageChangedInSetup = true;
+    if (ChangeLanguage(fromQs(fileName)))
+      settings->LanguageFile = fromQs(fileName);
+  });
+  connect(SetupForm, &TSetupForm::fontChosen, this, &TMainForm::applyFonts);
+  connect(SetupForm, &TSetupForm::coloredLinesChosen, this, [this](bool on) { searchTab->setColoredLines(on); });
+  connect(SetupForm, &TSetupForm::originalIconsChosen, this, [this](bool on) { searchTab->setOriginalIcons(on); });
+  connect(SetupForm, &TSetupForm::searchHistoryCleared, this, [this] { searchTab->panel()->clearSearchHistory(); });
+  connect(SetupForm, &TSetupForm::contentHistoryCleared, this, [this] { searchTab->panel()->clearContentHistory(); });
 }
 
 void TMainForm::HelpClick() {
@@ -138,37 +158,6 @@ void TMainForm::HelpClick() {
     HelpForm = new THelpForm(this);
   HelpForm->retranslate();  // the language may have changed since it was last shown
   Dialogs::exec(HelpForm);
-}
-
-QWidget* TMainForm::buildInfoLine(QWidget* parent, const QString& name, QLabel*& info, QWidget*& busySearchPanel,
-                                  QWidget*& busyIndexPanel, BusyIndicator*& busySearch,
-                                  BusyIndicator*& busyIndex) {
-  auto* line = new QWidget(parent);
-  line->setObjectName(name);
-  line->setFixedHeight(20);
-  auto* row = new QHBoxLayout(line);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(2);
-  row->addWidget(info);
-  const auto busyPanel = [line, row](QWidget*& panel, BusyIndicator*& busy, const QString& panelName,
-                                     const QString& busyName) {
-    panel = new QWidget(line);
-    panel->setObjectName(panelName);
-    panel->setFixedWidth(45);
-    auto* l = new QHBoxLayout(panel);
-    l->setContentsMargins(0, 0, 0, 0);
-    busy = new BusyIndicator(panel);
-    busy->setObjectName(busyName);
-    l->addWidget(busy);
-    row->addWidget(panel);
-  };
-  const bool searchTab = name == QLatin1String("tntpnlPanelInfoSearch");
-  const QString suffix = searchTab ? QString() : QStringLiteral("2");
-  busyPanel(busySearchPanel, busySearch, QStringLiteral("tntpnlBusySearch") + suffix,
-            QStringLiteral("nxbsyBusySearch") + (searchTab ? QStringLiteral("1") : suffix));
-  busyPanel(busyIndexPanel, busyIndex, QStringLiteral("tntpnlBusyIndex") + suffix,
-            QStringLiteral("nxbsyBusyIndex") + (searchTab ? QStringLiteral("1") : suffix));
-  return line;
 }
 
 void TMainForm::buildSearchTab() {
@@ -293,11 +282,14 @@ void TMainForm::buildSearchTab() {
   });
   page->addWidget(jvntscpspltrSpliterNextGrid, 1);
 
-  tntpnlPanelInfo = named(new QLabel, "tntpnlPanelInfo");
-  tntpnlPanelInfo->setFrameShape(QFrame::StyledPanel);
-  tntpnlPanelInfo->setFrameShadow(QFrame::Sunken);
-  tntpnlPanelInfoSearch = buildInfoLine(tntTabSearch, QStringLiteral("tntpnlPanelInfoSearch"), tntpnlPanelInfo,
-                                        tntpnlBusySearch, tntpnlBusyIndex, nxbsyBusySearch1, nxbsyBusyIndex1);
+  tntpnlPanelInfoSearch = new InfoLine({.line = "tntpnlPanelInfoSearch",
+                                        .text = "tntpnlPanelInfo",
+                                        .searchPanel = "tntpnlBusySearch",
+                                        .indexPanel = "tntpnlBusyIndex",
+                                        .searchBusy = "nxbsyBusySearch1",
+                                        .indexBusy = "nxbsyBusyIndex1"},
+                                       tntTabSearch);
+  tntpnlPanelInfo = tntpnlPanelInfoSearch->text();
   page->addWidget(tntpnlPanelInfoSearch);
   PreviewSize = 1;
 }
@@ -366,11 +358,15 @@ void TMainForm::buildIndexTab() {
   page->addWidget(tntpnlStatusIndex);
   page->addSpacing(4);
 
-  tntpnlInfoIndex = named(new QLabel, "tntpnlInfoIndex");
-  tntpnlInfoIndex->setFrameShape(QFrame::StyledPanel);
-  tntpnlInfoIndex->setFrameShadow(QFrame::Sunken);
-  tntpnlPanelInfoIndex = buildInfoLine(tntTabIndex, QStringLiteral("tntpnlPanelInfoIndex"), tntpnlInfoIndex,
-                                       tntpnlBusySearch2, tntpnlBusyIndex2, nxbsyBusySearch2, nxbsyBusyIndex2);
+  tntpnlPanelInfoIndex = new InfoLine({.line = "tntpnlPanelInfoIndex",
+                                       .text = "tntpnlInfoIndex",
+                                       .searchPanel = "tntpnlBusySearch2",
+                                       .indexPanel = "tntpnlBusyIndex2",
+                                       .searchBusy = "nxbsyBusySearch2",
+                                       .indexBusy = "nxbsyBusyIndex2"},
+                                      tntTabIndex);
+  tntpnlInfoIndex = tntpnlPanelInfoIndex->text();
+  connect(tntpnlPanelInfoIndex, &InfoLine::doubleClicked, this, &TMainForm::resetCatalogueWidths);
   page->addWidget(tntpnlPanelInfoIndex);
 }
 
@@ -424,8 +420,6 @@ void TMainForm::changeLayout() {
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == tntpnlInfoIndex && event->type() == QEvent::MouseButtonDblClick)
-    resetCatalogueWidths();
   if (event->type() == QEvent::Resize) {
     if (watched == tntpnlPanelStatus)
       layoutStatusLine();

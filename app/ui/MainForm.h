@@ -29,6 +29,8 @@ class CatalogueTableModel;
 class CollapsibleSplitter;
 class GridSortModel;
 class IndexRun;
+class InfoLine;
+class QtMainThread;
 class TBootForm;
 class TDeleteForm;
 class TEditForm;
@@ -58,6 +60,9 @@ public:
   std::unique_ptr<AppSettings> settings;
   // Held while the window lives, so `mrv` leaves this catalogue alone.
   std::unique_ptr<ProgramLock> desktopLock;
+  // The hand-over queue of both workers, the index builder's and the
+  // search's: waiting for either serves both.
+  std::unique_ptr<QtMainThread> handOver;
 
   // Window creation: run state, folders, texts, timers.
   void FormCreate();
@@ -93,10 +98,18 @@ public:
   bool refusedWhileRunning();
   // Width reset of the catalogue columns.
   void resetCatalogueWidths();
+  // A panel of the Index tab's status line from the index run.
+  void showIndexPanel(int panel, const QString& text);
   // RealName of the selected catalogue row, empty when none.
   Text selectedRealName() const;
   // Brings the window to the front as a tray click does.
   void bringToFront();
+  // The tray's requests: the window into the tray (false without one), back
+  // from it, a click on the icon, and "Exit", which closes for good.
+  bool hideToTray();
+  void showFromTray();
+  void trayClicked();
+  void exitFromTray();
   // A log-off or shutdown may close the window even when it would go to the
   // tray.
   void sessionEnding();
@@ -151,12 +164,8 @@ public:
   QPushButton* btnExportFiles = nullptr;
   QWidget* tntpnlPanelPreview = nullptr;
   QLabel* tntpnl3 = nullptr;  // "Preview" title of the preview panel
-  QWidget* tntpnlPanelInfoSearch = nullptr;
+  InfoLine* tntpnlPanelInfoSearch = nullptr;
   QLabel* tntpnlPanelInfo = nullptr;
-  QWidget* tntpnlBusySearch = nullptr;
-  QWidget* tntpnlBusyIndex = nullptr;
-  BusyIndicator* nxbsyBusySearch1 = nullptr;
-  BusyIndicator* nxbsyBusyIndex1 = nullptr;
 
   // Index tab.
   QWidget* tntpnlButtonIndex = nullptr;
@@ -172,12 +181,8 @@ public:
   QLabel* tntpnlFoundIndex = nullptr;
   QLabel* tntpnlTimeIndex = nullptr;
   QLabel* tntpnlSizeIndex = nullptr;
-  QWidget* tntpnlPanelInfoIndex = nullptr;
+  InfoLine* tntpnlPanelInfoIndex = nullptr;
   QLabel* tntpnlInfoIndex = nullptr;
-  QWidget* tntpnlBusySearch2 = nullptr;
-  QWidget* tntpnlBusyIndex2 = nullptr;
-  BusyIndicator* nxbsyBusySearch2 = nullptr;
-  BusyIndicator* nxbsyBusyIndex2 = nullptr;
 
   // Grid models and menus.
   CatalogueTableModel* catalogueModel = nullptr;
@@ -215,13 +220,13 @@ protected:
 private:
   void buildSearchTab();
   void buildIndexTab();
-  QWidget* buildInfoLine(QWidget* parent, const QString& name, QLabel*& info, QWidget*& busySearchPanel,
-                         QWidget*& busyIndexPanel, BusyIndicator*& busySearch, BusyIndicator*& busyIndex);
   void layoutStatusLine();
   void layoutButtonRow();
   void recordPreviewSize();
   void buildGrids();
   void buildDialogs();
+  void buildSetupForm();
+  void buildTray();
   QMenu* buildHeaderMenu(QTableView* grid, const char* name, const QList<int>& columns,
                          const QStringList& itemNames);
   bool closedDown_ = false;

@@ -1,6 +1,8 @@
 // The life of the main window: creation, the start-up continuation, the
 // first-show check, the close request and the close.
 #include <QCloseEvent>
+#include <QLabel>
+#include <QToolButton>
 #include <QTimer>
 
 #include <malloc.h>
@@ -12,10 +14,12 @@
 #include "core/SystemInfo.h"
 #include "indexing/IndexBuilder.h"
 #include "indexing/IndexRun.h"
+#include "indexing/QtMainThread.h"
 #include "search/SearchTab.h"
 #include "settings/AppSettings.h"
 #include "settings/BootForm.h"
 #include "ui/Dialogs.h"
+#include "ui/InfoLine.h"
 #include "ui/MainForm.h"
 #include "ui/TrayIcon.h"
 #include "ui/UiText.h"
@@ -40,7 +44,14 @@ void TMainForm::FormCreate() {
   // Without the lock (a read-only program folder) the program still runs.
   desktopLock = std::make_unique<ProgramLock>();
   acquireDesktopLock(paths, *desktopLock);
-  indexRun = new IndexRun(*this);
+  indexRun = new IndexRun(runState, *handOver, paths, catalogue, &chooser, this);
+  connect(indexRun, &IndexRun::panelShown, this, &TMainForm::showIndexPanel);
+  connect(indexRun, &IndexRun::busyChanged, this, [this](bool busy) {
+    tntpnlPanelInfoSearch->setIndexBusy(busy);
+    tntpnlPanelInfoIndex->setIndexBusy(busy);
+  });
+  connect(indexRun, &IndexRun::captionChanged, btnIndex, &QToolButton::setText);
+  connect(indexRun, &IndexRun::failed, this, [this](const QString& message) { Dialogs::showError(this, message); });
   applyTexts();
 
   tmrScheduled = new QTimer(this);
@@ -67,6 +78,15 @@ TMainForm::~TMainForm() {
   const QObjectList children = this->children();
   for (QObject* child : children)
     delete child;
+}
+
+void TMainForm::showIndexPanel(int panel, const QString& text) {
+  switch (static_cast<IndexPanel>(panel)) {
+    case IndexPanel::Database: tntpnlDatabaseIndex->setText(text); break;
+    case IndexPanel::Found: tntpnlFoundIndex->setText(text); break;
+    case IndexPanel::Size: tntpnlSizeIndex->setText(text); break;
+    case IndexPanel::Time: tntpnlTimeIndex->setText(text); break;
+  }
 }
 
 void TMainForm::startUp() {
@@ -124,22 +144,12 @@ void TMainForm::closeEvent(QCloseEvent* event) {
   // With "Minimize to Tray Icon on Exit" on, only the tray's "Exit" or a
   // shutdown closes; otherwise the window goes to the tray. Without a tray
   // on this desktop the close goes ahead: a hidden window could not come back.
-  if (settings->MinimizeToTray && runState.HideOnClose && !runState.ShutdownPending && tray->hideWindow()) {
+  if (settings->MinimizeToTray && runState.HideOnClose && !runState.ShutdownPending && hideToTray()) {
     event->ignore();
     return;
   }
   closeDown();
   event->accept();
-}
-
-void TMainForm::changeEvent(QEvent* event) {
-  QWidget::changeEvent(event);
-  // Minimising sends the window to the tray, where there is one.
-  if (tray && event->type() == QEvent::WindowStateChange && isMinimized() && isVisible())
-    QTimer::singleShot(0, tray, [this] {
-      if (isMinimized())
-        tray->hideWindow();
-    });
 }
 
 void TMainForm::closeDown() {

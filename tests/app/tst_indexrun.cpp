@@ -14,6 +14,7 @@
 #include "core/TextFile.h"
 #include "indexing/IndexRun.h"
 #include "support/TempDir.h"
+#include "tst_widgets.h"
 #include "ui/BusyIndicator.h"
 #include "ui/MainForm.h"
 #include "ui/Dialogs.h"
@@ -113,7 +114,8 @@ void TestIndexRun::indexesATreeFromTheButton() {
   QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
   QVERIFY(!w.form.runState.IndexRunning);
   QCOMPARE(w.form.btnIndex->text(), QStringLiteral("Index"));
-  QVERIFY(!w.form.nxbsyBusyIndex1->isRunning() && !w.form.nxbsyBusyIndex2->isRunning());
+  QVERIFY(!test::child<BusyIndicator>(&w.form, "nxbsyBusyIndex1")->isRunning() &&
+          !test::child<BusyIndicator>(&w.form, "nxbsyBusyIndex2")->isRunning());
 
   const DatabaseEntry& e = w.form.catalogue.at(0);
   QCOMPARE(e.TotalItems, 15);
@@ -193,7 +195,8 @@ void TestIndexRun::writeFailureIsShownAndEndsTheRun() {
   QVERIFY2(errors[0].contains(QStringLiteral(".dbt")), qPrintable(errors[0]));
   QVERIFY(!w.form.runState.IndexRunning && !w.form.runState.IndexWriting);
   QCOMPARE(w.form.btnIndex->text(), QStringLiteral("Index"));
-  QVERIFY(!w.form.nxbsyBusyIndex1->isRunning() && !w.form.nxbsyBusyIndex2->isRunning());
+  QVERIFY(!test::child<BusyIndicator>(&w.form, "nxbsyBusyIndex1")->isRunning() &&
+          !test::child<BusyIndicator>(&w.form, "nxbsyBusyIndex2")->isRunning());
 }
 
 void TestIndexRun::emptyCatalogueDoesNothing() {

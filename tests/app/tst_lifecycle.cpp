@@ -238,22 +238,25 @@ void TestLifecycle::closeGoesToTheTrayWhenAsked() {
     form.settings->MinimizeToTray = true;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const auto menuItem = [&form](const char* name) { return form.findChild<QAction*>(QLatin1String(name)); };
+    auto* icon = form.findChild<QSystemTrayIcon*>(QStringLiteral("CoolTrayIcon"));
+    QVERIFY(icon && menuItem("HideMorvane1") && menuItem("tntmntmPopupMenuMinimize") && menuItem("Exit1"));
     QVERIFY(!form.close());
     QVERIFY(form.isHidden() && form.HiddenInTray);
-    QVERIFY(form.tray->CoolTrayIcon->isVisible());
+    QVERIFY(icon->isVisible());
     QVERIFY(!fileExists(home / "ini/MRV.INI"));
     // A click on the icon brings it back; "Hide MRV" sends it away again.
-    form.tray->clicked();
+    emit icon->activated(QSystemTrayIcon::Trigger);
     QVERIFY(form.isVisible() && !form.HiddenInTray);
-    form.tray->HideMorvane1->trigger();
+    menuItem("HideMorvane1")->trigger();
     QVERIFY(form.isHidden() && form.HiddenInTray);
-    form.tray->tntmntmPopupMenuMinimize->trigger();
+    menuItem("tntmntmPopupMenuMinimize")->trigger();
     QVERIFY(form.isVisible() && !form.HiddenInTray);
     // Minimising goes to the tray too.
     form.showMinimized();
     QTRY_VERIFY(form.isHidden() && form.HiddenInTray);
     // "Exit" ends the program and writes the settings.
-    form.tray->Exit1->trigger();
+    menuItem("Exit1")->trigger();
     QVERIFY(!form.runState.HideOnClose);
     QVERIFY(fileExists(home / "ini/MRV.INI"));
   }
