@@ -18,6 +18,7 @@
 #include "catalogue/Catalogue.h"
 #include "catalogue/DatabaseChooser.h"
 #include "catalogue/GridSortModel.h"
+#include "catalogue/IndexTab.h"
 #include "catalogue/RowNumberDelegate.h"
 #include "core/RunState.h"
 #include "indexing/IndexRun.h"
@@ -97,8 +98,8 @@ SearchTab::SearchTab(TMainForm& form)
   };
 
   buildChooser();
-  form.NextGrid3->viewport()->installEventFilter(
-      new ClickRecorder(this, [this] { panel_->LastFocusCode = FocusCode::Catalogue; }));
+  connect(form.indexTab, &IndexTab::catalogueGridPressed, this,
+          [this] { panel_->LastFocusCode = FocusCode::Catalogue; });
   connect(form.TntPageControl1, &QTabWidget::currentChanged, this, [this] {
     if (form_.TntPageControl1->currentWidget() == form_.tntTabSearch)
       focusLastControl();

@@ -16,14 +16,9 @@
 #include <QMenu>
 #include <QTimer>
 
-#include "catalogue/CatalogueTableModel.h"
-#include "catalogue/DeleteForm.h"
-#include "catalogue/EditForm.h"
-#include "catalogue/GridSortModel.h"
-#include "catalogue/NewForm.h"
+#include "catalogue/IndexTab.h"
 #include "catalogue/ProgramLock.h"
 #include "indexing/QtMainThread.h"
-#include "indexing/StopIndexForm.h"
 #include "search/SearchTab.h"
 #include "search/TSearchPanel.h"
 #include "settings/AppSettings.h"
@@ -32,6 +27,7 @@
 #include "ui/BusyIndicator.h"
 #include "ui/CollapsibleSplitter.h"
 #include "ui/Dialogs.h"
+#include "ui/GridParts.h"
 #include "ui/HelpForm.h"
 #include "ui/InfoLine.h"
 #include "ui/Named.h"
@@ -50,28 +46,6 @@ constexpr int kSplitterWidth = 14;
 constexpr int kPreviewButton = 250;
 // The preview opens to this width the first time its button is used.
 constexpr int kPreviewOpenSize = 173;
-
-QLabel* statusPanel(QWidget* parent, const char* name) {
-  auto* label = named(new QLabel(parent), name);
-  label->setFrameShape(QFrame::StyledPanel);
-  label->setFrameShadow(QFrame::Sunken);
-  label->setContentsMargins(4, 0, 4, 0);
-  return label;
-}
-
-QTableView* gridView(QWidget* parent, const char* name) {
-  auto* grid = named(new QTableView(parent), name);
-  grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-  grid->setShowGrid(false);
-  grid->setWordWrap(false);
-  grid->verticalHeader()->hide();
-  grid->verticalHeader()->setDefaultSectionSize(18);
-  grid->horizontalHeader()->setFixedHeight(21);
-  grid->horizontalHeader()->setHighlightSections(false);
-  grid->horizontalHeader()->setSectionsMovable(true);
-  grid->horizontalHeader()->setStretchLastSection(true);
-  return grid;
-}
 
 }  // namespace
 
@@ -123,7 +97,6 @@ TMainForm::TMainForm(AppPaths programPaths, QWidget* parent)
 
   buildSearchTab();
   buildIndexTab();
-  buildGrids();
   buildDialogs();
   FormCreate();
   searchTab = new SearchTab(*this);
@@ -298,66 +271,9 @@ void TMainForm::buildIndexTab() {
   auto* page = new QVBoxLayout(tntTabIndex);
   page->setContentsMargins(5, 5, 5, 5);
   page->setSpacing(4);
-
-  tntpnlButtonIndex = named(new QWidget(tntTabIndex), "tntpnlButtonIndex");
-  tntpnlButtonIndex->setFixedHeight(58);
-  auto* bar = new QHBoxLayout(tntpnlButtonIndex);
-  bar->setContentsMargins(2, 4, 2, 4);
-  bar->setSpacing(2);
-  const auto button = [this, bar](const char* name, const char* text, QStyle::StandardPixmap icon) {
-    auto* b = named(new QToolButton(tntpnlButtonIndex), name);
-    b->setText(QString::fromLatin1(text));
-    b->setIcon(style()->standardIcon(icon));
-    b->setIconSize({24, 24});
-    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    b->setFixedSize(110, 50);
-    bar->addWidget(b);
-    return b;
-  };
-  const auto separator = [this, bar] {
-    auto* line = new QFrame(tntpnlButtonIndex);
-    line->setFrameShape(QFrame::VLine);
-    line->setFrameShadow(QFrame::Sunken);
-    bar->addWidget(line);
-  };
-  btnAdd = button("btnAdd", "Add", QStyle::SP_FileDialogNewFolder);
-  btnEdit = button("btnEdit", "Edit", QStyle::SP_FileDialogContentsView);
-  btnDelete = button("btnDelete", "Delete", QStyle::SP_TrashIcon);
-  separator();
-  btnImport = button("btnImport", "Import", QStyle::SP_ArrowDown);
-  btnExport = button("btnExport", "Export", QStyle::SP_ArrowUp);
-  connect(btnImport, &QToolButton::clicked, this, &TMainForm::btnImportClick);
-  connect(btnExport, &QToolButton::clicked, this, &TMainForm::btnExportClick);
-  separator();
-  btnIndex = button("btnIndex", "Index", QStyle::SP_BrowserReload);
-  bar->addStretch();
-  page->addWidget(tntpnlButtonIndex);
-
-  NextGrid3 = gridView(tntTabIndex, "NextGrid3");
-  NextGrid3->setSelectionMode(QAbstractItemView::SingleSelection);
-  NextGrid3->setSortingEnabled(true);
-  page->addWidget(NextGrid3, 1);
-
-  tntpnlStatusIndex = named(new QWidget(tntTabIndex), "tntpnlStatusIndex");
-  tntpnlStatusIndex->setFixedHeight(22);
-  auto* status = new QHBoxLayout(tntpnlStatusIndex);
-  status->setContentsMargins(0, 0, 0, 0);
-  status->setSpacing(2);
-  tntpnlDatabaseIndex = statusPanel(tntpnlStatusIndex, "tntpnlDatabaseIndex");
-  tntpnlFoundIndex = statusPanel(tntpnlStatusIndex, "tntpnlFoundIndex");
-  tntpnlTimeIndex = statusPanel(tntpnlStatusIndex, "tntpnlTimeIndex");
-  tntpnlSizeIndex = statusPanel(tntpnlStatusIndex, "tntpnlSizeIndex");
-  tntpnlDatabaseIndex->setText(QStringLiteral("Database:"));
-  tntpnlFoundIndex->setText(QStringLiteral("Indexed:"));
-  tntpnlTimeIndex->setText(QStringLiteral("Time:"));
-  tntpnlSizeIndex->setText(QStringLiteral("Size:"));
-  status->addWidget(tntpnlDatabaseIndex, 2);
-  status->addWidget(tntpnlFoundIndex, 1);
-  status->addWidget(tntpnlTimeIndex, 1);
-  status->addWidget(tntpnlSizeIndex, 1);
-  page->addWidget(tntpnlStatusIndex);
+  indexTab = new IndexTab(paths, runState, catalogue, chooser, *handOver, tntTabIndex);
+  page->addWidget(indexTab, 1);
   page->addSpacing(4);
-
   tntpnlPanelInfoIndex = new InfoLine({.line = "tntpnlPanelInfoIndex",
                                        .text = "tntpnlInfoIndex",
                                        .searchPanel = "tntpnlBusySearch2",
@@ -366,8 +282,24 @@ void TMainForm::buildIndexTab() {
                                        .indexBusy = "nxbsyBusyIndex2"},
                                       tntTabIndex);
   tntpnlInfoIndex = tntpnlPanelInfoIndex->text();
-  connect(tntpnlPanelInfoIndex, &InfoLine::doubleClicked, this, &TMainForm::resetCatalogueWidths);
   page->addWidget(tntpnlPanelInfoIndex);
+  connect(tntpnlPanelInfoIndex, &InfoLine::doubleClicked, indexTab, &IndexTab::resetCatalogueWidths);
+  connect(indexTab, &IndexTab::infoText, tntpnlInfoIndex, &QLabel::setText);
+  connect(indexTab, &IndexTab::indexBusyChanged, this, [this](bool busy) {
+    tntpnlPanelInfoSearch->setIndexBusy(busy);
+    tntpnlPanelInfoIndex->setIndexBusy(busy);
+  });
+}
+
+void TMainForm::buildDialogs() {
+  BootForm = new TBootForm(
+      paths.lang,
+      [this](const Text& fileName) {
+        ChangeLanguage(fileName);
+        // Kept for the settings also when the file has gone since the list was made.
+        settings->LanguageFile = fileName;
+      },
+      this);
 }
 
 void TMainForm::resizeEvent(QResizeEvent* event) {

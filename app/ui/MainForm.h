@@ -25,22 +25,15 @@ namespace mrv {
 struct AppSettings;
 class ProgramLock;
 class BusyIndicator;
-class CatalogueTableModel;
 class CollapsibleSplitter;
-class GridSortModel;
-class IndexRun;
+class IndexTab;
 class InfoLine;
 class QtMainThread;
 class TBootForm;
-class TDeleteForm;
-class TEditForm;
-class TExportForm;
 class THelpForm;
 class StatusHints;
 class TrayIcon;
 class TSetupForm;
-class TNewForm;
-class TStopIndexForm;
 class SearchTab;
 
 // The main window: the "Search" and "Index Menu" tabs and everything on them
@@ -79,29 +72,12 @@ public:
   // Close: stops the runs, writes the settings, removes the unpacked files.
   void closeDown();
 
-  // Index tab handlers.
-  void btnNewClick();
-  void btnEditClick();
-  void btnDeleteClick();
-  void btnIndexClick();
-  void btnImportClick();
-  void btnExportClick();
   void HelpClick();
   void SetupClick();
   // The font of the settings (family, size) on every window that follows it.
   void applyFonts();
-  void tmrScheduledTimer();
   // The first-run check of a shown window (welcome dialog, default database).
   void firstRunCheck();
-  // Shows the stop notice when a run is in progress; true when one still
-  // runs after it closed (the caller then does nothing).
-  bool refusedWhileRunning();
-  // Width reset of the catalogue columns.
-  void resetCatalogueWidths();
-  // A panel of the Index tab's status line from the index run.
-  void showIndexPanel(int panel, const QString& text);
-  // RealName of the selected catalogue row, empty when none.
-  Text selectedRealName() const;
   // Brings the window to the front as a tray click does.
   void bringToFront();
   // The tray's requests: the window into the tray (false without one), back
@@ -168,35 +144,12 @@ public:
   QLabel* tntpnlPanelInfo = nullptr;
 
   // Index tab.
-  QWidget* tntpnlButtonIndex = nullptr;
-  QToolButton* btnAdd = nullptr;
-  QToolButton* btnEdit = nullptr;
-  QToolButton* btnDelete = nullptr;
-  QToolButton* btnImport = nullptr;
-  QToolButton* btnExport = nullptr;
-  QToolButton* btnIndex = nullptr;
-  QTableView* NextGrid3 = nullptr;
-  QWidget* tntpnlStatusIndex = nullptr;
-  QLabel* tntpnlDatabaseIndex = nullptr;
-  QLabel* tntpnlFoundIndex = nullptr;
-  QLabel* tntpnlTimeIndex = nullptr;
-  QLabel* tntpnlSizeIndex = nullptr;
   InfoLine* tntpnlPanelInfoIndex = nullptr;
   QLabel* tntpnlInfoIndex = nullptr;
+  IndexTab* indexTab = nullptr;  // the catalogue, its dialogs and the index runs
 
-  // Grid models and menus.
-  CatalogueTableModel* catalogueModel = nullptr;
-  GridSortModel* catalogueSorted = nullptr;
-  QMenu* MenuHeaderIndex = nullptr;
-
-  // Dialogs, made hidden at start in this order.
-  TNewForm* NewForm = nullptr;
-  TEditForm* EditForm = nullptr;
-  TDeleteForm* DeleteForm = nullptr;
-  TStopIndexForm* StopIndexForm = nullptr;
   TBootForm* BootForm = nullptr;
-  TExportForm* ExportForm = nullptr;  // made when "Export" is first pressed
-  THelpForm* HelpForm = nullptr;      // made when "Help" is first pressed
+  THelpForm* HelpForm = nullptr;  // made when "Help" is first pressed
   StatusHints* statusHints = nullptr;
   TrayIcon* tray = nullptr;
   TSetupForm* SetupForm = nullptr;  // made when "Setup" is first pressed
@@ -205,9 +158,7 @@ public:
   bool LanguageChangedInSetup = false;
 
   bool HiddenInTray = false;  // the tray sets it when the window hides there
-  QTimer* tmrScheduled = nullptr;
   QTimer* tmrTrim = nullptr;
-  IndexRun* indexRun = nullptr;
   SearchTab* searchTab = nullptr;  // the search panel, result list and search runs
 
 protected:
@@ -223,12 +174,9 @@ private:
   void layoutStatusLine();
   void layoutButtonRow();
   void recordPreviewSize();
-  void buildGrids();
   void buildDialogs();
   void buildSetupForm();
   void buildTray();
-  QMenu* buildHeaderMenu(QTableView* grid, const char* name, const QList<int>& columns,
-                         const QStringList& itemNames);
   bool closedDown_ = false;
 };
 

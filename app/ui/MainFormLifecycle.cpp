@@ -1,8 +1,6 @@
 // The life of the main window: creation, the start-up continuation, the
 // first-show check, the close request and the close.
 #include <QCloseEvent>
-#include <QLabel>
-#include <QToolButton>
 #include <QTimer>
 
 #include <malloc.h>
@@ -10,10 +8,9 @@
 #include "catalogue/CatalogueFile.h"
 #include "catalogue/FixedDrives.h"
 #include "catalogue/IndexFilePaths.h"
+#include "catalogue/IndexTab.h"
 #include "catalogue/ProgramLock.h"
 #include "core/SystemInfo.h"
-#include "indexing/IndexBuilder.h"
-#include "indexing/IndexRun.h"
 #include "indexing/QtMainThread.h"
 #include "search/SearchTab.h"
 #include "settings/AppSettings.h"
@@ -27,9 +24,9 @@
 namespace mrv {
 
 namespace {
-// Both timers tick every 5 s: often enough that a due database starts within
-// seconds, rare enough to cost nothing while the program sits idle.
-constexpr int kTimerMs = 5000;
+// Every 5 s, as the schedule timer: often enough to matter for a program left
+// in the tray for days, rare enough to cost nothing.
+constexpr int kTrimMs = 5000;
 }  // namespace
 
 void TMainForm::FormCreate() {
@@ -44,24 +41,11 @@ void TMainForm::FormCreate() {
   // Without the lock (a read-only program folder) the program still runs.
   desktopLock = std::make_unique<ProgramLock>();
   acquireDesktopLock(paths, *desktopLock);
-  indexRun = new IndexRun(runState, *handOver, paths, catalogue, &chooser, this);
-  connect(indexRun, &IndexRun::panelShown, this, &TMainForm::showIndexPanel);
-  connect(indexRun, &IndexRun::busyChanged, this, [this](bool busy) {
-    tntpnlPanelInfoSearch->setIndexBusy(busy);
-    tntpnlPanelInfoIndex->setIndexBusy(busy);
-  });
-  connect(indexRun, &IndexRun::captionChanged, btnIndex, &QToolButton::setText);
-  connect(indexRun, &IndexRun::failed, this, [this](const QString& message) { Dialogs::showError(this, message); });
   applyTexts();
 
-  tmrScheduled = new QTimer(this);
-  tmrScheduled->setObjectName(QStringLiteral("tmrScheduled"));
-  tmrScheduled->setInterval(kTimerMs);
-  connect(tmrScheduled, &QTimer::timeout, this, &TMainForm::tmrScheduledTimer);
-  tmrScheduled->start();
   tmrTrim = new QTimer(this);
   tmrTrim->setObjectName(QStringLiteral("tmrTrim"));
-  tmrTrim->setInterval(kTimerMs);
+  tmrTrim->setInterval(kTrimMs);
   // Gives freed heap back to the system, so a program left in the tray for
   // days stays small.
   connect(tmrTrim, &QTimer::timeout, this, [] { malloc_trim(0); });
@@ -70,23 +54,12 @@ void TMainForm::FormCreate() {
 
 TMainForm::~TMainForm() {
   closeDown();
-  delete indexRun;
-  indexRun = nullptr;
-  // The models and the Search tab observe the catalogue and the chooser,
+  // The models and the tabs observe the catalogue and the chooser,
   // which are members of this window and go before QWidget deletes its
   // children: the children go first, while what they observe still exists.
   const QObjectList children = this->children();
   for (QObject* child : children)
     delete child;
-}
-
-void TMainForm::showIndexPanel(int panel, const QString& text) {
-  switch (static_cast<IndexPanel>(panel)) {
-    case IndexPanel::Database: tntpnlDatabaseIndex->setText(text); break;
-    case IndexPanel::Found: tntpnlFoundIndex->setText(text); break;
-    case IndexPanel::Size: tntpnlSizeIndex->setText(text); break;
-    case IndexPanel::Time: tntpnlTimeIndex->setText(text); break;
-  }
 }
 
 void TMainForm::startUp() {
@@ -137,7 +110,7 @@ void TMainForm::firstRunCheck() {
     Dialogs::showError(this, QString::fromStdString(s.message()));
     return;
   }
-  btnIndexClick();
+  indexTab->btnIndexClick();
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
@@ -156,15 +129,10 @@ void TMainForm::closeDown() {
   if (closedDown_)
     return;
   closedDown_ = true;
-  tmrScheduled->stop();
   tmrTrim->stop();
   if (searchTab && runState.SearchRunning)
     searchTab->stopForClose();
-  if (runState.IndexRunning) {
-    // Stops the run and waits for the builder, serving its hand-overs.
-    indexRun->builder().btnIndexClick();
-  }
-  indexRun->builder().waitUntilFinished();
+  indexTab->stopForClose();
   writeINI();
   removeUnpackedIndexFiles(paths, catalogue);
   desktopLock.reset();

@@ -16,6 +16,7 @@
 #include "catalogue/CatalogueFile.h"
 #include "catalogue/CatalogueTableModel.h"
 #include "catalogue/IndexFilePaths.h"
+#include "catalogue/IndexTab.h"
 #include "core/TextFile.h"
 #include "core/Zip.h"
 #include "exchange/ExchangeDialogs.h"
@@ -26,6 +27,7 @@
 #include "search/SearchTab.h"
 #include "search/TSearchPanel.h"
 #include "support/TempDir.h"
+#include "tst_widgets.h"
 #include "ui/MainForm.h"
 #include "ui/Dialogs.h"
 #include "ui/UiText.h"
@@ -37,6 +39,7 @@ namespace {
 struct Window {
   test::TempDir home;
   TMainForm form{AppPaths::forFolder(home.path())};
+  test::IndexTabParts tab{&form};
 };
 
 // A database over `root` with these files, in the catalogue (not indexed yet).
@@ -56,8 +59,8 @@ Text addDatabase(TMainForm& form, const char16_t* title, const std::string& root
 
 // Indexes the checked databases from the button and waits for the run's end.
 bool indexAll(TMainForm& form) {
-  QSignalSpy finished(form.indexRun, &IndexRun::finished);
-  form.btnIndex->click();
+  QSignalSpy finished(form.indexTab->indexRun(), &IndexRun::finished);
+  test::child<QToolButton>(&form, "btnIndex")->click();
   if (finished.count() == 0)
     finished.wait(20000);
   return finished.count() == 1;
@@ -122,11 +125,11 @@ void TestExchange::exportTwoDatabasesThenImportIntoAFreshProgramFolder() {
     dialog->TntButton2->click();
     return dialog->result();
   });
-  source.form.btnExport->click();
+  source.tab.btnExport->click();
   QCOMPARE(seen, QStringList{QStringLiteral("ExportForm")});
   QVERIFY(dialog);
   QCOMPARE(dialog->result(), int(QDialog::Accepted));
-  QCOMPARE(dialog->windowTitle(), source.form.btnExport->text());
+  QCOMPARE(dialog->windowTitle(), source.tab.btnExport->text());
   const std::string a = toFsName(alpha), b = toFsName(beta);
   QCOMPARE(entriesOf(archive),
            (std::vector<std::string>{a + ".dbt", a + ".prt", b + ".dbt", b + ".prt", "Databases.ini"}));
@@ -145,7 +148,7 @@ void TestExchange::exportTwoDatabasesThenImportIntoAFreshProgramFolder() {
 
   // Import into another program folder without a catalogue.
   Window target;
-  QCOMPARE(target.form.NextGrid3->model()->rowCount(), 0);
+  QCOMPARE(target.tab.NextGrid3->model()->rowCount(), 0);
   int asked = 0;
   Dialogs::setStandingFileName([&] {
     ++asked;
@@ -153,11 +156,11 @@ void TestExchange::exportTwoDatabasesThenImportIntoAFreshProgramFolder() {
   });
   QStringList errors;
   Dialogs::recordMessages([&errors](const QString& m) { errors << m; });
-  target.form.btnImport->click();
+  target.tab.btnImport->click();
   QCOMPARE(asked, 1);
   QCOMPARE(errors, QStringList());
-  QCOMPARE(target.form.NextGrid3->model()->rowCount(), 2);
-  QCOMPARE(target.form.NextGrid3->model()->index(1, CatalogueTableModel::ColDatabase).data().toString(),
+  QCOMPARE(target.tab.NextGrid3->model()->rowCount(), 2);
+  QCOMPARE(target.tab.NextGrid3->model()->index(1, CatalogueTableModel::ColDatabase).data().toString(),
            QStringLiteral("Beta"));
   QCOMPARE(target.form.nxtgrdSelectDBSearch->model()->rowCount(), 2);
   QVERIFY(target.form.chooser.at(0).Checked && target.form.chooser.at(1).Checked);
@@ -178,9 +181,9 @@ void TestExchange::exportTwoDatabasesThenImportIntoAFreshProgramFolder() {
 
   // Imported again into a catalogue that has them: appended, with new RealNames,
   // and the note on the information line.
-  target.form.btnImport->click();
+  target.tab.btnImport->click();
   QCOMPARE(errors, QStringList());
-  QCOMPARE(target.form.NextGrid3->model()->rowCount(), 4);
+  QCOMPARE(target.tab.NextGrid3->model()->rowCount(), 4);
   QCOMPARE(target.form.nxtgrdSelectDBSearch->model()->rowCount(), 4);
   QVERIFY(target.form.catalogue.at(2).RealName != alpha && target.form.catalogue.at(3).RealName != beta);
   QVERIFY(target.form.tntpnlInfoIndex->text().contains(QStringLiteral("Alpha")));
@@ -224,7 +227,7 @@ void TestExchange::okWithoutTickOrFileKeepsTheDialogOpen() {
     ticked.push_back(dialog->tickedDatabases().size());
     return dialog->result();
   });
-  w.form.btnExport->click();
+  w.tab.btnExport->click();
   QCOMPARE(asked, 2);
   QCOMPARE(results, (std::vector<int>{QDialog::Rejected, QDialog::Rejected, QDialog::Rejected}));
   QCOMPARE(ticked, (std::vector<size_t>{1, 1}));
@@ -244,7 +247,7 @@ void TestExchange::okWithoutTickOrFileKeepsTheDialogOpen() {
     }
     return 0;
   });
-  w.form.btnExport->click();
+  w.tab.btnExport->click();
   QCOMPARE(ticked.back(), size_t(0));
   QCOMPARE(points, font.pointSize());
 }
@@ -263,18 +266,18 @@ void TestExchange::badArchiveIsShownAndChangesNothing() {
   Dialogs::setStandingFileName([&] { return QString::fromStdString(bad); });
   QStringList errors;
   Dialogs::recordMessages([&errors](const QString& m) { errors << m; });
-  w.form.btnImport->click();
+  w.tab.btnImport->click();
   QCOMPARE(errors.size(), 1);
   QVERIFY2(errors[0].contains(QString::fromStdString(bad)), qPrintable(errors[0]));
   QVERIFY2(errors[0].contains(QStringLiteral("Export")), qPrintable(errors[0]));
-  QCOMPARE(w.form.NextGrid3->model()->rowCount(), 1);
+  QCOMPARE(w.tab.NextGrid3->model()->rowCount(), 1);
   QCOMPARE(w.form.chooser.size(), chooserBefore);
   QVERIFY(test::readFile(catalogueFilePath(w.form.paths)) == catalogueBefore);
   QVERIFY(filesIn(w.form.paths.databases) == filesBefore);
 
   // A cancelled open dialog does nothing at all.
   Dialogs::setStandingFileName([] { return QString(); });
-  w.form.btnImport->click();
+  w.tab.btnImport->click();
   QCOMPARE(errors.size(), 1);
   QCOMPARE(w.form.catalogue.size(), 1);
 }
@@ -295,18 +298,18 @@ void TestExchange::bothButtonsWaitForARunningSearch() {
     return QString();
   });
   w.form.runState.SearchRunning = true;
-  w.form.btnExport->click();
-  w.form.btnImport->click();
+  w.tab.btnExport->click();
+  w.tab.btnImport->click();
   w.form.runState.SearchRunning = false;
   QCOMPARE(seen, (QStringList{QStringLiteral("StopIndexForm"), QStringLiteral("StopIndexForm")}));
   QCOMPARE(notice, QStringLiteral("Stop Search, Please"));
   QCOMPARE(asked, 0);
-  QVERIFY(!w.form.ExportForm);
+  QVERIFY(!w.form.findChild<TExportForm*>());
 
   // Once the search has ended the buttons go on.
   seen.clear();
-  w.form.btnExport->click();
-  w.form.btnImport->click();
+  w.tab.btnExport->click();
+  w.tab.btnImport->click();
   QCOMPARE(seen, QStringList{QStringLiteral("ExportForm")});
   QCOMPARE(asked, 1);
 }

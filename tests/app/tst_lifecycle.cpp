@@ -14,12 +14,14 @@
 #include "catalogue/CatalogueTableModel.h"
 #include "catalogue/FixedDrives.h"
 #include "catalogue/IndexFilePaths.h"
+#include "catalogue/IndexTab.h"
 #include "catalogue/ProgramLock.h"
 #include "core/TextFile.h"
 #include "indexing/IndexRun.h"
 #include "settings/AppSettings.h"
 #include "settings/BootForm.h"
 #include "support/TempDir.h"
+#include "tst_widgets.h"
 #include "results/ResultList.h"
 #include "search/SearchTab.h"
 #include "ui/CollapsibleSplitter.h"
@@ -52,8 +54,8 @@ Text addDatabase(TMainForm& form, const std::string& include, const char16_t* ti
 }
 
 bool indexAll(TMainForm& form) {
-  QSignalSpy finished(form.indexRun, &IndexRun::finished);
-  form.btnIndex->click();
+  QSignalSpy finished(form.indexTab->indexRun(), &IndexRun::finished);
+  test::child<QToolButton>(&form, "btnIndex")->click();
   return finished.wait(20000) || finished.count() > 0;
 }
 
@@ -108,9 +110,10 @@ void TestLifecycle::closeWhileIndexingStopsTheRunFirst() {
   test::TempDir home, data;
   TMainForm form(AppPaths::forFolder(home.path()));
   form.startUp();
+  test::IndexTabParts tab(&form);
   const Text realName = addDatabase(form, makeTree(data.path(), 2000));
-  QSignalSpy panels(form.indexRun, &IndexRun::panelShown);
-  form.btnIndex->click();
+  QSignalSpy panels(form.indexTab->indexRun(), &IndexRun::panelShown);
+  tab.btnIndex->click();
   // Close once the walk of the database has begun.
   QTRY_VERIFY_WITH_TIMEOUT(!panels.isEmpty(), 20000);
   QVERIFY(form.close());
@@ -127,16 +130,18 @@ void TestLifecycle::settingsRestoreGridsAndWindow() {
   {
     TMainForm form(AppPaths::forFolder(home.path()));
     form.startUp();
+    test::IndexTabParts tab(&form);
     addDatabase(form, "/a/", u"First");
     addDatabase(form, "/b/", u"Second");
     addDatabase(form, "/c/", u"Third");
     form.setGeometry(40, 30, 900, 640);
-    form.NextGrid3->setColumnWidth(C::ColDatabase, 177);
-    form.NextGrid3->setColumnWidth(C::ColLastUpdate, 133);
-    QHeaderView* header = form.NextGrid3->horizontalHeader();
+    tab.NextGrid3->setColumnWidth(C::ColDatabase, 177);
+    tab.NextGrid3->setColumnWidth(C::ColLastUpdate, 133);
+    QHeaderView* header = tab.NextGrid3->horizontalHeader();
     header->moveSection(header->visualIndex(C::ColItems), header->visualIndex(C::ColDatabase));
-    form.MenuHeaderIndex->findChild<QAction*>(QStringLiteral("ExcludedFolders1"))->trigger();
-    form.catalogueModel->setData(form.catalogueModel->index(1, C::ColCheck), Qt::Unchecked, Qt::CheckStateRole);
+    tab.MenuHeaderIndex->findChild<QAction*>(QStringLiteral("ExcludedFolders1"))->trigger();
+    QAbstractItemModel* rows = tab.NextGrid3->model();
+    rows->setData(rows->index(1, C::ColCheck), Qt::Unchecked, Qt::CheckStateRole);
     form.jvntscpspltrSpliterNextGrid->setCollapsed(true);
     ResultList* results = form.searchTab->results();
     results->nxtgrdResult->setColumnWidth(2, 211);
@@ -145,12 +150,13 @@ void TestLifecycle::settingsRestoreGridsAndWindow() {
   }
   TMainForm form(AppPaths::forFolder(home.path()));
   form.startUp();
-  QCOMPARE(form.NextGrid3->columnWidth(C::ColDatabase), 177);
-  QCOMPARE(form.NextGrid3->columnWidth(C::ColLastUpdate), 133);
-  QHeaderView* header = form.NextGrid3->horizontalHeader();
+  test::IndexTabParts tab(&form);
+  QCOMPARE(tab.NextGrid3->columnWidth(C::ColDatabase), 177);
+  QCOMPARE(tab.NextGrid3->columnWidth(C::ColLastUpdate), 133);
+  QHeaderView* header = tab.NextGrid3->horizontalHeader();
   QVERIFY(header->visualIndex(C::ColItems) < header->visualIndex(C::ColDatabase));
-  QVERIFY(form.NextGrid3->isColumnHidden(C::ColExclude));
-  QVERIFY(!form.MenuHeaderIndex->findChild<QAction*>(QStringLiteral("ExcludedFolders1"))->isChecked());
+  QVERIFY(tab.NextGrid3->isColumnHidden(C::ColExclude));
+  QVERIFY(!tab.MenuHeaderIndex->findChild<QAction*>(QStringLiteral("ExcludedFolders1"))->isChecked());
   QVERIFY(form.catalogue.at(0).Active);
   QVERIFY(!form.catalogue.at(1).Active);
   QVERIFY(form.catalogue.at(2).Active);
@@ -190,7 +196,7 @@ void TestLifecycle::firstRunOffersAndIndexesTheDisks() {
   });
   TMainForm form(AppPaths::forFolder(home.path()));
   form.startUp();
-  QSignalSpy finished(form.indexRun, &IndexRun::finished);
+  QSignalSpy finished(form.indexTab->indexRun(), &IndexRun::finished);
   form.show();
   QTRY_COMPARE(seen, QStringList{QStringLiteral("BootForm")});
   QVERIFY(form.BootForm->WelcomeAccepted);

@@ -19,6 +19,7 @@
 #include "settings/InterfaceTexts.h"
 #include "settings/SetupForm.h"
 #include "support/TempDir.h"
+#include "tst_widgets.h"
 #include "ui/Dialogs.h"
 #include "ui/MainForm.h"
 
@@ -29,6 +30,7 @@ namespace {
 struct Window {
   test::TempDir home;
   TMainForm form{AppPaths::forFolder(home.path())};
+  test::IndexTabParts tab{&form};
   Window() {
     test::writeFile(home / "lang/Deutsch.lng",
                     "\xFF\xFE" + test::utf16le("01000000=\"Suche\"\r\n06000600=\"Einstellungen\"\r\n"));
@@ -101,7 +103,7 @@ void TestSetup::sizeAndOptionsCloseBoxOkAndCancel() {
     d.reject();
   });
   QCOMPARE(w.form.settings->FontSize, Text(u"14"));
-  QCOMPARE(w.form.EditForm->font().pointSize(), 14);
+  QCOMPARE(w.tab.EditForm->font().pointSize(), 14);
   QVERIFY(!w.form.settings->MinimizeToTray);
 
   // Coloured lines at once; "Cancel" takes them back, "Ok" keeps the tray option.

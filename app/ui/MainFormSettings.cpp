@@ -8,15 +8,11 @@
 
 #include <algorithm>
 
-#include "catalogue/CatalogueTableModel.h"
-#include "catalogue/DeleteForm.h"
-#include "catalogue/EditForm.h"
-#include "catalogue/GridSortModel.h"
-#include "catalogue/NewForm.h"
-#include "indexing/StopIndexForm.h"
+#include "catalogue/IndexTab.h"
 #include "results/ResultList.h"
 #include "search/SearchTab.h"
 #include "settings/AppSettings.h"
+#include "settings/GridColumns.h"
 #include "settings/LanguageFile.h"
 #include "settings/SettingsFile.h"
 #include "ui/CollapsibleSplitter.h"
@@ -30,69 +26,12 @@ namespace {
 
 std::string settingsPath(const AppPaths& paths) { return paths.ini + "MRV.INI"; }
 
-// Applies stored widths, positions and visibility to a grid; `columns` maps
-// each stored column to the grid's model column.
-template <size_t N>
-void applyColumns(QTableView* grid, QMenu* menu, const std::array<ColumnSettings, N>& stored,
-                  const std::array<int, N>& columns) {
-  QHeaderView* header = grid->horizontalHeader();
-  std::array<size_t, N> byPosition;
-  for (size_t i = 0; i < N; ++i)
-    byPosition[i] = i;
-  std::stable_sort(byPosition.begin(), byPosition.end(), [&stored](size_t a, size_t b) {
-    return stored[a].position.value_or(INT32_MAX) < stored[b].position.value_or(INT32_MAX);
-  });
-  for (size_t i : byPosition) {
-    const ColumnSettings& c = stored[i];
-    const int column = columns[i];
-    if (c.width && *c.width >= 0)
-      grid->setColumnWidth(column, *c.width);
-    if (c.position && *c.position >= 0 && *c.position < header->count())
-      header->moveSection(header->visualIndex(column), *c.position);
-  }
-  for (size_t i = 0; i < N; ++i) {
-    if (stored[i].visible)
-      continue;
-    // The menu item's check mark mirrors the column: unticking it hides it.
-    QAction* item = nullptr;
-    for (QAction* a : menu ? menu->actions() : QList<QAction*>())
-      if (!a->isSeparator() && a->data().isValid() && a->data().toInt() == columns[i])
-        item = a;
-    if (item)
-      item->setChecked(false);
-    grid->setColumnHidden(columns[i], true);
-  }
-}
-
-template <size_t N>
-void readColumns(QTableView* grid, std::array<ColumnSettings, N>& stored,
-                 const std::array<int, N>& columns) {
-  QHeaderView* header = grid->horizontalHeader();
-  for (size_t i = 0; i < N; ++i) {
-    const int column = columns[i];
-    stored[i].width = header->sectionSize(column) > 0 ? header->sectionSize(column)
-                                                      : stored[i].width.value_or(0);
-    stored[i].position = header->visualIndex(column);
-    stored[i].visible = !grid->isColumnHidden(column);
-  }
-}
-
-constexpr std::array<int, 9> kCatalogueColumns = {0, 1, 2, 3, 4, 5, 6, 7, 8};
 constexpr std::array<int, 5> kChooserColumns = {0, 1, 2, 3, 5};
 // "#", icon, name, folder, extension, size, date, database; the filler is not kept.
 constexpr std::array<int, 8> kResultColumns = {0, 1, 2, 3, 4, 5, 6, 7};
 
 // The chooser's header menu is made by the Search tab, when it is there.
 QMenu* chooserMenu(QTableView* grid) { return grid->findChild<QMenu*>(QStringLiteral("popSelectDB")); }
-
-// The check marks of column 1 in the order the grid shows its rows.
-std::vector<bool> shownChecks(QTableView* grid) {
-  std::vector<bool> ticked;
-  const QAbstractItemModel* m = grid->model();
-  for (int r = 0; m && r < m->rowCount(); ++r)
-    ticked.push_back(m->index(r, 1).data(Qt::CheckStateRole).toInt() == Qt::Checked);
-  return ticked;
-}
 
 }  // namespace
 
@@ -104,7 +43,7 @@ void TMainForm::readINI() {
 
   applyFonts();
 
-  applyColumns(NextGrid3, MenuHeaderIndex, st.CatalogueColumns, kCatalogueColumns);
+  indexTab->readSettings(st);
   if (nxtgrdSelectDBSearch->model())
     applyColumns(nxtgrdSelectDBSearch, chooserMenu(nxtgrdSelectDBSearch), st.ChooserColumns, kChooserColumns);
   if (searchTab) {
@@ -124,19 +63,7 @@ void TMainForm::readINI() {
   if (!st.PreviewAtSide && PreviewAtSide)
     changeLayout();
 
-  // Check marks by row position, in the order the grids were filled.
-  if (st.CatalogueChecks) {
-    std::vector<bool> ticked;
-    for (const DatabaseEntry& e : catalogue.rows())
-      ticked.push_back(e.Active);
-    applyCheckString(*st.CatalogueChecks, ticked);
-    const std::vector<Text> names = catalogue.realNames();
-    for (size_t i = 0; i < names.size(); ++i) {
-      const bool on = ticked[i];
-      if (catalogue.at(static_cast<int>(i)).Active != on)
-        catalogue.update(names[i], [on](DatabaseEntry& e) { e.Active = on; });
-    }
-  }
+  // Check marks by row position, in the order the grid was filled.
   if (st.ChooserChecks) {
     std::vector<bool> ticked;
     for (const ChooserRow& r : chooser.rows())
@@ -156,7 +83,7 @@ void TMainForm::writeINI() {
   setExitWindowState(st, state, HiddenInTray);
   st.Bounds = WindowBounds{.width = width(), .height = height(), .top = y(), .left = x()};
 
-  readColumns(NextGrid3, st.CatalogueColumns, kCatalogueColumns);
+  indexTab->writeSettings(st);
   // Without the Search tab the chooser's columns are written as they were read.
   if (nxtgrdSelectDBSearch->model())
     readColumns(nxtgrdSelectDBSearch, st.ChooserColumns, kChooserColumns);
@@ -167,8 +94,7 @@ void TMainForm::writeINI() {
   st.PreviewAtSide = PreviewAtSide;
   st.PreviewSize = PreviewSize;
 
-  // Check strings follow the rows as the grids show them now.
-  st.CatalogueChecks = checkString(shownChecks(NextGrid3));
+  // The check string follows the rows as the grid shows them now.
   std::vector<bool> ticked;
   if (nxtgrdSelectDBSearch->model()) {
     ticked = shownChecks(nxtgrdSelectDBSearch);
@@ -194,8 +120,8 @@ void TMainForm::applyFonts() {
   int32_t points = 0;
   if (parseInt32(st.FontSize, points) && points > 0)
     f.setPointSize(points);
-  for (QWidget* w : std::initializer_list<QWidget*>{this, NewForm, EditForm, DeleteForm, StopIndexForm})
-    w->setFont(f);
+  setFont(f);
+  indexTab->setDialogFont(f);
 }
 
 void TMainForm::MaxMinNorWindows() {
