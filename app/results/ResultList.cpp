@@ -9,33 +9,35 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLocale>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QProgressBar>
-#include <QPushButton>
 #include <QSaveFile>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QTableView>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <array>
 
 #include "core/Format.h"
 #include "results/DeleteFilesForm.h"
+#include "results/PathActions.h"
 #include "results/ResultExport.h"
 #include "results/ResultRow.h"
 #include "results/ResultTableModel.h"
+#include "settings/GridColumns.h"
 #include "ui/Dialogs.h"
-#include "ui/MainForm.h"
 #include "ui/UiText.h"
 
 namespace mrv {
 
 namespace {
 
+// The columns MRV.INI keeps: "#", icon, name, folder, extension, size,
+// date, database; the filler is not kept.
+constexpr std::array<int, 8> kResultColumns = {0, 1, 2, 3, 4, 5, 6, 7};
 // Default widths of the columns 0..7 (-1: the grid's default).
 constexpr int kColumnWidths[] = {16, 22, 120, 95, -1, 60, 60, 120};
 constexpr int kFillerWidth = 8;
@@ -88,35 +90,14 @@ struct ExportRows {
 
 }  // namespace
 
-ResultList::ResultList(TMainForm& form, QObject* parent) : QObject(parent), form_(form) {
-  buildView(form);
+ResultList::ResultList(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("tntpnlResultGrid"));
+  buildView();
   buildMenus();
-
-  for (QPushButton* b : {form.btnSelectAll, form.btnSelectNone, form.btnClipboard, form.btnExportFiles,
-                         form.btnOpenFolder, form.btnCopyFiles, form.btnMoveFiles, form.btnDeleteFiles})
-    b->setEnabled(true);
   retranslate();
-  connect(form.btnSelectAll, &QPushButton::clicked, this, &ResultList::btnSelectAllClick);
-  connect(form.btnSelectNone, &QPushButton::clicked, this, &ResultList::btnSelectNoneClick);
-  connect(form.btnClipboard, &QPushButton::clicked, this, &ResultList::btnClipboardClick);
-  connect(form.btnExportFiles, &QPushButton::clicked, this, &ResultList::btnExportFilesClick);
-  connect(form.btnOpenFolder, &QPushButton::clicked, this, &ResultList::btnOpenFolderClick);
-  connect(form.btnCopyFiles, &QPushButton::clicked, this, &ResultList::btnCopyFilesClick);
-  connect(form.btnMoveFiles, &QPushButton::clicked, this, &ResultList::btnMoveFilesClick);
-  connect(form.btnDeleteFiles, &QPushButton::clicked, this, &ResultList::btnDeleteFilesClick);
-  form.nxprgrsSearch->setTextVisible(false);
 }
 
 void ResultList::retranslate() {
-  form_.btnSelectAll->setText(qText("01000210"_text));
-  form_.btnSelectNone->setText(qText("01000220"_text));
-  form_.btnClipboard->setText(qText("01000235"_text));
-  form_.btnExportFiles->setText(qText("01000270"_text));
-  form_.btnSelectAll->setToolTip(qText("06000210"_text));
-  form_.btnSelectNone->setToolTip(qText("06000220"_text));
-  form_.btnClipboard->setToolTip(qText("06000235"_text));
-  form_.btnExportFiles->setToolTip(qText("06000270"_text));
-  form_.nxprgrsSearch->setToolTip(qText("06000180"_text));
   nxtgrdResult->setToolTip(qText("06000130"_text));
   for (const auto& [action, caption] : menuCaptions_)
     action->setText(qText(caption));
@@ -125,9 +106,11 @@ void ResultList::retranslate() {
 
 ResultList::~ResultList() = default;
 
-void ResultList::buildView(TMainForm& form) {
+void ResultList::buildView() {
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
   model_ = new ResultTableModel(this);
-  auto* grid = new QTableView(form.tntpnlResultGrid);
+  auto* grid = new QTableView(this);
   nxtgrdResult = grid;
   grid->setObjectName(QStringLiteral("nxtgrdResult"));
   grid->setModel(model_);
@@ -177,9 +160,11 @@ void ResultList::buildView(TMainForm& form) {
   grid->installEventFilter(this);
   gridViewport_ = grid->viewport();
   gridViewport_->installEventFilter(this);
-  form.tntpnlResultGrid->layout()->addWidget(grid);
+  column->addWidget(grid);
 
   connect(grid->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { updateCounters(); });
+  connect(grid->selectionModel(), &QItemSelectionModel::selectionChanged, this, &ResultList::selectionChanged);
+  connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &ResultList::selectionChanged);
   connect(model_, &QAbstractItemModel::modelReset, this, [this] { updateCounters(); });
   connect(model_, &QAbstractItemModel::rowsInserted, this, &ResultList::fitNumberColumn);
   connect(grid, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
@@ -266,33 +251,38 @@ void ResultList::updateCounters() {
   const QString selectedWord = captionText(texts::SearchSelectedWord);
   selectedSizeTotal_ = 0;
   if (rows.empty()) {
-    form_.tntpnlSizeSearch->setText(sizeWord);
-    form_.tntpnlSelectedSearch->setText(selectedWord);
+    emit sizeTextChanged(sizeWord);
+    emit selectedTextChanged(selectedWord);
     return;
   }
   for (int row : rows)
     selectedSizeTotal_ += model_->size(row);
-  form_.tntpnlSizeSearch->setText(sizeWord + u' ' + qs(sizeText(selectedSizeTotal_)));
-  form_.tntpnlSelectedSearch->setText(selectedWord + u' ' + QString::number(rows.size()));
+  emit sizeTextChanged(sizeWord + u' ' + qs(sizeText(selectedSizeTotal_)));
+  emit selectedTextChanged(selectedWord + u' ' + QString::number(rows.size()));
 }
 
-void ResultList::resetForSearch() {
+void ResultList::clear() {
   model_->clear();
   nxtgrdResult->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
-  form_.tntpnlFoundSearch->setText(captionText(texts::SearchFoundWord));
-  form_.tntpnlTimeSearch->setText(captionText(texts::SearchTimeWord));
-  form_.tntpnlSizeSearch->setText(captionText(texts::SearchSizeWord));
-  form_.tntpnlSelectedSearch->setText(captionText(texts::SearchSelectedWord));
   selectedSizeTotal_ = 0;
 }
+
+int ResultList::focusedRow() const {
+  const QModelIndex current = nxtgrdResult->currentIndex();
+  if (current.isValid() && nxtgrdResult->selectionModel()->isRowSelected(current.row()))
+    return current.row();
+  const std::vector<int> rows = selectedRows();
+  return rows.empty() ? -1 : rows.front();
+}
+
+void ResultList::focusGrid() { nxtgrdResult->setFocus(Qt::OtherFocusReason); }
 
 void ResultList::btnSelectAllClick() {
   nxtgrdResult->selectAll();
   updateCounters();
   const std::vector<int> rows = selectedRows();
   if (!rows.empty() && selectedSizeTotal_ <= 0)
-    form_.tntpnlSizeSearch->setText(captionText(texts::SearchSizeWord) + QStringLiteral(" 0") +
-                                    qs(sizeText(selectedSizeTotal_)));
+    emit sizeTextChanged(captionText(texts::SearchSizeWord) + QStringLiteral(" 0") + qs(sizeText(selectedSizeTotal_)));
   nxtgrdResult->setFocus();
 }
 
@@ -301,10 +291,10 @@ void ResultList::btnSelectNoneClick() {
   nxtgrdResult->clearSelection();
   selectedSizeTotal_ = 0;
   if (hasRows) {
-    form_.tntpnlSelectedSearch->setText(captionText(texts::SearchSelectedWord) + QStringLiteral(" 0"));
-    form_.tntpnlSizeSearch->setText(captionText(texts::SearchSizeWord));
+    emit selectedTextChanged(captionText(texts::SearchSelectedWord) + QStringLiteral(" 0"));
+    emit sizeTextChanged(captionText(texts::SearchSizeWord));
   } else {
-    form_.tntpnlSelectedSearch->setText(captionText(texts::SearchSelectedWord));
+    emit selectedTextChanged(captionText(texts::SearchSelectedWord));
   }
   nxtgrdResult->setFocus();
 }
@@ -312,13 +302,12 @@ void ResultList::btnSelectNoneClick() {
 void ResultList::showError(const QString& text) { Dialogs::showError(nxtgrdResult->window(), text); }
 
 void ResultList::btnExportFilesClick() {
-  if (recordFocus)
-    recordFocus(FocusCode::Export);
+  emit focusUsed(FocusCode::Export);
   const std::vector<int> rows = selectedRows();
   if (rows.empty())
     return;
   QString fileName = Dialogs::chooseFile(nxtgrdResult->window(),
-                                         {.caption = form_.btnExportFiles->text(),
+                                         {.caption = qText("01000270"_text),
                                           .filter = QStringLiteral("CSV File(*.csv) (*.CSV *.csv)"),
                                           .defaultSuffix = QStringLiteral("csv"),
                                           .save = true});
@@ -374,6 +363,12 @@ void ResultList::fitNumberColumn() {
   if (nxtgrdResult->columnWidth(ResultTableModel::ColNumber) < need)
     nxtgrdResult->setColumnWidth(ResultTableModel::ColNumber, need);
 }
+
+void ResultList::readSettings(const AppSettings& st) {
+  applyColumns(nxtgrdResult, MenuHeaderResults, st.ResultColumns, kResultColumns);
+}
+
+void ResultList::writeSettings(AppSettings& st) const { readColumns(nxtgrdResult, st.ResultColumns, kResultColumns); }
 
 void ResultList::resetColumnWidths() {
   QHeaderView* header = nxtgrdResult->horizontalHeader();
@@ -435,24 +430,11 @@ QStringList ResultList::selectedPaths() const {
   return paths;
 }
 
-void ResultList::copyPathsToClipboard(const QStringList& paths) {
-  if (!paths.isEmpty())
-    QApplication::clipboard()->setText(paths.join(u'\n'));
-}
-
-void ResultList::trashPaths(const QStringList& paths) {
-  for (QString path : paths) {
-    if (path.endsWith(u'/') && path.size() > 1)
-      path.chop(1);
-    QFile::moveToTrash(path);
-  }
-}
-
 void ResultList::copyPaths() { copyPathsToClipboard(selectedPaths()); }
 
 void ResultList::moveToTrash() {
   // The list itself stays as it is: rows keep showing what the catalogue holds.
-  trashPaths(selectedPaths());
+  mrv::moveToTrash(selectedPaths());
 }
 
 std::vector<FileOpItem> ResultList::selectedItems() const {
@@ -503,11 +485,12 @@ void ResultList::copyOrMoveSelected(bool move) {
   const std::vector<FileOpItem> items = selectedItems();
   if (items.empty())
     return;
-  const QString target = chooseTargetFolder((move ? form_.btnMoveFiles : form_.btnCopyFiles)->text());
+  // Titled as the button pressed.
+  const QString target = chooseTargetFolder(qText(move ? "01000250"_text : "01000240"_text));
   if (target.isEmpty())
     return;
-  if (move && beforeFilesChange)
-    beforeFilesChange(items);
+  if (move)
+    emit filesAboutToChange(items);
   QApplication::setOverrideCursor(Qt::WaitCursor);
   FileOpReport report;
   (move ? moveEntries : copyEntries)(items, QFile::encodeName(target).toStdString(), report);
@@ -520,14 +503,13 @@ void ResultList::btnDeleteFilesClick() {
     return;
   if (!deleteFilesForm_)
     deleteFilesForm_ = new TDeleteFilesForm(nxtgrdResult->window());
-  deleteFilesForm_->prepare(form_.btnDeleteFiles->text());
+  deleteFilesForm_->prepare(qText("01000260"_text));
   const int answer = Dialogs::exec(deleteFilesForm_);
   // The selection may have changed while the dialog was open.
   const std::vector<FileOpItem> items = selectedItems();
   if (answer != QDialog::Accepted || items.empty())
     return;
-  if (beforeFilesChange)
-    beforeFilesChange(items);
+  emit filesAboutToChange(items);
   QApplication::setOverrideCursor(Qt::WaitCursor);
   FileOpReport report;
   deleteEntries(items, report);
@@ -545,8 +527,7 @@ bool ResultList::eventFilter(QObject* watched, QEvent* event) {
   // Compared with the widgets kept at installation: events still come while
   // the window is being destroyed, when its members must not be read.
   if (watched == gridViewport_ && event->type() == QEvent::MouseButtonPress) {
-    if (recordFocus)
-      recordFocus(FocusCode::ResultGrid);
+    emit focusUsed(FocusCode::ResultGrid);
     return false;
   }
   if (watched == nxtgrdResult && event->type() == QEvent::KeyPress) {

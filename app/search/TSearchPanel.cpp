@@ -200,12 +200,12 @@ void TSearchPanel::buildControls() {
 
   connect(BitBttnSearch, &QPushButton::clicked, this, &TSearchPanel::BitBttnSearchClick);
   connect(BitBttnEXIF, &QPushButton::clicked, this, &TSearchPanel::BitBttnEXIFClick);
-  connect(chkContent, &QCheckBox::clicked, this, [this] { LastFocusCode = FocusCode::ContentCheck; });
-  connect(chkDateSelect, &QCheckBox::clicked, this, [this] { LastFocusCode = FocusCode::DateCheck; });
-  connect(chkSizeSelect, &QCheckBox::clicked, this, [this] { LastFocusCode = FocusCode::SizeCheck; });
+  connect(chkContent, &QCheckBox::clicked, this, [this] { emit focusUsed(FocusCode::ContentCheck); });
+  connect(chkDateSelect, &QCheckBox::clicked, this, [this] { emit focusUsed(FocusCode::DateCheck); });
+  connect(chkSizeSelect, &QCheckBox::clicked, this, [this] { emit focusUsed(FocusCode::SizeCheck); });
   connect(BitBttnOptionSearch, &QToolButton::clicked, this, [this] { popUnder(tntpmnPopupMenuSearch, BitBttnOptionSearch); });
   connect(BitBttnContent1, &QToolButton::clicked, this, [this] {
-    LastFocusCode = FocusCode::ContentOptions;
+    emit focusUsed(FocusCode::ContentOptions);
     popUnder(tntpmnPopupMenuContent, BitBttnContent1);
   });
 }
@@ -300,6 +300,9 @@ void TSearchPanel::buildMenus() {
   for (QAction* a : {SearchTextPop, checkMp3Pop, EXIF1})
     modeGroup_->addAction(a);
   checkedMode_ = SearchTextPop;
+  for (QAction* option : {CaseSensitive1, WholeWord1})
+    connect(option, &QAction::toggled, this,
+            [this] { emit findOptionsChanged(CaseSensitive1->isChecked(), WholeWord1->isChecked()); });
   connect(SearchTextPop, &QAction::triggered, this, &TSearchPanel::SearchTextPopClick);
   connect(checkMp3Pop, &QAction::triggered, this, &TSearchPanel::checkMp3PopClick);
   connect(EXIF1, &QAction::triggered, this, &TSearchPanel::EXIF1Click);
@@ -390,24 +393,24 @@ bool TSearchPanel::eventFilter(QObject* watched, QEvent* event) {
       if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason)
         break;
       if (is(nxCbbSearch))
-        LastFocusCode = FocusCode::SearchBox;
+        emit focusUsed(FocusCode::SearchBox);
       else if (is(nxCbbContent))
-        LastFocusCode = FocusCode::ContentBox;
+        emit focusUsed(FocusCode::ContentBox);
       else if (is(nxdtpckrSearchDate1))
-        LastFocusCode = FocusCode::Date1;
+        emit focusUsed(FocusCode::Date1);
       else if (is(nxdtpckrSearchDate2))
-        LastFocusCode = FocusCode::Date2;
+        emit focusUsed(FocusCode::Date2);
       else if (is(nxCbbSize1))
-        LastFocusCode = FocusCode::Unit1;
+        emit focusUsed(FocusCode::Unit1);
       else if (is(nxCbbSize2))
-        LastFocusCode = FocusCode::Unit2;
+        emit focusUsed(FocusCode::Unit2);
       break;
     }
     case QEvent::MouseButtonPress:
       if (is(NumEdit1))
-        LastFocusCode = FocusCode::Number1;
+        emit focusUsed(FocusCode::Number1);
       else if (is(NumEdit2))
-        LastFocusCode = FocusCode::Number2;
+        emit focusUsed(FocusCode::Number2);
       break;
     default: break;
   }
@@ -487,7 +490,7 @@ void TSearchPanel::writeHistory(QComboBox* box, const char* fileName) {
 }
 
 void TSearchPanel::BitBttnSearchClick() {
-  LastFocusCode = FocusCode::SearchButton;
+  emit focusUsed(FocusCode::SearchButton);
   writeHistory(nxCbbSearch, "search.ini");
   writeHistory(nxCbbContent, "content.ini");
   emit searchClicked();

@@ -1,7 +1,11 @@
 #pragma once
-
+// The main window, the program's shell: the tab control with the "Search"
+// and "Index Menu" tabs, the links at the top right ("Setup", "Help",
+// "About"), the information line at the foot of each tab, and the program's
+// working state. Each tab builds and owns its widgets; the window places
+// the tabs, connects what one needs from the other, and runs the program's
+// life: start, language, settings file, tray and close.
 #include <QWidget>
-#include <functional>
 #include <memory>
 
 #include "catalogue/Catalogue.h"
@@ -9,47 +13,36 @@
 #include "core/AppPaths.h"
 #include "core/RunState.h"
 
-class QDialog;
-class QFrame;
-class QMenu;
-class QTimer;
 class QLabel;
-class QProgressBar;
-class QPushButton;
 class QTabWidget;
-class QTableView;
+class QTimer;
 class QToolButton;
 
 namespace mrv {
 
-struct AppSettings;
-class ProgramLock;
-class BusyIndicator;
-class CollapsibleSplitter;
 class IndexTab;
 class InfoLine;
+class ProgramLock;
 class QtMainThread;
+class SearchTab;
+class StatusHints;
 class TBootForm;
 class THelpForm;
-class StatusHints;
-class TrayIcon;
 class TSetupForm;
-class SearchTab;
+class TrayIcon;
+struct AppSettings;
 
-// The main window: the "Search" and "Index Menu" tabs and everything on them
-// except the dialogs. Every widget is a member named after its component and
-// carries that name as objectName, so tests and the settings find it.
 class TMainForm : public QWidget {
   Q_OBJECT
 public:
   explicit TMainForm(AppPaths paths, QWidget* parent = nullptr);
   ~TMainForm() override;
 
-  // The program's working state.
+  // The program's working state, shared by the tabs.
   const AppPaths paths;
   RunState runState;
-  Catalogue catalogue;        // NextGrid3's rows: the working copy of Databases.ini
-  DatabaseChooser chooser;    // nxtgrdSelectDBSearch's rows
+  Catalogue catalogue;      // NextGrid3's rows: the working copy of Databases.ini
+  DatabaseChooser chooser;  // nxtgrdSelectDBSearch's rows
   std::unique_ptr<AppSettings> settings;
   // Held while the window lives, so `mrv` leaves this catalogue alone.
   std::unique_ptr<ProgramLock> desktopLock;
@@ -57,14 +50,14 @@ public:
   // search's: waiting for either serves both.
   std::unique_ptr<QtMainThread> handOver;
 
-  // Window creation: run state, folders, texts, timers.
+  // Window creation: run state, folders, texts, the memory timer.
   void FormCreate();
   // Start-up continuation: catalogue, chooser, settings, language, window.
   void startUp();
   // Sets every caption from the interface texts (after a language change).
   void applyTexts();
-  // Applies a language file (name with ".lng") and records it as the
-  // settings' language; false when there is no such file.
+  // Applies a language file (name with ".lng"); false when there is no
+  // such file.
   bool ChangeLanguage(const Text& fileName);
   void readINI();
   void writeINI();
@@ -72,6 +65,7 @@ public:
   // Close: stops the runs, writes the settings, removes the unpacked files.
   void closeDown();
 
+  // The links.
   void HelpClick();
   void SetupClick();
   // The font of the settings (family, size) on every window that follows it.
@@ -91,19 +85,11 @@ public:
   void sessionEnding();
   // SIGTERM: the window closes as at a shutdown.
   void terminate();
-
-  // Layout values kept in the settings file.
-  bool PreviewAtSide = true;
-  int PreviewSize = 1;
-
-  // Moves the preview between the right edge and the bottom of the results.
-  void changeLayout();
-  // Keeps the preview inside the right part after a resize or a splitter move.
-  void fitPreview();
-  // Places the link panel at the top right of the content.
+  // The window's size changed: the links move to the top right, the preview
+  // stays inside the Search tab.
   void TntPanel1Resize();
 
-  // Top.
+  // The shell's own widgets.
   QWidget* TntPanel3 = nullptr;  // the "Setup", "Help", "About" links
   QToolButton* TntLabel1 = nullptr;
   QToolButton* TntLabel2 = nullptr;
@@ -111,72 +97,40 @@ public:
   QTabWidget* TntPageControl1 = nullptr;
   QWidget* tntTabSearch = nullptr;
   QWidget* tntTabIndex = nullptr;
-
-  // Search tab.
-  CollapsibleSplitter* jvntscpspltrSpliterNextGrid = nullptr;
-  QWidget* tntpnlPanelSearch = nullptr;
-  QWidget* tntpnlSearch = nullptr;  // the search criteria panel sits here
-  QWidget* tntpnlSelectDB = nullptr;
-  QLabel* tntpnl24 = nullptr;  // "Select Database to Search"
-  QTableView* nxtgrdSelectDBSearch = nullptr;
-  QWidget* tntpnlPanelRigth = nullptr;
-  CollapsibleSplitter* jvntscpspltrSpliterPreview = nullptr;
-  QWidget* tntpnlResults = nullptr;
-  QWidget* tntpnlResultGrid = nullptr;  // the result grid sits here
-  QWidget* tntpnlPanelStatus = nullptr;
-  QLabel* tntpnlFoundSearch = nullptr;
-  QLabel* tntpnlTimeSearch = nullptr;
-  QLabel* tntpnlSizeSearch = nullptr;
-  QLabel* tntpnlSelectedSearch = nullptr;
-  QProgressBar* nxprgrsSearch = nullptr;
-  QWidget* tntpnlButtons = nullptr;
-  QPushButton* btnSelectAll = nullptr;
-  QPushButton* btnSelectNone = nullptr;
-  QPushButton* btnOpenFolder = nullptr;
-  QPushButton* btnClipboard = nullptr;
-  QPushButton* btnCopyFiles = nullptr;
-  QPushButton* btnMoveFiles = nullptr;
-  QPushButton* btnDeleteFiles = nullptr;
-  QPushButton* btnExportFiles = nullptr;
-  QWidget* tntpnlPanelPreview = nullptr;
-  QLabel* tntpnl3 = nullptr;  // "Preview" title of the preview panel
   InfoLine* tntpnlPanelInfoSearch = nullptr;
-  QLabel* tntpnlPanelInfo = nullptr;
-
-  // Index tab.
+  QLabel* tntpnlPanelInfo = nullptr;  // its text
   InfoLine* tntpnlPanelInfoIndex = nullptr;
-  QLabel* tntpnlInfoIndex = nullptr;
-  IndexTab* indexTab = nullptr;  // the catalogue, its dialogs and the index runs
+  QLabel* tntpnlInfoIndex = nullptr;  // its text
 
+  SearchTab* searchTab = nullptr;
+  IndexTab* indexTab = nullptr;
   TBootForm* BootForm = nullptr;
-  THelpForm* HelpForm = nullptr;  // made when "Help" is first pressed
+  THelpForm* HelpForm = nullptr;    // made when "Help" is first pressed
+  TSetupForm* SetupForm = nullptr;  // made when "Setup" is first pressed
   StatusHints* statusHints = nullptr;
   TrayIcon* tray = nullptr;
-  TSetupForm* SetupForm = nullptr;  // made when "Setup" is first pressed
+  QTimer* tmrTrim = nullptr;
   // Set by a language chosen in the setup dialog; the change then shows
   // its hint in the information lines.
   bool LanguageChangedInSetup = false;
-
-  bool HiddenInTray = false;  // the tray sets it when the window hides there
-  QTimer* tmrTrim = nullptr;
-  SearchTab* searchTab = nullptr;  // the search panel, result list and search runs
+  bool HiddenInTray = false;  // set when the window hides in the tray
 
 protected:
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-  void buildSearchTab();
-  void buildIndexTab();
-  void layoutStatusLine();
-  void layoutButtonRow();
-  void recordPreviewSize();
+  void buildLinks();
+  void buildSearchPage();
+  void buildIndexPage();
   void buildDialogs();
   void buildSetupForm();
   void buildTray();
+  // What each tab needs from the other and from the information lines.
+  void connectTabs();
+
   bool closedDown_ = false;
 };
 

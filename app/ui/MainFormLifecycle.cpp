@@ -71,10 +71,8 @@ void TMainForm::startUp() {
     Dialogs::showError(this, QString::fromStdString(report.text()));
   AddBootNextGrid02(catalogue, chooser);
   readINI();
-  if (searchTab) {
-    searchTab->setColoredLines(settings->ColoredLines);
-    searchTab->setOriginalIcons(settings->OriginalIcons);
-  }
+  searchTab->setColoredLines(settings->ColoredLines);
+  searchTab->setOriginalIcons(settings->OriginalIcons);
   if (!settings->LanguageFile.empty())
     ChangeLanguage(settings->LanguageFile);
   MaxMinNorWindows();
@@ -130,7 +128,7 @@ void TMainForm::closeDown() {
     return;
   closedDown_ = true;
   tmrTrim->stop();
-  if (searchTab && runState.SearchRunning)
+  if (runState.SearchRunning)
     searchTab->stopForClose();
   indexTab->stopForClose();
   writeINI();

@@ -3,8 +3,6 @@
 #include <QEvent>
 #include <QTimer>
 
-#include "results/ResultList.h"
-#include "results/ResultTableModel.h"
 #include "search/SearchTab.h"
 #include "settings/AppSettings.h"
 #include "ui/MainForm.h"
@@ -31,7 +29,7 @@ bool TMainForm::hideToTray() {
 void TMainForm::showFromTray() {
   bringToFront();  // clears HiddenInTray
   // Icons of files may have changed while the window was away.
-  searchTab->results()->model()->refreshIcons();
+  searchTab->refreshIcons();
 }
 
 void TMainForm::trayClicked() {

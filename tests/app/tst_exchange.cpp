@@ -40,6 +40,7 @@ struct Window {
   test::TempDir home;
   TMainForm form{AppPaths::forFolder(home.path())};
   test::IndexTabParts tab{&form};
+  test::SearchTabParts search{&form};
 };
 
 // A database over `root` with these files, in the catalogue (not indexed yet).
@@ -162,7 +163,7 @@ void TestExchange::exportTwoDatabasesThenImportIntoAFreshProgramFolder() {
   QCOMPARE(target.tab.NextGrid3->model()->rowCount(), 2);
   QCOMPARE(target.tab.NextGrid3->model()->index(1, CatalogueTableModel::ColDatabase).data().toString(),
            QStringLiteral("Beta"));
-  QCOMPARE(target.form.nxtgrdSelectDBSearch->model()->rowCount(), 2);
+  QCOMPARE(target.search.nxtgrdSelectDBSearch->model()->rowCount(), 2);
   QVERIFY(target.form.chooser.at(0).Checked && target.form.chooser.at(1).Checked);
   for (const std::string& stem : {a, b})
     for (const char* ext : {".dbt", ".prt", ".dbp"})
@@ -170,7 +171,7 @@ void TestExchange::exportTwoDatabasesThenImportIntoAFreshProgramFolder() {
   QVERIFY(!std::filesystem::exists(target.home / "$tmp"));
 
   // A search in the new folder finds a file of an imported database.
-  TSearchPanel& panel = *target.form.searchTab->panel();
+  test::SearchTabParts& panel = target.search;
   panel.nxCbbSearch->setEditText(QStringLiteral("alpha-two"));
   panel.BitBttnSearch->click();
   target.form.searchTab->waitForSearch();
@@ -184,7 +185,7 @@ void TestExchange::exportTwoDatabasesThenImportIntoAFreshProgramFolder() {
   target.tab.btnImport->click();
   QCOMPARE(errors, QStringList());
   QCOMPARE(target.tab.NextGrid3->model()->rowCount(), 4);
-  QCOMPARE(target.form.nxtgrdSelectDBSearch->model()->rowCount(), 4);
+  QCOMPARE(target.search.nxtgrdSelectDBSearch->model()->rowCount(), 4);
   QVERIFY(target.form.catalogue.at(2).RealName != alpha && target.form.catalogue.at(3).RealName != beta);
   QVERIFY(target.form.tntpnlInfoIndex->text().contains(QStringLiteral("Alpha")));
   Lines lines;

@@ -142,10 +142,10 @@ void TestLifecycle::settingsRestoreGridsAndWindow() {
     tab.MenuHeaderIndex->findChild<QAction*>(QStringLiteral("ExcludedFolders1"))->trigger();
     QAbstractItemModel* rows = tab.NextGrid3->model();
     rows->setData(rows->index(1, C::ColCheck), Qt::Unchecked, Qt::CheckStateRole);
-    form.jvntscpspltrSpliterNextGrid->setCollapsed(true);
-    ResultList* results = form.searchTab->results();
-    results->nxtgrdResult->setColumnWidth(2, 211);
-    results->MenuHeaderResults->findChild<QAction*>(QStringLiteral("Folder1"))->trigger();
+    test::SearchTabParts search(&form);
+    search.jvntscpspltrSpliterNextGrid->setCollapsed(true);
+    search.nxtgrdResult->setColumnWidth(2, 211);
+    search.MenuHeaderResults->findChild<QAction*>(QStringLiteral("Folder1"))->trigger();
     QVERIFY(form.close());
   }
   TMainForm form(AppPaths::forFolder(home.path()));
@@ -160,11 +160,11 @@ void TestLifecycle::settingsRestoreGridsAndWindow() {
   QVERIFY(form.catalogue.at(0).Active);
   QVERIFY(!form.catalogue.at(1).Active);
   QVERIFY(form.catalogue.at(2).Active);
-  QVERIFY(form.jvntscpspltrSpliterNextGrid->isCollapsed());
-  ResultList* results = form.searchTab->results();
-  QCOMPARE(results->nxtgrdResult->columnWidth(2), 211);
-  QVERIFY(results->nxtgrdResult->isColumnHidden(3));
-  QVERIFY(!results->MenuHeaderResults->findChild<QAction*>(QStringLiteral("Folder1"))->isChecked());
+  test::SearchTabParts search(&form);
+  QVERIFY(search.jvntscpspltrSpliterNextGrid->isCollapsed());
+  QCOMPARE(search.nxtgrdResult->columnWidth(2), 211);
+  QVERIFY(search.nxtgrdResult->isColumnHidden(3));
+  QVERIFY(!search.MenuHeaderResults->findChild<QAction*>(QStringLiteral("Folder1"))->isChecked());
   QCOMPARE(form.size(), QSize(900, 640));
   QCOMPARE(form.settings->ExitState, Text(u"wsNormal"));
 }

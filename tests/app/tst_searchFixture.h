@@ -13,6 +13,7 @@
 #include "search/SearchTab.h"
 #include "support/TempDir.h"
 #include "ui/Dialogs.h"
+#include "tst_widgets.h"
 #include "ui/MainForm.h"
 
 namespace mrv::test {
@@ -28,6 +29,7 @@ struct IndexedFile {
 struct SearchWindow {
   TempDir home;
   TMainForm form{AppPaths::forFolder(home.path())};
+  SearchTabParts tab{&form};
 
   SearchWindow() = default;
   ~SearchWindow() { form.searchTab->waitForSearch(); }

@@ -124,14 +124,15 @@ void TestSetup::sizeAndOptionsCloseBoxOkAndCancel() {
 void TestSetup::historiesGoBackToTheBuiltInItems() {
   Window w;
   TSearchPanel* panel = w.form.searchTab->panel();
+  QComboBox* searchBox = test::child<QComboBox>(&w.form, "nxCbbSearch");
   test::writeFile(w.home / "ini/search.ini", "\xFF\xFE" + test::utf16le("mine\r\n"));
   panel->loadHistories(w.home / "ini/");
-  panel->nxCbbSearch->setEditText(QStringLiteral("typed"));
+  searchBox->setEditText(QStringLiteral("typed"));
   w.setup([&](TSetupForm& d) { d.btn3->click(); });
   QVERIFY(!fileExists(w.home / "ini/search.ini"));
-  QCOMPARE(panel->nxCbbSearch->currentText(), QStringLiteral("typed"));
-  QCOMPARE(panel->nxCbbSearch->count(), 9);
-  QCOMPARE(panel->nxCbbSearch->itemText(4), QStringLiteral("c v pdf"));
+  QCOMPARE(searchBox->currentText(), QStringLiteral("typed"));
+  QCOMPARE(searchBox->count(), 9);
+  QCOMPARE(searchBox->itemText(4), QStringLiteral("c v pdf"));
 }
 
 QTEST_MAIN(TestSetup)
