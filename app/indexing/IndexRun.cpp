@@ -1,6 +1,7 @@
 #include "indexing/IndexRun.h"
 
 #include "indexing/IndexBuilder.h"
+#include "indexing/IndexTextsFromInterface.h"
 #include "ui/UiText.h"
 
 namespace mrv {
@@ -15,18 +16,7 @@ IndexRun::IndexRun(RunState& state, MainThread& mainThread, const AppPaths& path
 // The builder goes first: stopping it may still hand steps over.
 IndexRun::~IndexRun() { builder_.reset(); }
 
-void IndexRun::updateTexts() {
-  IndexTexts t;
-  t.indexCaption = uiText(texts::IndexCaption);
-  t.stopIndexCaption = uiText(texts::StopIndexCaption);
-  t.databaseWord = uiText(texts::IndexDatabaseWord);
-  t.foundWord = uiText(texts::IndexFoundWord);
-  t.sizeWord = uiText(texts::IndexSizeWord);
-  t.timeWord = uiText(texts::IndexTimeWord);
-  t.cancelMessage = uiText(texts::IndexCancelMessage);
-  t.packingMessage = uiText(texts::IndexPackingMessage);
-  builder_->setTexts(std::move(t));
-}
+void IndexRun::updateTexts() { builder_->setTexts(indexTextsFromInterface()); }
 
 void IndexRun::setPanelText(IndexPanel panel, const Text& text) { emit panelShown(static_cast<int>(panel), qs(text)); }
 
