@@ -99,11 +99,7 @@ QStringList fixedDriveRoots(const QString& mountinfo, const std::function<bool(c
   return roots;
 }
 
-std::function<QStringList()> fixedDriveRootsHook;
-
 QStringList fixedDriveRoots() {
-  if (fixedDriveRootsHook)
-    return fixedDriveRootsHook();
   QFile f(QStringLiteral("/proc/self/mountinfo"));
   if (!f.open(QIODevice::ReadOnly))
     return {};

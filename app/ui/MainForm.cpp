@@ -8,6 +8,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "catalogue/FixedDrives.h"
 #include "catalogue/IndexTab.h"
 #include "catalogue/ProgramLock.h"
 #include "indexing/QtMainThread.h"
@@ -34,7 +35,8 @@ TMainForm::TMainForm(AppPaths programPaths, QWidget* parent)
     : QWidget(parent),
       paths(std::move(programPaths)),
       settings(std::make_unique<AppSettings>()),
-      handOver(std::make_unique<QtMainThread>()) {
+      handOver(std::make_unique<QtMainThread>()),
+      fixedDrives([] { return fixedDriveRoots(); }) {
   setObjectName(QStringLiteral("MainForm"));
   setWindowTitle(QStringLiteral(" Morvane"));
   setMinimumSize(kDesignWidth, kDesignHeight);

@@ -5,7 +5,9 @@
 // working state. Each tab builds and owns its widgets; the window places
 // the tabs, connects what one needs from the other, and runs the program's
 // life: start, language, settings file, tray and close.
+#include <QStringList>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 #include "catalogue/Catalogue.h"
@@ -49,6 +51,9 @@ public:
   // The hand-over queue of both workers, the index builder's and the
   // search's: waiting for either serves both.
   std::unique_ptr<QtMainThread> handOver;
+  // The disks the first run offers to index (the roots of their folders):
+  // this machine's unless given otherwise.
+  std::function<QStringList()> fixedDrives;
 
   // Window creation: run state, folders, texts, the memory timer.
   void FormCreate();

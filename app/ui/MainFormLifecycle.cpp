@@ -99,7 +99,7 @@ void TMainForm::firstRunCheck() {
     return;
   std::vector<Text> labels;
   Text include;
-  for (const QString& root : fixedDriveRoots()) {
+  for (const QString& root : fixedDrives()) {
     labels.push_back(volumeLabel(toFsName(fromQs(root))));
     include += fromQs(root) + u";";
   }

@@ -9,11 +9,7 @@
 
 namespace mrv {
 
-std::optional<bool> TrayIcon::availableForTest;
-
-bool TrayIcon::available() {
-  return availableForTest ? *availableForTest : QSystemTrayIcon::isSystemTrayAvailable();
-}
+bool TrayIcon::available() const { return available_.value_or(QSystemTrayIcon::isSystemTrayAvailable()); }
 
 TrayIcon::TrayIcon(QWidget& window) : QObject(&window) {
   CoolTrayIcon = new QSystemTrayIcon(this);

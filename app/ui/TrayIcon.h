@@ -22,9 +22,9 @@ public:
   // The icon is the window's; the menu belongs to the window.
   explicit TrayIcon(QWidget& window);
 
-  // Whether this desktop shows tray icons (tests set the answer).
-  static bool available();
-  static std::optional<bool> availableForTest;
+  // Whether this desktop shows tray icons: asked of the desktop unless set.
+  bool available() const;
+  void setAvailable(bool available) { available_ = available; }
 
   // Puts the icon into the tray, where it stays for the rest of the run;
   // false on a desktop without a tray.
@@ -44,6 +44,7 @@ private:
   QAction* tntmntmPopupMenuMinimize = nullptr;  // "Show MRV"
   QAction* HideMorvane1 = nullptr;
   QAction* Exit1 = nullptr;
+  std::optional<bool> available_;
 };
 
 }  // namespace mrv

@@ -67,7 +67,6 @@ private slots:
   void init() { Dialogs::setStandingAnswer([](QDialog*) { return 0; }); }
   void cleanup() {
     Dialogs::resetAnswers();
-    fixedDriveRootsHook = nullptr;
   }
 
   void closeRemovesUnpackedFilesAndRestartUnpacks();
@@ -187,7 +186,6 @@ void TestLifecycle::settingsConversionErrorIsReported() {
 void TestLifecycle::firstRunOffersAndIndexesTheDisks() {
   test::TempDir home, disk;
   makeTree(disk.path(), 2);
-  fixedDriveRootsHook = [&disk] { return QStringList{QString::fromStdString(disk.path())}; };
   QStringList seen;
   Dialogs::setStandingAnswer([&seen](QDialog* d) {
     seen << d->objectName();
@@ -195,6 +193,7 @@ void TestLifecycle::firstRunOffersAndIndexesTheDisks() {
     return d->result();
   });
   TMainForm form(AppPaths::forFolder(home.path()));
+  form.fixedDrives = [&disk] { return QStringList{QString::fromStdString(disk.path())}; };
   form.startUp();
   QSignalSpy finished(form.indexTab->indexRun(), &IndexRun::finished);
   form.show();
@@ -236,10 +235,10 @@ void TestLifecycle::declinedOfferReturnsAtTheNextShow() {
 }
 
 void TestLifecycle::closeGoesToTheTrayWhenAsked() {
-  TrayIcon::availableForTest = true;
   {
     test::TempDir home;
     TMainForm form(AppPaths::forFolder(home.path()));
+    form.tray->setAvailable(true);
     form.startUp();
     form.settings->MinimizeToTray = true;
     form.show();
@@ -270,6 +269,7 @@ void TestLifecycle::closeGoesToTheTrayWhenAsked() {
     // A shutdown closes for real.
     test::TempDir home;
     TMainForm form(AppPaths::forFolder(home.path()));
+    form.tray->setAvailable(true);
     form.startUp();
     form.settings->MinimizeToTray = true;
     form.show();
@@ -277,18 +277,17 @@ void TestLifecycle::closeGoesToTheTrayWhenAsked() {
     QVERIFY(form.close());
     QVERIFY(fileExists(home / "ini/MRV.INI"));
   }
-  TrayIcon::availableForTest = false;
   {
     // No tray on this desktop: the close goes ahead, the window cannot vanish.
     test::TempDir home;
     TMainForm form(AppPaths::forFolder(home.path()));
+    form.tray->setAvailable(false);
     form.startUp();
     form.settings->MinimizeToTray = true;
     form.show();
     QVERIFY(form.close());
     QVERIFY(fileExists(home / "ini/MRV.INI"));
   }
-  TrayIcon::availableForTest.reset();
 }
 
 void TestLifecycle::secondInstanceHandsOverAndEnds() {
