@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,13 +11,11 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include "ui/Dialogs.h"
 #include "ui/Named.h"
 #include "ui/UiText.h"
 
 namespace mrv {
-
-std::function<QString()> DatabaseForm::chooseFolderHook;
-
 
 DateTime dateTimeFromQt(const QDateTime& value) {
   const QDate d = value.date();
@@ -134,7 +131,7 @@ void DatabaseForm::retranslate() {
 }
 
 QString DatabaseForm::chooseFolder() {
-  QString folder = chooseFolderHook ? chooseFolderHook() : QFileDialog::getExistingDirectory(this);
+  QString folder = Dialogs::chooseFolder(this, QString(), QString());
   // Folders in the lists end with "/" like the roots do, so "/" itself and
   // "/home/" read alike.
   if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))

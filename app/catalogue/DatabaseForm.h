@@ -21,10 +21,6 @@ namespace mrv {
 class DatabaseForm : public QDialog {
   Q_OBJECT
 public:
-  // When set, the browse buttons ask this instead of the folder chooser
-  // (empty: nothing chosen).
-  static std::function<QString()> chooseFolderHook;
-
   QLabel* TntLabel1 = nullptr;
   QLineEdit* TntEdit1 = nullptr;  // title
   QLabel* TntLabel2 = nullptr;

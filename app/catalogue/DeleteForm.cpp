@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "ui/Messages.h"
+#include "ui/Dialogs.h"
 #include "ui/UiText.h"
 
 namespace mrv {
@@ -35,7 +35,7 @@ TDeleteForm::TDeleteForm(const AppPaths& paths, Catalogue& catalogue, DatabaseCh
   connect(TntButton2, &QPushButton::clicked, this, [this] {
     const Status s = deleteDatabase(paths_, catalogue_, &chooser_, realName_);
     if (!s.ok()) {
-      showErrorMessage(this, QString::fromStdString(s.message()));
+      Dialogs::showError(this, QString::fromStdString(s.message()));
       return;
     }
     accept();

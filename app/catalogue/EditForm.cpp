@@ -5,7 +5,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
-#include "ui/Messages.h"
+#include "ui/Dialogs.h"
 #include "ui/UiText.h"
 
 namespace mrv {
@@ -54,7 +54,7 @@ void TEditForm::load(TextView realName) {
 bool TEditForm::commit() {
   const Status s = editDatabase(paths_, catalogue_, &chooser_, realName_, settings());
   if (!s.ok()) {
-    showErrorMessage(this, QString::fromStdString(s.message()));
+    Dialogs::showError(this, QString::fromStdString(s.message()));
     return false;
   }
   return true;

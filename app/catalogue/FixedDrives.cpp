@@ -16,11 +16,7 @@ QStringList fixedDriveRoots(const QString& mountinfo, const std::function<bool(c
   return roots;
 }
 
-std::function<QStringList()> fixedDriveRootsHook;
-
 QStringList fixedDriveRoots() {
-  if (fixedDriveRootsHook)
-    return fixedDriveRootsHook();
   QStringList roots;
   for (const std::string& root : fixedDiskRoots(MountTable::current(), [](const MountEntry& e) {
          return isRemovableSource(e.source);

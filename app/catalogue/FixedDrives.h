@@ -13,8 +13,7 @@ namespace mrv {
 // device of a source (e.g. "/dev/sdb1") is removable. Each root ends with "/".
 QStringList fixedDriveRoots(const QString& mountinfo, const std::function<bool(const QString&)>& removable);
 
-// The same for this machine (or what the hook says, in tests).
+// The same for this machine.
 QStringList fixedDriveRoots();
-extern std::function<QStringList()> fixedDriveRootsHook;
 
 }  // namespace mrv

@@ -8,7 +8,7 @@
 #include <QPlainTextEdit>
 
 #include "core/SystemInfo.h"
-#include "ui/Messages.h"
+#include "ui/Dialogs.h"
 #include "ui/UiText.h"
 
 namespace mrv {
@@ -50,7 +50,7 @@ void TNewForm::includeChosen(const QString& folder) {
 bool TNewForm::commit() {
   const Status s = createDatabase(paths_, catalogue_, settings());
   if (!s.ok()) {
-    showErrorMessage(this, QString::fromStdString(s.message()));
+    Dialogs::showError(this, QString::fromStdString(s.message()));
     return false;
   }
   return true;

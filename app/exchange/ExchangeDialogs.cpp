@@ -2,30 +2,26 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QStringList>
 
 #include "core/Status.h"
 #include "exchange/DatabaseImport.h"
+#include "ui/Dialogs.h"
 #include "ui/UiText.h"
 
 namespace mrv {
 
-std::function<QString()> importArchiveHook;
-
 namespace {
 
-QString runFileDialog(QWidget* parent, const QString& title, TextId filter, bool save) {
-  QFileDialog dialog(parent, title, QDir::currentPath(), qtFileFilter(qText(filter)));
-  dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-  dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-  dialog.setDefaultSuffix(QStringLiteral("exp"));
-  if (save)
-    dialog.setOption(QFileDialog::DontConfirmOverwrite);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-    return {};
-  return dialog.selectedFiles().first();
+// An existing archive is replaced without a question: the export asks for
+// the name precisely to write it.
+QString chooseArchive(QWidget* parent, const QString& title, TextId filter, bool save) {
+  return Dialogs::chooseFile(parent, {.caption = title,
+                                      .filter = qtFileFilter(qText(filter)),
+                                      .defaultSuffix = QStringLiteral("exp"),
+                                      .save = save,
+                                      .askBeforeReplacing = false});
 }
 
 // An engine message as the end of a sentence.
@@ -43,13 +39,11 @@ QString shown(const QString& path) {
 }  // namespace
 
 QString askExportArchive(QWidget* parent, const QString& title) {
-  return runFileDialog(parent, title, texts::ExportFileFilter, true);
+  return chooseArchive(parent, title, texts::ExportFileFilter, true);
 }
 
 QString askImportArchive(QWidget* parent, const QString& title) {
-  if (importArchiveHook)
-    return importArchiveHook();
-  return runFileDialog(parent, title, texts::ImportFileFilter, false);
+  return chooseArchive(parent, title, texts::ImportFileFilter, false);
 }
 
 QString qtFileFilter(const QString& filter) {

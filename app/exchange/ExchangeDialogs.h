@@ -1,7 +1,6 @@
 #pragma once
 // The file dialogs and the error texts of the two exchange buttons.
 #include <QString>
-#include <functional>
 #include <string>
 
 class QWidget;
@@ -10,10 +9,6 @@ namespace mrv {
 
 class Status;
 struct ImportReport;
-
-// Test seam of the import: when set, it answers instead of the open dialog
-// (an empty string is a cancelled dialog).
-extern std::function<QString()> importArchiveHook;
 
 // The save dialog of "Ok" in the export dialog: title as given, the process's
 // working folder, the export filter, default extension "exp", no question

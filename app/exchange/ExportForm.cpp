@@ -12,7 +12,7 @@
 #include "catalogue/RowNumberDelegate.h"
 #include "exchange/ExchangeDialogs.h"
 #include "exchange/ExportMRV.h"
-#include "ui/Messages.h"
+#include "ui/Dialogs.h"
 #include "ui/UiText.h"
 
 namespace mrv {
@@ -69,8 +69,6 @@ TExportForm::TExportForm(const AppPaths& paths, const Catalogue& catalogue, QWid
   layout->addLayout(buttons);
   connect(TntButton1, &QPushButton::clicked, this, &QDialog::reject);
   connect(TntButton2, &QPushButton::clicked, this, &TExportForm::okClick);
-
-  chooseArchive = [this] { return askExportArchive(this, windowTitle()); };
 }
 
 TExportForm::~TExportForm() {
@@ -113,7 +111,8 @@ void TExportForm::okClick() {
     return;
   if (refusedWhileRunning && refusedWhileRunning())
     return;
-  QString path = chooseArchive ? chooseArchive() : QString();
+  // A cancelled save dialog keeps the dialog open with its ticks.
+  QString path = askExportArchive(this, windowTitle());
   if (path.isEmpty())
     return;
   // The save dialog's default extension, also for a name given otherwise.
@@ -121,7 +120,7 @@ void TExportForm::okClick() {
     path += QStringLiteral(".exp");
   const Status s = exportDatabases(paths_, databases, archivePathBytes(path));
   if (!s.ok()) {
-    showErrorMessage(this, exportFailureText(path, s));
+    Dialogs::showError(this, exportFailureText(path, s));
     return;
   }
   accept();

@@ -30,9 +30,6 @@ public:
   // The ticked rows' databases in row order, as the catalogue holds them now.
   std::vector<DatabaseEntry> tickedDatabases() const;
 
-  // Asked by "Ok" for the archive's path (empty: cancelled, the dialog stays
-  // open with its ticks). By default the save dialog; tests answer here.
-  std::function<QString()> chooseArchive;
   // Asked by "Ok" before writing: true when a search or an index run is
   // active after the stop notice (a scheduled run may have started while the
   // dialog was open); nothing is written then.

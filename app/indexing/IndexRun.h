@@ -7,21 +7,26 @@
 
 namespace mrv {
 
+class Catalogue;
+class DatabaseChooser;
 class IndexBuilder;
-class QtMainThread;
-class TMainForm;
+class MainThread;
+struct AppPaths;
+struct RunState;
 
-// The window side of index runs: owns the builder and the hand-over queue,
-// and shows the run's progress in the Index tab's panels, the busy
-// indicators and the index button.
+// The window side of index runs: owns the builder and turns its progress
+// into signals for the Index tab's panels, the busy indicators and the
+// index button.
 class IndexRun : public QObject, public IndexProgress {
   Q_OBJECT
 public:
-  explicit IndexRun(TMainForm& form);
+  // The builder hands its steps over through `mainThread`, the window's
+  // queue, which the search worker shares.
+  IndexRun(RunState& state, MainThread& mainThread, const AppPaths& paths, Catalogue& catalogue,
+           DatabaseChooser* chooser, QObject* parent = nullptr);
   ~IndexRun() override;
 
   IndexBuilder& builder() { return *builder_; }
-  QtMainThread& mainThread() { return *mainThread_; }
   // The run's texts from the interface texts (before a run and after a
   // language change).
   void updateTexts();
@@ -34,13 +39,15 @@ public:
   void runFinished() override;
 
 signals:
-  void batchShown(qint64 items, bool final);
+  // `panel` is an IndexPanel.
   void panelShown(int panel, const QString& text);
+  void busyChanged(bool busy);
+  void captionChanged(const QString& caption);
+  void failed(const QString& message);
+  void batchShown(qint64 items, bool final);
   void finished();
 
 private:
-  TMainForm& form_;
-  std::unique_ptr<QtMainThread> mainThread_;
   std::unique_ptr<IndexBuilder> builder_;
 };
 

@@ -2,40 +2,26 @@
 
 #include <QActionGroup>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QEvent>
 #include <QFile>
-#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QLabel>
-#include <QListWidget>
 #include <QMenu>
-#include <QMimeData>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QSlider>
 #include <QStackedWidget>
-#include <QStringDecoder>
-#include <QTableView>
 #include <QTextDocument>
-#include <QUrl>
 #include <QVBoxLayout>
-#include <unicode/ucnv.h>
-
+#include <algorithm>
 #include <functional>
-#include <string>
+#include <string_view>
 
-#include "results/ResultList.h"
-#include "results/ResultTableModel.h"
-#include "search/SearchTab.h"
-#include "search/TSearchPanel.h"
-#include "ui/CollapsibleSplitter.h"
-#include "ui/MainForm.h"
+#include "results/ThumbnailView.h"
+#include "ui/GridParts.h"
 #include "ui/Named.h"
 #include "ui/UiText.h"
 
@@ -44,13 +30,10 @@ namespace {
 
 constexpr qint64 kMaxTextBytes = 4 << 20;
 constexpr qint64 kMaxHexBytes = 256 << 10;
+// Enough of a file to tell text from bytes.
+constexpr qint64 kSniffBytes = 8192;
 // Text point sizes of the track bar's seven positions.
 constexpr int kTextPoints[] = {6, 7, 8, 9, 12, 14, 16};
-// Thumbnail width, height and how many pictures are kept, per position.
-struct ThumbSize {
-  int width, height, cacheLimit;
-};
-constexpr ThumbSize kThumbSizes[] = {{120, 90, 150}, {160, 120, 100}, {200, 150, 50}};
 constexpr double kZoomStep = 1.25;
 
 QByteArray head(const QString& path, qint64 bytes) {
@@ -60,152 +43,81 @@ QByteArray head(const QString& path, qint64 bytes) {
   return f.read(bytes);
 }
 
-QString hexLines(const QByteArray& bytes) {
-  QString out;
-  out.reserve(static_cast<qsizetype>(bytes.size() * 4 + bytes.size() / 16 * 12));
-  for (qsizetype at = 0; at < bytes.size(); at += 16) {
-    out += QStringLiteral("%1  ").arg(at, 8, 16, QLatin1Char('0'));
-    QString ascii;
-    for (qsizetype i = at; i < at + 16; ++i) {
-      if (i < bytes.size()) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        out += QStringLiteral("%1 ").arg(b, 2, 16, QLatin1Char('0'));
-        ascii += (b >= 32 && b < 127) ? QChar(b) : QChar(u'.');
-      } else {
-        out += QStringLiteral("   ");
-      }
-    }
-    out += u' ' + ascii + u'\n';
-  }
-  return out;
+std::string_view view(const QByteArray& bytes) { return {bytes.constData(), static_cast<size_t>(bytes.size())}; }
+
+// The text as it stands: QString::fromUtf16 would take a leading U+FFFE for
+// a swapped byte-order mark and turn every character around.
+QString shownText(const Text& text) {
+  return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
 }
-
-QString binaryText(const QByteArray& bytes) {
-  QString out;
-  out.reserve(bytes.size() + bytes.size() / 80);
-  for (qsizetype i = 0; i < bytes.size(); ++i) {
-    const auto b = static_cast<unsigned char>(bytes[i]);
-    out += (b >= 32 && b < 127) ? QChar(b) : QChar(u'.');
-    if (i % 80 == 79)
-      out += u'\n';
-  }
-  return out;
-}
-
-bool hasUtf16Mark(const QByteArray& bytes) {
-  return bytes.size() >= 2 && ((bytes[0] == '\xFF' && bytes[1] == '\xFE') || (bytes[0] == '\xFE' && bytes[1] == '\xFF'));
-}
-
-// A picture centred on a canvas of exactly the thumbnail size.
-QIcon onCanvas(const QImage& picture, int width, int height, const QColor& background) {
-  QImage canvas(width, height, QImage::Format_ARGB32_Premultiplied);
-  canvas.fill(background);
-  QPainter p(&canvas);
-  p.drawImage((width - picture.width()) / 2, (height - picture.height()) / 2, picture);
-  p.end();
-  return QIcon(QPixmap::fromImage(canvas));
-}
-
-// Text in one of the encodings of the "Encoding" menu. "ANSI", the
-// system's own encoding, is UTF-8 here; the others are single-byte code
-// pages that ICU converts.
-QString decodeText(const QByteArray& bytes, PreviewPanel::Encoding encoding) {
-  const char* name = nullptr;
-  switch (encoding) {
-    case PreviewPanel::Encoding::Ansi: return QString::fromUtf8(bytes);
-    case PreviewPanel::Encoding::Oem: name = "ibm-437"; break;
-    case PreviewPanel::Encoding::Ebcdic: name = "ibm-037"; break;
-    case PreviewPanel::Encoding::Koi8: name = "KOI8-R"; break;
-    case PreviewPanel::Encoding::Iso: name = "ISO-8859-1"; break;
-    case PreviewPanel::Encoding::Mac: name = "macintosh"; break;
-  }
-  UErrorCode status = U_ZERO_ERROR;
-  UConverter* converter = ucnv_open(name, &status);
-  if (U_FAILURE(status))
-    return QString::fromLatin1(bytes);
-  // One UTF-16 unit per byte at most for these code pages.
-  std::u16string out(static_cast<size_t>(bytes.size()) + 1, u'\0');
-  const int32_t n = ucnv_toUChars(converter, reinterpret_cast<UChar*>(out.data()), static_cast<int32_t>(out.size()),
-                                  bytes.constData(), static_cast<int32_t>(bytes.size()), &status);
-  ucnv_close(converter);
-  if (U_FAILURE(status))
-    return QString::fromLatin1(bytes);
-  return QString::fromUtf16(out.data(), n);
-}
-
-// The thumbnail view drags its selected items out as file addresses, as
-// the result grid does.
-class ThumbnailList : public QListWidget {
-public:
-  using QListWidget::QListWidget;
-
-protected:
-  QStringList mimeTypes() const override { return {QStringLiteral("text/uri-list")}; }
-  QMimeData* mimeData(const QList<QListWidgetItem*>& items) const override {
-    QList<QUrl> urls;
-    for (const QListWidgetItem* item : items)
-      urls.append(QUrl::fromLocalFile(item->data(Qt::UserRole).toString()));
-    auto* data = new QMimeData;
-    data->setUrls(urls);
-    return data;
-  }
-  Qt::DropActions supportedDropActions() const override {
-    return Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
-  }
-};
 
 }  // namespace
 
-PreviewPanel::PreviewPanel(TMainForm& form, ResultList& results, QObject* parent)
-    : QObject(parent), form_(form), results_(results) {
-  QWidget* panel = form.tntpnlPanelPreview;
-  auto* column = static_cast<QVBoxLayout*>(panel->layout());
-  // The stretch under the caption gives way to the views.
-  if (column->count() > 0 && column->itemAt(column->count() - 1)->spacerItem())
-    delete column->takeAt(column->count() - 1);
+PreviewPanel::PreviewPanel(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("tntpnlPanelPreview"));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(2, 0, 0, 0);
+  tntpnl3 = statusPanel(this, "tntpnl3");
+  tntpnl3->setAlignment(Qt::AlignCenter);
+  tntpnl3->setFixedHeight(20);
+  column->addWidget(tntpnl3);
 
   auto* header = new QHBoxLayout;
-  TntTrackBar1 = named(new QSlider(Qt::Horizontal, panel), "TntTrackBar1");
-  BitBttn1 = named(new QPushButton(panel), "BitBttn1");
+  TntTrackBar1 = named(new QSlider(Qt::Horizontal, this), "TntTrackBar1");
+  BitBttn1 = named(new QPushButton(this), "BitBttn1");
   BitBttn1->setFixedWidth(28);
   BitBttn1->setText(QStringLiteral("▾"));
   header->addWidget(TntTrackBar1, 1);
   header->addWidget(BitBttn1);
   column->addLayout(header);
+  buildViews();
+  column->addWidget(pages_, 1);
+  buildFindBar();
+  column->addWidget(tntpnl18);
+  buildModeMenu();
+  buildOptionMenus();
 
-  pages = new QStackedWidget(panel);
-  atvwrViewer = named(new QStackedWidget(pages), "atvwrViewer");
-  textView = named(new QPlainTextEdit(atvwrViewer), "textView");
-  textView->setReadOnly(true);
-  textView->setLineWrapMode(QPlainTextEdit::NoWrap);
-  textView->setFont(QFont(QStringLiteral("Courier New"), 9));
-  imageArea = new QScrollArea(atvwrViewer);
-  imageArea->setAlignment(Qt::AlignCenter);
-  imageView = named(new QLabel(imageArea), "imageView");
-  imageView->setAlignment(Qt::AlignCenter);
-  imageArea->setWidget(imageView);
-  imageArea->setWidgetResizable(true);
-  imageViewport_ = imageArea->viewport();
+  connect(BitBttn1, &QPushButton::clicked, this, [this] {
+    const QSize menu = tntpmnPopupMenuPreview->sizeHint();
+    tntpmnPopupMenuPreview->popup(BitBttn1->mapToGlobal(QPoint(BitBttn1->width() - menu.width(), BitBttn1->height())));
+  });
+  connect(TntTrackBar1, &QSlider::valueChanged, this, &PreviewPanel::trackBarMoved);
+  setTrackBar(1, 7, 4);
+  retranslate();
+}
+
+void PreviewPanel::buildViews() {
+  pages_ = new QStackedWidget(this);
+  atvwrViewer = named(new QStackedWidget(pages_), "atvwrViewer");
+  textView_ = named(new QPlainTextEdit(atvwrViewer), "textView");
+  textView_->setReadOnly(true);
+  textView_->setLineWrapMode(QPlainTextEdit::NoWrap);
+  textView_->setFont(QFont(QStringLiteral("Courier New"), 9));
+  imageArea_ = new QScrollArea(atvwrViewer);
+  imageArea_->setAlignment(Qt::AlignCenter);
+  imageView_ = named(new QLabel(imageArea_), "imageView");
+  imageView_->setAlignment(Qt::AlignCenter);
+  imageArea_->setWidget(imageView_);
+  imageArea_->setWidgetResizable(true);
+  imageViewport_ = imageArea_->viewport();
   imageViewport_->installEventFilter(this);
-  atvwrViewer->addWidget(textView);
-  atvwrViewer->addWidget(imageArea);
-  EasyThum = named(new ThumbnailList(pages), "EasyThum");
-  EasyThum->setViewMode(QListView::IconMode);
-  EasyThum->setResizeMode(QListView::Adjust);
-  EasyThum->setMovement(QListView::Static);
-  EasyThum->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  EasyThum->setUniformItemSizes(true);
-  EasyThum->setDragEnabled(true);
-  EasyThum->setDragDropMode(QAbstractItemView::DragOnly);
-  EasyThum->setDefaultDropAction(Qt::CopyAction);
-  EasyThum->setContextMenuPolicy(Qt::CustomContextMenu);
-  thumbViewport_ = EasyThum->viewport();
-  thumbViewport_->installEventFilter(this);
-  pages->addWidget(atvwrViewer);
-  pages->addWidget(EasyThum);
-  column->addWidget(pages, 1);
+  atvwrViewer->addWidget(textView_);
+  atvwrViewer->addWidget(imageArea_);
+  EasyThum = new ThumbnailView(pages_);
+  pages_->addWidget(atvwrViewer);
+  pages_->addWidget(EasyThum);
+  connect(EasyThum, &ThumbnailView::openRequested, this, &PreviewPanel::openRequested);
+  connect(EasyThum, &ThumbnailView::copyPathsRequested, this, &PreviewPanel::copyPathsRequested);
+  connect(EasyThum, &ThumbnailView::trashRequested, this, [this](const QStringList& paths) {
+    // The viewer lets go of a file it shows before the file goes.
+    if (paths.contains(shownPath_))
+      closeViewer();
+    emit trashRequested(paths);
+  });
+}
 
-  tntpnl18 = named(new QWidget(panel), "tntpnl18");
+void PreviewPanel::buildFindBar() {
+  tntpnl18 = named(new QWidget(this), "tntpnl18");
   auto* bar = new QHBoxLayout(tntpnl18);
   bar->setContentsMargins(0, 0, 0, 0);
   btn1 = named(new QPushButton(QStringLiteral("<"), tntpnl18), "btn1");
@@ -218,10 +130,14 @@ PreviewPanel::PreviewPanel(TMainForm& form, ResultList& results, QObject* parent
   bar->addWidget(btn1);
   bar->addWidget(CbbSearchUpDown, 1);
   bar->addWidget(btn2);
-  column->addWidget(tntpnl18);
   tntpnl18->hide();
+  connect(CbbSearchUpDown, &QComboBox::currentTextChanged, this, [this](const QString& text) { find(text); });
+  connect(btn1, &QPushButton::clicked, this, [this] { findNext(true); });
+  connect(btn2, &QPushButton::clicked, this, [this] { findNext(false); });
+}
 
-  tntpmnPopupMenuPreview = named(new QMenu(panel), "tntpmnPopupMenuPreview");
+void PreviewPanel::buildModeMenu() {
+  tntpmnPopupMenuPreview = named(new QMenu(this), "tntpmnPopupMenuPreview");
   modes_ = new QActionGroup(this);
   const struct {
     const char* name;
@@ -243,22 +159,6 @@ PreviewPanel::PreviewPanel(TMainForm& form, ResultList& results, QObject* parent
     const Mode mode = item.mode;
     connect(a, &QAction::triggered, this, [this, mode] { chooseMode(mode); });
   }
-  buildOptionMenus();
-  connect(EasyThum, &QListWidget::itemActivated, this, &PreviewPanel::openThumbnail);
-  buildThumbnailMenu();
-  connect(EasyThum, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-    if (!EasyThum->selectedItems().isEmpty())
-      popThumbnails->popup(EasyThum->viewport()->mapToGlobal(at));
-  });
-  connect(BitBttn1, &QPushButton::clicked, this, [this] {
-    const QSize menu = tntpmnPopupMenuPreview->sizeHint();
-    tntpmnPopupMenuPreview->popup(BitBttn1->mapToGlobal(QPoint(BitBttn1->width() - menu.width(), BitBttn1->height())));
-  });
-  connect(TntTrackBar1, &QSlider::valueChanged, this, &PreviewPanel::trackBarMoved);
-  connect(CbbSearchUpDown, &QComboBox::currentTextChanged, this, [this](const QString& text) { find(text); });
-  connect(btn1, &QPushButton::clicked, this, [this] { findNext(true); });
-  connect(btn2, &QPushButton::clicked, this, [this] { findNext(false); });
-  setTrackBar(1, 7, 4);
 }
 
 void PreviewPanel::buildOptionMenus() {
@@ -268,31 +168,31 @@ void PreviewPanel::buildOptionMenus() {
   actWordWrap->setObjectName(QStringLiteral("actWordWrap"));
   actWordWrap->setCheckable(true);
   connect(actWordWrap, &QAction::toggled, this, [this](bool on) {
-    textView->setLineWrapMode(on ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    textView_->setLineWrapMode(on ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
   });
   QMenu* encodings = text->addMenu(QStringLiteral("Encoding"));
   auto* encodingGroup = new QActionGroup(this);
   const struct {
     const char* name;
     const char* caption;
-    Encoding encoding;
-  } choices[] = {{"actAnsi", "ANSI", Encoding::Ansi}, {"actOem", "OEM", Encoding::Oem},
-                 {"actEbcdic", "EBCDIC", Encoding::Ebcdic}, {"actKoi8", "KOI8", Encoding::Koi8},
-                 {"actIso", "ISO", Encoding::Iso}, {"actMac", "Mac", Encoding::Mac}};
+    TextEncoding encoding;
+  } choices[] = {{"actAnsi", "ANSI", TextEncoding::Ansi},       {"actOem", "OEM", TextEncoding::Oem},
+                 {"actEbcdic", "EBCDIC", TextEncoding::Ebcdic}, {"actKoi8", "KOI8", TextEncoding::Koi8},
+                 {"actIso", "ISO", TextEncoding::Iso},          {"actMac", "Mac", TextEncoding::Mac}};
   for (const auto& c : choices) {
     QAction* a = encodings->addAction(QString::fromUtf8(c.caption));
     a->setObjectName(QLatin1String(c.name));
     a->setCheckable(true);
-    a->setChecked(c.encoding == Encoding::Ansi);
+    a->setChecked(c.encoding == TextEncoding::Ansi);
     encodingGroup->addAction(a);
-    const Encoding encoding = c.encoding;
+    const TextEncoding encoding = c.encoding;
     connect(a, &QAction::triggered, this, [this, encoding] {
       encoding_ = encoding;
       // A text on show is read again in the new encoding.
       if (!shownPath_.isEmpty() && !showingImage_) {
         const QString path = shownPath_;
         closeViewer();
-        showFile(path);
+        read(path);
       }
     });
   }
@@ -320,40 +220,10 @@ void PreviewPanel::buildOptionMenus() {
   onImage("actOriginalSize", "Original Size", [this] { zoom_ = 0; });
 }
 
-void PreviewPanel::buildThumbnailMenu() {
-  popThumbnails = named(new QMenu(EasyThum), "popThumbnails");
-  const auto paths = [this] {
-    QStringList out;
-    for (const QListWidgetItem* item : EasyThum->selectedItems())
-      out.append(item->data(Qt::UserRole).toString());
-    return out;
-  };
-  QAction* open = popThumbnails->addAction(qText("01000230"_text));
-  open->setObjectName(QStringLiteral("actThumbOpen"));
-  connect(open, &QAction::triggered, this, [this] {
-    for (QListWidgetItem* item : EasyThum->selectedItems())
-      openThumbnail(item);
-  });
-  QAction* copyPath = popThumbnails->addAction(QStringLiteral("Copy Path"));
-  copyPath->setObjectName(QStringLiteral("actThumbCopyPath"));
-  connect(copyPath, &QAction::triggered, this, [paths] { ResultList::copyPathsToClipboard(paths()); });
-  popThumbnails->addSeparator();
-  QAction* trash = popThumbnails->addAction(QStringLiteral("Move to Trash"));
-  trash->setObjectName(QStringLiteral("actThumbTrash"));
-  connect(trash, &QAction::triggered, this, [this, paths] {
-    const QStringList gone = paths();
-    if (gone.contains(shownPath_))
-      closeViewer();
-    ResultList::trashPaths(gone);
-  });
-}
+void PreviewPanel::retranslate() { tntpnl3->setText(qText("01000400"_text)); }
 
-void PreviewPanel::openThumbnail(QListWidgetItem* item) {
-  const QUrl url = QUrl::fromLocalFile(item->data(Qt::UserRole).toString());
-  if (ResultList::openHook)
-    ResultList::openHook(url);
-  else
-    QDesktopServices::openUrl(url);
+void PreviewPanel::setAtSide(bool atSide) {
+  layout()->setContentsMargins(atSide ? 2 : 0, atSide ? 0 : 2, 0, 0);
 }
 
 void PreviewPanel::setTrackBar(int minimum, int maximum, int position) {
@@ -363,21 +233,23 @@ void PreviewPanel::setTrackBar(int minimum, int maximum, int position) {
   TntTrackBar1->setValue(position);
 }
 
-bool PreviewPanel::panelVisible() const {
-  return !form_.jvntscpspltrSpliterPreview->isCollapsed() && form_.tntpnlPanelPreview->width() > 18;
-}
-
 void PreviewPanel::closeViewer() {
   shownPath_.clear();
   showingImage_ = false;
   image_ = QImage();
-  textView->clear();
-  imageView->clear();
+  textView_->clear();
+  imageView_->clear();
 }
 
-void PreviewPanel::clearThumbnails() {
-  EasyThum->clear();
-  resolvedThumbnails_.clear();
+void PreviewPanel::clear() {
+  restartPending_ = false;
+  closeViewer();
+  EasyThum->clearItems();
+}
+
+void PreviewPanel::setFindOptions(bool caseSensitive, bool wholeWord) {
+  findCaseSensitive_ = caseSensitive;
+  findWholeWord_ = wholeWord;
 }
 
 void PreviewPanel::setFindWords(const QStringList& words) {
@@ -387,49 +259,31 @@ void PreviewPanel::setFindWords(const QStringList& words) {
     CbbSearchUpDown->setCurrentIndex(0);
 }
 
-void PreviewPanel::selectionChanged() {
+void PreviewPanel::showThumbnails(const QList<PreviewItem>& items) {
   restartPending_ = false;
-  const std::vector<int> rows = results_.selectedRows();
-  if (mode_ == Mode::Thumbnails) {
-    fillThumbnails();
-    return;
-  }
-  if (rows.empty()) {
-    closeViewer();
-    return;
-  }
-  QTableView* grid = results_.nxtgrdResult;
-  const int current = grid->currentIndex().isValid() && grid->selectionModel()->isRowSelected(grid->currentIndex().row())
-                          ? grid->currentIndex().row()
-                          : rows.front();
-  ResultTableModel* model = results_.model();
-  const bool folder = model->extension(current) == uiText(texts::FolderLabel);
-  if (!panelVisible() || folder) {
-    closeViewer();
-    return;
-  }
-  const QString path = qs(model->fullPath(current));
-  if (!QFileInfo(path).isFile()) {
-    closeViewer();
-    return;
-  }
-  closeViewer();
-  showFile(path);
+  EasyThum->setItems(items);
 }
 
 void PreviewPanel::showFile(const QString& path) {
+  restartPending_ = false;
+  closeViewer();
+  if (!path.isEmpty() && QFileInfo(path).isFile())
+    read(path);
+}
+
+void PreviewPanel::read(const QString& path) {
   shownPath_ = path;
   Mode shownAs = mode_;
   if (mode_ == Mode::Auto) {
-    const QByteArray start = head(path, 8192);
-    if (QImageReader(path).canRead())
+    if (QImageReader(path).canRead()) {
       shownAs = Mode::Image;
-    else if (hasUtf16Mark(start))
-      shownAs = Mode::Unicode;
-    else if (start.contains('\0'))
-      shownAs = Mode::Hex;
-    else
-      shownAs = Mode::Text;
+    } else {
+      switch (previewKindOf(view(head(path, kSniffBytes)))) {
+        case PreviewKind::Utf16: shownAs = Mode::Unicode; break;
+        case PreviewKind::Bytes: shownAs = Mode::Hex; break;
+        case PreviewKind::Text: shownAs = Mode::Text; break;
+      }
+    }
   }
   if (shownAs == Mode::Image) {
     QImageReader reader(path);
@@ -442,38 +296,22 @@ void PreviewPanel::showFile(const QString& path) {
       lastZoomPosition_ = 4;
       setTrackBar(1, 7, 4);
       showImage();
-      atvwrViewer->setCurrentWidget(imageArea);
+      atvwrViewer->setCurrentWidget(imageArea_);
       tntpnl18->hide();
       return;
     }
     shownAs = Mode::Hex;  // not a picture after all: show its bytes
   }
-  QString text;
+  Text text;
   switch (shownAs) {
-    case Mode::Hex:
-      text = hexLines(head(path, kMaxHexBytes));
-      break;
-    case Mode::Binary:
-      text = binaryText(head(path, kMaxTextBytes));
-      break;
-    case Mode::Unicode: {
-      const QByteArray bytes = head(path, kMaxTextBytes);
-      QStringDecoder decode(bytes.startsWith("\xFE\xFF") ? QStringDecoder::Utf16BE : QStringDecoder::Utf16LE,
-                            QStringDecoder::Flag::Stateless);
-      text = decode(bytes);
-      if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-      break;
-    }
-    case Mode::Text:
-      text = decodeText(head(path, kMaxTextBytes), encoding_);
-      break;
-    default:
-      text = QString::fromUtf8(head(path, kMaxTextBytes));
-      break;
+    case Mode::Hex: text = hexLines(view(head(path, kMaxHexBytes))); break;
+    case Mode::Binary: text = byteText(view(head(path, kMaxTextBytes))); break;
+    case Mode::Unicode: text = utf16Text(view(head(path, kMaxTextBytes))); break;
+    case Mode::Text: text = decodeText(view(head(path, kMaxTextBytes)), encoding_); break;
+    default: text = decodeText(view(head(path, kMaxTextBytes)), TextEncoding::Ansi); break;
   }
-  textView->setPlainText(text);
-  atvwrViewer->setCurrentWidget(textView);
+  textView_->setPlainText(shownText(text));
+  atvwrViewer->setCurrentWidget(textView_);
   tntpnl18->show();
   if (!CbbSearchUpDown->currentText().isEmpty())
     find(CbbSearchUpDown->currentText());
@@ -487,12 +325,12 @@ void PreviewPanel::showImage() {
   // and zoomed in steps from there.
   QSize size = turned.size();
   if (zoom_ > 0) {
-    const QSize room = imageArea->viewport()->size().boundedTo(QSize(4096, 4096));
+    const QSize room = imageArea_->viewport()->size().boundedTo(QSize(4096, 4096));
     if (actFitImage->isChecked() && (size.width() > room.width() || size.height() > room.height()))
       size.scale(room, Qt::KeepAspectRatio);
     size = (QSizeF(size) * zoom_).toSize().boundedTo(QSize(16384, 16384));
   }
-  imageView->setPixmap(QPixmap::fromImage(
+  imageView_->setPixmap(QPixmap::fromImage(
       size == turned.size() ? turned
                             : turned.scaled(size.expandedTo(QSize(1, 1)), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
@@ -505,37 +343,23 @@ void PreviewPanel::chooseMode(Mode mode) {
     lastZoomPosition_ = 0;
     tntpnl18->hide();
     closeViewer();
-    clearThumbnails();
-    pages->setCurrentWidget(EasyThum);
+    EasyThum->clearItems();
+    pages_->setCurrentWidget(EasyThum);
     setTrackBar(1, 3, 2);
     trackBarMoved(2);
-    if (!results_.selectedRows().empty())
-      fillThumbnails();
-    return;
+  } else {
+    setTrackBar(1, 7, 4);
+    EasyThum->clearItems();
+    pages_->setCurrentWidget(atvwrViewer);
+    if (mode == Mode::Image)
+      tntpnl18->hide();
   }
-  setTrackBar(1, 7, 4);
-  clearThumbnails();
-  pages->setCurrentWidget(atvwrViewer);
-  if (mode == Mode::Image)
-    tntpnl18->hide();
-  if (results_.selectedRows().size() == 1) {
-    closeViewer();
-    selectionChanged();
-  }
+  emit modeChosen(mode);
 }
 
 void PreviewPanel::trackBarMoved(int position) {
   if (mode_ == Mode::Thumbnails) {
-    const ThumbSize& t = kThumbSizes[std::clamp(position, 1, 3) - 1];
-    thumbWidth_ = t.width;
-    thumbHeight_ = t.height;
-    thumbCacheLimit_ = t.cacheLimit;
-    EasyThum->setIconSize(QSize(thumbWidth_, thumbHeight_));
-    EasyThum->setGridSize(QSize(thumbWidth_ + 25, thumbHeight_ + 55));
-    resolvedThumbnails_.clear();
-    for (int i = 0; i < EasyThum->count(); ++i)
-      EasyThum->item(i)->setIcon(QIcon());
-    EasyThum->viewport()->update();
+    EasyThum->setSizeStep(position);
     return;
   }
   if (showingImage_) {
@@ -546,20 +370,20 @@ void PreviewPanel::trackBarMoved(int position) {
     showImage();
     return;
   }
-  QFont f = textView->font();
+  QFont f = textView_->font();
   f.setPointSize(kTextPoints[std::clamp(position, 1, 7) - 1]);
-  textView->setFont(f);
+  textView_->setFont(f);
 }
 
 bool PreviewPanel::find(const QString& text) {
   if (shownPath_.isEmpty() || showingImage_)
     return false;
-  QTextCursor start(textView->document());
-  textView->setTextCursor(start);
+  QTextCursor start(textView_->document());
+  textView_->setTextCursor(start);
   restartPending_ = false;
   const bool found = findText(text, false);
   if (!found)
-    textView->setTextCursor(start);
+    textView_->setTextCursor(start);
   return found;
 }
 
@@ -569,92 +393,29 @@ bool PreviewPanel::findText(const QString& text, bool backwards) {
   if (shownPath_.isEmpty() || showingImage_ || text.isEmpty())
     return false;
   QTextDocument::FindFlags flags;
-  TSearchPanel* options = form_.searchTab ? form_.searchTab->panel() : nullptr;
-  if (options && options->CaseSensitive1->isChecked())
+  if (findCaseSensitive_)
     flags |= QTextDocument::FindCaseSensitively;
-  if (options && options->WholeWord1->isChecked())
+  if (findWholeWord_)
     flags |= QTextDocument::FindWholeWords;
   if (backwards)
     flags |= QTextDocument::FindBackward;
   if (restartPending_) {
     // The last search ran off the end: start again from the top.
     restartPending_ = false;
-    textView->setTextCursor(QTextCursor(textView->document()));
+    textView_->setTextCursor(QTextCursor(textView_->document()));
   }
-  bool found = textView->find(text, flags);
+  bool found = textView_->find(text, flags);
   if (!found && backwards)
-    found = textView->find(text, flags & ~QTextDocument::FindBackward);
+    found = textView_->find(text, flags & ~QTextDocument::FindBackward);
   if (!found && !backwards)
     restartPending_ = true;
   return found;
 }
 
-void PreviewPanel::fillThumbnails() {
-  clearThumbnails();
-  if (!panelVisible())
-    return;
-  ResultTableModel* model = results_.model();
-  const Text folderLabel = uiText(texts::FolderLabel);
-  EasyThum->setUpdatesEnabled(false);
-  for (int row : results_.selectedRows()) {
-    const QString path = qs(model->fullPath(row));
-    auto* item = new QListWidgetItem(QFileInfo(path).fileName(), EasyThum);
-    item->setData(Qt::UserRole, path);
-    item->setData(Qt::UserRole + 1, model->extension(row) == folderLabel);
-    item->setToolTip(path);
-  }
-  EasyThum->setUpdatesEnabled(true);
-}
-
-QIcon PreviewPanel::thumbnailFor(const QString& path, bool folder) const {
-  const QColor background = EasyThum->palette().color(QPalette::Base);
-  if (!folder && QFileInfo(path).isFile()) {
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    if (reader.canRead()) {
-      QSize size = reader.size();
-      if (size.isValid()) {
-        size.scale(QSize(thumbWidth_, thumbHeight_), Qt::KeepAspectRatio);
-        reader.setScaledSize(size);  // decoders that can scale do it while reading
-      }
-      QImage picture = reader.read();
-      if (!picture.isNull()) {
-        if (picture.width() > thumbWidth_ || picture.height() > thumbHeight_)
-          picture = picture.scaled(thumbWidth_, thumbHeight_, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        return onCanvas(picture, thumbWidth_, thumbHeight_, background);
-      }
-    }
-  }
-  // No picture of its own: its type's icon, 64 pixels.
-  static const QFileIconProvider icons;
-  const QIcon icon = folder ? icons.icon(QFileIconProvider::Folder) : icons.icon(QFileInfo(path));
-  return onCanvas(icon.pixmap(64, 64).toImage().scaled(64, 64), thumbWidth_, thumbHeight_, background);
-}
-
-void PreviewPanel::makeVisibleThumbnails() {
-  const QRect visible = EasyThum->viewport()->rect();
-  for (int i = 0; i < EasyThum->count(); ++i) {
-    QListWidgetItem* item = EasyThum->item(i);
-    if (resolvedThumbnails_.contains(i) || !EasyThum->visualItemRect(item).intersects(visible))
-      continue;
-    // Past the bound the pictures start over: larger ones are kept fewer.
-    if (resolvedThumbnails_.size() > thumbCacheLimit_) {
-      for (int r : std::as_const(resolvedThumbnails_))
-        if (QListWidgetItem* old = EasyThum->item(r))
-          old->setIcon(QIcon());
-      resolvedThumbnails_.clear();
-    }
-    resolvedThumbnails_.insert(i);
-    item->setIcon(thumbnailFor(item->data(Qt::UserRole).toString(), item->data(Qt::UserRole + 1).toBool()));
-  }
-}
-
 bool PreviewPanel::eventFilter(QObject* watched, QEvent* event) {
-  // Compared with the viewports kept at installation: events still come
+  // Compared with the viewport kept at installation: events still come
   // while the views are being destroyed, when they must not be called.
-  if (watched == thumbViewport_ && event->type() == QEvent::Paint)
-    makeVisibleThumbnails();
-  else if (watched == imageViewport_ && event->type() == QEvent::Resize && showingImage_)
+  if (watched == imageViewport_ && event->type() == QEvent::Resize && showingImage_)
     showImage();
   return false;
 }

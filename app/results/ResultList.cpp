@@ -1,135 +1,40 @@
 #include "results/ResultList.h"
 
-#include <QApplication>
-#include <QClipboard>
-#include <QContextMenuEvent>
-#include <QDateTime>
-#include <QDesktopServices>
-#include <QDir>
-#include <QFile>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QLabel>
-#include <QLocale>
 #include <QMenu>
-#include <QMessageBox>
-#include <QMimeData>
-#include <QMouseEvent>
-#include <QProgressBar>
-#include <QPushButton>
-#include <QSaveFile>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QTableView>
-#include <QUrl>
 #include <QVBoxLayout>
+#include <array>
 
 #include "core/Format.h"
-#include "results/DeleteFilesForm.h"
-#include "results/ResultExport.h"
-#include "results/ResultRow.h"
 #include "results/ResultTableModel.h"
-#include "ui/MainForm.h"
+#include "settings/GridColumns.h"
 #include "ui/UiText.h"
 
 namespace mrv {
 
-std::optional<QString> ResultList::nextSaveFileName;
-std::optional<QString> ResultList::nextFolderChoice;
-std::function<void(const QString&)> ResultList::messageHook;
-std::function<void(const QUrl&)> ResultList::openHook;
-
 namespace {
 
-// Focus codes of the Search tab that belong to the result list.
-constexpr int kFocusResultGrid = 30;
-constexpr int kFocusExport = 46;
-
+// The columns MRV.INI keeps: "#", icon, name, folder, extension, size,
+// date, database; the filler is not kept.
+constexpr std::array<int, 8> kResultColumns = {0, 1, 2, 3, 4, 5, 6, 7};
 // Default widths of the columns 0..7 (-1: the grid's default).
 constexpr int kColumnWidths[] = {16, 22, 120, 95, -1, 60, 60, 120};
 constexpr int kFillerWidth = 8;
-// Opening more rows than this at once is asked about first.
-constexpr size_t kOpenWithoutAsking = 15;
-
-QString captionText(TextId word) { return qText(word); }
-
-// The user's long time format without a time-zone part, which the clock of
-// a file date does not have.
-QString longTimeFormat() {
-  const QString format = QLocale().timeFormat(QLocale::LongFormat);
-  QString out;
-  bool quoted = false;
-  for (QChar c : format) {
-    if (c == u'\'')
-      quoted = !quoted;
-    if (!quoted && c == u't')
-      continue;
-    out.append(c);
-  }
-  return out.trimmed();
-}
 
 }  // namespace
 
-Text exportDateText(DateTime value) {
-  const CivilTime c = civilFromDateTime(value);
-  QString text = QLocale().toString(QDate(c.year, c.month, c.day), QLocale::ShortFormat);
-  if (c.hour != 0 || c.minute != 0 || c.second != 0)
-    text += u' ' + QLocale().toString(QTime(c.hour, c.minute, c.second), longTimeFormat());
-  return fromQs(text);
-}
-
-namespace {
-
-// The rows with their positions in the whole list, for the exporter.
-struct ExportRows {
-  std::vector<ResultRow> rows;
-  std::vector<ExportedRow> exported;
-  ExportRows(const ResultTableModel& model, const std::vector<int>& selected) {
-    rows.reserve(selected.size());
-    for (int row : selected)
-      rows.push_back(model.row(row));
-    exported.reserve(selected.size());
-    for (size_t i = 0; i < selected.size(); ++i)
-      exported.push_back({selected[i] + 1, rows[i]});
-  }
-};
-
-}  // namespace
-
-ResultList::ResultList(TMainForm& form, QObject* parent) : QObject(parent), form_(form) {
-  buildView(form);
+ResultList::ResultList(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("tntpnlResultGrid"));
+  buildView();
   buildMenus();
-
-  for (QPushButton* b : {form.btnSelectAll, form.btnSelectNone, form.btnClipboard, form.btnExportFiles,
-                         form.btnOpenFolder, form.btnCopyFiles, form.btnMoveFiles, form.btnDeleteFiles})
-    b->setEnabled(true);
   retranslate();
-  connect(form.btnSelectAll, &QPushButton::clicked, this, &ResultList::btnSelectAllClick);
-  connect(form.btnSelectNone, &QPushButton::clicked, this, &ResultList::btnSelectNoneClick);
-  connect(form.btnClipboard, &QPushButton::clicked, this, &ResultList::btnClipboardClick);
-  connect(form.btnExportFiles, &QPushButton::clicked, this, &ResultList::btnExportFilesClick);
-  connect(form.btnOpenFolder, &QPushButton::clicked, this, &ResultList::btnOpenFolderClick);
-  connect(form.btnCopyFiles, &QPushButton::clicked, this, &ResultList::btnCopyFilesClick);
-  connect(form.btnMoveFiles, &QPushButton::clicked, this, &ResultList::btnMoveFilesClick);
-  connect(form.btnDeleteFiles, &QPushButton::clicked, this, &ResultList::btnDeleteFilesClick);
-  infoLine_ = form.tntpnlPanelInfo;
-  infoLine_->installEventFilter(this);
-  form.nxprgrsSearch->setTextVisible(false);
 }
 
 void ResultList::retranslate() {
-  form_.btnSelectAll->setText(qText("01000210"_text));
-  form_.btnSelectNone->setText(qText("01000220"_text));
-  form_.btnClipboard->setText(qText("01000235"_text));
-  form_.btnExportFiles->setText(qText("01000270"_text));
-  form_.btnSelectAll->setToolTip(qText("06000210"_text));
-  form_.btnSelectNone->setToolTip(qText("06000220"_text));
-  form_.btnClipboard->setToolTip(qText("06000235"_text));
-  form_.btnExportFiles->setToolTip(qText("06000270"_text));
-  form_.nxprgrsSearch->setToolTip(qText("06000180"_text));
   nxtgrdResult->setToolTip(qText("06000130"_text));
   for (const auto& [action, caption] : menuCaptions_)
     action->setText(qText(caption));
@@ -138,9 +43,11 @@ void ResultList::retranslate() {
 
 ResultList::~ResultList() = default;
 
-void ResultList::buildView(TMainForm& form) {
+void ResultList::buildView() {
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
   model_ = new ResultTableModel(this);
-  auto* grid = new QTableView(form.tntpnlResultGrid);
+  auto* grid = new QTableView(this);
   nxtgrdResult = grid;
   grid->setObjectName(QStringLiteral("nxtgrdResult"));
   grid->setModel(model_);
@@ -190,9 +97,11 @@ void ResultList::buildView(TMainForm& form) {
   grid->installEventFilter(this);
   gridViewport_ = grid->viewport();
   gridViewport_->installEventFilter(this);
-  form.tntpnlResultGrid->layout()->addWidget(grid);
+  column->addWidget(grid);
 
   connect(grid->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { updateCounters(); });
+  connect(grid->selectionModel(), &QItemSelectionModel::selectionChanged, this, &ResultList::selectionChanged);
+  connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &ResultList::selectionChanged);
   connect(model_, &QAbstractItemModel::modelReset, this, [this] { updateCounters(); });
   connect(model_, &QAbstractItemModel::rowsInserted, this, &ResultList::fitNumberColumn);
   connect(grid, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
@@ -275,37 +184,42 @@ std::vector<int> ResultList::selectedRows() const {
 
 void ResultList::updateCounters() {
   const std::vector<int> rows = selectedRows();
-  const QString sizeWord = captionText(texts::SearchSizeWord);
-  const QString selectedWord = captionText(texts::SearchSelectedWord);
+  const QString sizeWord = qText(texts::SearchSizeWord);
+  const QString selectedWord = qText(texts::SearchSelectedWord);
   selectedSizeTotal_ = 0;
   if (rows.empty()) {
-    form_.tntpnlSizeSearch->setText(sizeWord);
-    form_.tntpnlSelectedSearch->setText(selectedWord);
+    emit sizeTextChanged(sizeWord);
+    emit selectedTextChanged(selectedWord);
     return;
   }
   for (int row : rows)
     selectedSizeTotal_ += model_->size(row);
-  form_.tntpnlSizeSearch->setText(sizeWord + u' ' + qs(sizeText(selectedSizeTotal_)));
-  form_.tntpnlSelectedSearch->setText(selectedWord + u' ' + QString::number(rows.size()));
+  emit sizeTextChanged(sizeWord + u' ' + qs(sizeText(selectedSizeTotal_)));
+  emit selectedTextChanged(selectedWord + u' ' + QString::number(rows.size()));
 }
 
-void ResultList::resetForSearch() {
+void ResultList::clear() {
   model_->clear();
   nxtgrdResult->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
-  form_.tntpnlFoundSearch->setText(captionText(texts::SearchFoundWord));
-  form_.tntpnlTimeSearch->setText(captionText(texts::SearchTimeWord));
-  form_.tntpnlSizeSearch->setText(captionText(texts::SearchSizeWord));
-  form_.tntpnlSelectedSearch->setText(captionText(texts::SearchSelectedWord));
   selectedSizeTotal_ = 0;
 }
+
+int ResultList::focusedRow() const {
+  const QModelIndex current = nxtgrdResult->currentIndex();
+  if (current.isValid() && nxtgrdResult->selectionModel()->isRowSelected(current.row()))
+    return current.row();
+  const std::vector<int> rows = selectedRows();
+  return rows.empty() ? -1 : rows.front();
+}
+
+void ResultList::focusGrid() { nxtgrdResult->setFocus(Qt::OtherFocusReason); }
 
 void ResultList::btnSelectAllClick() {
   nxtgrdResult->selectAll();
   updateCounters();
   const std::vector<int> rows = selectedRows();
   if (!rows.empty() && selectedSizeTotal_ <= 0)
-    form_.tntpnlSizeSearch->setText(captionText(texts::SearchSizeWord) + QStringLiteral(" 0") +
-                                    qs(sizeText(selectedSizeTotal_)));
+    emit sizeTextChanged(qText(texts::SearchSizeWord) + QStringLiteral(" 0") + qs(sizeText(selectedSizeTotal_)));
   nxtgrdResult->setFocus();
 }
 
@@ -314,78 +228,12 @@ void ResultList::btnSelectNoneClick() {
   nxtgrdResult->clearSelection();
   selectedSizeTotal_ = 0;
   if (hasRows) {
-    form_.tntpnlSelectedSearch->setText(captionText(texts::SearchSelectedWord) + QStringLiteral(" 0"));
-    form_.tntpnlSizeSearch->setText(captionText(texts::SearchSizeWord));
+    emit selectedTextChanged(qText(texts::SearchSelectedWord) + QStringLiteral(" 0"));
+    emit sizeTextChanged(qText(texts::SearchSizeWord));
   } else {
-    form_.tntpnlSelectedSearch->setText(captionText(texts::SearchSelectedWord));
+    emit selectedTextChanged(qText(texts::SearchSelectedWord));
   }
   nxtgrdResult->setFocus();
-}
-
-void ResultList::showError(const QString& text) {
-  if (messageHook) {
-    messageHook(text);
-    return;
-  }
-  QMessageBox::critical(nxtgrdResult->window(), qText(texts::ProgramTitle), text);
-}
-
-void ResultList::btnExportFilesClick() {
-  if (recordFocus)
-    recordFocus(kFocusExport);
-  const std::vector<int> rows = selectedRows();
-  if (rows.empty())
-    return;
-  QString fileName;
-  if (nextSaveFileName) {
-    fileName = *nextSaveFileName;
-    nextSaveFileName.reset();
-  } else {
-    QFileDialog dialog(nxtgrdResult->window(), form_.btnExportFiles->text(), QDir::currentPath(),
-                       QStringLiteral("CSV File(*.csv) (*.CSV *.csv)"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QStringLiteral("csv"));
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-      fileName = dialog.selectedFiles().first();
-  }
-  if (fileName.isEmpty())
-    return;
-  if (QFileInfo(fileName).suffix().isEmpty())
-    fileName += QStringLiteral(".csv");
-  // Written to a temporary file and renamed over the target, so a failed
-  // export never leaves half a file or destroys the one it was to replace.
-  QSaveFile file(fileName);
-  const auto fail = [&] {
-    showError(QStringLiteral("Cannot create file \"%1\". %2")
-                  .arg(QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath()), file.errorString()));
-  };
-  if (!file.open(QIODevice::WriteOnly)) {
-    fail();
-    return;
-  }
-  ExportHeader header;
-  const auto caption = [this](int column) {
-    return fromQs(model_->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString());
-  };
-  header.Name = caption(ResultTableModel::ColName);
-  header.Folder = caption(ResultTableModel::ColFolder);
-  header.Extension = caption(ResultTableModel::ColExtension);
-  header.Size = caption(ResultTableModel::ColSize);
-  header.Date = caption(ResultTableModel::ColDate);
-  header.Database = caption(ResultTableModel::ColDatabase);
-  const ExportRows selected(*model_, rows);
-  const std::string text = exportFileBytes(header, selected.exported, exportDateText);
-  const QByteArray bytes = QByteArray::fromStdString(text);
-  if (file.write(bytes) != bytes.size() || !file.commit())
-    fail();
-}
-
-void ResultList::btnClipboardClick() {
-  const std::vector<int> rows = selectedRows();
-  if (rows.empty())
-    return;
-  const ExportRows selected(*model_, rows);
-  QApplication::clipboard()->setText(qs(clipboardText(selected.exported, exportDateText)));
 }
 
 // The "#" column starts 16 pixels wide, room for one digit: it widens when
@@ -401,6 +249,12 @@ void ResultList::fitNumberColumn() {
     nxtgrdResult->setColumnWidth(ResultTableModel::ColNumber, need);
 }
 
+void ResultList::readSettings(const AppSettings& st) {
+  applyColumns(nxtgrdResult, MenuHeaderResults, st.ResultColumns, kResultColumns);
+}
+
+void ResultList::writeSettings(AppSettings& st) const { readColumns(nxtgrdResult, st.ResultColumns, kResultColumns); }
+
 void ResultList::resetColumnWidths() {
   QHeaderView* header = nxtgrdResult->horizontalHeader();
   header->resizeSection(ResultTableModel::ColNumber, 50);
@@ -409,180 +263,6 @@ void ResultList::resetColumnWidths() {
   header->resizeSection(ResultTableModel::ColSize, 100);
   header->resizeSection(ResultTableModel::ColDate, 150);
   header->resizeSection(ResultTableModel::ColDatabase, 100);
-}
-
-void ResultList::openRow(int row) {
-  const QUrl url = QUrl::fromLocalFile(qs(model_->fullPath(row)));
-  if (openHook)
-    openHook(url);
-  else
-    QDesktopServices::openUrl(url);
-}
-
-bool ResultList::agreedToOpen(size_t count, const QString& question) {
-  if (count <= kOpenWithoutAsking)
-    return true;
-  QMessageBox box(QMessageBox::Question, qText(texts::ProgramTitle), question.arg(count),
-                  QMessageBox::Yes | QMessageBox::No, nxtgrdResult->window());
-  box.setDefaultButton(QMessageBox::No);
-  const int answer = TMainForm::modalHook ? TMainForm::modalHook(&box) : box.exec();
-  return answer == QMessageBox::Yes;
-}
-
-void ResultList::openSelected() {
-  const std::vector<int> rows = selectedRows();
-  if (!agreedToOpen(rows.size(), QStringLiteral("Open %1 files?")))
-    return;
-  for (int row : rows)
-    openRow(row);
-}
-
-void ResultList::openContainingFolder() {
-  const std::vector<int> rows = selectedRows();
-  if (rows.empty())
-    return;
-  QString folder = qs(model_->folder(rows.front()));
-  const QUrl url = QUrl::fromLocalFile(folder);
-  if (openHook)
-    openHook(url);
-  else
-    QDesktopServices::openUrl(url);
-}
-
-void ResultList::copyFiles() {
-  const std::vector<int> rows = selectedRows();
-  if (rows.empty())
-    return;
-  QList<QUrl> urls;
-  QByteArray gnome("copy");
-  for (int row : rows) {
-    const QUrl url = QUrl::fromLocalFile(qs(model_->fullPath(row)));
-    urls.append(url);
-    gnome += '\n' + url.toEncoded();
-  }
-  auto* data = new QMimeData;
-  data->setUrls(urls);
-  // File managers of GNOME and its relatives paste files from this form.
-  data->setData(QStringLiteral("x-special/gnome-copied-files"), gnome);
-  QApplication::clipboard()->setMimeData(data);
-}
-
-QStringList ResultList::selectedPaths() const {
-  QStringList paths;
-  for (int row : selectedRows())
-    paths.append(qs(model_->fullPath(row)));
-  return paths;
-}
-
-void ResultList::copyPathsToClipboard(const QStringList& paths) {
-  if (!paths.isEmpty())
-    QApplication::clipboard()->setText(paths.join(u'\n'));
-}
-
-void ResultList::trashPaths(const QStringList& paths) {
-  for (QString path : paths) {
-    if (path.endsWith(u'/') && path.size() > 1)
-      path.chop(1);
-    QFile::moveToTrash(path);
-  }
-}
-
-void ResultList::copyPaths() { copyPathsToClipboard(selectedPaths()); }
-
-void ResultList::moveToTrash() {
-  // The list itself stays as it is: rows keep showing what the catalogue holds.
-  trashPaths(selectedPaths());
-}
-
-std::vector<FileOpItem> ResultList::selectedItems() const {
-  const Text folderLabel = uiText(texts::FolderLabel);
-  std::vector<FileOpItem> items;
-  for (int row : selectedRows())
-    items.push_back({toFsName(model_->fullPath(row)), model_->row(row).isFolderRow(folderLabel)});
-  return items;
-}
-
-void ResultList::btnOpenFolderClick() {
-  const std::vector<int> rows = selectedRows();
-  // One folder window per selected row.
-  if (!agreedToOpen(rows.size(), QStringLiteral("Open %1 folders?")))
-    return;
-  for (int row : rows) {
-    const QUrl url = QUrl::fromLocalFile(qs(model_->folder(row)));
-    if (openHook)
-      openHook(url);
-    else
-      QDesktopServices::openUrl(url);
-  }
-}
-
-QString ResultList::chooseTargetFolder(const QString& caption) {
-  QString folder;
-  if (nextFolderChoice) {
-    folder = *nextFolderChoice;
-    nextFolderChoice.reset();
-  } else {
-    folder = QFileDialog::getExistingDirectory(nxtgrdResult->window(), caption, lastTargetFolder_);
-  }
-  if (folder.isEmpty() || !QFileInfo(folder).isDir())
-    return {};
-  lastTargetFolder_ = folder;
-  return folder;
-}
-
-void ResultList::reportFailures(const FileOpReport& report) {
-  if (report.failures.empty())
-    return;
-  // The first few are enough to see what went wrong; the count tells the rest.
-  constexpr size_t kShown = 10;
-  QStringList lines;
-  for (size_t i = 0; i < report.failures.size() && i < kShown; ++i)
-    lines.append(QString::fromStdString(report.failures[i]));
-  if (report.failures.size() > kShown)
-    lines.append(QStringLiteral("... and %1 more").arg(report.failures.size() - kShown));
-  showError(QStringLiteral("%1 of the selected entries could not be handled:\n%2")
-                .arg(report.failures.size())
-                .arg(lines.join(u'\n')));
-}
-
-void ResultList::btnCopyFilesClick() { copyOrMoveSelected(false); }
-
-void ResultList::btnMoveFilesClick() { copyOrMoveSelected(true); }
-
-void ResultList::copyOrMoveSelected(bool move) {
-  const std::vector<FileOpItem> items = selectedItems();
-  if (items.empty())
-    return;
-  const QString target = chooseTargetFolder((move ? form_.btnMoveFiles : form_.btnCopyFiles)->text());
-  if (target.isEmpty())
-    return;
-  if (move && beforeFilesChange)
-    beforeFilesChange(items);
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  FileOpReport report;
-  (move ? moveEntries : copyEntries)(items, QFile::encodeName(target).toStdString(), report);
-  QApplication::restoreOverrideCursor();
-  reportFailures(report);
-}
-
-void ResultList::btnDeleteFilesClick() {
-  if (selectedRows().empty())
-    return;
-  if (!deleteFilesForm_)
-    deleteFilesForm_ = new TDeleteFilesForm(nxtgrdResult->window());
-  deleteFilesForm_->prepare(form_.btnDeleteFiles->text());
-  const int answer = TMainForm::modalHook ? TMainForm::modalHook(deleteFilesForm_) : deleteFilesForm_->exec();
-  // The selection may have changed while the dialog was open.
-  const std::vector<FileOpItem> items = selectedItems();
-  if (answer != QDialog::Accepted || items.empty())
-    return;
-  if (beforeFilesChange)
-    beforeFilesChange(items);
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  FileOpReport report;
-  deleteEntries(items, report);
-  QApplication::restoreOverrideCursor();
-  reportFailures(report);
 }
 
 void ResultList::showRowMenu(const QPoint& at) {
@@ -594,13 +274,8 @@ void ResultList::showRowMenu(const QPoint& at) {
 bool ResultList::eventFilter(QObject* watched, QEvent* event) {
   // Compared with the widgets kept at installation: events still come while
   // the window is being destroyed, when its members must not be read.
-  if (watched == infoLine_ && event->type() == QEvent::MouseButtonDblClick) {
-    resetColumnWidths();
-    return false;
-  }
   if (watched == gridViewport_ && event->type() == QEvent::MouseButtonPress) {
-    if (recordFocus)
-      recordFocus(kFocusResultGrid);
+    emit focusUsed(FocusCode::ResultGrid);
     return false;
   }
   if (watched == nxtgrdResult && event->type() == QEvent::KeyPress) {

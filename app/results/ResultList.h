@@ -1,57 +1,58 @@
 #pragma once
-
-#include <QObject>
-#include <QString>
+// The result list of the Search tab: the grid nxtgrdResult of the rows a
+// search found, with its column menu MenuHeaderResults, the rows' context
+// menu, opening and dragging rows, and what the button row asks for on the
+// selected rows ("All", "None", "Open", "Clipboard", "Copy", "Move",
+// "Delete", "Export"). The selection's size and count go out for the status
+// line.
 #include <QStringList>
-#include <functional>
-#include <optional>
+#include <QWidget>
 #include <vector>
 
 #include "core/DateTime.h"
 #include "core/Text.h"
 #include "results/FileOperations.h"
+#include "search/FocusCode.h"
 #include "settings/InterfaceTexts.h"
 
 class QAction;
 class QMenu;
 class QPoint;
 class QTableView;
-class QUrl;
 
 namespace mrv {
 
 class ResultTableModel;
-class TMainForm;
-
-// The result list of the Search tab: the grid nxtgrdResult in
-// tntpnlResultGrid, its status line ("Found:", "Time:", "Size:",
-// "Selected:") and gauge, the "All" / "None" buttons, opening, dragging and
-// the context menu of rows, the column menu MenuHeaderResults, and the
-// "Clipboard" and "Export" buttons.
 class TDeleteFilesForm;
+struct AppSettings;
 
-class ResultList : public QObject {
+class ResultList : public QWidget {
   Q_OBJECT
 public:
-  ResultList(TMainForm& form, QObject* parent = nullptr);
+  explicit ResultList(QWidget* parent = nullptr);
   ~ResultList() override;
 
   ResultTableModel* model() const { return model_; }
-  QTableView* nxtgrdResult = nullptr;
-  QMenu* MenuHeaderResults = nullptr;
-  QMenu* popResults = nullptr;  // the rows' context menu
 
-  // Reset for a new search: rows, icons and the four status captions.
-  void resetForSearch();
+  // Empties the list for a new search: rows, icons, sort arrow.
+  void clear();
   // The selected rows, in row order.
   std::vector<int> selectedRows() const;
+  // The current row when it is selected, else the first selected one; -1
+  // without a selection.
+  int focusedRow() const;
   // SelectedSizeTotal: the exact sum of the selected rows' sizes.
   int64_t selectedSizeTotal() const { return selectedSizeTotal_; }
 
+  // The button row's requests.
   void btnSelectAllClick();
   void btnSelectNoneClick();
-  void btnExportFilesClick();
+  void btnOpenFolderClick();
   void btnClipboardClick();
+  void btnCopyFilesClick();
+  void btnMoveFilesClick();
+  void btnDeleteFilesClick();
+  void btnExportFilesClick();
   // Double-click on the information line: the default column widths.
   void resetColumnWidths();
   // Opens the row with the desktop's program for it.
@@ -59,34 +60,30 @@ public:
   // "Open" of the rows' menu: every selected row; more than 15 only after
   // the user agreed.
   void openSelected();
+  void focusGrid();
   // Captions, menu items and hints from the interface texts (after a
   // language change).
   void retranslate();
+  // The grid's columns from the settings, and back.
+  void readSettings(const AppSettings& settings);
+  void writeSettings(AppSettings& settings) const;
 
-  // Lets the Search tab record the grid (30) and the export (46) as the
-  // control used last.
-  std::function<void(int)> recordFocus;
-  // Called before the selected entries are moved or deleted on the disk.
-  std::function<void(const std::vector<FileOpItem>&)> beforeFilesChange;
-
-  // Test hooks. A set answer replaces the save dialog once (an empty string
-  // cancels it); error messages go to `messageHook` instead of a box; opened
-  // URLs go to `openHook` instead of the desktop.
-  static std::optional<QString> nextSaveFileName;
-  // As nextSaveFileName, for the folder chooser of "Copy" and "Move".
-  static std::optional<QString> nextFolderChoice;
-  static std::function<void(const QString&)> messageHook;
-  static std::function<void(const QUrl&)> openHook;
-
-  // Shared with the thumbnail view's menu.
-  static void copyPathsToClipboard(const QStringList& paths);
-  static void trashPaths(const QStringList& paths);
+signals:
+  // The selection or the current row changed.
+  void selectionChanged();
+  // The texts of "Size:" and "Selected:" for the status line.
+  void sizeTextChanged(const QString& text);
+  void selectedTextChanged(const QString& text);
+  // The grid or the export was used.
+  void focusUsed(FocusCode code);
+  // The selected entries are about to be moved or deleted on the disk.
+  void filesAboutToChange(const std::vector<FileOpItem>& items);
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-  void buildView(TMainForm& form);
+  void buildView();
   void buildMenus();
   void updateCounters();
   void fitNumberColumn();
@@ -96,11 +93,6 @@ private:
   void copyPaths();
   void moveToTrash();
   void openContainingFolder();
-  // The button row's operations on the selected rows (on the disk only).
-  void btnOpenFolderClick();
-  void btnCopyFilesClick();
-  void btnMoveFilesClick();
-  void btnDeleteFilesClick();
   void copyOrMoveSelected(bool move);
   QStringList selectedPaths() const;
   // The selected rows as items for the file operations, in row order.
@@ -112,12 +104,13 @@ private:
   // selection (all of a million rows, say) is asked about first.
   bool agreedToOpen(size_t count, const QString& question);
 
-  TMainForm& form_;
+  QTableView* nxtgrdResult = nullptr;
+  QMenu* MenuHeaderResults = nullptr;
+  QMenu* popResults = nullptr;  // the rows' context menu
   ResultTableModel* model_ = nullptr;
   int64_t selectedSizeTotal_ = 0;
-  QString lastTargetFolder_;  // where the folder chooser opens next
-  QObject* infoLine_ = nullptr;      // watched widgets, kept for the event filter
-  QObject* gridViewport_ = nullptr;
+  QString lastTargetFolder_;         // where the folder chooser opens next
+  QObject* gridViewport_ = nullptr;  // watched, kept for the event filter
   TDeleteFilesForm* deleteFilesForm_ = nullptr;
   std::vector<QAction*> columnActions_;
   std::vector<std::pair<QAction*, TextId>> menuCaptions_;

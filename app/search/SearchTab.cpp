@@ -1,353 +1,211 @@
 #include "search/SearchTab.h"
 
-#include <QComboBox>
-#include <QHeaderView>
-#include <QItemSelectionModel>
-#include <QLabel>
-#include <QMenu>
-#include <QMessageBox>
-#include <QMouseEvent>
-#include <QProgressBar>
-#include <QSortFilterProxyModel>
-#include <QTabWidget>
-#include <QTableView>
-#include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
-#include <algorithm>
-#include <climits>
 
-#include "catalogue/Catalogue.h"
-#include "catalogue/DatabaseChooser.h"
-#include "catalogue/GridSortModel.h"
-#include "catalogue/RowNumberDelegate.h"
-#include "core/RunState.h"
-#include "indexing/IndexRun.h"
-#include "indexing/QtMainThread.h"
+#include "results/PathActions.h"
 #include "results/PreviewPanel.h"
+#include "results/ResultButtons.h"
 #include "results/ResultList.h"
 #include "results/ResultTableModel.h"
-#include "search/ChooserTableModel.h"
+#include "search/ChooserPanel.h"
+#include "search/ResultsArea.h"
 #include "search/SearchRequest.h"
+#include "search/SearchStatusLine.h"
 #include "search/TSearchPanel.h"
 #include "search/ThSearch_FilesDB.h"
-#include "ui/BusyIndicator.h"
-#include "ui/MainForm.h"
+#include "settings/AppSettings.h"
+#include "ui/CollapsibleSplitter.h"
+#include "ui/Dialogs.h"
+#include "ui/Named.h"
 #include "ui/UiText.h"
 
 namespace mrv {
 
-std::function<void(const QString&)> SearchTab::messageHook;
-
 namespace {
-
-constexpr int kFocusChooser = 20;
-constexpr int kFocusResultGrid = 30;
-constexpr int kFocusCatalogue = 100;
-
-SearchTexts currentSearchTexts() {
-  SearchTexts t;
-  t.Found = uiText(texts::SearchFoundWord);
-  t.Time = uiText(texts::SearchTimeWord);
-  t.Selected = uiText(texts::SearchSelectedWord);
-  t.Search = uiText(texts::SearchCaption);
-  t.Stop = uiText(texts::StopSearchCaption);
-  t.ErrorReadDB = uiText(texts::ErrorReadDb);
-  t.Folder = uiText(texts::FolderLabel);
-  return t;
-}
-
-// A plain click on the chooser records it as the control used last.
-class ClickRecorder : public QObject {
-public:
-  ClickRecorder(QObject* parent, std::function<void()> onPress) : QObject(parent), onPress_(std::move(onPress)) {}
-
-protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::MouseButtonPress)
-      onPress_();
-    return QObject::eventFilter(watched, event);
-  }
-
-private:
-  std::function<void()> onPress_;
-};
-
+// The criteria and the chooser keep this width; the bar's button shuts them
+// away and opens them to it again.
+constexpr int kSearchPanelWidth = 233;
 }  // namespace
 
-SearchTab::SearchTab(TMainForm& form)
-    : QObject(&form), form_(form), handOver_(form.indexRun->mainThread()) {
-  panel_ = new TSearchPanel(form.tntpnlSearch);
-  if (!form.tntpnlSearch->layout()) {
-    auto* layout = new QVBoxLayout(form.tntpnlSearch);
-    layout->setContentsMargins(0, 0, 0, 0);
-  }
-  form.tntpnlSearch->layout()->addWidget(panel_);
-  form.tntpnlSearch->setMinimumHeight(panel_->minimumSizeHint().height());
-  panel_->loadHistories(form.paths.ini);
-  connect(panel_, &TSearchPanel::searchClicked, this, &SearchTab::startOrStop);
-
-  results_ = new ResultList(form, this);
-  results_->recordFocus = [this](int code) { panel_->LastFocusCode = code; };
-  connect(results_->model(), &ResultTableModel::batchAppended, this, &SearchTab::showBatchCount);
-  preview_ = new PreviewPanel(form, *results_, this);
-  QItemSelectionModel* selection = results_->nxtgrdResult->selectionModel();
-  connect(selection, &QItemSelectionModel::selectionChanged, preview_, &PreviewPanel::selectionChanged);
-  connect(selection, &QItemSelectionModel::currentRowChanged, preview_, &PreviewPanel::selectionChanged);
-  // A file about to be moved or deleted is let go of first.
-  results_->beforeFilesChange = [this](const std::vector<FileOpItem>& items) {
-    const std::string shown = preview_->shownPath().toStdString();
-    for (const FileOpItem& item : items)
-      if (!shown.empty() && (shown == item.path || shown.starts_with(item.path + "/")))
-        preview_->closeViewer();
-  };
-
-  buildChooser();
-  form.NextGrid3->viewport()->installEventFilter(
-      new ClickRecorder(this, [this] { panel_->LastFocusCode = kFocusCatalogue; }));
-  connect(form.TntPageControl1, &QTabWidget::currentChanged, this, [this] {
-    if (form_.TntPageControl1->currentWidget() == form_.tntTabSearch)
-      focusLastControl();
-  });
-}
-
-void SearchTab::buildChooser() {
-  using K = ChooserTableModel;
-  QTableView* grid = form_.nxtgrdSelectDBSearch;
-  chooserModel_ = new ChooserTableModel(form_.chooser, this);
-  chooserSorted_ = new GridSortModel(K::SortRole, {K::ColNumber, K::ColFiller}, this);
-  chooserSorted_->setSourceModel(chooserModel_);
-  grid->setModel(chooserSorted_);
-  grid->setItemDelegateForColumn(K::ColNumber, new RowNumberDelegate(grid));
-  grid->setSortingEnabled(true);
-  grid->horizontalHeader()->setSortIndicatorShown(true);
-  grid->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
-  grid->horizontalHeader()->setMinimumSectionSize(8);
-  grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  grid->setColumnHidden(K::ColRealName, true);
-  QHeaderView* header = grid->horizontalHeader();
-  const std::pair<int, int> widths[] = {{K::ColNumber, 30}, {K::ColCheck, 22}, {K::ColDatabase, 120},
-                                        {K::ColItems, 78}, {K::ColFiller, 8}};
-  for (const auto& [column, width] : widths)
-    header->resizeSection(column, width);
-  header->setSectionResizeMode(K::ColCheck, QHeaderView::Fixed);
-  grid->setToolTip(qText("06000120"_text));
-
-  connect(grid, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
-    // The check box cell flips by its own click; elsewhere the double-click does.
-    if (index.isValid() && index.column() != ChooserTableModel::ColCheck)
-      chooserModel_->toggle(chooserSorted_->mapToSource(index).row());
-  });
-  grid->viewport()->installEventFilter(new ClickRecorder(this, [this] { panel_->LastFocusCode = kFocusChooser; }));
-
-  popSelectDB = new QMenu(grid);
-  popSelectDB->setObjectName(QStringLiteral("popSelectDB"));
-  struct Item {
-    const char* name;
-    TextId caption;
-    int column;
-  };
-  const Item items[] = {{"Number2", "08000300"_text, K::ColNumber},
-                        {"Checkbox1", "08000310"_text, K::ColCheck},
-                        {"Database1", "02000110"_text, K::ColDatabase},
-                        {"Items2", "02000120"_text, K::ColItems},
-                        {"Date1", "01000150"_text, K::ColLastUpdate}};
-  for (const Item& item : items) {
-    QAction* a = popSelectDB->addAction(qText(item.caption));
-    a->setObjectName(QLatin1String(item.name));
-    a->setCheckable(true);
-    a->setChecked(true);
-    a->setData(item.column);
-    a->setProperty("textId", item.caption.value);
-    const int column = item.column;
-    connect(a, &QAction::toggled, grid, [grid, column](bool on) { grid->setColumnHidden(column, !on); });
-    if (item.column == K::ColCheck)
-      popSelectDB->addSeparator();
-  }
-  header->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(header, &QWidget::customContextMenuRequested, this,
-          [this, header](const QPoint& at) { popSelectDB->popup(header->mapToGlobal(at)); });
+SearchTab::SearchTab(const AppPaths& paths, RunState& runState, const Catalogue& catalogue, DatabaseChooser& chooser,
+                     MainThread& handOver, QWidget* parent)
+    : QWidget(parent), paths_(paths), runState_(runState), catalogue_(catalogue), chooser_(chooser),
+      handOver_(handOver) {
+  setObjectName(QStringLiteral("searchTab"));
+  auto* page = new QVBoxLayout(this);
+  page->setContentsMargins(0, 0, 0, 0);
+  jvntscpspltrSpliterNextGrid = named(new CollapsibleSplitter(Qt::Horizontal, 0, this), "jvntscpspltrSpliterNextGrid");
+  jvntscpspltrSpliterNextGrid->setDraggable(false);
+  jvntscpspltrSpliterNextGrid->addWidget(buildLeftPart());
+  QWidget* results = buildResultsColumn();
+  preview_ = new PreviewPanel;
+  area_ = new ResultsArea(results, preview_);
+  jvntscpspltrSpliterNextGrid->addWidget(area_);
+  jvntscpspltrSpliterNextGrid->setStretchFactor(0, 0);
+  jvntscpspltrSpliterNextGrid->setStretchFactor(1, 1);
+  jvntscpspltrSpliterNextGrid->setRestoreSize(kSearchPanelWidth);
+  page->addWidget(jvntscpspltrSpliterNextGrid);
+  panel_->loadHistories(paths_.ini);
+  connectParts();
 }
 
 SearchTab::~SearchTab() {
-  // The worker reports to this object: it must end first. (The window's
-  // close stops it earlier, through stopForClose.)
-  if (worker_) {
-    form_.runState.SearchStop = true;
-    worker_->wait();
-    worker_.reset();
-  }
+  // The worker reports to this tab: it must end first. (The window's close
+  // stops it earlier, through stopForClose.)
+  if (worker_)
+    runState_.SearchStop = true;
+  joinWorker();
+  // The parts go after this tab is half gone, and going they still tell of
+  // focus and selection changes: none of that may reach it any more.
+  for (QObject* part : findChildren<QObject*>())
+    disconnect(part, nullptr, this, nullptr);
 }
 
-std::vector<SearchDatabase> SearchTab::checkedDatabases() const {
-  // In the grid's order, which the user may have sorted.
-  std::vector<SearchDatabase> dbs;
-  const QAbstractItemModel* shown = form_.nxtgrdSelectDBSearch->model();
-  const auto* sorted = qobject_cast<const QSortFilterProxyModel*>(shown);
-  const int rows = shown ? shown->rowCount() : 0;
-  for (int row = 0; row < rows; ++row) {
-    const int source = sorted ? sorted->mapToSource(sorted->index(row, 0)).row() : row;
-    if (source < 0 || source >= form_.chooser.size())
-      continue;
-    const ChooserRow& r = form_.chooser.at(source);
-    if (r.Checked)
-      dbs.push_back({r.NameDatabase, r.RealName});
-  }
-  return dbs;
+QWidget* SearchTab::buildLeftPart() {
+  tntpnlPanelSearch = named(new QWidget, "tntpnlPanelSearch");
+  tntpnlPanelSearch->setFixedWidth(kSearchPanelWidth);
+  auto* left = new QVBoxLayout(tntpnlPanelSearch);
+  left->setContentsMargins(0, 0, 0, 0);
+  left->setSpacing(10);
+  tntpnlSearch = named(new QWidget(tntpnlPanelSearch), "tntpnlSearch");
+  auto* criteria = new QVBoxLayout(tntpnlSearch);
+  criteria->setContentsMargins(0, 0, 0, 0);
+  panel_ = new TSearchPanel(tntpnlSearch);
+  criteria->addWidget(panel_);
+  tntpnlSearch->setMinimumHeight(panel_->minimumSizeHint().height());
+  left->addWidget(tntpnlSearch);
+  chooserPanel_ = new ChooserPanel(chooser_, tntpnlPanelSearch);
+  left->addWidget(chooserPanel_, 1);
+  return tntpnlPanelSearch;
 }
 
-SearchRequest SearchTab::takeRequest() {
-  SearchRequest request = panel_->takeRequest();
-  request.Databases = checkedDatabases();
-  return request;
+QWidget* SearchTab::buildResultsColumn() {
+  tntpnlResults = named(new QWidget, "tntpnlResults");
+  auto* column = new QVBoxLayout(tntpnlResults);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  results_ = new ResultList(tntpnlResults);
+  column->addWidget(results_, 1);
+  statusLine_ = new SearchStatusLine(tntpnlResults);
+  column->addWidget(statusLine_);
+  buttons_ = new ResultButtons(tntpnlResults);
+  column->addWidget(buttons_);
+  return tntpnlResults;
 }
 
-bool SearchTab::searchRunning() const { return form_.runState.SearchRunning; }
+void SearchTab::connectParts() {
+  connect(panel_, &TSearchPanel::searchClicked, this, &SearchTab::startOrStop);
+  connect(panel_, &TSearchPanel::focusUsed, this, &SearchTab::recordFocus);
+  connect(panel_, &TSearchPanel::findOptionsChanged, preview_, &PreviewPanel::setFindOptions);
+  connect(chooserPanel_, &ChooserPanel::gridPressed, this, [this] { recordFocus(FocusCode::Chooser); });
 
-void SearchTab::reapWorker() {
-  if (worker_ && worker_->finished())
-    worker_.reset();
+  connect(results_, &ResultList::focusUsed, this, &SearchTab::recordFocus);
+  connect(results_, &ResultList::selectionChanged, this, &SearchTab::previewSelection);
+  connect(results_, &ResultList::sizeTextChanged, statusLine_, &SearchStatusLine::showSize);
+  connect(results_, &ResultList::selectedTextChanged, statusLine_, &SearchStatusLine::showSelected);
+  connect(results_->model(), &ResultTableModel::batchAppended, this, [this] {
+    // "Found:" follows when the rows are in the grid.
+    statusLine_->showFound(qText(texts::SearchFoundWord) + u' ' + QString::number(results_->model()->rowCount()));
+  });
+  // A file about to be moved or deleted is let go of first.
+  connect(results_, &ResultList::filesAboutToChange, this, [this](const std::vector<FileOpItem>& items) {
+    const std::string shown = preview_->shownPath().toStdString();
+    for (const FileOpItem& item : items)
+      if (!shown.empty() && (shown == item.path || shown.starts_with(item.path + "/")))
+        preview_->clear();
+  });
+
+  connect(buttons_, &ResultButtons::selectAll, results_, &ResultList::btnSelectAllClick);
+  connect(buttons_, &ResultButtons::selectNone, results_, &ResultList::btnSelectNoneClick);
+  connect(buttons_, &ResultButtons::openFolders, results_, &ResultList::btnOpenFolderClick);
+  connect(buttons_, &ResultButtons::copyToClipboard, results_, &ResultList::btnClipboardClick);
+  connect(buttons_, &ResultButtons::copyFiles, results_, &ResultList::btnCopyFilesClick);
+  connect(buttons_, &ResultButtons::moveFiles, results_, &ResultList::btnMoveFilesClick);
+  connect(buttons_, &ResultButtons::deleteFiles, results_, &ResultList::btnDeleteFilesClick);
+  connect(buttons_, &ResultButtons::exportFiles, results_, &ResultList::btnExportFilesClick);
+
+  connect(preview_, &PreviewPanel::modeChosen, this, [this](PreviewPanel::Mode mode) {
+    // The new mode shows the selection: thumbnails of all of it, or the one
+    // row the viewer can show.
+    const size_t selected = results_->selectedRows().size();
+    if (mode == PreviewPanel::Mode::Thumbnails ? selected > 0 : selected == 1)
+      previewSelection();
+  });
+  connect(preview_, &PreviewPanel::openRequested, this,
+          [](const QString& path) { Dialogs::openUrl(QUrl::fromLocalFile(path)); });
+  connect(preview_, &PreviewPanel::copyPathsRequested, this, &copyPathsToClipboard);
+  connect(preview_, &PreviewPanel::trashRequested, this, &moveToTrash);
+
+  connect(jvntscpspltrSpliterNextGrid, &CollapsibleSplitter::collapsedChanged, this, [this] {
+    if (area_->previewAtSide())
+      area_->fitPreview();
+  });
 }
 
-void SearchTab::startOrStop() {
-  if (form_.runState.SearchRunning) {
-    form_.runState.SearchRunning = false;
-    form_.runState.SearchStop = true;
-    if (worker_) {
-      worker_->wait();
-      worker_.reset();
-    }
-    panel_->setBusy(false);
+void SearchTab::previewSelection() {
+  const bool open = area_->previewOpen();
+  const ResultTableModel* model = results_->model();
+  const Text folderLabel = uiText(texts::FolderLabel);
+  if (preview_->mode() == PreviewPanel::Mode::Thumbnails) {
+    QList<PreviewItem> items;
+    if (open)
+      for (int row : results_->selectedRows())
+        items.append({qs(model->fullPath(row)), model->extension(row) == folderLabel});
+    preview_->showThumbnails(items);
     return;
   }
-  if (form_.catalogue.empty())
-    return;
-  // A worker that ended by itself is joined before the next one starts.
-  if (worker_) {
-    worker_->wait();
-    worker_.reset();
-  }
-  results_->resetForSearch();
-  foundPhrases_.clear();
-  preview_->closeViewer();
-  preview_->clearThumbnails();
-  preview_->setFindWords({});
-  form_.nxprgrsSearch->setValue(0);
-  form_.runState.SearchRunning = true;
-  form_.runState.SearchStop = false;
-  worker_ = std::make_unique<ThSearch_FilesDB>(takeRequest(), form_.paths, form_.runState, handOver_,
-                                               static_cast<SearchSink&>(*this), currentSearchTexts());
-  worker_->start();
-  panel_->setBusy(true);
-}
-
-void SearchTab::stopForClose() {
-  if (form_.runState.SearchRunning)
-    panel_->BitBttnSearchClick();
-  if (worker_) {
-    worker_->wait();
-    worker_.reset();
-  }
-}
-
-void SearchTab::waitForSearch() {
-  if (worker_) {
-    worker_->wait();
-    worker_.reset();
-  }
-  results_->model()->finishPending();
+  const int row = results_->focusedRow();
+  if (row < 0 || !open || model->extension(row) == folderLabel)
+    preview_->clear();
+  else
+    preview_->showFile(qs(model->fullPath(row)));
 }
 
 void SearchTab::focusLastControl() {
-  const int code = panel_->LastFocusCode;
-  if (panel_->focusControl(code))
+  if (panel_->focusControl(LastFocusCode))
     return;
-  if (code == kFocusChooser)
-    form_.nxtgrdSelectDBSearch->setFocus(Qt::OtherFocusReason);
-  else if (code == kFocusResultGrid)
-    results_->nxtgrdResult->setFocus(Qt::OtherFocusReason);
+  if (LastFocusCode == FocusCode::Chooser)
+    chooserPanel_->focusGrid();
+  else if (LastFocusCode == FocusCode::ResultGrid)
+    results_->focusGrid();
 }
 
 void SearchTab::setColoredLines(bool on) { results_->model()->setColoredLines(on); }
 
 void SearchTab::setOriginalIcons(bool on) { results_->model()->setOriginalIcons(on); }
 
+void SearchTab::clearSearchHistory() { panel_->clearSearchHistory(); }
+
+void SearchTab::clearContentHistory() { panel_->clearContentHistory(); }
+
+void SearchTab::refreshIcons() { results_->model()->refreshIcons(); }
+
 void SearchTab::retranslate() {
   panel_->retranslate();
+  chooserPanel_->retranslate();
   results_->retranslate();
-  chooserModel_->retranslate();
-  form_.nxtgrdSelectDBSearch->setToolTip(qText("06000120"_text));
-  for (QAction* a : popSelectDB->actions())
-    if (const QVariant id = a->property("textId"); id.isValid())
-      a->setText(qText(TextId{id.toInt()}));
+  statusLine_->retranslate();
+  buttons_->retranslate();
+  preview_->retranslate();
 }
 
-// Hand-overs of the worker; each runs on the main thread.
-
-void SearchTab::searchStarted() {
-  form_.nxbsyBusySearch1->start();
-  form_.nxbsyBusySearch2->start();
+void SearchTab::readSettings(const AppSettings& st) {
+  chooserPanel_->readSettings(st);
+  results_->readSettings(st);
+  jvntscpspltrSpliterNextGrid->setCollapsed(st.SearchSplitterCollapsed);
+  area_->readSettings(st);
 }
 
-void SearchTab::deliverBatch(SearchBatch& batch) {
-  // "Found:" follows when the rows are in the grid (showBatchCount).
-  results_->model()->appendBatch(batch);
+void SearchTab::writeSettings(AppSettings& st) const {
+  chooserPanel_->writeSettings(st);
+  results_->writeSettings(st);
+  st.SearchSplitterCollapsed = jvntscpspltrSpliterNextGrid->isCollapsed();
+  area_->writeSettings(st);
 }
 
-void SearchTab::showBatchCount() {
-  form_.tntpnlFoundSearch->setText(qText(texts::SearchFoundWord) + u' ' +
-                                   QString::number(results_->model()->rowCount()));
-}
+void SearchTab::fitPreview() { area_->fitPreview(); }
 
-void SearchTab::deliverRow(const SearchRowDelivery& row) {
-  results_->model()->appendRow(row);
-  form_.tntpnlFoundSearch->setText(qs(row.FoundText));
-}
-
-void SearchTab::gaugeStart(int64_t maximum) {
-  // The bar counts in int: a list longer than that moves it in steps.
-  gaugeScale_ = maximum > INT_MAX ? maximum / INT_MAX + 1 : 1;
-  // A bar from 0 to 0 would turn into a busy animation that outlives the
-  // search; an empty list shows an empty bar instead.
-  form_.nxprgrsSearch->setRange(0, static_cast<int>(std::max<int64_t>(1, maximum / gaugeScale_)));
-  form_.nxprgrsSearch->setValue(0);
-  form_.nxprgrsSearch->setTextVisible(true);
-}
-
-void SearchTab::gaugePosition(int64_t position) {
-  form_.nxprgrsSearch->setValue(static_cast<int>(position / gaugeScale_));
-}
-
-void SearchTab::gaugeEnd() {
-  form_.nxprgrsSearch->setValue(0);
-  form_.nxprgrsSearch->setTextVisible(false);
-}
-
-void SearchTab::readError(const Text& message, const std::string& detail) {
-  const QString text = qs(message) + QStringLiteral("\n") + QString::fromStdString(detail);
-  if (messageHook)
-    messageHook(text);
-  else
-    QMessageBox::warning(&form_, qText(texts::ProgramTitle), text);
-}
-
-void SearchTab::databaseDamaged(const Text& title, const std::string& detail) {
-  // Not an error the user must answer: the other databases are listed, and
-  // the hint line says why this one is not.
-  form_.tntpnlPanelInfo->setText(qs(title) + QStringLiteral(": ") + QString::fromStdString(detail));
-}
-
-void SearchTab::searchFinished(const SearchEnd& end) {
-  form_.tntpnlTimeSearch->setText(qs(end.TimeText));
-  form_.tntpnlSelectedSearch->setText(qs(end.SelectedText));
-  panel_->setBusy(false);
-  form_.nxbsyBusySearch1->stop();
-  form_.nxbsyBusySearch2->stop();
-  for (const Text& phrase : end.FoundPhrases)
-    foundPhrases_.append(qs(phrase));
-  preview_->setFindWords(foundPhrases_);
-  // The worker returns from this hand-over and ends; join it afterwards.
-  QTimer::singleShot(0, this, [this] { reapWorker(); });
-  emit searchFinishedSignal();
-}
+void SearchTab::resetResultColumnWidths() { results_->resetColumnWidths(); }
 
 }  // namespace mrv

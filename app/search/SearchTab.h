@@ -1,48 +1,53 @@
 #pragma once
-
-#include <QObject>
+// The "Search" tab: the search criteria and the database chooser on the
+// left (a bar's button shuts them away), the results with their status line
+// and buttons on the right, and the preview beside or below them. It runs
+// the searches: the search button starts the worker over the checked
+// databases, or stops it, and the worker's hand-overs fill the grid, the
+// status line and the gauge.
+//
+// The catalogue, the chooser, the run state and the program folders are the
+// program's; the worker's hand-overs go through the window's queue, which
+// the index run drains too, so waiting for either worker serves both.
 #include <QStringList>
-#include <functional>
+#include <QWidget>
 #include <memory>
 #include <vector>
 
+#include "search/FocusCode.h"
 #include "search/SearchSink.h"
-
-class QMenu;
-class QSortFilterProxyModel;
 
 namespace mrv {
 
-class ChooserTableModel;
+class Catalogue;
+class ChooserPanel;
+class CollapsibleSplitter;
+class DatabaseChooser;
 class MainThread;
 class PreviewPanel;
+class ResultButtons;
 class ResultList;
-class TMainForm;
+class ResultsArea;
+class SearchStatusLine;
 class TSearchPanel;
 class ThSearch_FilesDB;
+struct AppPaths;
+struct AppSettings;
+struct RunState;
 struct SearchDatabase;
 struct SearchRequest;
 
-// The Search tab's controller: places the search panel into tntpnlSearch and
-// the result list into tntpnlResultGrid, searches the checked rows of the
-// database chooser nxtgrdSelectDBSearch, starts and stops the search worker from the search
-// button, and carries the worker's hand-overs to the grid, the status line,
-// the gauge and the busy indicators.
-//
-// The catalogue, the chooser, the run state and the program folders are the
-// window's; the worker's hand-overs go through the window's queue, which the
-// index run drains too, so waiting for either worker serves both.
-class SearchTab : public QObject, private SearchSink {
+class SearchTab : public QWidget, private SearchSink {
   Q_OBJECT
 public:
-  explicit SearchTab(TMainForm& form);
+  SearchTab(const AppPaths& paths, RunState& runState, const Catalogue& catalogue, DatabaseChooser& chooser,
+            MainThread& handOver, QWidget* parent = nullptr);
   ~SearchTab() override;
 
   TSearchPanel* panel() const { return panel_; }
   ResultList* results() const { return results_; }
   PreviewPanel* preview() const { return preview_; }
-  ChooserTableModel* chooserModel() const { return chooserModel_; }
-  QMenu* popSelectDB = nullptr;  // the chooser's column menu
+  ResultsArea* area() const { return area_; }
 
   // The search button's action after the histories were written: stops a
   // running search, or starts one over the checked databases.
@@ -60,24 +65,48 @@ public:
   // checked databases.
   SearchRequest takeRequest();
 
-  // Gives the focus back to the control used last on the Search tab.
+  // The control used last on the tab, to which the focus returns when the
+  // tab is shown again.
+  FocusCode lastFocus() const { return LastFocusCode; }
+  void recordFocus(FocusCode code) { LastFocusCode = code; }
   void focusLastControl();
+
+  // The setup dialog's options and history resets.
   void setColoredLines(bool on);
   void setOriginalIcons(bool on);
+  void clearSearchHistory();
+  void clearContentHistory();
+  // Icons of files may have changed while the window was away.
+  void refreshIcons();
   void retranslate();
+  // The grids' columns and checks, the bars and the preview's place and
+  // size from the settings, and back.
+  void readSettings(const AppSettings& settings);
+  void writeSettings(AppSettings& settings) const;
+  // Keeps the preview inside the tab after the window changed its size.
+  void fitPreview();
+  // Double-click on the information line.
+  void resetResultColumnWidths();
   // The phrases that made files match in the last content search (for the
   // preview's phrase list).
   const QStringList& foundPhrases() const { return foundPhrases_; }
 
-  // Test hook: messages ("Error Read DB") go here instead of a box.
-  static std::function<void(const QString&)> messageHook;
-
 signals:
+  void searchBusyChanged(bool busy);
+  // A note for the information line.
+  void infoText(const QString& text);
   void searchFinishedSignal();
 
 private:
-  void buildChooser();
-  void showBatchCount();
+  QWidget* buildLeftPart();
+  QWidget* buildResultsColumn();
+  void connectParts();
+  // Shows the selected rows in the preview as its mode asks.
+  void previewSelection();
+  // Waits until the worker has ended and lets it go (its hand-overs are
+  // served meanwhile); nothing without a worker.
+  void joinWorker();
+  // Lets a worker go that has ended by itself.
   void reapWorker();
 
   void searchStarted() override;
@@ -90,16 +119,26 @@ private:
   void databaseDamaged(const Text& title, const std::string& detail) override;
   void searchFinished(const SearchEnd& end) override;
 
-  TMainForm& form_;
-  TSearchPanel* panel_ = nullptr;
-  ResultList* results_ = nullptr;
-  PreviewPanel* preview_ = nullptr;
-  ChooserTableModel* chooserModel_ = nullptr;
-  QSortFilterProxyModel* chooserSorted_ = nullptr;
+  const AppPaths& paths_;
+  RunState& runState_;
+  const Catalogue& catalogue_;
+  DatabaseChooser& chooser_;
   MainThread& handOver_;
 
+  CollapsibleSplitter* jvntscpspltrSpliterNextGrid = nullptr;
+  QWidget* tntpnlPanelSearch = nullptr;
+  QWidget* tntpnlSearch = nullptr;  // the search criteria panel sits here
+  TSearchPanel* panel_ = nullptr;
+  ChooserPanel* chooserPanel_ = nullptr;
+  QWidget* tntpnlResults = nullptr;
+  ResultList* results_ = nullptr;
+  SearchStatusLine* statusLine_ = nullptr;
+  ResultButtons* buttons_ = nullptr;
+  PreviewPanel* preview_ = nullptr;
+  ResultsArea* area_ = nullptr;
+
+  FocusCode LastFocusCode = FocusCode::None;
   std::unique_ptr<ThSearch_FilesDB> worker_;
-  int64_t gaugeScale_ = 1;
   QStringList foundPhrases_;
 };
 

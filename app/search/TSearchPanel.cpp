@@ -29,23 +29,6 @@ namespace mrv {
 
 namespace {
 
-// Focus codes of the panel's controls.
-enum FocusCode {
-  kFocusSearchBox = 1,
-  kFocusSearchButton = 3,
-  kFocusContentCheck = 5,
-  kFocusContentBox = 6,
-  kFocusContentOptions = 8,
-  kFocusDateCheck = 9,
-  kFocusDate1 = 10,
-  kFocusDate2 = 11,
-  kFocusSizeCheck = 12,
-  kFocusNumber1 = 13,
-  kFocusUnit1 = 14,
-  kFocusNumber2 = 15,
-  kFocusUnit2 = 16,
-};
-
 const char16_t* const kBuiltInSearchItems[] = {u"*.jpg",         u"*.mp3",           u"*.avi",
                                                u"*.txt",         u"c v pdf",         u"a b c",
                                                u"*.dll <windows>", u" *.dll / *.exe ", u"*.jpg / *.tif / *.ico"};
@@ -217,12 +200,12 @@ void TSearchPanel::buildControls() {
 
   connect(BitBttnSearch, &QPushButton::clicked, this, &TSearchPanel::BitBttnSearchClick);
   connect(BitBttnEXIF, &QPushButton::clicked, this, &TSearchPanel::BitBttnEXIFClick);
-  connect(chkContent, &QCheckBox::clicked, this, [this] { LastFocusCode = kFocusContentCheck; });
-  connect(chkDateSelect, &QCheckBox::clicked, this, [this] { LastFocusCode = kFocusDateCheck; });
-  connect(chkSizeSelect, &QCheckBox::clicked, this, [this] { LastFocusCode = kFocusSizeCheck; });
+  connect(chkContent, &QCheckBox::clicked, this, [this] { emit focusUsed(FocusCode::ContentCheck); });
+  connect(chkDateSelect, &QCheckBox::clicked, this, [this] { emit focusUsed(FocusCode::DateCheck); });
+  connect(chkSizeSelect, &QCheckBox::clicked, this, [this] { emit focusUsed(FocusCode::SizeCheck); });
   connect(BitBttnOptionSearch, &QToolButton::clicked, this, [this] { popUnder(tntpmnPopupMenuSearch, BitBttnOptionSearch); });
   connect(BitBttnContent1, &QToolButton::clicked, this, [this] {
-    LastFocusCode = kFocusContentOptions;
+    emit focusUsed(FocusCode::ContentOptions);
     popUnder(tntpmnPopupMenuContent, BitBttnContent1);
   });
 }
@@ -317,6 +300,9 @@ void TSearchPanel::buildMenus() {
   for (QAction* a : {SearchTextPop, checkMp3Pop, EXIF1})
     modeGroup_->addAction(a);
   checkedMode_ = SearchTextPop;
+  for (QAction* option : {CaseSensitive1, WholeWord1})
+    connect(option, &QAction::toggled, this,
+            [this] { emit findOptionsChanged(CaseSensitive1->isChecked(), WholeWord1->isChecked()); });
   connect(SearchTextPop, &QAction::triggered, this, &TSearchPanel::SearchTextPopClick);
   connect(checkMp3Pop, &QAction::triggered, this, &TSearchPanel::checkMp3PopClick);
   connect(EXIF1, &QAction::triggered, this, &TSearchPanel::EXIF1Click);
@@ -407,45 +393,45 @@ bool TSearchPanel::eventFilter(QObject* watched, QEvent* event) {
       if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason)
         break;
       if (is(nxCbbSearch))
-        LastFocusCode = kFocusSearchBox;
+        emit focusUsed(FocusCode::SearchBox);
       else if (is(nxCbbContent))
-        LastFocusCode = kFocusContentBox;
+        emit focusUsed(FocusCode::ContentBox);
       else if (is(nxdtpckrSearchDate1))
-        LastFocusCode = kFocusDate1;
+        emit focusUsed(FocusCode::Date1);
       else if (is(nxdtpckrSearchDate2))
-        LastFocusCode = kFocusDate2;
+        emit focusUsed(FocusCode::Date2);
       else if (is(nxCbbSize1))
-        LastFocusCode = kFocusUnit1;
+        emit focusUsed(FocusCode::Unit1);
       else if (is(nxCbbSize2))
-        LastFocusCode = kFocusUnit2;
+        emit focusUsed(FocusCode::Unit2);
       break;
     }
     case QEvent::MouseButtonPress:
       if (is(NumEdit1))
-        LastFocusCode = kFocusNumber1;
+        emit focusUsed(FocusCode::Number1);
       else if (is(NumEdit2))
-        LastFocusCode = kFocusNumber2;
+        emit focusUsed(FocusCode::Number2);
       break;
     default: break;
   }
   return QWidget::eventFilter(watched, event);
 }
 
-bool TSearchPanel::focusControl(int code) {
+bool TSearchPanel::focusControl(FocusCode code) {
   QWidget* target = nullptr;
   switch (code) {
-    case 0:
-    case kFocusSearchBox: target = nxCbbSearch; break;
-    case kFocusContentCheck: target = chkContent; break;
-    case kFocusContentBox: target = nxCbbContent; break;
-    case kFocusDateCheck: target = chkDateSelect; break;
-    case kFocusDate1: target = nxdtpckrSearchDate1; break;
-    case kFocusDate2: target = nxdtpckrSearchDate2; break;
-    case kFocusSizeCheck: target = chkSizeSelect; break;
-    case kFocusNumber1: target = NumEdit1; break;
-    case kFocusUnit1: target = nxCbbSize1; break;
-    case kFocusNumber2: target = NumEdit2; break;
-    case kFocusUnit2: target = nxCbbSize2; break;
+    case FocusCode::None:
+    case FocusCode::SearchBox: target = nxCbbSearch; break;
+    case FocusCode::ContentCheck: target = chkContent; break;
+    case FocusCode::ContentBox: target = nxCbbContent; break;
+    case FocusCode::DateCheck: target = chkDateSelect; break;
+    case FocusCode::Date1: target = nxdtpckrSearchDate1; break;
+    case FocusCode::Date2: target = nxdtpckrSearchDate2; break;
+    case FocusCode::SizeCheck: target = chkSizeSelect; break;
+    case FocusCode::Number1: target = NumEdit1; break;
+    case FocusCode::Unit1: target = nxCbbSize1; break;
+    case FocusCode::Number2: target = NumEdit2; break;
+    case FocusCode::Unit2: target = nxCbbSize2; break;
     default: return false;
   }
   if (!target->isVisible())
@@ -504,7 +490,7 @@ void TSearchPanel::writeHistory(QComboBox* box, const char* fileName) {
 }
 
 void TSearchPanel::BitBttnSearchClick() {
-  LastFocusCode = kFocusSearchButton;
+  emit focusUsed(FocusCode::SearchButton);
   writeHistory(nxCbbSearch, "search.ini");
   writeHistory(nxCbbContent, "content.ini");
   emit searchClicked();

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/Text.h"
+#include "search/FocusCode.h"
 
 class QAction;
 class QActionGroup;
@@ -21,11 +22,13 @@ namespace mrv {
 struct SearchRequest;
 enum class ContentKind;
 
-// The search criteria panel tntpnlSearch: the search box and its options
-// menu, the content box with its options menu (text, music or photo), the
-// photo and music criteria panels, the date and size ranges and the search
-// button. It holds no search itself: a click on BitBttnSearch (or Enter in
-// one of the boxes) emits searchClicked after the histories were written.
+// The search criteria panel: the search box and its options menu, the
+// content box with its options menu (text, music or photo), the photo and
+// music criteria panels, the date and size ranges and the search button. It
+// holds no search itself: a click on BitBttnSearch (or Enter in one of the
+// boxes) emits searchClicked after the histories were written. It tells
+// which of its controls was used last, and the search box's options, which
+// the preview's search bar follows.
 class TSearchPanel : public QWidget {
   Q_OBJECT
 public:
@@ -42,8 +45,8 @@ public:
   // panel's). An empty search box is set to "*", empty number boxes to "0".
   SearchRequest takeRequest();
 
-  // The click on BitBttnSearch: records focus code 3 and writes both
-  // histories, then emits searchClicked.
+  // The click on BitBttnSearch: tells the search button as the control used
+  // last and writes both histories, then emits searchClicked.
   void BitBttnSearchClick();
   // The content mode items and the photo/music button.
   void SearchTextPopClick();
@@ -54,15 +57,32 @@ public:
   // The button's caption: "Stop" while a search runs, "Search" otherwise.
   void setBusy(bool busy);
 
-  // The control used last on the Search tab, to which the focus returns
-  // when the tab is shown again (0 when the window is created).
-  int LastFocusCode = 0;
   // Gives the control of a focus code the keyboard focus; false when the
   // code names none of the panel's controls.
-  bool focusControl(int code);
+  bool focusControl(FocusCode code);
 
   // Captions and hints from the interface texts (after a language change).
   void retranslate();
+
+signals:
+  void searchClicked();
+  // One of the panel's controls was used (entered, clicked).
+  void focusUsed(FocusCode code);
+  // "Case Sensitive" or "Whole Word" of the search box changed.
+  void findOptionsChanged(bool caseSensitive, bool wholeWord);
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  void buildControls();
+  void buildPhotoPanel(QWidget* area);
+  void buildMusicPanel(QWidget* area);
+  void buildMenus();
+  void watchEnter(QWidget* w);
+  void popUnder(QMenu* menu, QToolButton* button);
+  void writeHistory(QComboBox* box, const char* fileName);
+  void showCriteriaPanel(QWidget* panel, QLineEdit* first);
 
   QComboBox* nxCbbSearch = nullptr;
   QToolButton* BitBttnOptionSearch = nullptr;
@@ -111,22 +131,6 @@ public:
   QAction* TntMenuItem2 = nullptr;  // "  Whole Word"
   QAction* checkMp3Pop = nullptr;
   QAction* EXIF1 = nullptr;
-
-signals:
-  void searchClicked();
-
-protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-  void buildControls();
-  void buildPhotoPanel(QWidget* area);
-  void buildMusicPanel(QWidget* area);
-  void buildMenus();
-  void watchEnter(QWidget* w);
-  void popUnder(QMenu* menu, QToolButton* button);
-  void writeHistory(QComboBox* box, const char* fileName);
-  void showCriteriaPanel(QWidget* panel, QLineEdit* first);
 
   std::string iniFolder_;
   bool busy_ = false;

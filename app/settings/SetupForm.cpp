@@ -12,11 +12,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "search/SearchTab.h"
-#include "search/TSearchPanel.h"
 #include "settings/AppSettings.h"
 #include "settings/BootForm.h"
-#include "ui/MainForm.h"
 #include "ui/Named.h"
 #include "ui/UiText.h"
 
@@ -48,7 +45,8 @@ bool sameAsciiCase(const QString& a, const QString& b) {
 
 }  // namespace
 
-TSetupForm::TSetupForm(TMainForm& form) : QDialog(&form), form_(form) {
+TSetupForm::TSetupForm(AppSettings& settings, std::string langFolder, QWidget* parent)
+    : QDialog(parent), settings_(settings), langFolder_(std::move(langFolder)) {
   setObjectName(QStringLiteral("SetupForm"));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                  Qt::WindowStaysOnTopHint);
@@ -114,14 +112,8 @@ TSetupForm::TSetupForm(TMainForm& form) : QDialog(&form), form_(form) {
   connect(nxCbbSizeFont, &QComboBox::currentIndexChanged, this, &TSetupForm::sizeChanged);
   connect(chkColorText, &QCheckBox::clicked, this, &TSetupForm::colorTextClicked);
   connect(chkIconsMRV, &QCheckBox::clicked, this, &TSetupForm::iconsClicked);
-  connect(btn3, &QPushButton::clicked, this, [this] {
-    if (form_.searchTab)
-      form_.searchTab->panel()->clearSearchHistory();
-  });
-  connect(btn1, &QPushButton::clicked, this, [this] {
-    if (form_.searchTab)
-      form_.searchTab->panel()->clearContentHistory();
-  });
+  connect(btn3, &QPushButton::clicked, this, &TSetupForm::searchHistoryCleared);
+  connect(btn1, &QPushButton::clicked, this, &TSetupForm::contentHistoryCleared);
   connect(TntButton1, &QPushButton::clicked, this, &TSetupForm::okClick);
   connect(TntButton2, &QPushButton::clicked, this, &TSetupForm::cancelClick);
   retranslate();
@@ -142,16 +134,16 @@ void TSetupForm::retranslate() {
   TntButton2->setText(qText(texts::CancelButton));
 }
 
-void TSetupForm::prepare() {
+void TSetupForm::prepare(const QString& windowFont) {
   FillingSetupLists = true;
-  const AppSettings& st = *form_.settings;
+  const AppSettings& st = settings_;
   nxCbbLanguage->clear();
   // Without a language in effect the list starts with the entry that names
   // none, so that choosing a language is a change.
   noneEntry_ = st.LanguageFile.empty();
   if (noneEntry_)
     nxCbbLanguage->addItem(style()->standardIcon(QStyle::SP_DirIcon), QStringLiteral("Select Your Language"));
-  addLanguageEntries(nxCbbLanguage, form_.paths.lang);
+  addLanguageEntries(nxCbbLanguage, langFolder_);
   if (!st.LanguageFile.empty())
     for (int i = 0; i < nxCbbLanguage->count(); ++i)
       if (sameAsciiCase(nxCbbLanguage->itemText(i) + QStringLiteral(".lng"), qs(st.LanguageFile)))
@@ -165,7 +157,7 @@ void TSetupForm::prepare() {
   } else {
     // No font chosen yet: show the one the windows have, choosing nothing.
     const QSignalBlocker quiet(cbbFont);
-    cbbFont->setCurrentIndex(cbbFont->findText(form_.font().family()));
+    cbbFont->setCurrentIndex(cbbFont->findText(windowFont));
   }
   if (!st.FontSize.empty())
     nxCbbSizeFont->setCurrentText(qs(st.FontSize));
@@ -183,35 +175,30 @@ void TSetupForm::languageChanged() {
   // The first entry names no file: choosing it changes nothing.
   if (name.isEmpty() || (noneEntry_ && nxCbbLanguage->currentIndex() == 0))
     return;
-  const Text fileName = fromQs(name + QStringLiteral(".lng"));
-  form_.LanguageChangedInSetup = true;
-  if (form_.ChangeLanguage(fileName))
-    form_.settings->LanguageFile = fileName;
+  emit languageChosen(name + QStringLiteral(".lng"));
   retranslate();
 }
 
 void TSetupForm::fontChanged() {
   if (cbbFont->currentIndex() < 0)
     return;
-  form_.settings->FontName = fromQs(cbbFont->currentText());
-  form_.applyFonts();
+  settings_.FontName = fromQs(cbbFont->currentText());
+  emit fontChosen();
 }
 
 void TSetupForm::sizeChanged() {
-  form_.settings->FontSize = fromQs(nxCbbSizeFont->currentText());
-  form_.applyFonts();
+  settings_.FontSize = fromQs(nxCbbSizeFont->currentText());
+  emit fontChosen();
 }
 
 void TSetupForm::colorTextClicked() {
-  form_.settings->ColoredLines = chkColorText->isChecked();
-  if (form_.searchTab)
-    form_.searchTab->setColoredLines(form_.settings->ColoredLines);
+  settings_.ColoredLines = chkColorText->isChecked();
+  emit coloredLinesChosen(settings_.ColoredLines);
 }
 
 void TSetupForm::iconsClicked() {
-  form_.settings->OriginalIcons = chkIconsMRV->isChecked();
-  if (form_.searchTab)
-    form_.searchTab->setOriginalIcons(form_.settings->OriginalIcons);
+  settings_.OriginalIcons = chkIconsMRV->isChecked();
+  emit originalIconsChosen(settings_.OriginalIcons);
 }
 
 TSetupForm::Opening TSetupForm::current() const {
@@ -221,7 +208,7 @@ TSetupForm::Opening TSetupForm::current() const {
 
 void TSetupForm::okClick() {
   opening_ = current();
-  form_.settings->MinimizeToTray = chk1->isChecked();
+  settings_.MinimizeToTray = chk1->isChecked();
   accept();
 }
 
@@ -234,7 +221,7 @@ void TSetupForm::cancelClick() {
   if (nxCbbSizeFont->currentIndex() != opening_.size)
     nxCbbSizeFont->setCurrentIndex(opening_.size);
   chk1->setChecked(opening_.tray);
-  form_.settings->MinimizeToTray = opening_.tray;
+  settings_.MinimizeToTray = opening_.tray;
   if (chkColorText->isChecked() != opening_.colored) {
     chkColorText->setChecked(opening_.colored);
     colorTextClicked();

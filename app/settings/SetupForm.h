@@ -5,8 +5,10 @@
 // options take effect at once; "Ok" keeps them, "Cancel" puts back what was
 // in effect when the dialog opened; the close box keeps what was applied
 // and leaves the tray option as it was. Values live in AppSettings and are
-// written when the program ends.
+// written when the program ends; what a change means for the windows is the
+// owner's, told through the signals.
 #include <QDialog>
+#include <string>
 
 class QCheckBox;
 class QComboBox;
@@ -15,16 +17,18 @@ class QPushButton;
 
 namespace mrv {
 
-class TMainForm;
+struct AppSettings;
 
 class TSetupForm : public QDialog {
   Q_OBJECT
 public:
-  explicit TSetupForm(TMainForm& form);
+  // The language files are listed from `langFolder`.
+  TSetupForm(AppSettings& settings, std::string langFolder, QWidget* parent);
 
   // Fills the lists from the settings in effect and remembers them as the
-  // values "Cancel" goes back to; run each time the dialog opens.
-  void prepare();
+  // values "Cancel" goes back to; run each time the dialog opens. Without a
+  // font in the settings the list shows `windowFont`, the windows' own.
+  void prepare(const QString& windowFont);
   void retranslate();
 
   QLabel* tntpnl4 = nullptr;  // the translation credit line
@@ -42,6 +46,17 @@ public:
   QPushButton* TntButton1 = nullptr;  // Ok
   QPushButton* TntButton2 = nullptr;  // Cancel
 
+signals:
+  // A language file (name with ".lng") chosen in the list.
+  void languageChosen(const QString& fileName);
+  // The font or its size in the settings changed.
+  void fontChosen();
+  void coloredLinesChosen(bool on);
+  void originalIconsChosen(bool on);
+  // The two history buttons.
+  void searchHistoryCleared();
+  void contentHistoryCleared();
+
 private:
   void languageChanged();
   void fontChanged();
@@ -51,7 +66,8 @@ private:
   void okClick();
   void cancelClick();
 
-  TMainForm& form_;
+  AppSettings& settings_;
+  const std::string langFolder_;
   bool FillingSetupLists = false;
   bool noneEntry_ = false;  // the list starts with "Select Your Language"
   struct Opening {

@@ -1,5 +1,11 @@
 #pragma once
-
+// The main window, the program's shell: the tab control with the "Search"
+// and "Index Menu" tabs, the links at the top right ("Setup", "Help",
+// "About"), the information line at the foot of each tab, and the program's
+// working state. Each tab builds and owns its widgets; the window places
+// the tabs, connects what one needs from the other, and runs the program's
+// life: start, language, settings file, tray and close.
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -9,68 +15,54 @@
 #include "core/AppPaths.h"
 #include "core/RunState.h"
 
-class QDialog;
-class QFrame;
-class QMenu;
-class QTimer;
 class QLabel;
-class QProgressBar;
-class QPushButton;
 class QTabWidget;
-class QTableView;
+class QTimer;
 class QToolButton;
 
 namespace mrv {
 
-struct AppSettings;
+class IndexTab;
+class InfoLine;
 class ProgramLock;
-class BusyIndicator;
-class CatalogueTableModel;
-class CollapsibleSplitter;
-class GridSortModel;
-class IndexRun;
-class TBootForm;
-class TDeleteForm;
-class TEditForm;
-class TExportForm;
-class THelpForm;
-class StatusHints;
-class TrayIcon;
-class TSetupForm;
-class TNewForm;
-class TStopIndexForm;
+class QtMainThread;
 class SearchTab;
+class StatusHints;
+class TBootForm;
+class THelpForm;
+class TSetupForm;
+class TrayIcon;
+struct AppSettings;
 
-// The main window: the "Search" and "Index Menu" tabs and everything on them
-// except the dialogs. Every widget is a member named after its component and
-// carries that name as objectName, so tests and the settings find it.
 class TMainForm : public QWidget {
   Q_OBJECT
 public:
   explicit TMainForm(AppPaths paths, QWidget* parent = nullptr);
   ~TMainForm() override;
 
-  // Tests answer modal dialogs here instead of a nested event loop; the hook
-  // returns the dialog's result.
-  static std::function<int(QDialog*)> modalHook;
-
-  // The program's working state.
+  // The program's working state, shared by the tabs.
   const AppPaths paths;
   RunState runState;
-  Catalogue catalogue;        // NextGrid3's rows: the working copy of Databases.ini
-  DatabaseChooser chooser;    // nxtgrdSelectDBSearch's rows
+  Catalogue catalogue;      // NextGrid3's rows: the working copy of Databases.ini
+  DatabaseChooser chooser;  // nxtgrdSelectDBSearch's rows
   std::unique_ptr<AppSettings> settings;
   // Held while the window lives, so `mrv` leaves this catalogue alone.
   std::unique_ptr<ProgramLock> desktopLock;
+  // The hand-over queue of both workers, the index builder's and the
+  // search's: waiting for either serves both.
+  std::unique_ptr<QtMainThread> handOver;
+  // The disks the first run offers to index (the roots of their folders):
+  // this machine's unless given otherwise.
+  std::function<QStringList()> fixedDrives;
 
-  // Window creation: run state, folders, texts, timers.
+  // Window creation: run state, folders, texts, the memory timer.
   void FormCreate();
   // Start-up continuation: catalogue, chooser, settings, language, window.
   void startUp();
   // Sets every caption from the interface texts (after a language change).
   void applyTexts();
-  // Applies a language file (name with ".lng") and records it as the
-  // settings' language; false when there is no such file.
+  // Applies a language file (name with ".lng"); false when there is no
+  // such file.
   bool ChangeLanguage(const Text& fileName);
   void readINI();
   void writeINI();
@@ -78,42 +70,31 @@ public:
   // Close: stops the runs, writes the settings, removes the unpacked files.
   void closeDown();
 
-  // Index tab handlers.
-  void btnNewClick();
-  void btnEditClick();
-  void btnDeleteClick();
-  void btnIndexClick();
-  void btnImportClick();
-  void btnExportClick();
+  // The links.
   void HelpClick();
   void SetupClick();
   // The font of the settings (family, size) on every window that follows it.
   void applyFonts();
-  void tmrScheduledTimer();
   // The first-run check of a shown window (welcome dialog, default database).
   void firstRunCheck();
-  // Shows the stop notice when a run is in progress; true when one still
-  // runs after it closed (the caller then does nothing).
-  bool refusedWhileRunning();
-  // Width reset of the catalogue columns.
-  void resetCatalogueWidths();
-  // RealName of the selected catalogue row, empty when none.
-  Text selectedRealName() const;
   // Brings the window to the front as a tray click does.
   void bringToFront();
-
-  // Layout values kept in the settings file.
-  bool PreviewAtSide = true;
-  int PreviewSize = 1;
-
-  // Moves the preview between the right edge and the bottom of the results.
-  void changeLayout();
-  // Keeps the preview inside the right part after a resize or a splitter move.
-  void fitPreview();
-  // Places the link panel at the top right of the content.
+  // The tray's requests: the window into the tray (false without one), back
+  // from it, a click on the icon, and "Exit", which closes for good.
+  bool hideToTray();
+  void showFromTray();
+  void trayClicked();
+  void exitFromTray();
+  // A log-off or shutdown may close the window even when it would go to the
+  // tray.
+  void sessionEnding();
+  // SIGTERM: the window closes as at a shutdown.
+  void terminate();
+  // The window's size changed: the links move to the top right, the preview
+  // stays inside the Search tab.
   void TntPanel1Resize();
 
-  // Top.
+  // The shell's own widgets.
   QWidget* TntPanel3 = nullptr;  // the "Setup", "Help", "About" links
   QToolButton* TntLabel1 = nullptr;
   QToolButton* TntLabel2 = nullptr;
@@ -121,109 +102,40 @@ public:
   QTabWidget* TntPageControl1 = nullptr;
   QWidget* tntTabSearch = nullptr;
   QWidget* tntTabIndex = nullptr;
+  InfoLine* tntpnlPanelInfoSearch = nullptr;
+  QLabel* tntpnlPanelInfo = nullptr;  // its text
+  InfoLine* tntpnlPanelInfoIndex = nullptr;
+  QLabel* tntpnlInfoIndex = nullptr;  // its text
 
-  // Search tab.
-  CollapsibleSplitter* jvntscpspltrSpliterNextGrid = nullptr;
-  QWidget* tntpnlPanelSearch = nullptr;
-  QWidget* tntpnlSearch = nullptr;  // the search criteria panel sits here
-  QWidget* tntpnlSelectDB = nullptr;
-  QLabel* tntpnl24 = nullptr;  // "Select Database to Search"
-  QTableView* nxtgrdSelectDBSearch = nullptr;
-  QWidget* tntpnlPanelRigth = nullptr;
-  CollapsibleSplitter* jvntscpspltrSpliterPreview = nullptr;
-  QWidget* tntpnlResults = nullptr;
-  QWidget* tntpnlResultGrid = nullptr;  // the result grid sits here
-  QWidget* tntpnlPanelStatus = nullptr;
-  QLabel* tntpnlFoundSearch = nullptr;
-  QLabel* tntpnlTimeSearch = nullptr;
-  QLabel* tntpnlSizeSearch = nullptr;
-  QLabel* tntpnlSelectedSearch = nullptr;
-  QProgressBar* nxprgrsSearch = nullptr;
-  QWidget* tntpnlButtons = nullptr;
-  QPushButton* btnSelectAll = nullptr;
-  QPushButton* btnSelectNone = nullptr;
-  QPushButton* btnOpenFolder = nullptr;
-  QPushButton* btnClipboard = nullptr;
-  QPushButton* btnCopyFiles = nullptr;
-  QPushButton* btnMoveFiles = nullptr;
-  QPushButton* btnDeleteFiles = nullptr;
-  QPushButton* btnExportFiles = nullptr;
-  QWidget* tntpnlPanelPreview = nullptr;
-  QLabel* tntpnl3 = nullptr;  // "Preview" title of the preview panel
-  QWidget* tntpnlPanelInfoSearch = nullptr;
-  QLabel* tntpnlPanelInfo = nullptr;
-  QWidget* tntpnlBusySearch = nullptr;
-  QWidget* tntpnlBusyIndex = nullptr;
-  BusyIndicator* nxbsyBusySearch1 = nullptr;
-  BusyIndicator* nxbsyBusyIndex1 = nullptr;
-
-  // Index tab.
-  QWidget* tntpnlButtonIndex = nullptr;
-  QToolButton* btnAdd = nullptr;
-  QToolButton* btnEdit = nullptr;
-  QToolButton* btnDelete = nullptr;
-  QToolButton* btnImport = nullptr;
-  QToolButton* btnExport = nullptr;
-  QToolButton* btnIndex = nullptr;
-  QTableView* NextGrid3 = nullptr;
-  QWidget* tntpnlStatusIndex = nullptr;
-  QLabel* tntpnlDatabaseIndex = nullptr;
-  QLabel* tntpnlFoundIndex = nullptr;
-  QLabel* tntpnlTimeIndex = nullptr;
-  QLabel* tntpnlSizeIndex = nullptr;
-  QWidget* tntpnlPanelInfoIndex = nullptr;
-  QLabel* tntpnlInfoIndex = nullptr;
-  QWidget* tntpnlBusySearch2 = nullptr;
-  QWidget* tntpnlBusyIndex2 = nullptr;
-  BusyIndicator* nxbsyBusySearch2 = nullptr;
-  BusyIndicator* nxbsyBusyIndex2 = nullptr;
-
-  // Grid models and menus.
-  CatalogueTableModel* catalogueModel = nullptr;
-  GridSortModel* catalogueSorted = nullptr;
-  QMenu* MenuHeaderIndex = nullptr;
-
-  // Dialogs, made hidden at start in this order.
-  TNewForm* NewForm = nullptr;
-  TEditForm* EditForm = nullptr;
-  TDeleteForm* DeleteForm = nullptr;
-  TStopIndexForm* StopIndexForm = nullptr;
+  SearchTab* searchTab = nullptr;
+  IndexTab* indexTab = nullptr;
   TBootForm* BootForm = nullptr;
-  TExportForm* ExportForm = nullptr;  // made when "Export" is first pressed
-  THelpForm* HelpForm = nullptr;      // made when "Help" is first pressed
+  THelpForm* HelpForm = nullptr;    // made when "Help" is first pressed
+  TSetupForm* SetupForm = nullptr;  // made when "Setup" is first pressed
   StatusHints* statusHints = nullptr;
   TrayIcon* tray = nullptr;
-  TSetupForm* SetupForm = nullptr;  // made when "Setup" is first pressed
+  QTimer* tmrTrim = nullptr;
   // Set by a language chosen in the setup dialog; the change then shows
   // its hint in the information lines.
   bool LanguageChangedInSetup = false;
-
-  bool HiddenInTray = false;  // the tray sets it when the window hides there
-  QTimer* tmrScheduled = nullptr;
-  QTimer* tmrTrim = nullptr;
-  IndexRun* indexRun = nullptr;
-  SearchTab* searchTab = nullptr;  // the search panel, result list and search runs
+  bool HiddenInTray = false;  // set when the window hides in the tray
 
 protected:
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-  void buildSearchTab();
-  void buildIndexTab();
-  QWidget* buildInfoLine(QWidget* parent, const QString& name, QLabel*& info, QWidget*& busySearchPanel,
-                         QWidget*& busyIndexPanel, BusyIndicator*& busySearch, BusyIndicator*& busyIndex);
-  void layoutStatusLine();
-  void layoutButtonRow();
-  void recordPreviewSize();
-  void buildGrids();
+  void buildLinks();
+  void buildSearchPage();
+  void buildIndexPage();
   void buildDialogs();
-  QMenu* buildHeaderMenu(QTableView* grid, const char* name, const QList<int>& columns,
-                         const QStringList& itemNames);
-  int runModal(QDialog* dialog);
+  void buildSetupForm();
+  void buildTray();
+  // What each tab needs from the other and from the information lines.
+  void connectTabs();
+
   bool closedDown_ = false;
 };
 

@@ -8,24 +8,25 @@
 #include "catalogue/CatalogueFile.h"
 #include "catalogue/FixedDrives.h"
 #include "catalogue/IndexFilePaths.h"
+#include "catalogue/IndexTab.h"
 #include "catalogue/ProgramLock.h"
 #include "core/SystemInfo.h"
-#include "indexing/IndexBuilder.h"
-#include "indexing/IndexRun.h"
+#include "indexing/QtMainThread.h"
 #include "search/SearchTab.h"
 #include "settings/AppSettings.h"
 #include "settings/BootForm.h"
+#include "ui/Dialogs.h"
+#include "ui/InfoLine.h"
 #include "ui/MainForm.h"
-#include "ui/Messages.h"
 #include "ui/TrayIcon.h"
 #include "ui/UiText.h"
 
 namespace mrv {
 
 namespace {
-// Both timers tick every 5 s: often enough that a due database starts within
-// seconds, rare enough to cost nothing while the program sits idle.
-constexpr int kTimerMs = 5000;
+// Every 5 s, as the schedule timer: often enough to matter for a program left
+// in the tray for days, rare enough to cost nothing.
+constexpr int kTrimMs = 5000;
 }  // namespace
 
 void TMainForm::FormCreate() {
@@ -40,17 +41,11 @@ void TMainForm::FormCreate() {
   // Without the lock (a read-only program folder) the program still runs.
   desktopLock = std::make_unique<ProgramLock>();
   acquireDesktopLock(paths, *desktopLock);
-  indexRun = new IndexRun(*this);
   applyTexts();
 
-  tmrScheduled = new QTimer(this);
-  tmrScheduled->setObjectName(QStringLiteral("tmrScheduled"));
-  tmrScheduled->setInterval(kTimerMs);
-  connect(tmrScheduled, &QTimer::timeout, this, &TMainForm::tmrScheduledTimer);
-  tmrScheduled->start();
   tmrTrim = new QTimer(this);
   tmrTrim->setObjectName(QStringLiteral("tmrTrim"));
-  tmrTrim->setInterval(kTimerMs);
+  tmrTrim->setInterval(kTrimMs);
   // Gives freed heap back to the system, so a program left in the tray for
   // days stays small.
   connect(tmrTrim, &QTimer::timeout, this, [] { malloc_trim(0); });
@@ -59,9 +54,7 @@ void TMainForm::FormCreate() {
 
 TMainForm::~TMainForm() {
   closeDown();
-  delete indexRun;
-  indexRun = nullptr;
-  // The models and the Search tab observe the catalogue and the chooser,
+  // The models and the tabs observe the catalogue and the chooser,
   // which are members of this window and go before QWidget deletes its
   // children: the children go first, while what they observe still exists.
   const QObjectList children = this->children();
@@ -73,15 +66,13 @@ void TMainForm::startUp() {
   CatalogueLoadReport report;
   const Status s = readDataBases(paths, catalogue, report);
   if (!s.ok())
-    showErrorMessage(this, QString::fromStdString(s.message()));
+    Dialogs::showError(this, QString::fromStdString(s.message()));
   else if (!report.clean())
-    showErrorMessage(this, QString::fromStdString(report.text()));
+    Dialogs::showError(this, QString::fromStdString(report.text()));
   AddBootNextGrid02(catalogue, chooser);
   readINI();
-  if (searchTab) {
-    searchTab->setColoredLines(settings->ColoredLines);
-    searchTab->setOriginalIcons(settings->OriginalIcons);
-  }
+  searchTab->setColoredLines(settings->ColoredLines);
+  searchTab->setOriginalIcons(settings->OriginalIcons);
   if (!settings->LanguageFile.empty())
     ChangeLanguage(settings->LanguageFile);
   MaxMinNorWindows();
@@ -103,28 +94,28 @@ void TMainForm::firstRunCheck() {
     return;
   BootForm->WelcomeAccepted = false;
   BootForm->fillLanguages();
-  runModal(BootForm);
+  Dialogs::exec(BootForm);
   if (!BootForm->WelcomeAccepted)
     return;
   std::vector<Text> labels;
   Text include;
-  for (const QString& root : fixedDriveRoots()) {
+  for (const QString& root : fixedDrives()) {
     labels.push_back(volumeLabel(toFsName(fromQs(root))));
     include += fromQs(root) + u";";
   }
   const Status s = writeFirstRunDefault(paths, catalogue, firstRunDefaultTitle(labels), include);
   if (!s.ok()) {
-    showErrorMessage(this, QString::fromStdString(s.message()));
+    Dialogs::showError(this, QString::fromStdString(s.message()));
     return;
   }
-  btnIndexClick();
+  indexTab->btnIndexClick();
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
   // With "Minimize to Tray Icon on Exit" on, only the tray's "Exit" or a
   // shutdown closes; otherwise the window goes to the tray. Without a tray
   // on this desktop the close goes ahead: a hidden window could not come back.
-  if (settings->MinimizeToTray && runState.HideOnClose && !runState.ShutdownPending && tray->hideWindow()) {
+  if (settings->MinimizeToTray && runState.HideOnClose && !runState.ShutdownPending && hideToTray()) {
     event->ignore();
     return;
   }
@@ -132,32 +123,24 @@ void TMainForm::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
-void TMainForm::changeEvent(QEvent* event) {
-  QWidget::changeEvent(event);
-  // Minimising sends the window to the tray, where there is one.
-  if (tray && event->type() == QEvent::WindowStateChange && isMinimized() && isVisible())
-    QTimer::singleShot(0, tray, [this] {
-      if (isMinimized())
-        tray->hideWindow();
-    });
-}
-
 void TMainForm::closeDown() {
   if (closedDown_)
     return;
   closedDown_ = true;
-  tmrScheduled->stop();
   tmrTrim->stop();
-  if (searchTab && runState.SearchRunning)
+  if (runState.SearchRunning)
     searchTab->stopForClose();
-  if (runState.IndexRunning) {
-    // Stops the run and waits for the builder, serving its hand-overs.
-    indexRun->builder().btnIndexClick();
-  }
-  indexRun->builder().waitUntilFinished();
+  indexTab->stopForClose();
   writeINI();
   removeUnpackedIndexFiles(paths, catalogue);
   desktopLock.reset();
+}
+
+void TMainForm::sessionEnding() { runState.ShutdownPending = true; }
+
+void TMainForm::terminate() {
+  runState.ShutdownPending = true;
+  close();
 }
 
 void TMainForm::bringToFront() {

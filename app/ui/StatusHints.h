@@ -28,9 +28,6 @@ public:
   // `window` holds the controls (found by object name) and the two lines.
   StatusHints(QWidget* window, QLabel* searchLine, QLabel* indexLine);
 
-  // Hints of controls made after the window (the Search tab's panel).
-  void addControls();
-
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -43,6 +40,9 @@ private:
   };
   void add(const char* objectName, Action action);
   void add(QWidget* widget, Action action);
+  // The table's entries for the window's controls, which all exist when the
+  // hints are made.
+  void addControls();
   void apply(QWidget* under, const QPoint& globalPosition);
 
   QWidget* window_;

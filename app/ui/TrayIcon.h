@@ -1,8 +1,8 @@
 #pragma once
-// The tray: the main window can hide into the desktop's notification area
-// and come back from there. Minimising sends it there; with "Minimize to
-// Tray Icon on Exit" on, so does closing (TMainForm::closeEvent). The icon's
-// menu shows, hides or ends the program; a click brings the window back.
+// The tray icon: the main window can hide into the desktop's notification
+// area and come back from there. The icon's menu ("Show MRV", "Hide MRV",
+// "Exit") and a click on the icon are requests; what they do to the window
+// is the window's (TMainForm).
 //
 // A desktop without a notification area gets no tray: the window then
 // minimises and closes as any other, so it can never vanish for good.
@@ -12,38 +12,39 @@
 class QAction;
 class QMenu;
 class QSystemTrayIcon;
+class QWidget;
 
 namespace mrv {
-
-class TMainForm;
 
 class TrayIcon : public QObject {
   Q_OBJECT
 public:
-  explicit TrayIcon(TMainForm& form);
+  // The icon is the window's; the menu belongs to the window.
+  explicit TrayIcon(QWidget& window);
 
-  // Whether this desktop shows tray icons (tests set the answer).
-  static bool available();
-  static std::optional<bool> availableForTest;
+  // Whether this desktop shows tray icons: asked of the desktop unless set.
+  bool available() const;
+  void setAvailable(bool available) { available_ = available; }
 
-  // Hides the main window into the tray (false without a tray).
-  bool hideWindow();
-  // "Show MRV": the window back, icons fetched again.
-  void showWindow();
-  // A click on the icon.
-  void clicked();
-  // "Exit": ends the program through the window's close.
-  void exitProgram();
+  // Puts the icon into the tray, where it stays for the rest of the run;
+  // false on a desktop without a tray.
+  bool showIcon();
   void retranslate();
 
+signals:
+  void showRequested();
+  void hideRequested();
+  void exitRequested();
+  // A click or double-click on the icon.
+  void clicked();
+
+private:
   QSystemTrayIcon* CoolTrayIcon = nullptr;
   QMenu* TntPopupMenu2 = nullptr;
   QAction* tntmntmPopupMenuMinimize = nullptr;  // "Show MRV"
   QAction* HideMorvane1 = nullptr;
   QAction* Exit1 = nullptr;
-
-private:
-  TMainForm& form_;
+  std::optional<bool> available_;
 };
 
 }  // namespace mrv

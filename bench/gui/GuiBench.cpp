@@ -26,7 +26,7 @@
 #include "results/ResultList.h"
 #include "results/ResultTableModel.h"
 #include "search/SearchTab.h"
-#include "search/TSearchPanel.h"
+#include "ui/Dialogs.h"
 #include "ui/MainForm.h"
 
 using namespace mrv;
@@ -131,7 +131,7 @@ int main(int argc, char* argv[]) {
   std::printf("database of %lld entries written in %.2f s\n", static_cast<long long>(rows), clock.elapsed() / 1000.0);
 
   // The welcome dialog of an empty catalogue is answered "No".
-  TMainForm::modalHook = [](QDialog*) { return 0; };
+  Dialogs::setStandingAnswer([](QDialog*) { return 0; });
   TMainForm form(paths);
   DatabaseEntry entry;
   entry.NameDatabase = u"Bench";
@@ -149,13 +149,14 @@ int main(int argc, char* argv[]) {
 
   SearchTab& tab = *form.searchTab;
   ResultList& list = *tab.results();
+  const auto label = [&form](const char* name) { return form.findChild<QLabel*>(QLatin1String(name))->text(); };
   StallMeter meter;
   bool finished = false;
   QObject::connect(&tab, &SearchTab::searchFinishedSignal, [&] { finished = true; });
-  tab.panel()->nxCbbSearch->setEditText(QStringLiteral("*"));
+  form.findChild<QComboBox*>(QStringLiteral("nxCbbSearch"))->setEditText(QStringLiteral("*"));
   meter.start();
   clock.restart();
-  tab.panel()->BitBttnSearch->click();
+  form.findChild<QPushButton*>(QStringLiteral("BitBttnSearch"))->click();
   while (!finished)
     QApplication::processEvents(QEventLoop::AllEvents, 5);
   const qint64 searchMs = clock.elapsed();
@@ -164,7 +165,7 @@ int main(int argc, char* argv[]) {
   tab.waitForSearch();
   std::printf("search listing every entry: %lld rows in %.2f s; longest event-loop stall %lld ms (%s)\n",
               static_cast<long long>(list.model()->rowCount()), searchMs / 1000.0, static_cast<long long>(stallMs),
-              qPrintable(form.tntpnlFoundSearch->text()));
+              qPrintable(label("tntpnlFoundSearch")));
 
   struct Column {
     const char* name;
@@ -175,7 +176,7 @@ int main(int argc, char* argv[]) {
                             {"Date", ResultTableModel::ColDate},     {"Database", ResultTableModel::ColDatabase}};
   for (const Column& c : columns) {
     clock.restart();
-    list.nxtgrdResult->sortByColumn(c.column, Qt::AscendingOrder);
+    form.findChild<QTableView*>(QStringLiteral("nxtgrdResult"))->sortByColumn(c.column, Qt::AscendingOrder);
     QApplication::processEvents();
     std::printf("sort by %-9s %.2f s\n", c.name, clock.elapsed() / 1000.0);
   }
@@ -183,7 +184,7 @@ int main(int argc, char* argv[]) {
   list.btnSelectAllClick();
   QApplication::processEvents();
   std::printf("select all and count: %.2f s (%s, %s)\n", clock.elapsed() / 1000.0,
-              qPrintable(form.tntpnlSelectedSearch->text()), qPrintable(form.tntpnlSizeSearch->text()));
+              qPrintable(label("tntpnlSelectedSearch")), qPrintable(label("tntpnlSizeSearch")));
   list.btnSelectNoneClick();
 
   if (!shot.isEmpty()) {

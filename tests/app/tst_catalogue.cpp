@@ -24,6 +24,8 @@
 #include "core/TextFile.h"
 #include "indexing/StopIndexForm.h"
 #include "support/TempDir.h"
+#include "tst_widgets.h"
+#include "ui/Dialogs.h"
 #include "ui/MainForm.h"
 #include "ui/UiText.h"
 
@@ -34,6 +36,7 @@ namespace {
 struct Window {
   test::TempDir home;
   TMainForm form{AppPaths::forFolder(home.path())};
+  test::IndexTabParts tab{&form};
 };
 
 template <class W>
@@ -108,11 +111,8 @@ QStringList titlesInView(QTableView* grid) {
 class TestCatalogue : public QObject {
   Q_OBJECT
 private slots:
-  void init() { TMainForm::modalHook = [](QDialog*) { return 0; }; }
-  void cleanup() {
-    TMainForm::modalHook = nullptr;
-    DatabaseForm::chooseFolderHook = nullptr;
-  }
+  void init() { Dialogs::setStandingAnswer([](QDialog*) { return 0; }); }
+  void cleanup() { Dialogs::resetAnswers(); }
 
   void createThroughTheDialog();
   void badEveryWritesNothing();
@@ -130,14 +130,14 @@ private slots:
 void TestCatalogue::createThroughTheDialog() {
   Window w;
   QStringList seen;
-  TMainForm::modalHook = [&seen](QDialog* d) {
+  Dialogs::setStandingAnswer([&seen](QDialog* d) {
     seen << d->objectName();
     return typeAndOk(d, {.title = QStringLiteral("  Photos  "), .include = QStringLiteral("/srv/photos/;"),
                          .exclude = QStringLiteral("/srv/photos/tmp/;\n/srv/photos/old/;")});
-  };
-  w.form.btnAdd->click();
+  });
+  w.tab.btnAdd->click();
   QCOMPARE(seen, QStringList{QStringLiteral("NewForm")});
-  QCOMPARE(w.form.NextGrid3->model()->rowCount(), 1);
+  QCOMPARE(w.tab.NextGrid3->model()->rowCount(), 1);
   const DatabaseEntry& e = w.form.catalogue.at(0);
   QCOMPARE(qs(e.NameDatabase), QStringLiteral("Photos"));
   QCOMPARE(qs(e.Exclude), QStringLiteral("/srv/photos/tmp/;/srv/photos/old/;"));
@@ -157,24 +157,24 @@ void TestCatalogue::badEveryWritesNothing() {
   Window w;
   TNewForm* dialog = nullptr;
   for (const char* every : {"", "abc", "0", "1.5"}) {
-    TMainForm::modalHook = [&](QDialog* d) {
+    Dialogs::setStandingAnswer([&](QDialog* d) {
       dialog = qobject_cast<TNewForm*>(d);
       return typeAndOk(d, {.title = QStringLiteral("T"), .include = QStringLiteral("/x/;"),
                            .exclude = QString(), .every = QString::fromLatin1(every)});
-    };
-    w.form.btnAdd->click();
+    });
+    w.tab.btnAdd->click();
     QVERIFY2(dialog && dialog->result() == QDialog::Rejected, every);
     QVERIFY2(dialog->everyMarkedInvalid(), every);
     QCOMPARE(w.form.catalogue.size(), 0);
     QVERIFY(!fileExists(catalogueFilePath(w.form.paths)));
   }
   // Empty title: nothing happens, and nothing is marked.
-  TMainForm::modalHook = [&](QDialog* d) {
+  Dialogs::setStandingAnswer([&](QDialog* d) {
     return typeAndOk(d, {.title = QString(), .include = QStringLiteral("/x/;"), .exclude = QString(),
                           .every = QStringLiteral("x")});
-  };
-  w.form.btnAdd->click();
-  QVERIFY(!w.form.NewForm->everyMarkedInvalid());
+  });
+  w.tab.btnAdd->click();
+  QVERIFY(!w.tab.NewForm->everyMarkedInvalid());
   QCOMPARE(w.form.catalogue.size(), 0);
 }
 
@@ -182,18 +182,18 @@ void TestCatalogue::includeBrowseProposesATitle() {
   Window w;
   const QString folder = QString::fromStdString(w.home.path()) + QStringLiteral("data");
   QDir().mkpath(folder);
-  DatabaseForm::chooseFolderHook = [folder] { return folder; };
-  TMainForm::modalHook = [](QDialog* d) {
+  Dialogs::setStandingFolder([folder] { return folder; });
+  Dialogs::setStandingAnswer([](QDialog* d) {
     child<QToolButton>(d, "BitBttnInclude")->click();
     child<QToolButton>(d, "BitBttnExclude")->click();
     return 0;
-  };
-  w.form.btnAdd->click();
-  QCOMPARE(w.form.NewForm->TntEdit2->text(), folder + QStringLiteral("/;"));
-  QCOMPARE(w.form.NewForm->TntMemo1->toPlainText(), folder + QStringLiteral("/;"));
+  });
+  w.tab.btnAdd->click();
+  QCOMPARE(w.tab.NewForm->TntEdit2->text(), folder + QStringLiteral("/;"));
+  QCOMPARE(w.tab.NewForm->TntMemo1->toPlainText(), folder + QStringLiteral("/;"));
   // "( host ) " and the file system's label, or "Noname Drive" without one.
-  QVERIFY(w.form.NewForm->TntEdit1->text().startsWith(QStringLiteral("( ")));
-  QVERIFY(!w.form.NewForm->TntEdit1->text().endsWith(QStringLiteral(") ")));
+  QVERIFY(w.tab.NewForm->TntEdit1->text().startsWith(QStringLiteral("( ")));
+  QVERIFY(!w.tab.NewForm->TntEdit1->text().endsWith(QStringLiteral(") ")));
 }
 
 void TestCatalogue::editKeepsIdentityAndCounts() {
@@ -206,19 +206,19 @@ void TestCatalogue::editKeepsIdentityAndCounts() {
   w.form.catalogue.update(realName, [](DatabaseEntry& e) { e.Active = false; });
   QCOMPARE(w.form.chooser.size(), 1);
 
-  w.form.NextGrid3->selectRow(0);
+  w.tab.NextGrid3->selectRow(0);
   QStringList seen;
-  TMainForm::modalHook = [&seen](QDialog* d) {
+  Dialogs::setStandingAnswer([&seen](QDialog* d) {
     seen << d->objectName();
     auto* every = child<QLineEdit>(d, "TntEdit4");
     if (every->text() != QStringLiteral("12"))
       return -1;  // the dialog did not show the database's own values
     return typeAndOk(d, {.title = QStringLiteral("Music (all)"), .include = QStringLiteral("/m/;/n/;"),
                          .exclude = QString(), .every = QStringLiteral("6")});
-  };
-  w.form.btnEdit->click();
+  });
+  w.tab.btnEdit->click();
   QCOMPARE(seen, QStringList{QStringLiteral("EditForm")});
-  QCOMPARE(w.form.EditForm->result(), int(QDialog::Accepted));
+  QCOMPARE(w.tab.EditForm->result(), int(QDialog::Accepted));
   const DatabaseEntry& e = w.form.catalogue.at(0);
   QCOMPARE(e.RealName, realName);
   QCOMPARE(e.TotalItems, 42);
@@ -233,12 +233,12 @@ void TestCatalogue::editKeepsIdentityAndCounts() {
 
   // Double-clicking a row opens the same dialog.
   seen.clear();
-  TMainForm::modalHook = [&seen](QDialog* d) {
+  Dialogs::setStandingAnswer([&seen](QDialog* d) {
     seen << d->objectName();
     return 0;
-  };
-  const QModelIndex cell = w.form.NextGrid3->model()->index(0, CatalogueTableModel::ColDatabase);
-  emit w.form.NextGrid3->doubleClicked(cell);
+  });
+  const QModelIndex cell = w.tab.NextGrid3->model()->index(0, CatalogueTableModel::ColDatabase);
+  emit w.tab.NextGrid3->doubleClicked(cell);
   QCOMPARE(seen, QStringList{QStringLiteral("EditForm")});
 }
 
@@ -253,16 +253,16 @@ void TestCatalogue::deleteRemovesRowChooserRowAndFiles() {
                                packedFilePath(w.form.paths, gone), packedFilePath(w.form.paths, keep)})
     test::writeFile(p, "x");
 
-  w.form.NextGrid3->selectRow(1);
-  TMainForm::modalHook = [](QDialog* d) {
+  w.tab.NextGrid3->selectRow(1);
+  Dialogs::setStandingAnswer([](QDialog* d) {
     if (child<QLabel>(d, "TntLabel1")->text() != QStringLiteral("Delete: Gone"))
       return -1;
     child<QPushButton>(d, "TntButton2")->click();
     return d->result();
-  };
-  w.form.btnDelete->click();
-  QCOMPARE(w.form.DeleteForm->result(), int(QDialog::Accepted));
-  QCOMPARE(w.form.NextGrid3->model()->rowCount(), 1);
+  });
+  w.tab.btnDelete->click();
+  QCOMPARE(w.tab.DeleteForm->result(), int(QDialog::Accepted));
+  QCOMPARE(w.tab.NextGrid3->model()->rowCount(), 1);
   QCOMPARE(w.form.catalogue.at(0).RealName, keep);
   QCOMPARE(w.form.chooser.size(), 0);
   QVERIFY(!fileExists(entryListPath(w.form.paths, gone)));
@@ -275,7 +275,7 @@ void TestCatalogue::deleteRemovesRowChooserRowAndFiles() {
 void TestCatalogue::editAndDeleteRefusedWhileARunIsInProgress() {
   Window w;
   QVERIFY(createDatabase(w.form.paths, w.form.catalogue, settingsFor(u"A", u"/a/;")).ok());
-  w.form.NextGrid3->selectRow(0);
+  w.tab.NextGrid3->selectRow(0);
   struct Case {
     bool index, search;
     const char* notice;
@@ -285,14 +285,14 @@ void TestCatalogue::editAndDeleteRefusedWhileARunIsInProgress() {
                         Case{.index = true, .search = true, .notice = "Stop Index, Please"}}) {
     w.form.runState.IndexRunning = c.index;
     w.form.runState.SearchRunning = c.search;
-    for (QToolButton* button : {w.form.btnEdit, w.form.btnDelete}) {
+    for (QToolButton* button : {w.tab.btnEdit, w.tab.btnDelete}) {
       QStringList seen;
       QString label;
-      TMainForm::modalHook = [&](QDialog* d) {
+      Dialogs::setStandingAnswer([&](QDialog* d) {
         seen << d->objectName();
         label = child<QLabel>(d, "lbl1")->text();
         return 1;
-      };
+      });
       button->click();
       QCOMPARE(seen, QStringList{QStringLiteral("StopIndexForm")});
       QCOMPARE(label, QString::fromLatin1(c.notice));
@@ -300,11 +300,11 @@ void TestCatalogue::editAndDeleteRefusedWhileARunIsInProgress() {
   }
   // "Add" stays allowed during a run.
   QStringList seen;
-  TMainForm::modalHook = [&seen](QDialog* d) {
+  Dialogs::setStandingAnswer([&seen](QDialog* d) {
     seen << d->objectName();
     return 0;
-  };
-  w.form.btnAdd->click();
+  });
+  w.tab.btnAdd->click();
   QCOMPARE(seen, QStringList{QStringLiteral("NewForm")});
   w.form.runState.IndexRunning = false;
   w.form.runState.SearchRunning = false;
@@ -339,7 +339,7 @@ void TestCatalogue::customSortOrders() {
   w.form.catalogue.append({entry(u"big", 1258291, u"01m ", u"aaaaaaaaaaaaa"),          // 1.2 MB
                            entry(u"small", 921600, u"59s 999ms", u"aaaaaaaaaaaab"),    // 900 KB
                            entry(u"never", 0, u"", u"aaaaaaaaaaaac")});
-  QTableView* grid = w.form.NextGrid3;
+  QTableView* grid = w.tab.NextGrid3;
   grid->sortByColumn(CatalogueTableModel::ColSize, Qt::AscendingOrder);
   QCOMPARE(titlesInView(grid), (QStringList{"never", "small", "big"}));
   grid->sortByColumn(CatalogueTableModel::ColTimeIndex, Qt::AscendingOrder);
@@ -375,16 +375,16 @@ void TestCatalogue::durationTextsReadBack() {
 
 void TestCatalogue::headerMenuHidesColumnsAndWidthReset() {
   Window w;
-  QMenu* menu = w.form.MenuHeaderIndex;
+  QMenu* menu = w.tab.MenuHeaderIndex;
   auto* include = menu->findChild<QAction*>(QStringLiteral("IncludedFolders1"));
   QVERIFY(include && include->isChecked());
   QCOMPARE(include->text(), QStringLiteral("Included Folders"));
   include->trigger();
-  QVERIFY(w.form.NextGrid3->isColumnHidden(CatalogueTableModel::ColInclude));
+  QVERIFY(w.tab.NextGrid3->isColumnHidden(CatalogueTableModel::ColInclude));
   include->trigger();
-  QVERIFY(!w.form.NextGrid3->isColumnHidden(CatalogueTableModel::ColInclude));
+  QVERIFY(!w.tab.NextGrid3->isColumnHidden(CatalogueTableModel::ColInclude));
   // Hidden columns stay hidden and have no menu item.
-  QVERIFY(w.form.NextGrid3->isColumnHidden(CatalogueTableModel::ColRealName));
+  QVERIFY(w.tab.NextGrid3->isColumnHidden(CatalogueTableModel::ColRealName));
   QCOMPARE(menu->actions().size(), 10);  // nine items and a separator
 
   w.form.show();
@@ -392,7 +392,7 @@ void TestCatalogue::headerMenuHidesColumnsAndWidthReset() {
   QTest::mouseDClick(w.form.tntpnlInfoIndex, Qt::LeftButton);
   const int expected[] = {50, 22, 200, 200, 200, 100, 200, 200, 200};
   for (int c = 0; c < 9; ++c)
-    QCOMPARE(w.form.NextGrid3->columnWidth(c), expected[c]);
+    QCOMPARE(w.tab.NextGrid3->columnWidth(c), expected[c]);
 }
 
 void TestCatalogue::fixedDrivesFromMountInfo() {

@@ -16,6 +16,7 @@
 #include "catalogue/CatalogueFile.h"
 #include "catalogue/CatalogueTableModel.h"
 #include "catalogue/IndexFilePaths.h"
+#include "catalogue/IndexTab.h"
 #include "core/TextFile.h"
 #include "core/Zip.h"
 #include "exchange/ExchangeDialogs.h"
@@ -26,8 +27,9 @@
 #include "search/SearchTab.h"
 #include "search/TSearchPanel.h"
 #include "support/TempDir.h"
+#include "tst_widgets.h"
 #include "ui/MainForm.h"
-#include "ui/Messages.h"
+#include "ui/Dialogs.h"
 #include "ui/UiText.h"
 
 using namespace mrv;
@@ -37,6 +39,8 @@ namespace {
 struct Window {
   test::TempDir home;
   TMainForm form{AppPaths::forFolder(home.path())};
+  test::IndexTabParts tab{&form};
+  test::SearchTabParts search{&form};
 };
 
 // A database over `root` with these files, in the catalogue (not indexed yet).
@@ -56,8 +60,8 @@ Text addDatabase(TMainForm& form, const char16_t* title, const std::string& root
 
 // Indexes the checked databases from the button and waits for the run's end.
 bool indexAll(TMainForm& form) {
-  QSignalSpy finished(form.indexRun, &IndexRun::finished);
-  form.btnIndex->click();
+  QSignalSpy finished(form.indexTab->indexRun(), &IndexRun::finished);
+  test::child<QToolButton>(&form, "btnIndex")->click();
   if (finished.count() == 0)
     finished.wait(20000);
   return finished.count() == 1;
@@ -89,12 +93,8 @@ std::set<std::string> filesIn(const std::string& folder) {
 class TestExchange : public QObject {
   Q_OBJECT
 private slots:
-  void init() { TMainForm::modalHook = [](QDialog*) { return 0; }; }
-  void cleanup() {
-    TMainForm::modalHook = nullptr;
-    importArchiveHook = nullptr;
-    errorMessageHook = nullptr;
-  }
+  void init() { Dialogs::setStandingAnswer([](QDialog*) { return 0; }); }
+  void cleanup() { Dialogs::resetAnswers(); }
 
   void exportTwoDatabasesThenImportIntoAFreshProgramFolder();
   void okWithoutTickOrFileKeepsTheDialogOpen();
@@ -115,22 +115,22 @@ void TestExchange::exportTwoDatabasesThenImportIntoAFreshProgramFolder() {
   const std::string archive = data / "two.exp";
   QStringList seen;
   TExportForm* dialog = nullptr;
-  TMainForm::modalHook = [&](QDialog* d) {
+  Dialogs::setStandingAnswer([&](QDialog* d) {
     seen << d->objectName();
     dialog = qobject_cast<TExportForm*>(d);
     if (!dialog)
       return 0;
-    dialog->chooseArchive = [&] { return QString::fromStdString(data / "two"); };  // ".exp" is added
+    Dialogs::setNextFileName(QString::fromStdString(data / "two"));  // ".exp" is added
     tick(dialog, 0);
     tick(dialog, 1);
     dialog->TntButton2->click();
     return dialog->result();
-  };
-  source.form.btnExport->click();
+  });
+  source.tab.btnExport->click();
   QCOMPARE(seen, QStringList{QStringLiteral("ExportForm")});
   QVERIFY(dialog);
   QCOMPARE(dialog->result(), int(QDialog::Accepted));
-  QCOMPARE(dialog->windowTitle(), source.form.btnExport->text());
+  QCOMPARE(dialog->windowTitle(), source.tab.btnExport->text());
   const std::string a = toFsName(alpha), b = toFsName(beta);
   QCOMPARE(entriesOf(archive),
            (std::vector<std::string>{a + ".dbt", a + ".prt", b + ".dbt", b + ".prt", "Databases.ini"}));
@@ -149,21 +149,21 @@ void TestExchange::exportTwoDatabasesThenImportIntoAFreshProgramFolder() {
 
   // Import into another program folder without a catalogue.
   Window target;
-  QCOMPARE(target.form.NextGrid3->model()->rowCount(), 0);
+  QCOMPARE(target.tab.NextGrid3->model()->rowCount(), 0);
   int asked = 0;
-  importArchiveHook = [&] {
+  Dialogs::setStandingFileName([&] {
     ++asked;
     return QString::fromStdString(archive);
-  };
+  });
   QStringList errors;
-  errorMessageHook = [&errors](const QString& m) { errors << m; };
-  target.form.btnImport->click();
+  Dialogs::recordMessages([&errors](const QString& m) { errors << m; });
+  target.tab.btnImport->click();
   QCOMPARE(asked, 1);
   QCOMPARE(errors, QStringList());
-  QCOMPARE(target.form.NextGrid3->model()->rowCount(), 2);
-  QCOMPARE(target.form.NextGrid3->model()->index(1, CatalogueTableModel::ColDatabase).data().toString(),
+  QCOMPARE(target.tab.NextGrid3->model()->rowCount(), 2);
+  QCOMPARE(target.tab.NextGrid3->model()->index(1, CatalogueTableModel::ColDatabase).data().toString(),
            QStringLiteral("Beta"));
-  QCOMPARE(target.form.nxtgrdSelectDBSearch->model()->rowCount(), 2);
+  QCOMPARE(target.search.nxtgrdSelectDBSearch->model()->rowCount(), 2);
   QVERIFY(target.form.chooser.at(0).Checked && target.form.chooser.at(1).Checked);
   for (const std::string& stem : {a, b})
     for (const char* ext : {".dbt", ".prt", ".dbp"})
@@ -171,7 +171,7 @@ void TestExchange::exportTwoDatabasesThenImportIntoAFreshProgramFolder() {
   QVERIFY(!std::filesystem::exists(target.home / "$tmp"));
 
   // A search in the new folder finds a file of an imported database.
-  TSearchPanel& panel = *target.form.searchTab->panel();
+  test::SearchTabParts& panel = target.search;
   panel.nxCbbSearch->setEditText(QStringLiteral("alpha-two"));
   panel.BitBttnSearch->click();
   target.form.searchTab->waitForSearch();
@@ -182,10 +182,10 @@ void TestExchange::exportTwoDatabasesThenImportIntoAFreshProgramFolder() {
 
   // Imported again into a catalogue that has them: appended, with new RealNames,
   // and the note on the information line.
-  target.form.btnImport->click();
+  target.tab.btnImport->click();
   QCOMPARE(errors, QStringList());
-  QCOMPARE(target.form.NextGrid3->model()->rowCount(), 4);
-  QCOMPARE(target.form.nxtgrdSelectDBSearch->model()->rowCount(), 4);
+  QCOMPARE(target.tab.NextGrid3->model()->rowCount(), 4);
+  QCOMPARE(target.search.nxtgrdSelectDBSearch->model()->rowCount(), 4);
   QVERIFY(target.form.catalogue.at(2).RealName != alpha && target.form.catalogue.at(3).RealName != beta);
   QVERIFY(target.form.tntpnlInfoIndex->text().contains(QStringLiteral("Alpha")));
   Lines lines;
@@ -200,19 +200,19 @@ void TestExchange::okWithoutTickOrFileKeepsTheDialogOpen() {
   QVERIFY(indexAll(w.form));
   const std::string archive = data / "out.exp";
   QStringList errors;
-  errorMessageHook = [&errors](const QString& m) { errors << m; };
+  Dialogs::recordMessages([&errors](const QString& m) { errors << m; });
   int asked = 0;
   QString answer;
   std::vector<int> results;
   std::vector<size_t> ticked;
-  TMainForm::modalHook = [&](QDialog* d) {
+  Dialogs::setStandingAnswer([&](QDialog* d) {
     auto* dialog = qobject_cast<TExportForm*>(d);
     if (!dialog)
       return 0;
-    dialog->chooseArchive = [&] {
+    Dialogs::setStandingFileName([&] {
       ++asked;
       return answer;
-    };
+    });
     // No row ticked: nothing is asked and nothing written.
     dialog->TntButton2->click();
     results.push_back(dialog->result());
@@ -227,8 +227,8 @@ void TestExchange::okWithoutTickOrFileKeepsTheDialogOpen() {
     results.push_back(dialog->result());
     ticked.push_back(dialog->tickedDatabases().size());
     return dialog->result();
-  };
-  w.form.btnExport->click();
+  });
+  w.tab.btnExport->click();
   QCOMPARE(asked, 2);
   QCOMPARE(results, (std::vector<int>{QDialog::Rejected, QDialog::Rejected, QDialog::Rejected}));
   QCOMPARE(ticked, (std::vector<size_t>{1, 1}));
@@ -241,14 +241,14 @@ void TestExchange::okWithoutTickOrFileKeepsTheDialogOpen() {
   font.setPointSize(font.pointSize() + 3);
   w.form.setFont(font);
   int points = 0;
-  TMainForm::modalHook = [&](QDialog* d) {
+  Dialogs::setStandingAnswer([&](QDialog* d) {
     if (auto* dialog = qobject_cast<TExportForm*>(d)) {
       ticked.push_back(dialog->tickedDatabases().size());
       points = dialog->font().pointSize();
     }
     return 0;
-  };
-  w.form.btnExport->click();
+  });
+  w.tab.btnExport->click();
   QCOMPARE(ticked.back(), size_t(0));
   QCOMPARE(points, font.pointSize());
 }
@@ -264,21 +264,21 @@ void TestExchange::badArchiveIsShownAndChangesNothing() {
 
   const std::string bad = data / "bad.exp";
   test::writeFile(bad, "PK\x03\x04 this is no archive");
-  importArchiveHook = [&] { return QString::fromStdString(bad); };
+  Dialogs::setStandingFileName([&] { return QString::fromStdString(bad); });
   QStringList errors;
-  errorMessageHook = [&errors](const QString& m) { errors << m; };
-  w.form.btnImport->click();
+  Dialogs::recordMessages([&errors](const QString& m) { errors << m; });
+  w.tab.btnImport->click();
   QCOMPARE(errors.size(), 1);
   QVERIFY2(errors[0].contains(QString::fromStdString(bad)), qPrintable(errors[0]));
   QVERIFY2(errors[0].contains(QStringLiteral("Export")), qPrintable(errors[0]));
-  QCOMPARE(w.form.NextGrid3->model()->rowCount(), 1);
+  QCOMPARE(w.tab.NextGrid3->model()->rowCount(), 1);
   QCOMPARE(w.form.chooser.size(), chooserBefore);
   QVERIFY(test::readFile(catalogueFilePath(w.form.paths)) == catalogueBefore);
   QVERIFY(filesIn(w.form.paths.databases) == filesBefore);
 
   // A cancelled open dialog does nothing at all.
-  importArchiveHook = [] { return QString(); };
-  w.form.btnImport->click();
+  Dialogs::setStandingFileName([] { return QString(); });
+  w.tab.btnImport->click();
   QCOMPARE(errors.size(), 1);
   QCOMPARE(w.form.catalogue.size(), 1);
 }
@@ -287,30 +287,30 @@ void TestExchange::bothButtonsWaitForARunningSearch() {
   Window w;
   QStringList seen;
   QString notice;
-  TMainForm::modalHook = [&](QDialog* d) {
+  Dialogs::setStandingAnswer([&](QDialog* d) {
     seen << d->objectName();
     if (auto* label = d->findChild<QLabel*>(QStringLiteral("lbl1")))
       notice = label->text();
     return 1;
-  };
+  });
   int asked = 0;
-  importArchiveHook = [&] {
+  Dialogs::setStandingFileName([&] {
     ++asked;
     return QString();
-  };
+  });
   w.form.runState.SearchRunning = true;
-  w.form.btnExport->click();
-  w.form.btnImport->click();
+  w.tab.btnExport->click();
+  w.tab.btnImport->click();
   w.form.runState.SearchRunning = false;
   QCOMPARE(seen, (QStringList{QStringLiteral("StopIndexForm"), QStringLiteral("StopIndexForm")}));
   QCOMPARE(notice, QStringLiteral("Stop Search, Please"));
   QCOMPARE(asked, 0);
-  QVERIFY(!w.form.ExportForm);
+  QVERIFY(!w.form.findChild<TExportForm*>());
 
   // Once the search has ended the buttons go on.
   seen.clear();
-  w.form.btnExport->click();
-  w.form.btnImport->click();
+  w.tab.btnExport->click();
+  w.tab.btnImport->click();
   QCOMPARE(seen, QStringList{QStringLiteral("ExportForm")});
   QCOMPARE(asked, 1);
 }

@@ -10,13 +10,15 @@
 #include "catalogue/CatalogueFile.h"
 #include "catalogue/CatalogueLayout.h"
 #include "catalogue/IndexFilePaths.h"
+#include "catalogue/IndexTab.h"
 #include "core/Format.h"
 #include "core/TextFile.h"
 #include "indexing/IndexRun.h"
 #include "support/TempDir.h"
+#include "tst_widgets.h"
 #include "ui/BusyIndicator.h"
 #include "ui/MainForm.h"
-#include "ui/Messages.h"
+#include "ui/Dialogs.h"
 #include "ui/UiText.h"
 
 using namespace mrv;
@@ -26,6 +28,7 @@ namespace {
 struct Window {
   test::TempDir home;
   TMainForm form{AppPaths::forFolder(home.path())};
+  test::IndexTabParts tab{&form};
 };
 
 // A tree of `folders` folders with `files` files each: folders * (files + 1) entries.
@@ -75,8 +78,8 @@ QString storedItems(const AppPaths& paths, TextView realName) {
 class TestIndexRun : public QObject {
   Q_OBJECT
 private slots:
-  void init() { TMainForm::modalHook = [](QDialog*) { return 0; }; }
-  void cleanup() { TMainForm::modalHook = nullptr; }
+  void init() { Dialogs::setStandingAnswer([](QDialog*) { return 0; }); }
+  void cleanup() { Dialogs::resetAnswers(); }
 
   void indexesATreeFromTheButton();
   void secondPressStopsWithAConsistentPartialIndex();
@@ -90,30 +93,31 @@ void TestIndexRun::indexesATreeFromTheButton() {
   test::TempDir data;
   const std::string root = makeTree(data, 3, 4);  // 3 folders + 12 files
   const Text realName = addDatabase(w.form, root);
-  QSignalSpy finished(w.form.indexRun, &IndexRun::finished);
+  QSignalSpy finished(w.form.indexTab->indexRun(), &IndexRun::finished);
 
-  w.form.btnIndex->click();
-  QCOMPARE(w.form.btnIndex->text(), QStringLiteral("Stop Index"));
+  w.tab.btnIndex->click();
+  QCOMPARE(w.tab.btnIndex->text(), QStringLiteral("Stop Index"));
   QVERIFY(w.form.runState.IndexRunning);
 
   // While the run goes on, "Edit" shows the stop notice and opens no dialog.
-  w.form.NextGrid3->selectRow(0);
+  w.tab.NextGrid3->selectRow(0);
   QStringList seen;
   QString notice;
-  TMainForm::modalHook = [&](QDialog* d) {
+  Dialogs::setStandingAnswer([&](QDialog* d) {
     seen << d->objectName();
     if (auto* label = d->findChild<QLabel*>(QStringLiteral("lbl1")))
       notice = label->text();
     return 1;
-  };
-  w.form.btnEdit->click();
+  });
+  w.tab.btnEdit->click();
   QCOMPARE(seen, QStringList{QStringLiteral("StopIndexForm")});
   QCOMPARE(notice, QStringLiteral("Stop Index, Please"));
 
   QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
   QVERIFY(!w.form.runState.IndexRunning);
-  QCOMPARE(w.form.btnIndex->text(), QStringLiteral("Index"));
-  QVERIFY(!w.form.nxbsyBusyIndex1->isRunning() && !w.form.nxbsyBusyIndex2->isRunning());
+  QCOMPARE(w.tab.btnIndex->text(), QStringLiteral("Index"));
+  QVERIFY(!test::child<BusyIndicator>(&w.form, "nxbsyBusyIndex1")->isRunning() &&
+          !test::child<BusyIndicator>(&w.form, "nxbsyBusyIndex2")->isRunning());
 
   const DatabaseEntry& e = w.form.catalogue.at(0);
   QCOMPARE(e.TotalItems, 15);
@@ -122,9 +126,9 @@ void TestIndexRun::indexesATreeFromTheButton() {
   QCOMPARE(e.SizeText, sizeText(e.SizeDatabase));
   QVERIFY(fileExists(packedFilePath(w.form.paths, realName)));
   QCOMPARE(storedItems(w.form.paths, realName), QStringLiteral("15"));
-  QCOMPARE(w.form.tntpnlFoundIndex->text(), QStringLiteral("Found: 15"));
-  QVERIFY(w.form.tntpnlDatabaseIndex->text().startsWith(QStringLiteral("Database: Tree")));
-  QVERIFY(w.form.tntpnlSizeIndex->text().startsWith(QStringLiteral("Size: ")));
+  QCOMPARE(w.tab.tntpnlFoundIndex->text(), QStringLiteral("Found: 15"));
+  QVERIFY(w.tab.tntpnlDatabaseIndex->text().startsWith(QStringLiteral("Database: Tree")));
+  QVERIFY(w.tab.tntpnlSizeIndex->text().startsWith(QStringLiteral("Size: ")));
   // The chooser gains a checked row for the database.
   QCOMPARE(w.form.chooser.size(), 1);
   QVERIFY(w.form.chooser.at(0).Checked);
@@ -139,22 +143,22 @@ void TestIndexRun::secondPressStopsWithAConsistentPartialIndex() {
   // A second checked database after it: a stop in the first leaves it alone.
   test::TempDir other;
   const Text second = addDatabase(w.form, makeTree(other, 1, 1));
-  QSignalSpy batches(w.form.indexRun, &IndexRun::batchShown);
-  QSignalSpy finished(w.form.indexRun, &IndexRun::finished);
+  QSignalSpy batches(w.form.indexTab->indexRun(), &IndexRun::batchShown);
+  QSignalSpy finished(w.form.indexTab->indexRun(), &IndexRun::finished);
   QStringList foundTexts;
-  connect(w.form.indexRun, &IndexRun::panelShown, this, [&](int panel, const QString& text) {
+  connect(w.form.indexTab->indexRun(), &IndexRun::panelShown, this, [&](int panel, const QString& text) {
     if (panel == int(IndexPanel::Found))
       foundTexts << text;
   });
 
-  w.form.btnIndex->click();
+  w.tab.btnIndex->click();
   QTRY_VERIFY_WITH_TIMEOUT(!batches.isEmpty(), 20000);
   const qint64 firstBatch = batches.first().at(0).toLongLong();
   QVERIFY(firstBatch >= 5000);
-  w.form.btnIndex->click();  // returns once the builder has ended
+  w.tab.btnIndex->click();  // returns once the builder has ended
 
   QVERIFY(!w.form.runState.IndexRunning);
-  QCOMPARE(w.form.btnIndex->text(), QStringLiteral("Index"));
+  QCOMPARE(w.tab.btnIndex->text(), QStringLiteral("Index"));
   QCOMPARE(finished.count(), 1);
   const DatabaseEntry& e = w.form.catalogue.at(0);
   QVERIFY(e.TotalItems >= firstBatch && e.TotalItems <= 12120);
@@ -184,29 +188,30 @@ void TestIndexRun::writeFailureIsShownAndEndsTheRun() {
   // A folder where the entry list must go: the file cannot be written.
   test::makeDirs(entryListPath(w.form.paths, realName) + "/");
   QStringList errors;
-  errorMessageHook = [&errors](const QString& m) { errors << m; };
-  QSignalSpy finished(w.form.indexRun, &IndexRun::finished);
-  w.form.btnIndex->click();
+  Dialogs::recordMessages([&errors](const QString& m) { errors << m; });
+  QSignalSpy finished(w.form.indexTab->indexRun(), &IndexRun::finished);
+  w.tab.btnIndex->click();
   QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
-  errorMessageHook = nullptr;
+  Dialogs::recordMessages(nullptr);
   QCOMPARE(errors.size(), 1);
   QVERIFY2(errors[0].contains(QStringLiteral(".dbt")), qPrintable(errors[0]));
   QVERIFY(!w.form.runState.IndexRunning && !w.form.runState.IndexWriting);
-  QCOMPARE(w.form.btnIndex->text(), QStringLiteral("Index"));
-  QVERIFY(!w.form.nxbsyBusyIndex1->isRunning() && !w.form.nxbsyBusyIndex2->isRunning());
+  QCOMPARE(w.tab.btnIndex->text(), QStringLiteral("Index"));
+  QVERIFY(!test::child<BusyIndicator>(&w.form, "nxbsyBusyIndex1")->isRunning() &&
+          !test::child<BusyIndicator>(&w.form, "nxbsyBusyIndex2")->isRunning());
 }
 
 void TestIndexRun::emptyCatalogueDoesNothing() {
   Window w;
-  w.form.btnIndex->click();
+  w.tab.btnIndex->click();
   QVERIFY(!w.form.runState.IndexRunning);
-  QCOMPARE(w.form.btnIndex->text(), QStringLiteral("Index"));
+  QCOMPARE(w.tab.btnIndex->text(), QStringLiteral("Index"));
 }
 
 void TestIndexRun::scheduleTickIndexesDueDatabases() {
   Window w;
-  QCOMPARE(w.form.tmrScheduled->interval(), 5000);
-  QVERIFY(w.form.tmrScheduled->isActive());
+  QCOMPARE(w.tab.tmrScheduled->interval(), 5000);
+  QVERIFY(w.tab.tmrScheduled->isActive());
   test::TempDir data;
   const Text due = addDatabase(w.form, makeTree(data, 1, 2), /*scheduled=*/true);
   const Text manual = addDatabase(w.form, makeTree(data, 1, 2), /*scheduled=*/false);
@@ -216,13 +221,13 @@ void TestIndexRun::scheduleTickIndexesDueDatabases() {
 
   // No tick while a search runs.
   w.form.runState.SearchRunning = true;
-  w.form.tmrScheduledTimer();
+  w.form.indexTab->tmrScheduledTimer();
   QVERIFY(!w.form.runState.IndexRunning);
   w.form.runState.SearchRunning = false;
 
-  QSignalSpy finished(w.form.indexRun, &IndexRun::finished);
+  QSignalSpy finished(w.form.indexTab->indexRun(), &IndexRun::finished);
   const DateTime before = nowDateTime();
-  w.form.tmrScheduledTimer();
+  w.form.indexTab->tmrScheduledTimer();
   QVERIFY(w.form.runState.IndexRunning);
   QVERIFY(w.form.runState.ScheduledRun);
   QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);

@@ -14,17 +14,19 @@
 #include "catalogue/CatalogueTableModel.h"
 #include "catalogue/FixedDrives.h"
 #include "catalogue/IndexFilePaths.h"
+#include "catalogue/IndexTab.h"
 #include "catalogue/ProgramLock.h"
 #include "core/TextFile.h"
 #include "indexing/IndexRun.h"
 #include "settings/AppSettings.h"
 #include "settings/BootForm.h"
 #include "support/TempDir.h"
+#include "tst_widgets.h"
 #include "results/ResultList.h"
 #include "search/SearchTab.h"
 #include "ui/CollapsibleSplitter.h"
 #include "ui/MainForm.h"
-#include "ui/Messages.h"
+#include "ui/Dialogs.h"
 #include "ui/SingleInstance.h"
 #include "ui/TrayIcon.h"
 #include "ui/UiText.h"
@@ -52,8 +54,8 @@ Text addDatabase(TMainForm& form, const std::string& include, const char16_t* ti
 }
 
 bool indexAll(TMainForm& form) {
-  QSignalSpy finished(form.indexRun, &IndexRun::finished);
-  form.btnIndex->click();
+  QSignalSpy finished(form.indexTab->indexRun(), &IndexRun::finished);
+  test::child<QToolButton>(&form, "btnIndex")->click();
   return finished.wait(20000) || finished.count() > 0;
 }
 
@@ -62,11 +64,9 @@ bool indexAll(TMainForm& form) {
 class TestLifecycle : public QObject {
   Q_OBJECT
 private slots:
-  void init() { TMainForm::modalHook = [](QDialog*) { return 0; }; }
+  void init() { Dialogs::setStandingAnswer([](QDialog*) { return 0; }); }
   void cleanup() {
-    TMainForm::modalHook = nullptr;
-    fixedDriveRootsHook = nullptr;
-    errorMessageHook = nullptr;
+    Dialogs::resetAnswers();
   }
 
   void closeRemovesUnpackedFilesAndRestartUnpacks();
@@ -109,9 +109,10 @@ void TestLifecycle::closeWhileIndexingStopsTheRunFirst() {
   test::TempDir home, data;
   TMainForm form(AppPaths::forFolder(home.path()));
   form.startUp();
+  test::IndexTabParts tab(&form);
   const Text realName = addDatabase(form, makeTree(data.path(), 2000));
-  QSignalSpy panels(form.indexRun, &IndexRun::panelShown);
-  form.btnIndex->click();
+  QSignalSpy panels(form.indexTab->indexRun(), &IndexRun::panelShown);
+  tab.btnIndex->click();
   // Close once the walk of the database has begun.
   QTRY_VERIFY_WITH_TIMEOUT(!panels.isEmpty(), 20000);
   QVERIFY(form.close());
@@ -128,38 +129,41 @@ void TestLifecycle::settingsRestoreGridsAndWindow() {
   {
     TMainForm form(AppPaths::forFolder(home.path()));
     form.startUp();
+    test::IndexTabParts tab(&form);
     addDatabase(form, "/a/", u"First");
     addDatabase(form, "/b/", u"Second");
     addDatabase(form, "/c/", u"Third");
     form.setGeometry(40, 30, 900, 640);
-    form.NextGrid3->setColumnWidth(C::ColDatabase, 177);
-    form.NextGrid3->setColumnWidth(C::ColLastUpdate, 133);
-    QHeaderView* header = form.NextGrid3->horizontalHeader();
+    tab.NextGrid3->setColumnWidth(C::ColDatabase, 177);
+    tab.NextGrid3->setColumnWidth(C::ColLastUpdate, 133);
+    QHeaderView* header = tab.NextGrid3->horizontalHeader();
     header->moveSection(header->visualIndex(C::ColItems), header->visualIndex(C::ColDatabase));
-    form.MenuHeaderIndex->findChild<QAction*>(QStringLiteral("ExcludedFolders1"))->trigger();
-    form.catalogueModel->setData(form.catalogueModel->index(1, C::ColCheck), Qt::Unchecked, Qt::CheckStateRole);
-    form.jvntscpspltrSpliterNextGrid->setCollapsed(true);
-    ResultList* results = form.searchTab->results();
-    results->nxtgrdResult->setColumnWidth(2, 211);
-    results->MenuHeaderResults->findChild<QAction*>(QStringLiteral("Folder1"))->trigger();
+    tab.MenuHeaderIndex->findChild<QAction*>(QStringLiteral("ExcludedFolders1"))->trigger();
+    QAbstractItemModel* rows = tab.NextGrid3->model();
+    rows->setData(rows->index(1, C::ColCheck), Qt::Unchecked, Qt::CheckStateRole);
+    test::SearchTabParts search(&form);
+    search.jvntscpspltrSpliterNextGrid->setCollapsed(true);
+    search.nxtgrdResult->setColumnWidth(2, 211);
+    search.MenuHeaderResults->findChild<QAction*>(QStringLiteral("Folder1"))->trigger();
     QVERIFY(form.close());
   }
   TMainForm form(AppPaths::forFolder(home.path()));
   form.startUp();
-  QCOMPARE(form.NextGrid3->columnWidth(C::ColDatabase), 177);
-  QCOMPARE(form.NextGrid3->columnWidth(C::ColLastUpdate), 133);
-  QHeaderView* header = form.NextGrid3->horizontalHeader();
+  test::IndexTabParts tab(&form);
+  QCOMPARE(tab.NextGrid3->columnWidth(C::ColDatabase), 177);
+  QCOMPARE(tab.NextGrid3->columnWidth(C::ColLastUpdate), 133);
+  QHeaderView* header = tab.NextGrid3->horizontalHeader();
   QVERIFY(header->visualIndex(C::ColItems) < header->visualIndex(C::ColDatabase));
-  QVERIFY(form.NextGrid3->isColumnHidden(C::ColExclude));
-  QVERIFY(!form.MenuHeaderIndex->findChild<QAction*>(QStringLiteral("ExcludedFolders1"))->isChecked());
+  QVERIFY(tab.NextGrid3->isColumnHidden(C::ColExclude));
+  QVERIFY(!tab.MenuHeaderIndex->findChild<QAction*>(QStringLiteral("ExcludedFolders1"))->isChecked());
   QVERIFY(form.catalogue.at(0).Active);
   QVERIFY(!form.catalogue.at(1).Active);
   QVERIFY(form.catalogue.at(2).Active);
-  QVERIFY(form.jvntscpspltrSpliterNextGrid->isCollapsed());
-  ResultList* results = form.searchTab->results();
-  QCOMPARE(results->nxtgrdResult->columnWidth(2), 211);
-  QVERIFY(results->nxtgrdResult->isColumnHidden(3));
-  QVERIFY(!results->MenuHeaderResults->findChild<QAction*>(QStringLiteral("Folder1"))->isChecked());
+  test::SearchTabParts search(&form);
+  QVERIFY(search.jvntscpspltrSpliterNextGrid->isCollapsed());
+  QCOMPARE(search.nxtgrdResult->columnWidth(2), 211);
+  QVERIFY(search.nxtgrdResult->isColumnHidden(3));
+  QVERIFY(!search.MenuHeaderResults->findChild<QAction*>(QStringLiteral("Folder1"))->isChecked());
   QCOMPARE(form.size(), QSize(900, 640));
   QCOMPARE(form.settings->ExitState, Text(u"wsNormal"));
 }
@@ -170,7 +174,7 @@ void TestLifecycle::settingsConversionErrorIsReported() {
   test::makeDirs(home / "ini/");
   QVERIFY(writeTextLines(home / "ini/MRV.INI", ini).ok());
   QStringList errors;
-  errorMessageHook = [&errors](const QString& m) { errors << m; };
+  Dialogs::recordMessages([&errors](const QString& m) { errors << m; });
   TMainForm form(AppPaths::forFolder(home.path()));
   form.startUp();
   QCOMPARE(errors.size(), 1);
@@ -182,16 +186,16 @@ void TestLifecycle::settingsConversionErrorIsReported() {
 void TestLifecycle::firstRunOffersAndIndexesTheDisks() {
   test::TempDir home, disk;
   makeTree(disk.path(), 2);
-  fixedDriveRootsHook = [&disk] { return QStringList{QString::fromStdString(disk.path())}; };
   QStringList seen;
-  TMainForm::modalHook = [&seen](QDialog* d) {
+  Dialogs::setStandingAnswer([&seen](QDialog* d) {
     seen << d->objectName();
     d->findChild<QPushButton*>(QStringLiteral("btn1"))->click();  // "Yes"
     return d->result();
-  };
+  });
   TMainForm form(AppPaths::forFolder(home.path()));
+  form.fixedDrives = [&disk] { return QStringList{QString::fromStdString(disk.path())}; };
   form.startUp();
-  QSignalSpy finished(form.indexRun, &IndexRun::finished);
+  QSignalSpy finished(form.indexTab->indexRun(), &IndexRun::finished);
   form.show();
   QTRY_COMPARE(seen, QStringList{QStringLiteral("BootForm")});
   QVERIFY(form.BootForm->WelcomeAccepted);
@@ -213,11 +217,11 @@ void TestLifecycle::firstRunOffersAndIndexesTheDisks() {
 void TestLifecycle::declinedOfferReturnsAtTheNextShow() {
   test::TempDir home;
   int offers = 0;
-  TMainForm::modalHook = [&offers](QDialog* d) {
+  Dialogs::setStandingAnswer([&offers](QDialog* d) {
     ++offers;
     d->findChild<QPushButton*>(QStringLiteral("btn2"))->click();  // "No"
     return d->result();
-  };
+  });
   TMainForm form(AppPaths::forFolder(home.path()));
   form.startUp();
   form.show();
@@ -231,30 +235,33 @@ void TestLifecycle::declinedOfferReturnsAtTheNextShow() {
 }
 
 void TestLifecycle::closeGoesToTheTrayWhenAsked() {
-  TrayIcon::availableForTest = true;
   {
     test::TempDir home;
     TMainForm form(AppPaths::forFolder(home.path()));
+    form.tray->setAvailable(true);
     form.startUp();
     form.settings->MinimizeToTray = true;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const auto menuItem = [&form](const char* name) { return form.findChild<QAction*>(QLatin1String(name)); };
+    auto* icon = form.findChild<QSystemTrayIcon*>(QStringLiteral("CoolTrayIcon"));
+    QVERIFY(icon && menuItem("HideMorvane1") && menuItem("tntmntmPopupMenuMinimize") && menuItem("Exit1"));
     QVERIFY(!form.close());
     QVERIFY(form.isHidden() && form.HiddenInTray);
-    QVERIFY(form.tray->CoolTrayIcon->isVisible());
+    QVERIFY(icon->isVisible());
     QVERIFY(!fileExists(home / "ini/MRV.INI"));
     // A click on the icon brings it back; "Hide MRV" sends it away again.
-    form.tray->clicked();
+    emit icon->activated(QSystemTrayIcon::Trigger);
     QVERIFY(form.isVisible() && !form.HiddenInTray);
-    form.tray->HideMorvane1->trigger();
+    menuItem("HideMorvane1")->trigger();
     QVERIFY(form.isHidden() && form.HiddenInTray);
-    form.tray->tntmntmPopupMenuMinimize->trigger();
+    menuItem("tntmntmPopupMenuMinimize")->trigger();
     QVERIFY(form.isVisible() && !form.HiddenInTray);
     // Minimising goes to the tray too.
     form.showMinimized();
     QTRY_VERIFY(form.isHidden() && form.HiddenInTray);
     // "Exit" ends the program and writes the settings.
-    form.tray->Exit1->trigger();
+    menuItem("Exit1")->trigger();
     QVERIFY(!form.runState.HideOnClose);
     QVERIFY(fileExists(home / "ini/MRV.INI"));
   }
@@ -262,6 +269,7 @@ void TestLifecycle::closeGoesToTheTrayWhenAsked() {
     // A shutdown closes for real.
     test::TempDir home;
     TMainForm form(AppPaths::forFolder(home.path()));
+    form.tray->setAvailable(true);
     form.startUp();
     form.settings->MinimizeToTray = true;
     form.show();
@@ -269,18 +277,17 @@ void TestLifecycle::closeGoesToTheTrayWhenAsked() {
     QVERIFY(form.close());
     QVERIFY(fileExists(home / "ini/MRV.INI"));
   }
-  TrayIcon::availableForTest = false;
   {
     // No tray on this desktop: the close goes ahead, the window cannot vanish.
     test::TempDir home;
     TMainForm form(AppPaths::forFolder(home.path()));
+    form.tray->setAvailable(false);
     form.startUp();
     form.settings->MinimizeToTray = true;
     form.show();
     QVERIFY(form.close());
     QVERIFY(fileExists(home / "ini/MRV.INI"));
   }
-  TrayIcon::availableForTest.reset();
 }
 
 void TestLifecycle::secondInstanceHandsOverAndEnds() {

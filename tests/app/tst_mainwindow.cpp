@@ -10,8 +10,13 @@
 #include "settings/InterfaceTexts.h"
 #include "support/TempDir.h"
 #include "ui/CollapsibleSplitter.h"
+#include "ui/Dialogs.h"
+#include "search/ResultsArea.h"
+#include "search/SearchTab.h"
+#include "tst_widgets.h"
 #include "ui/MainForm.h"
 
+using mrv::Dialogs;
 using mrv::TMainForm;
 using mrv::operator""_text;
 
@@ -21,13 +26,14 @@ namespace {
 struct Window {
   mrv::test::TempDir home;
   TMainForm form{mrv::AppPaths::forFolder(home.path())};
+  mrv::test::SearchTabParts tab{&form};
 };
 }  // namespace
 
 class TestMainWindow : public QObject {
   Q_OBJECT
 private slots:
-  void initTestCase() { TMainForm::modalHook = [](QDialog*) { return 0; }; }
+  void initTestCase() { Dialogs::setStandingAnswer([](QDialog*) { return 0; }); }
   void startsWithBothTabs();
   void resultButtonsShareTheRow();
   void previewNeverWiderThanTheRightPart();
@@ -59,7 +65,7 @@ void TestMainWindow::resultButtonsShareTheRow() {
   Window w;
   TMainForm& form = w.form;
   form.show();
-  form.tntpnlButtons->resize(800, 30);
+  w.tab.tntpnlButtons->resize(800, 30);
   const char* order[] = {"btnSelectAll", "btnSelectNone", "btnOpenFolder", "btnClipboard",
                          "btnCopyFiles", "btnMoveFiles", "btnDeleteFiles", "btnExportFiles"};
   int x = 2;
@@ -67,11 +73,11 @@ void TestMainWindow::resultButtonsShareTheRow() {
     auto* b = form.findChild<QPushButton*>(QLatin1String(name));
     QVERIFY2(b, name);
     QCOMPARE(b->x(), x);
-    if (b != form.btnExportFiles)
+    if (b != w.tab.btnExportFiles)
       QCOMPARE(b->width(), 99);
     x += b->width();
   }
-  QCOMPARE(form.btnExportFiles->geometry().right() + 1, 800 - 3);
+  QCOMPARE(w.tab.btnExportFiles->geometry().right() + 1, 800 - 3);
 }
 
 void TestMainWindow::previewNeverWiderThanTheRightPart() {
@@ -80,14 +86,14 @@ void TestMainWindow::previewNeverWiderThanTheRightPart() {
   form.resize(1000, 600);
   form.show();
   QVERIFY(QTest::qWaitForWindowExposed(&form));
-  auto* splitter = form.jvntscpspltrSpliterPreview;
+  auto* splitter = w.tab.jvntscpspltrSpliterPreview;
   QVERIFY(splitter->isCollapsed());
   splitter->setCollapsed(false);
   splitter->setCollapsingSize(600);
   form.resize(734, 537);
-  QTRY_VERIFY(form.tntpnlPanelRigth->width() < 600);
-  form.fitPreview();
-  QVERIFY(splitter->collapsingSize() <= form.tntpnlPanelRigth->width() - 15);
+  QTRY_VERIFY(w.tab.tntpnlPanelRigth->width() < 600);
+  form.searchTab->area()->fitPreview();
+  QVERIFY(splitter->collapsingSize() <= w.tab.tntpnlPanelRigth->width() - 15);
 }
 
 void TestMainWindow::changeLayoutTwiceReturnsToTheSide() {
@@ -96,17 +102,17 @@ void TestMainWindow::changeLayoutTwiceReturnsToTheSide() {
   form.resize(1000, 600);
   form.show();
   QVERIFY(QTest::qWaitForWindowExposed(&form));
-  auto* splitter = form.jvntscpspltrSpliterPreview;
+  auto* splitter = w.tab.jvntscpspltrSpliterPreview;
   splitter->setCollapsed(false);
-  QCOMPARE(form.PreviewAtSide, true);
-  form.changeLayout();
-  QCOMPARE(form.PreviewAtSide, false);
+  QCOMPARE(form.searchTab->area()->previewAtSide(), true);
+  form.searchTab->area()->changeLayout();
+  QCOMPARE(form.searchTab->area()->previewAtSide(), false);
   QCOMPARE(splitter->orientation(), Qt::Vertical);
-  form.changeLayout();
-  QCOMPARE(form.PreviewAtSide, true);
+  form.searchTab->area()->changeLayout();
+  QCOMPARE(form.searchTab->area()->previewAtSide(), true);
   QCOMPARE(splitter->orientation(), Qt::Horizontal);
-  QTRY_COMPARE(form.tntpnlPanelPreview->height(), form.tntpnlPanelRigth->height());
-  QVERIFY(form.tntpnlPanelPreview->x() > form.tntpnlResults->x());
+  QTRY_COMPARE(w.tab.tntpnlPanelPreview->height(), w.tab.tntpnlPanelRigth->height());
+  QVERIFY(w.tab.tntpnlPanelPreview->x() > w.tab.tntpnlResults->x());
 }
 
 void TestMainWindow::searchPanelSplitterCollapsesAndRestores() {
@@ -114,23 +120,23 @@ void TestMainWindow::searchPanelSplitterCollapsesAndRestores() {
   TMainForm& form = w.form;
   form.show();
   QVERIFY(QTest::qWaitForWindowExposed(&form));
-  auto* splitter = form.jvntscpspltrSpliterNextGrid;
+  auto* splitter = w.tab.jvntscpspltrSpliterNextGrid;
   QVERIFY(!splitter->isCollapsed());
   QVERIFY(!splitter->draggable());
   splitter->button()->click();
   QVERIFY(splitter->isCollapsed());
   splitter->button()->click();
-  QCOMPARE(form.tntpnlPanelSearch->width(), 233);
+  QCOMPARE(w.tab.tntpnlPanelSearch->width(), 233);
 }
 
 void TestMainWindow::helpWindowShowsTheExamplesInTheCurrentLanguage() {
   Window w;
   TMainForm& form = w.form;
   QDialog* shown = nullptr;
-  TMainForm::modalHook = [&](QDialog* d) {
+  Dialogs::setStandingAnswer([&](QDialog* d) {
     shown = d;
     return 0;
-  };
+  });
   auto* help = form.findChild<QToolButton*>(QStringLiteral("TntLabel2"));
   QVERIFY(help && help->isEnabled());
   help->click();
@@ -174,7 +180,7 @@ void TestMainWindow::helpWindowShowsTheExamplesInTheCurrentLanguage() {
   QVERIFY(shown);
   QCOMPARE(text(files, 1, 2), QStringLiteral("Alle Dateien und Ordner"));
   QCOMPARE(pages->tabText(1), QStringLiteral("Inhalt suchen"));
-  TMainForm::modalHook = [](QDialog*) { return 0; };
+  Dialogs::setStandingAnswer([](QDialog*) { return 0; });
 }
 
 void TestMainWindow::hintsFollowTheMouseIntoTheInformationLines() {

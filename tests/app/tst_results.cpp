@@ -28,8 +28,8 @@ constexpr int64_t GB = 1073741824;
 
 // Searches every entry of the window's databases.
 void searchAll(SearchWindow& w) {
-  w.form.searchTab->panel()->nxCbbSearch->setEditText(QStringLiteral("*"));
-  w.form.searchTab->panel()->BitBttnSearch->click();
+  w.tab.nxCbbSearch->setEditText(QStringLiteral("*"));
+  w.tab.BitBttnSearch->click();
   w.form.searchTab->waitForSearch();
 }
 
@@ -120,43 +120,43 @@ void TestResults::rowsFromIndexLines() {
 void TestResults::selectionCounters() {
   SearchWindow w;
   ResultList& list = *w.form.searchTab->results();
-  QTableView* grid = list.nxtgrdResult;
+  QTableView* grid = w.tab.nxtgrdResult;
 
   // An empty list: "All" leaves both captions without numbers.
   list.btnSelectAllClick();
-  QCOMPARE(w.form.tntpnlSizeSearch->text(), QStringLiteral("Size:"));
-  QCOMPARE(w.form.tntpnlSelectedSearch->text(), QStringLiteral("Selected:"));
+  QCOMPARE(w.tab.tntpnlSizeSearch->text(), QStringLiteral("Size:"));
+  QCOMPARE(w.tab.tntpnlSelectedSearch->text(), QStringLiteral("Selected:"));
 
   w.addDatabase("Disk", "aaaaaaaaaaaaa", {"/d/"},
                 {{.folder = 0, .name = "a.iso", .size = 3 * GB},
                  {.folder = 0, .name = "b.iso", .size = 2 * GB},
                  {.folder = 0, .name = "c.txt", .size = 0}});
   searchAll(w);
-  QCOMPARE(w.form.tntpnlSelectedSearch->text(), QStringLiteral("Selected: 0"));
+  QCOMPARE(w.tab.tntpnlSelectedSearch->text(), QStringLiteral("Selected: 0"));
 
   selectRows(grid, {0});
-  QCOMPARE(w.form.tntpnlSizeSearch->text(), QStringLiteral("Size: 3 GB"));
-  QCOMPARE(w.form.tntpnlSelectedSearch->text(), QStringLiteral("Selected: 1"));
+  QCOMPARE(w.tab.tntpnlSizeSearch->text(), QStringLiteral("Size: 3 GB"));
+  QCOMPARE(w.tab.tntpnlSelectedSearch->text(), QStringLiteral("Selected: 1"));
   selectRows(grid, {0, 1});
   QCOMPARE(list.selectedSizeTotal(), 5 * GB);
-  QCOMPARE(w.form.tntpnlSizeSearch->text(), QStringLiteral("Size: 5 GB"));
-  QCOMPARE(w.form.tntpnlSelectedSearch->text(), QStringLiteral("Selected: 2"));
+  QCOMPARE(w.tab.tntpnlSizeSearch->text(), QStringLiteral("Size: 5 GB"));
+  QCOMPARE(w.tab.tntpnlSelectedSearch->text(), QStringLiteral("Selected: 2"));
   list.btnSelectAllClick();
-  QCOMPARE(w.form.tntpnlSelectedSearch->text(), QStringLiteral("Selected: 3"));
+  QCOMPARE(w.tab.tntpnlSelectedSearch->text(), QStringLiteral("Selected: 3"));
   QCOMPARE(list.selectedSizeTotal(), 5 * GB);
   list.btnSelectNoneClick();
-  QCOMPARE(w.form.tntpnlSelectedSearch->text(), QStringLiteral("Selected: 0"));
-  QCOMPARE(w.form.tntpnlSizeSearch->text(), QStringLiteral("Size:"));
+  QCOMPARE(w.tab.tntpnlSelectedSearch->text(), QStringLiteral("Selected: 0"));
+  QCOMPARE(w.tab.tntpnlSizeSearch->text(), QStringLiteral("Size:"));
   selectRows(grid, {2});
-  QCOMPARE(w.form.tntpnlSizeSearch->text(), QStringLiteral("Size: ") + QString::fromStdU16String(sizeText(0)));
+  QCOMPARE(w.tab.tntpnlSizeSearch->text(), QStringLiteral("Size: ") + QString::fromStdU16String(sizeText(0)));
 
   // "All" over rows whose sizes are all zero.
   SearchWindow zero;
   zero.addDatabase("Z", "zzzzzzzzzzzzz", {"/z/"}, {{.folder = 0, .name = "e1"}, {.folder = 0, .name = "e2"}});
   searchAll(zero);
   zero.form.searchTab->results()->btnSelectAllClick();
-  QCOMPARE(zero.form.tntpnlSizeSearch->text(), QStringLiteral("Size: 0") + QString::fromStdU16String(sizeText(0)));
-  QCOMPARE(zero.form.tntpnlSelectedSearch->text(), QStringLiteral("Selected: 2"));
+  QCOMPARE(zero.tab.tntpnlSizeSearch->text(), QStringLiteral("Size: 0") + QString::fromStdU16String(sizeText(0)));
+  QCOMPARE(zero.tab.tntpnlSelectedSearch->text(), QStringLiteral("Selected: 2"));
 }
 
 void TestResults::sortRenumbersAndResetsIcons() {
@@ -175,7 +175,7 @@ void TestResults::sortRenumbersAndResetsIcons() {
   searchAll(w);
   QTRY_VERIFY(model.resolvedIconRows() > 0);
 
-  list.nxtgrdResult->sortByColumn(ResultTableModel::ColSize, Qt::AscendingOrder);
+  w.tab.nxtgrdResult->sortByColumn(ResultTableModel::ColSize, Qt::AscendingOrder);
   QCOMPARE(model.iconCount(), 0);
   const int64_t ascending[] = {5, 70, 300, 900};
   for (int r = 0; r < 4; ++r) {
@@ -186,16 +186,16 @@ void TestResults::sortRenumbersAndResetsIcons() {
   QTRY_VERIFY(model.resolvedIconRows() > 0);
 
   // A click on "#" sorts nothing and leaves the arrow on "Size ".
-  QHeaderView* header = list.nxtgrdResult->horizontalHeader();
+  QHeaderView* header = w.tab.nxtgrdResult->horizontalHeader();
   const int numberAt = header->sectionViewportPosition(ResultTableModel::ColNumber) + 4;
   QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, {numberAt, 10});
   QCOMPARE(header->sortIndicatorSection(), int(ResultTableModel::ColSize));
   QCOMPARE(model.size(0), int64_t(5));
 
-  list.nxtgrdResult->sortByColumn(ResultTableModel::ColName, Qt::DescendingOrder);
+  w.tab.nxtgrdResult->sortByColumn(ResultTableModel::ColName, Qt::DescendingOrder);
   QCOMPARE(model.name(0), Text(u"small.txt"));
   QCOMPARE(model.name(3), Text(u"Alpha.doc"));
-  list.nxtgrdResult->sortByColumn(ResultTableModel::ColExtension, Qt::AscendingOrder);
+  w.tab.nxtgrdResult->sortByColumn(ResultTableModel::ColExtension, Qt::AscendingOrder);
   QCOMPARE(model.name(0), Text(u"big"));  // no extension sorts first
 }
 
@@ -213,10 +213,10 @@ void TestResults::clipboardAndExportFile() {
   list.btnClipboardClick();
   QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("before"));
 
-  list.nxtgrdResult->sortByColumn(ResultTableModel::ColName, Qt::AscendingOrder);
+  w.tab.nxtgrdResult->sortByColumn(ResultTableModel::ColName, Qt::AscendingOrder);
   QCOMPARE(list.model()->name(0), Text(u"docs"));
   QCOMPARE(list.model()->name(1), Text(u"x,y.txt"));
-  selectRows(list.nxtgrdResult, {0, 1});
+  selectRows(w.tab.nxtgrdResult, {0, 1});
 
   // en_US: short date "M/d/yy", long time "h:mm:ss AP" (its zone left out).
   const QString midnight = QStringLiteral("4/22/10");
@@ -227,9 +227,9 @@ void TestResults::clipboardAndExportFile() {
   QCOMPARE(QApplication::clipboard()->text(), line1 + line2);
 
   const std::string path = w.home / "out.CSV";
-  ResultList::nextSaveFileName = QString::fromStdString(path);
+  Dialogs::setNextFileName(QString::fromStdString(path));
   list.btnExportFilesClick();
-  QCOMPARE(w.form.searchTab->panel()->LastFocusCode, 46);
+  QCOMPARE(int(w.form.searchTab->lastFocus()), 46);
   const QString header = QStringLiteral("#\tName\tFolder\tExtension\tSize \tDate\tDatabase\r\n");
   const QString expected = header + QStringLiteral("1\tdocs\t/d/\tFolder\t0\t") + midnight +
                            QStringLiteral("\tDisk\r\n2\tx,y.txt\t/d/a,b/\t.txt\t1234567\t") + afternoon +
@@ -239,10 +239,10 @@ void TestResults::clipboardAndExportFile() {
   QCOMPARE(QByteArray::fromStdString(test::readFile(path)), bytes);
 
   // A name without extension gets ".csv"; the dialog cancelled writes nothing.
-  ResultList::nextSaveFileName = QString::fromStdString(w.home / "plain");
+  Dialogs::setNextFileName(QString::fromStdString(w.home / "plain"));
   list.btnExportFilesClick();
   QVERIFY(fileExists(w.home / "plain.csv"));
-  ResultList::nextSaveFileName = QString();
+  Dialogs::setNextFileName(QString());
   list.btnExportFilesClick();
 }
 
@@ -253,11 +253,11 @@ void TestResults::exportErrorNamesTheFile() {
   searchAll(w);
   list.btnSelectAllClick();
   QString message;
-  ResultList::messageHook = [&](const QString& text) { message = text; };
+  Dialogs::recordMessages([&](const QString& text) { message = text; });
   const std::string target = w.home / "no-such-folder/list.csv";
-  ResultList::nextSaveFileName = QString::fromStdString(target);
+  Dialogs::setNextFileName(QString::fromStdString(target));
   list.btnExportFilesClick();
-  ResultList::messageHook = nullptr;
+  Dialogs::recordMessages(nullptr);
   QVERIFY2(message.startsWith(QStringLiteral("Cannot create file \"") + QString::fromStdString(target) +
                               QStringLiteral("\". ")),
            qPrintable(message));
@@ -267,16 +267,15 @@ void TestResults::exportErrorNamesTheFile() {
 
 void TestResults::columnMenuAndWidthReset() {
   SearchWindow w;
-  ResultList& list = *w.form.searchTab->results();
-  QAction* folder = list.MenuHeaderResults->findChild<QAction*>(QStringLiteral("Folder1"));
+  QAction* folder = w.tab.MenuHeaderResults->findChild<QAction*>(QStringLiteral("Folder1"));
   QVERIFY(folder && folder->isChecked());
   folder->trigger();
   QVERIFY(!folder->isChecked());
-  QVERIFY(list.nxtgrdResult->isColumnHidden(ResultTableModel::ColFolder));
+  QVERIFY(w.tab.nxtgrdResult->isColumnHidden(ResultTableModel::ColFolder));
   folder->trigger();
-  QVERIFY(!list.nxtgrdResult->isColumnHidden(ResultTableModel::ColFolder));
+  QVERIFY(!w.tab.nxtgrdResult->isColumnHidden(ResultTableModel::ColFolder));
 
-  QHeaderView* header = list.nxtgrdResult->horizontalHeader();
+  QHeaderView* header = w.tab.nxtgrdResult->horizontalHeader();
   QCOMPARE(header->sectionSize(ResultTableModel::ColName), 120);
   const int extension = header->sectionSize(ResultTableModel::ColExtension);
   QTest::mouseDClick(w.form.tntpnlPanelInfo, Qt::LeftButton);
@@ -297,19 +296,19 @@ void TestResults::dragCarriesFileUrls() {
                 {{.folder = 0, .name = "one.txt", .size = 1}, {.folder = 0, .name = "two words.txt", .size = 1}});
   searchAll(w);
   QList<QUrl> opened;
-  ResultList::openHook = [&](const QUrl& url) { opened.append(url); };
-  list.nxtgrdResult->setFocus();
-  QTest::keyClick(list.nxtgrdResult, Qt::Key_Return);  // nothing selected: nothing opens
+  Dialogs::recordUrls([&](const QUrl& url) { opened.append(url); });
+  w.tab.nxtgrdResult->setFocus();
+  QTest::keyClick(w.tab.nxtgrdResult, Qt::Key_Return);  // nothing selected: nothing opens
   QVERIFY(opened.isEmpty());
   list.btnSelectAllClick();
-  std::unique_ptr<QMimeData> data(list.model()->mimeData(list.nxtgrdResult->selectionModel()->selectedIndexes()));
+  std::unique_ptr<QMimeData> data(list.model()->mimeData(w.tab.nxtgrdResult->selectionModel()->selectedIndexes()));
   QCOMPARE(data->urls(), (QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/d/one.txt")),
                                       QUrl::fromLocalFile(QStringLiteral("/d/two words.txt"))}));
   QVERIFY(list.model()->supportedDragActions() & Qt::MoveAction);
-  list.nxtgrdResult->setCurrentIndex(list.model()->index(1, 2));
-  selectRows(list.nxtgrdResult, {1});
-  QTest::keyClick(list.nxtgrdResult, Qt::Key_Return);
-  ResultList::openHook = nullptr;
+  w.tab.nxtgrdResult->setCurrentIndex(list.model()->index(1, 2));
+  selectRows(w.tab.nxtgrdResult, {1});
+  QTest::keyClick(w.tab.nxtgrdResult, Qt::Key_Return);
+  Dialogs::recordUrls(nullptr);
   QCOMPARE(opened, (QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/d/two words.txt"))}));
 }
 
@@ -324,18 +323,18 @@ void TestResults::rowMenuActsOnTheSelection() {
   searchAll(w);
   QCOMPARE(list.model()->rowCount(), 2);
   const auto action = [&](const char* name) {
-    QAction* a = list.popResults->findChild<QAction*>(QLatin1String(name));
+    QAction* a = w.tab.popResults->findChild<QAction*>(QLatin1String(name));
     if (!a)
       qFatal("no menu item %s", name);
     return a;
   };
   QStringList captions;
-  for (QAction* a : list.popResults->actions())
+  for (QAction* a : w.tab.popResults->actions())
     if (!a->isSeparator())
       captions.append(a->text());
   QCOMPARE(captions, (QStringList{"Open", "Open Containing Folder", "Copy", "Copy Path", "Move to Trash"}));
 
-  selectRows(list.nxtgrdResult, {0, 1});
+  selectRows(w.tab.nxtgrdResult, {0, 1});
   action("actCopyPath")->trigger();
   const QString dropped = QString::fromStdString(dir + "drop me.txt");
   const QString kept = QString::fromStdString(dir + "keep.txt");
@@ -346,10 +345,10 @@ void TestResults::rowMenuActsOnTheSelection() {
   QVERIFY(copied->data(QStringLiteral("x-special/gnome-copied-files")).startsWith("copy\n"));
 
   QList<QUrl> opened;
-  ResultList::openHook = [&](const QUrl& url) { opened.append(url); };
+  Dialogs::recordUrls([&](const QUrl& url) { opened.append(url); });
   action("actOpen")->trigger();
   action("actOpenFolder")->trigger();
-  ResultList::openHook = nullptr;
+  Dialogs::recordUrls(nullptr);
   QCOMPARE(opened, (QList<QUrl>{QUrl::fromLocalFile(dropped), QUrl::fromLocalFile(kept),
                                 QUrl::fromLocalFile(QString::fromStdString(dir))}));
 
@@ -357,7 +356,7 @@ void TestResults::rowMenuActsOnTheSelection() {
   const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
   test::makeDirs(w.home / "share/");
   qputenv("XDG_DATA_HOME", QByteArray::fromStdString(w.home / "share"));
-  selectRows(list.nxtgrdResult, {0});
+  selectRows(w.tab.nxtgrdResult, {0});
   action("actMoveToTrash")->trigger();
   qputenv("XDG_DATA_HOME", dataHome);
   QVERIFY(!fileExists(dir + "drop me.txt"));
@@ -376,55 +375,54 @@ void TestResults::buttonRowOpensCopiesMovesAndDeletes() {
                 {{.folder = 0, .name = "a.txt", .size = 4}, {.folder = 0, .name = "sub", .isFolder = true}});
   searchAll(w);
   QCOMPARE(list.model()->rowCount(), 2);
-  selectRows(list.nxtgrdResult, {0, 1});
-  for (QPushButton* b : {w.form.btnOpenFolder, w.form.btnCopyFiles, w.form.btnMoveFiles, w.form.btnDeleteFiles})
+  selectRows(w.tab.nxtgrdResult, {0, 1});
+  for (QPushButton* b : {w.tab.btnOpenFolder, w.tab.btnCopyFiles, w.tab.btnMoveFiles, w.tab.btnDeleteFiles})
     QVERIFY(b->isEnabled());
 
   // "Open": the containing folder, once per selected row.
   QList<QUrl> opened;
-  ResultList::openHook = [&](const QUrl& url) { opened.append(url); };
-  w.form.btnOpenFolder->click();
-  ResultList::openHook = nullptr;
+  Dialogs::recordUrls([&](const QUrl& url) { opened.append(url); });
+  w.tab.btnOpenFolder->click();
+  Dialogs::recordUrls(nullptr);
   const QUrl folderUrl = QUrl::fromLocalFile(QString::fromStdString(dir));
   QCOMPARE(opened, (QList<QUrl>{folderUrl, folderUrl}));
 
   // "Copy": a cancelled choice does nothing; a folder row copies its tree.
-  ResultList::nextFolderChoice = QString();
-  w.form.btnCopyFiles->click();
+  Dialogs::setNextFolder(QString());
+  w.tab.btnCopyFiles->click();
   const std::string copies = w.home / "copies/", moved = w.home / "moved/";
   test::makeDirs(copies);
   test::makeDirs(moved);
-  ResultList::nextFolderChoice = QString::fromStdString(copies);
-  w.form.btnCopyFiles->click();
+  Dialogs::setNextFolder(QString::fromStdString(copies));
+  w.tab.btnCopyFiles->click();
   QCOMPARE(test::readFile(copies + "a.txt"), std::string("file"));
   QCOMPARE(test::readFile(copies + "sub/inner.txt"), std::string("inner"));
   QVERIFY(fileExists(dir + "a.txt"));
 
   // "Delete" asks first, with the button's caption; declining keeps all.
   QDialog* asked = nullptr;
-  TMainForm::modalHook = [&](QDialog* d) {
+  Dialogs::setStandingAnswer([&](QDialog* d) {
     asked = d;
     return int(QDialog::Rejected);
-  };
-  w.form.btnDeleteFiles->click();
+  });
+  w.tab.btnDeleteFiles->click();
   QVERIFY(asked && asked->objectName() == QLatin1String("TDeleteFilesForm"));
-  QCOMPARE(asked->windowTitle(), w.form.btnDeleteFiles->text());
+  QCOMPARE(asked->windowTitle(), w.tab.btnDeleteFiles->text());
   QVERIFY(fileExists(dir + "a.txt") && fileExists(dir + "sub/inner.txt"));
 
   // "Move": the sources go; the rows stay listed.
-  ResultList::nextFolderChoice = QString::fromStdString(moved);
-  w.form.btnMoveFiles->click();
+  Dialogs::setNextFolder(QString::fromStdString(moved));
+  w.tab.btnMoveFiles->click();
   QVERIFY(!fileExists(dir + "a.txt") && !fileExists(dir + "sub/inner.txt"));
   QCOMPARE(test::readFile(moved + "sub/inner.txt"), std::string("inner"));
   QCOMPARE(list.model()->rowCount(), 2);
 
   // Deleting rows whose files are gone names them instead of keeping quiet.
   QStringList messages;
-  ResultList::messageHook = [&](const QString& m) { messages.append(m); };
-  TMainForm::modalHook = [](QDialog*) { return int(QDialog::Accepted); };
-  w.form.btnDeleteFiles->click();
-  ResultList::messageHook = nullptr;
-  test::answerModalDialogsNo();
+  Dialogs::recordMessages([&](const QString& m) { messages.append(m); });
+  Dialogs::setNextAnswer([](QDialog*) { return int(QDialog::Accepted); });
+  w.tab.btnDeleteFiles->click();
+  Dialogs::recordMessages(nullptr);
   QCOMPARE(messages.size(), 1);
   QVERIFY2(messages[0].startsWith(QStringLiteral("2 of the selected")) && messages[0].contains("a.txt"),
            qPrintable(messages[0]));
@@ -433,17 +431,17 @@ void TestResults::buttonRowOpensCopiesMovesAndDeletes() {
 void TestResults::statusLineInFifths() {
   SearchWindow w;
   w.form.show();
-  w.form.tntpnlPanelStatus->resize(503, 24);
+  w.tab.tntpnlPanelStatus->resize(503, 24);
   int x = 0;
-  for (QWidget* panel : {static_cast<QWidget*>(w.form.tntpnlFoundSearch), static_cast<QWidget*>(w.form.tntpnlTimeSearch),
-                         static_cast<QWidget*>(w.form.tntpnlSizeSearch),
-                         static_cast<QWidget*>(w.form.tntpnlSelectedSearch)}) {
+  for (QWidget* panel : {static_cast<QWidget*>(w.tab.tntpnlFoundSearch), static_cast<QWidget*>(w.tab.tntpnlTimeSearch),
+                         static_cast<QWidget*>(w.tab.tntpnlSizeSearch),
+                         static_cast<QWidget*>(w.tab.tntpnlSelectedSearch)}) {
     QCOMPARE(panel->x(), x);
     QCOMPARE(panel->width(), 100);
     x += 100;
   }
-  QCOMPARE(w.form.nxprgrsSearch->x(), 400);
-  QCOMPARE(w.form.nxprgrsSearch->width(), 103);
+  QCOMPARE(w.tab.nxprgrsSearch->x(), 400);
+  QCOMPARE(w.tab.nxprgrsSearch->width(), 103);
 }
 
 void TestResults::languageChangeReachesMenusAndExport() {
@@ -458,16 +456,16 @@ void TestResults::languageChangeReachesMenusAndExport() {
   const auto caption = [](QMenu* menu, const char* item) {
     return menu->findChild<QAction*>(QLatin1String(item))->text();
   };
-  QCOMPARE(caption(list.MenuHeaderResults, "Number1"), QStringLiteral("Nummer"));
-  QCOMPARE(caption(list.MenuHeaderResults, "Name1"), QStringLiteral("Nom"));
-  QCOMPARE(caption(w.form.searchTab->popSelectDB, "Number2"), QStringLiteral("Nummer"));
-  QCOMPARE(w.form.btnClipboard->text(), QStringLiteral("Presse-papiers"));
+  QCOMPARE(caption(w.tab.MenuHeaderResults, "Number1"), QStringLiteral("Nummer"));
+  QCOMPARE(caption(w.tab.MenuHeaderResults, "Name1"), QStringLiteral("Nom"));
+  QCOMPARE(caption(w.tab.popSelectDB, "Number2"), QStringLiteral("Nummer"));
+  QCOMPARE(w.tab.btnClipboard->text(), QStringLiteral("Presse-papiers"));
   QCOMPARE(list.model()->headerData(ResultTableModel::ColName, Qt::Horizontal, Qt::DisplayRole).toString(),
            QStringLiteral("Nom"));
 
   // The export writes the header captions of the language in use.
   list.btnSelectAllClick();
-  ResultList::nextSaveFileName = QString::fromStdString(w.home / "list.csv");
+  Dialogs::setNextFileName(QString::fromStdString(w.home / "list.csv"));
   list.btnExportFilesClick();
   interfaceTexts().resetToBuiltIn();
   const std::string bytes = test::readFile(w.home / "list.csv");
@@ -503,7 +501,7 @@ void TestResults::iconListStartsAgainPast350() {
 
 void TestResults::numberColumnWidensToItsNumbers() {
   SearchWindow w;
-  QTableView* grid = w.form.searchTab->results()->nxtgrdResult;
+  QTableView* grid = w.tab.nxtgrdResult;
   QCOMPARE(grid->columnWidth(ResultTableModel::ColNumber), 16);
   std::vector<std::string> names;
   for (int i = 0; i < 120; ++i)
@@ -536,11 +534,11 @@ void TestResults::openingManyRowsAsksFirst() {
   int opened = 0;
   int asked = 0;
   int answer = QMessageBox::No;
-  ResultList::openHook = [&](const QUrl&) { ++opened; };
-  TMainForm::modalHook = [&](QDialog*) {
+  Dialogs::recordUrls([&](const QUrl&) { ++opened; });
+  Dialogs::setStandingAnswer([&](QDialog*) {
     ++asked;
     return answer;
-  };
+  });
   struct Case {
     int rows;
     int answer;
@@ -551,15 +549,15 @@ void TestResults::openingManyRowsAsksFirst() {
   for (const Case& c : cases) {
     opened = asked = 0;
     answer = c.answer;
-    list.nxtgrdResult->clearSelection();
-    list.nxtgrdResult->selectionModel()->select(
+    w.tab.nxtgrdResult->clearSelection();
+    w.tab.nxtgrdResult->selectionModel()->select(
         QItemSelection(list.model()->index(0, 0), list.model()->index(c.rows - 1, 0)),
         QItemSelectionModel::Select | QItemSelectionModel::Rows);
     list.openSelected();
     QCOMPARE(asked, c.asked);
     QCOMPARE(opened, c.opened);
   }
-  ResultList::openHook = nullptr;
+  Dialogs::recordUrls(nullptr);
   test::answerModalDialogsNo();
 }
 
@@ -576,7 +574,7 @@ void TestResults::batchesFollowTheChooserOrder() {
   for (int row = 0; row < 3; ++row)
     shown.append(QString::fromStdU16String(model.database(row) + u':' + model.name(row)));
   QCOMPARE(shown, (QStringList{"Zeta:a", "Zeta:b", "Alpha:c"}));
-  QCOMPARE(w.form.tntpnlFoundSearch->text(), QStringLiteral("Found: 3"));
+  QCOMPARE(w.tab.tntpnlFoundSearch->text(), QStringLiteral("Found: 3"));
 }
 
 QTEST_MAIN(TestResults)

@@ -19,7 +19,7 @@
 #include "search/SearchRequest.h"
 #include "search/TSearchPanel.h"
 #include "tst_searchFixture.h"
-#include "ui/Messages.h"
+#include "ui/Dialogs.h"
 
 using namespace mrv;
 using mrv::test::IndexedFile;
@@ -38,7 +38,7 @@ QStringList historyItems(const std::string& path) {
 }
 
 // Types a query into the search box and presses Enter there.
-void searchFor(TSearchPanel& panel, const QString& query) {
+void searchFor(test::SearchTabParts& panel, const QString& query) {
   panel.nxCbbSearch->setEditText(QString());
   panel.nxCbbSearch->lineEdit()->setFocus();
   QTest::keyClicks(panel.nxCbbSearch->lineEdit(), query);
@@ -71,7 +71,7 @@ void TestSearch::enterSearchesAndKeepsTheHistory() {
                  {.folder = 1, .name = "notes.txt", .size = 20},
                  {.folder = 0, .name = "old report", .size = 7}});
   w.form.show();
-  TSearchPanel& panel = *w.form.searchTab->panel();
+  test::SearchTabParts& panel = w.tab;
   const std::string history = w.form.paths.ini + "search.ini";
 
   searchFor(panel, QStringLiteral("report"));
@@ -79,8 +79,8 @@ void TestSearch::enterSearchesAndKeepsTheHistory() {
   QCOMPARE(panel.BitBttnSearch->text(), QStringLiteral("Search"));
   ResultTableModel& rows = *w.form.searchTab->results()->model();
   QCOMPARE(rows.rowCount(), 2);
-  QCOMPARE(w.form.tntpnlFoundSearch->text(), QStringLiteral("Found: 2"));
-  QVERIFY(w.form.tntpnlTimeSearch->text().startsWith(QStringLiteral("Time:")));
+  QCOMPARE(w.tab.tntpnlFoundSearch->text(), QStringLiteral("Found: 2"));
+  QVERIFY(w.tab.tntpnlTimeSearch->text().startsWith(QStringLiteral("Time:")));
   // The match list is ordered by its whole lines: folder 0 before folder 1.
   const auto cell = [&](int row, int column) { return rows.index(row, column).data().toString(); };
   QCOMPARE(cell(0, ResultTableModel::ColName), QStringLiteral("old report"));
@@ -116,13 +116,13 @@ void TestSearch::enterSearchesAndKeepsTheHistory() {
   searchFor(panel, QStringLiteral("nothing-like-this"));
   w.form.searchTab->waitForSearch();
   QCOMPARE(rows.rowCount(), 0);
-  QCOMPARE(w.form.tntpnlFoundSearch->text(), QStringLiteral("Found: 0"));
+  QCOMPARE(w.tab.tntpnlFoundSearch->text(), QStringLiteral("Found: 0"));
 
   // A new window reads the history back.
   SearchWindow again;
   QVERIFY(writeTextLines(again.form.paths.ini + "search.ini", {u"first", u"", u"third"}).ok());
   again.form.searchTab->panel()->loadHistories(again.form.paths.ini);
-  QComboBox* box = again.form.searchTab->panel()->nxCbbSearch;
+  QComboBox* box = again.tab.nxCbbSearch;
   QCOMPARE(box->count(), 3);
   QCOMPARE(box->itemText(2), QStringLiteral("third"));
   QCOMPARE(box->currentText(), QString());
@@ -137,7 +137,7 @@ void TestSearch::enterSearchesAndKeepsTheHistory() {
 
 void TestSearch::contentModeSwitching() {
   SearchWindow w;
-  TSearchPanel& panel = *w.form.searchTab->panel();
+  test::SearchTabParts& panel = w.tab;
   w.form.show();
   QVERIFY(!panel.chkContent->isChecked());
 
@@ -180,7 +180,7 @@ void TestSearch::requestTakenFromTheControls() {
   w.addDatabase("Two", "bbbbbbbbbbbbb", {"/b/"}, {});
   w.addDatabase("Three", "ccccccccccccc", {"/c/"}, {});
   w.form.chooser.setChecked(1, false);
-  TSearchPanel& panel = *w.form.searchTab->panel();
+  test::SearchTabParts& panel = w.tab;
 
   struct Case {
     const char* name;
@@ -253,7 +253,7 @@ void TestSearch::requestTakenFromTheControls() {
 void TestSearch::enterStopsARunningSearch() {
   SearchWindow w;
   w.addDatabase("Home", "aaaaaaaaaaaaa", {"/home/"}, {{.folder = 0, .name = "a.txt", .size = 1}});
-  TSearchPanel& panel = *w.form.searchTab->panel();
+  test::SearchTabParts& panel = w.tab;
   w.form.show();
   // The builder "writes": the search waits for it, so it is surely running
   // when Enter comes.
@@ -278,19 +278,19 @@ void TestSearch::enterStopsARunningSearch() {
 
 void TestSearch::emptyCatalogueSavesTheHistoryOnly() {
   SearchWindow w;
-  TSearchPanel& panel = *w.form.searchTab->panel();
+  test::SearchTabParts& panel = w.tab;
   w.form.show();
   searchFor(panel, QStringLiteral("lonely"));
   QVERIFY(!w.form.runState.SearchRunning);
   QCOMPARE(panel.BitBttnSearch->text(), QStringLiteral("Search"));
   QCOMPARE(historyItems(w.form.paths.ini + "search.ini").first(), QStringLiteral("lonely"));
-  QCOMPARE(w.form.tntpnlFoundSearch->text(), QStringLiteral("Found:"));
+  QCOMPARE(w.tab.tntpnlFoundSearch->text(), QStringLiteral("Found:"));
 }
 
 void TestSearch::enterInTheBoxesSearches() {
   SearchWindow w;
   w.addDatabase("Home", "aaaaaaaaaaaaa", {"/home/"}, {{.folder = 0, .name = "a.txt", .size = 1}});
-  TSearchPanel& panel = *w.form.searchTab->panel();
+  test::SearchTabParts& panel = w.tab;
   w.form.show();
   QVERIFY(QTest::qWaitForWindowExposed(&w.form));
   ResultTableModel& rows = *w.form.searchTab->results()->model();
@@ -314,7 +314,7 @@ void TestSearch::enterInTheBoxesSearches() {
                        {"NumEdit2", panel.NumEdit2, true},
                        {"nxCbbSize1", panel.nxCbbSize1, false}};
   const auto press = [&](const Case& c) {
-    w.form.searchTab->results()->resetForSearch();
+    w.form.searchTab->results()->clear();
     QCOMPARE(rows.rowCount(), 0);
     c.target->setFocus();
     QTest::keyClick(c.target, Qt::Key_Return);
@@ -340,7 +340,7 @@ void TestSearch::typedPrefixIsSearchedAsTyped() {
   SearchWindow w;
   w.addDatabase("Home", "aaaaaaaaaaaaa", {"/home/"},
                 {{.folder = 0, .name = "report.txt", .size = 1}, {.folder = 0, .name = "rep", .size = 1}});
-  TSearchPanel& panel = *w.form.searchTab->panel();
+  test::SearchTabParts& panel = w.tab;
   w.form.show();
   QVERIFY(QTest::qWaitForWindowExposed(&w.form));
   searchFor(panel, QStringLiteral("report.txt"));
@@ -355,18 +355,18 @@ void TestSearch::typedPrefixIsSearchedAsTyped() {
 void TestSearch::focusReturnsToTheControlUsedLast() {
   SearchWindow w;
   w.addDatabase("Home", "aaaaaaaaaaaaa", {"/home/"}, {{.folder = 0, .name = "a.txt", .size = 1}});
-  TSearchPanel& panel = *w.form.searchTab->panel();
+  test::SearchTabParts& panel = w.tab;
   w.form.show();
   w.form.activateWindow();
   QVERIFY(QTest::qWaitForWindowActive(&w.form));
   panel.BitBttnSearch->click();
   w.form.searchTab->waitForSearch();
-  QCOMPARE(panel.LastFocusCode, 3);
+  QCOMPARE(int(w.form.searchTab->lastFocus()), 3);
 
-  QTableView* grid = w.form.searchTab->results()->nxtgrdResult;
+  QTableView* grid = w.tab.nxtgrdResult;
   const QRect firstRow = grid->visualRect(grid->model()->index(0, 2));
   QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, firstRow.center());
-  QCOMPARE(panel.LastFocusCode, 30);
+  QCOMPARE(int(w.form.searchTab->lastFocus()), 30);
   w.form.TntPageControl1->setCurrentWidget(w.form.tntTabIndex);
   w.form.TntPageControl1->setCurrentWidget(w.form.tntTabSearch);
   QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(grid));
@@ -387,29 +387,29 @@ void TestSearch::focusReturnsToTheControlUsedLast() {
   for (const Case& c : cases) {
     const QByteArray name = c.control->objectName().toLatin1();
     grid->setFocus();
-    panel.LastFocusCode = 0;
+    w.form.searchTab->recordFocus(FocusCode::None);
     if (c.click)
       QTest::mouseClick(c.control, Qt::LeftButton, {}, QPoint(5, c.control->height() / 2));
     else
       c.control->setFocus(Qt::TabFocusReason);
-    QVERIFY2(panel.LastFocusCode == c.code, name.constData());
+    QVERIFY2(int(w.form.searchTab->lastFocus()) == c.code, name.constData());
     w.form.TntPageControl1->setCurrentWidget(w.form.tntTabIndex);
     w.form.TntPageControl1->setCurrentWidget(w.form.tntTabSearch);
     QTRY_VERIFY2(QApplication::focusWidget() == c.control || QApplication::focusWidget()->parentWidget() == c.control,
                  name.constData());
   }
   // The options button records 8, which gives the focus to no control.
-  panel.LastFocusCode = 0;
+  w.form.searchTab->recordFocus(FocusCode::None);
   panel.BitBttnContent1->click();
   panel.tntpmnPopupMenuContent->hide();
-  QCOMPARE(panel.LastFocusCode, 8);
+  QCOMPARE(int(w.form.searchTab->lastFocus()), 8);
 }
 
 void TestSearch::chooserChecksMenuAndRestart() {
   test::TempDir home;
   // The databases have no packed index files to unpack; that notice is not
   // what this test is about.
-  errorMessageHook = [](const QString&) {};
+  Dialogs::recordMessages([](const QString&) {});
   const auto titles = [](const std::vector<SearchDatabase>& dbs) {
     QStringList out;
     for (const SearchDatabase& db : dbs)
@@ -436,7 +436,8 @@ void TestSearch::chooserChecksMenuAndRestart() {
     form.resize(900, 600);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QTableView* chooser = form.nxtgrdSelectDBSearch;
+    test::SearchTabParts tab(&form);
+    QTableView* chooser = tab.nxtgrdSelectDBSearch;
     QCOMPARE(chooser->model()->rowCount(), 3);
     QCOMPARE(titles(form.searchTab->checkedDatabases()), (QStringList{"One", "Two", "Three"}));
     const auto doubleClick = [chooser](int row) {
@@ -449,9 +450,9 @@ void TestSearch::chooserChecksMenuAndRestart() {
     QCOMPARE(titles(form.searchTab->checkedDatabases()), (QStringList{"One", "Three"}));
     // A click in the chooser records it as the control used last.
     QTest::mouseClick(chooser->viewport(), Qt::LeftButton, {}, {5, 5});
-    QCOMPARE(form.searchTab->panel()->LastFocusCode, 20);
+    QCOMPARE(int(form.searchTab->lastFocus()), 20);
 
-    QAction* items = form.searchTab->popSelectDB->findChild<QAction*>(QStringLiteral("Items2"));
+    QAction* items = tab.popSelectDB->findChild<QAction*>(QStringLiteral("Items2"));
     QVERIFY(items && items->isChecked());
     items->trigger();
     QVERIFY(chooser->isColumnHidden(ChooserTableModel::ColItems));
@@ -460,14 +461,15 @@ void TestSearch::chooserChecksMenuAndRestart() {
   // The checks and the hidden column come back with the next start.
   TMainForm form(AppPaths::forFolder(home.path()));
   form.startUp();
+  test::SearchTabParts tab(&form);
   QCOMPARE(titles(form.searchTab->checkedDatabases()), (QStringList{"One", "Three"}));
-  QVERIFY(form.nxtgrdSelectDBSearch->isColumnHidden(ChooserTableModel::ColItems));
-  QVERIFY(!form.searchTab->popSelectDB->findChild<QAction*>(QStringLiteral("Items2"))->isChecked());
+  QVERIFY(tab.nxtgrdSelectDBSearch->isColumnHidden(ChooserTableModel::ColItems));
+  QVERIFY(!tab.popSelectDB->findChild<QAction*>(QStringLiteral("Items2"))->isChecked());
 
   // The chooser sorted by title: the checked rows are searched in the order shown.
-  form.nxtgrdSelectDBSearch->sortByColumn(ChooserTableModel::ColDatabase, Qt::DescendingOrder);
+  tab.nxtgrdSelectDBSearch->sortByColumn(ChooserTableModel::ColDatabase, Qt::DescendingOrder);
   QCOMPARE(titles(form.searchTab->takeRequest().Databases), (QStringList{"Three", "One"}));
-  errorMessageHook = nullptr;
+  Dialogs::recordMessages(nullptr);
 }
 
 void TestSearch::contentSearchDeliversRowByRow() {
@@ -483,10 +485,10 @@ void TestSearch::contentSearchDeliversRowByRow() {
                  {.folder = 0, .name = "c.txt", .size = 0},
                  {.folder = 0, .name = "d.txt", .size = 6},
                  {.folder = 0, .name = "gone.txt", .size = 5}});
-  TSearchPanel& panel = *w.form.searchTab->panel();
+  test::SearchTabParts& panel = w.tab;
   ResultTableModel& rows = *w.form.searchTab->results()->model();
   QSignalSpy inserted(&rows, &QAbstractItemModel::rowsInserted);
-  QSignalSpy gaugeRange(w.form.nxprgrsSearch, &QProgressBar::valueChanged);
+  QSignalSpy gaugeRange(w.tab.nxprgrsSearch, &QProgressBar::valueChanged);
   panel.nxCbbSearch->setEditText(QStringLiteral("*.txt"));
   panel.chkContent->setChecked(true);
   panel.nxCbbContent->setEditText(QStringLiteral("needle"));
@@ -499,11 +501,11 @@ void TestSearch::contentSearchDeliversRowByRow() {
   QCOMPARE(rows.name(0), Text(u"a.txt"));
   QCOMPARE(rows.name(1), Text(u"d.txt"));
   QCOMPARE(rows.fullPath(1), fromUtf8(dir + "d.txt"));
-  QCOMPARE(w.form.tntpnlFoundSearch->text(), QStringLiteral("Found: 2"));
+  QCOMPARE(w.tab.tntpnlFoundSearch->text(), QStringLiteral("Found: 2"));
   // The gauge went along the match list and is back at rest.
   QVERIFY(gaugeRange.count() > 1);
-  QCOMPARE(w.form.nxprgrsSearch->value(), 0);
-  QVERIFY(!w.form.nxprgrsSearch->isTextVisible());
+  QCOMPARE(w.tab.nxprgrsSearch->value(), 0);
+  QVERIFY(!w.tab.nxprgrsSearch->isTextVisible());
   QCOMPARE(w.form.searchTab->foundPhrases(), QStringList{QStringLiteral("needle")});
   QCOMPARE(panel.BitBttnSearch->text(), QStringLiteral("Search"));
 
@@ -512,7 +514,7 @@ void TestSearch::contentSearchDeliversRowByRow() {
   panel.BitBttnSearch->click();
   w.form.searchTab->waitForSearch();
   QCOMPARE(rows.rowCount(), 0);
-  QVERIFY(w.form.nxprgrsSearch->maximum() > w.form.nxprgrsSearch->minimum());
+  QVERIFY(w.tab.nxprgrsSearch->maximum() > w.tab.nxprgrsSearch->minimum());
 
   // The next search empties the phrases of the last one.
   panel.nxCbbSearch->setEditText(QStringLiteral("*.txt"));

@@ -12,6 +12,8 @@
 #include "indexing/IndexEntry.h"
 #include "search/SearchTab.h"
 #include "support/TempDir.h"
+#include "ui/Dialogs.h"
+#include "tst_widgets.h"
 #include "ui/MainForm.h"
 
 namespace mrv::test {
@@ -27,6 +29,7 @@ struct IndexedFile {
 struct SearchWindow {
   TempDir home;
   TMainForm form{AppPaths::forFolder(home.path())};
+  SearchTabParts tab{&form};
 
   SearchWindow() = default;
   ~SearchWindow() { form.searchTab->waitForSearch(); }
@@ -62,6 +65,6 @@ struct SearchWindow {
   }
 };
 
-inline void answerModalDialogsNo() { TMainForm::modalHook = [](QDialog*) { return 0; }; }
+inline void answerModalDialogsNo() { Dialogs::setStandingAnswer([](QDialog*) { return 0; }); }
 
 }  // namespace mrv::test

@@ -19,6 +19,8 @@
 #include "settings/InterfaceTexts.h"
 #include "settings/SetupForm.h"
 #include "support/TempDir.h"
+#include "tst_widgets.h"
+#include "ui/Dialogs.h"
 #include "ui/MainForm.h"
 
 using namespace mrv;
@@ -28,6 +30,7 @@ namespace {
 struct Window {
   test::TempDir home;
   TMainForm form{AppPaths::forFolder(home.path())};
+  test::IndexTabParts tab{&form};
   Window() {
     test::writeFile(home / "lang/Deutsch.lng",
                     "\xFF\xFE" + test::utf16le("01000000=\"Suche\"\r\n06000600=\"Einstellungen\"\r\n"));
@@ -39,12 +42,12 @@ struct Window {
   }
   // Opens the setup dialog and runs `steps` while it is open.
   void setup(const std::function<void(TSetupForm&)>& steps) {
-    TMainForm::modalHook = [&](QDialog* d) {
+    Dialogs::setStandingAnswer([&](QDialog* d) {
       steps(*static_cast<TSetupForm*>(d));
       return d->result();
-    };
+    });
     form.TntLabel1->click();
-    TMainForm::modalHook = [](QDialog*) { return 0; };
+    Dialogs::setStandingAnswer([](QDialog*) { return 0; });
   }
 };
 
@@ -53,7 +56,7 @@ struct Window {
 class TestSetup : public QObject {
   Q_OBJECT
 private slots:
-  void initTestCase() { TMainForm::modalHook = [](QDialog*) { return 0; }; }
+  void initTestCase() { Dialogs::setStandingAnswer([](QDialog*) { return 0; }); }
   void cleanup() { interfaceTexts().resetToBuiltIn(); }
   void languageAppliesAtOnceAndCancelGoesBack();
   void sizeAndOptionsCloseBoxOkAndCancel();
@@ -100,7 +103,7 @@ void TestSetup::sizeAndOptionsCloseBoxOkAndCancel() {
     d.reject();
   });
   QCOMPARE(w.form.settings->FontSize, Text(u"14"));
-  QCOMPARE(w.form.EditForm->font().pointSize(), 14);
+  QCOMPARE(w.tab.EditForm->font().pointSize(), 14);
   QVERIFY(!w.form.settings->MinimizeToTray);
 
   // Coloured lines at once; "Cancel" takes them back, "Ok" keeps the tray option.
@@ -121,14 +124,15 @@ void TestSetup::sizeAndOptionsCloseBoxOkAndCancel() {
 void TestSetup::historiesGoBackToTheBuiltInItems() {
   Window w;
   TSearchPanel* panel = w.form.searchTab->panel();
+  QComboBox* searchBox = test::child<QComboBox>(&w.form, "nxCbbSearch");
   test::writeFile(w.home / "ini/search.ini", "\xFF\xFE" + test::utf16le("mine\r\n"));
   panel->loadHistories(w.home / "ini/");
-  panel->nxCbbSearch->setEditText(QStringLiteral("typed"));
+  searchBox->setEditText(QStringLiteral("typed"));
   w.setup([&](TSetupForm& d) { d.btn3->click(); });
   QVERIFY(!fileExists(w.home / "ini/search.ini"));
-  QCOMPARE(panel->nxCbbSearch->currentText(), QStringLiteral("typed"));
-  QCOMPARE(panel->nxCbbSearch->count(), 9);
-  QCOMPARE(panel->nxCbbSearch->itemText(4), QStringLiteral("c v pdf"));
+  QCOMPARE(searchBox->currentText(), QStringLiteral("typed"));
+  QCOMPARE(searchBox->count(), 9);
+  QCOMPARE(searchBox->itemText(4), QStringLiteral("c v pdf"));
 }
 
 QTEST_MAIN(TestSetup)

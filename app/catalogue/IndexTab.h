@@ -1,0 +1,129 @@
+#pragma once
+// The "Index Menu" tab: the buttons (Add, Edit, Delete, Import, Export,
+// Index), the catalogue grid NextGrid3 with its column menu, and the status
+// line of index runs. It owns the catalogue's dialogs, the index runs and
+// the schedule timer; the catalogue, the chooser and the run state are the
+// program's, shared with the Search tab.
+#include <QWidget>
+
+#include "core/Text.h"
+
+class QFont;
+class QLabel;
+class QMenu;
+class QTableView;
+class QTimer;
+class QToolButton;
+
+namespace mrv {
+
+class Catalogue;
+class CatalogueTableModel;
+class DatabaseChooser;
+class GridSortModel;
+class IndexRun;
+class MainThread;
+class TDeleteForm;
+class TEditForm;
+class TExportForm;
+class TNewForm;
+class TStopIndexForm;
+struct AppPaths;
+struct AppSettings;
+struct RunState;
+
+class IndexTab : public QWidget {
+  Q_OBJECT
+public:
+  // Index runs hand their steps over through `handOver`.
+  IndexTab(const AppPaths& paths, RunState& runState, Catalogue& catalogue, DatabaseChooser& chooser,
+           MainThread& handOver, QWidget* parent = nullptr);
+  ~IndexTab() override;
+
+  IndexRun* indexRun() const { return indexRun_; }
+
+  // The buttons.
+  void btnNewClick();
+  void btnEditClick();
+  void btnDeleteClick();
+  // Starts an index run of the checked databases, or stops the one in
+  // progress.
+  void btnIndexClick();
+  void btnImportClick();
+  void btnExportClick();
+  // A tick of the schedule timer: due databases are indexed unless a search
+  // or an index run is in progress.
+  void tmrScheduledTimer();
+
+  // Closing the window: the timer stops, a run in progress is stopped, and
+  // the builder has ended when this returns.
+  void stopForClose();
+  // Captions from the interface texts (after a language change).
+  void retranslate();
+  // The font of the settings, for the dialogs, which do not take the
+  // window's by themselves.
+  void setDialogFont(const QFont& font);
+  // The grid's columns and check marks from the settings, and back.
+  void readSettings(const AppSettings& settings);
+  void writeSettings(AppSettings& settings) const;
+  // The readable column widths (a double-click on the information line).
+  void resetCatalogueWidths();
+
+signals:
+  void indexBusyChanged(bool busy);
+  // A note for the information line.
+  void infoText(const QString& text);
+  // A press in the catalogue grid (the Search tab remembers it as the
+  // control used last).
+  void catalogueGridPressed();
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  void buildButtons();
+  void buildGrid();
+  void buildStatusLine();
+  void buildIndexRun();
+  void showIndexPanel(int panel, const QString& text);
+  // Shows the stop notice when a run is in progress; true when one still
+  // runs after it closed (the caller then does nothing).
+  bool refusedWhileRunning();
+  // RealName of the selected row, empty when none.
+  Text selectedRealName() const;
+
+  const AppPaths& paths_;
+  RunState& runState_;
+  Catalogue& catalogue_;
+  DatabaseChooser& chooser_;
+  MainThread& handOver_;
+
+  QWidget* tntpnlButtonIndex = nullptr;
+  QToolButton* btnAdd = nullptr;
+  QToolButton* btnEdit = nullptr;
+  QToolButton* btnDelete = nullptr;
+  QToolButton* btnImport = nullptr;
+  QToolButton* btnExport = nullptr;
+  QToolButton* btnIndex = nullptr;
+  QTableView* NextGrid3 = nullptr;
+  QObject* gridViewport_ = nullptr;  // watched, kept for the event filter
+  CatalogueTableModel* catalogueModel = nullptr;
+  GridSortModel* catalogueSorted = nullptr;
+  QMenu* MenuHeaderIndex = nullptr;
+  QWidget* tntpnlStatusIndex = nullptr;
+  QLabel* tntpnlDatabaseIndex = nullptr;
+  QLabel* tntpnlFoundIndex = nullptr;
+  QLabel* tntpnlTimeIndex = nullptr;
+  QLabel* tntpnlSizeIndex = nullptr;
+
+  TNewForm* NewForm = nullptr;
+  TEditForm* EditForm = nullptr;
+  TDeleteForm* DeleteForm = nullptr;
+  TStopIndexForm* StopIndexForm = nullptr;
+  TExportForm* ExportForm = nullptr;  // made when "Export" is first pressed
+
+  IndexRun* indexRun_ = nullptr;
+  QTimer* tmrScheduled = nullptr;
+};
+
+}  // namespace mrv

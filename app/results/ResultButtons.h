@@ -1,0 +1,43 @@
+#pragma once
+// The button row under the result grid: "All", "None", "Open",
+// "Clipboard", "Copy", "Move", "Delete" and "Export", side by side in equal
+// widths, the last taking what is left. Each press is a request to the
+// result list.
+#include <QWidget>
+
+class QPushButton;
+
+namespace mrv {
+
+class ResultButtons : public QWidget {
+  Q_OBJECT
+public:
+  explicit ResultButtons(QWidget* parent = nullptr);
+
+  void retranslate();
+
+signals:
+  void selectAll();
+  void selectNone();
+  void openFolders();
+  void copyToClipboard();
+  void copyFiles();
+  void moveFiles();
+  void deleteFiles();
+  void exportFiles();
+
+protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+private:
+  QPushButton* btnSelectAll = nullptr;
+  QPushButton* btnSelectNone = nullptr;
+  QPushButton* btnOpenFolder = nullptr;
+  QPushButton* btnClipboard = nullptr;
+  QPushButton* btnCopyFiles = nullptr;
+  QPushButton* btnMoveFiles = nullptr;
+  QPushButton* btnDeleteFiles = nullptr;
+  QPushButton* btnExportFiles = nullptr;
+};
+
+}  // namespace mrv

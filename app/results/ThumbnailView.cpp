@@ -1,0 +1,178 @@
+#include "results/ThumbnailView.h"
+
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QUrl>
+#include <algorithm>
+
+#include "ui/Named.h"
+#include "ui/UiText.h"
+
+namespace mrv {
+
+namespace {
+
+// Thumbnail width, height and how many pictures are kept, per size step.
+struct ThumbSize {
+  int width, height, cacheLimit;
+};
+constexpr ThumbSize kThumbSizes[] = {{120, 90, 150}, {160, 120, 100}, {200, 150, 50}};
+
+constexpr int kPathRole = Qt::UserRole;
+constexpr int kFolderRole = Qt::UserRole + 1;
+
+// A picture centred on a canvas of exactly the thumbnail size.
+QIcon onCanvas(const QImage& picture, int width, int height, const QColor& background) {
+  QImage canvas(width, height, QImage::Format_ARGB32_Premultiplied);
+  canvas.fill(background);
+  QPainter p(&canvas);
+  p.drawImage((width - picture.width()) / 2, (height - picture.height()) / 2, picture);
+  p.end();
+  return QIcon(QPixmap::fromImage(canvas));
+}
+
+}  // namespace
+
+ThumbnailView::ThumbnailView(QWidget* parent) : QListWidget(parent) {
+  setObjectName(QStringLiteral("EasyThum"));
+  setViewMode(QListView::IconMode);
+  setResizeMode(QListView::Adjust);
+  setMovement(QListView::Static);
+  setSelectionMode(QAbstractItemView::ExtendedSelection);
+  setUniformItemSizes(true);
+  setDragEnabled(true);
+  setDragDropMode(QAbstractItemView::DragOnly);
+  setDefaultDropAction(Qt::CopyAction);
+  setContextMenuPolicy(Qt::CustomContextMenu);
+  buildMenu();
+  connect(this, &QListWidget::itemActivated, this,
+          [this](QListWidgetItem* item) { emit openRequested(item->data(kPathRole).toString()); });
+  connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    if (!selectedItems().isEmpty())
+      popThumbnails->popup(viewport()->mapToGlobal(at));
+  });
+}
+
+void ThumbnailView::buildMenu() {
+  popThumbnails = named(new QMenu(this), "popThumbnails");
+  QAction* open = popThumbnails->addAction(qText("01000230"_text));
+  open->setObjectName(QStringLiteral("actThumbOpen"));
+  connect(open, &QAction::triggered, this, [this] {
+    for (const QString& path : selectedPaths())
+      emit openRequested(path);
+  });
+  QAction* copyPath = popThumbnails->addAction(QStringLiteral("Copy Path"));
+  copyPath->setObjectName(QStringLiteral("actThumbCopyPath"));
+  connect(copyPath, &QAction::triggered, this, [this] { emit copyPathsRequested(selectedPaths()); });
+  popThumbnails->addSeparator();
+  QAction* trash = popThumbnails->addAction(QStringLiteral("Move to Trash"));
+  trash->setObjectName(QStringLiteral("actThumbTrash"));
+  connect(trash, &QAction::triggered, this, [this] { emit trashRequested(selectedPaths()); });
+}
+
+QStringList ThumbnailView::selectedPaths() const {
+  QStringList out;
+  for (const QListWidgetItem* item : selectedItems())
+    out.append(item->data(kPathRole).toString());
+  return out;
+}
+
+void ThumbnailView::clearItems() {
+  clear();
+  resolvedThumbnails_.clear();
+}
+
+void ThumbnailView::setItems(const QList<PreviewItem>& items) {
+  clearItems();
+  setUpdatesEnabled(false);
+  for (const PreviewItem& shown : items) {
+    auto* item = new QListWidgetItem(QFileInfo(shown.path).fileName(), this);
+    item->setData(kPathRole, shown.path);
+    item->setData(kFolderRole, shown.folder);
+    item->setToolTip(shown.path);
+  }
+  setUpdatesEnabled(true);
+}
+
+void ThumbnailView::setSizeStep(int step) {
+  const ThumbSize& t = kThumbSizes[std::clamp(step, 1, 3) - 1];
+  thumbWidth_ = t.width;
+  thumbHeight_ = t.height;
+  thumbCacheLimit_ = t.cacheLimit;
+  setIconSize(QSize(thumbWidth_, thumbHeight_));
+  setGridSize(QSize(thumbWidth_ + 25, thumbHeight_ + 55));
+  // Every picture is made again at the new size as it comes on screen.
+  resolvedThumbnails_.clear();
+  for (int i = 0; i < count(); ++i)
+    item(i)->setIcon(QIcon());
+  viewport()->update();
+}
+
+QStringList ThumbnailView::mimeTypes() const { return {QStringLiteral("text/uri-list")}; }
+
+QMimeData* ThumbnailView::mimeData(const QList<QListWidgetItem*>& items) const {
+  QList<QUrl> urls;
+  for (const QListWidgetItem* item : items)
+    urls.append(QUrl::fromLocalFile(item->data(kPathRole).toString()));
+  auto* data = new QMimeData;
+  data->setUrls(urls);
+  return data;
+}
+
+Qt::DropActions ThumbnailView::supportedDropActions() const {
+  return Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+}
+
+void ThumbnailView::paintEvent(QPaintEvent* event) {
+  makeVisibleThumbnails();
+  QListWidget::paintEvent(event);
+}
+
+QIcon ThumbnailView::thumbnailFor(const QString& path, bool folder) const {
+  const QColor background = palette().color(QPalette::Base);
+  if (!folder && QFileInfo(path).isFile()) {
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    if (reader.canRead()) {
+      QSize size = reader.size();
+      if (size.isValid()) {
+        size.scale(QSize(thumbWidth_, thumbHeight_), Qt::KeepAspectRatio);
+        reader.setScaledSize(size);  // decoders that can scale do it while reading
+      }
+      QImage picture = reader.read();
+      if (!picture.isNull()) {
+        if (picture.width() > thumbWidth_ || picture.height() > thumbHeight_)
+          picture = picture.scaled(thumbWidth_, thumbHeight_, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        return onCanvas(picture, thumbWidth_, thumbHeight_, background);
+      }
+    }
+  }
+  // No picture of its own: its type's icon, 64 pixels.
+  static const QFileIconProvider icons;
+  const QIcon icon = folder ? icons.icon(QFileIconProvider::Folder) : icons.icon(QFileInfo(path));
+  return onCanvas(icon.pixmap(64, 64).toImage().scaled(64, 64), thumbWidth_, thumbHeight_, background);
+}
+
+void ThumbnailView::makeVisibleThumbnails() {
+  const QRect visible = viewport()->rect();
+  for (int i = 0; i < count(); ++i) {
+    QListWidgetItem* it = item(i);
+    if (resolvedThumbnails_.contains(i) || !visualItemRect(it).intersects(visible))
+      continue;
+    // Past the bound the pictures start over: larger ones are kept fewer.
+    if (resolvedThumbnails_.size() > thumbCacheLimit_) {
+      for (int r : std::as_const(resolvedThumbnails_))
+        if (QListWidgetItem* old = item(r))
+          old->setIcon(QIcon());
+      resolvedThumbnails_.clear();
+    }
+    resolvedThumbnails_.insert(i);
+    it->setIcon(thumbnailFor(it->data(kPathRole).toString(), it->data(kFolderRole).toBool()));
+  }
+}
+
+}  // namespace mrv

@@ -1,0 +1,50 @@
+#pragma once
+// The preview's thumbnail view EasyThum: a picture per item, made when the
+// item comes on screen and kept up to a bound that shrinks as the pictures
+// grow. Items drag out as file addresses, as the result grid's rows do; a
+// double-click or Enter opens an item, and the menu of the selected ones
+// opens them, copies their paths or moves them to the trash (requests the
+// owner carries out).
+#include <QList>
+#include <QListWidget>
+#include <QSet>
+
+#include "results/PreviewItem.h"
+
+class QMenu;
+
+namespace mrv {
+
+class ThumbnailView : public QListWidget {
+  Q_OBJECT
+public:
+  explicit ThumbnailView(QWidget* parent = nullptr);
+
+  void setItems(const QList<PreviewItem>& items);
+  void clearItems();
+  // The size of the pictures: 1 small, 2 middle, 3 large.
+  void setSizeStep(int step);
+
+signals:
+  void openRequested(const QString& path);
+  void copyPathsRequested(const QStringList& paths);
+  void trashRequested(const QStringList& paths);
+
+protected:
+  QStringList mimeTypes() const override;
+  QMimeData* mimeData(const QList<QListWidgetItem*>& items) const override;
+  Qt::DropActions supportedDropActions() const override;
+  void paintEvent(QPaintEvent* event) override;
+
+private:
+  void buildMenu();
+  QStringList selectedPaths() const;
+  void makeVisibleThumbnails();
+  QIcon thumbnailFor(const QString& path, bool folder) const;
+
+  QMenu* popThumbnails = nullptr;
+  int thumbWidth_ = 160, thumbHeight_ = 120, thumbCacheLimit_ = 100;
+  QSet<int> resolvedThumbnails_;
+};
+
+}  // namespace mrv

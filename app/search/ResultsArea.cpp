@@ -1,0 +1,104 @@
+#include "search/ResultsArea.h"
+
+#include <QVBoxLayout>
+
+#include "results/PreviewPanel.h"
+#include "settings/AppSettings.h"
+#include "ui/CollapsibleSplitter.h"
+#include "ui/Named.h"
+
+namespace mrv {
+
+namespace {
+// Length of the button on the bar, in pixels.
+constexpr int kPreviewButton = 250;
+// The preview opens to this width the first time its button is used.
+constexpr int kPreviewOpenSize = 173;
+// Narrower than this the preview shows nothing.
+constexpr int kSmallestPreview = 18;
+}  // namespace
+
+ResultsArea::ResultsArea(QWidget* results, PreviewPanel* preview, QWidget* parent)
+    : QWidget(parent), tntpnlResults(results), tntpnlPanelPreview(preview) {
+  setObjectName(QStringLiteral("tntpnlPanelRigth"));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  jvntscpspltrSpliterPreview = named(new CollapsibleSplitter(Qt::Horizontal, 1, this), "jvntscpspltrSpliterPreview");
+  jvntscpspltrSpliterPreview->setButtonLength(kPreviewButton);
+  jvntscpspltrSpliterPreview->setRestoreSize(kPreviewOpenSize);
+  column->addWidget(jvntscpspltrSpliterPreview);
+  jvntscpspltrSpliterPreview->addWidget(tntpnlResults);
+  jvntscpspltrSpliterPreview->addWidget(tntpnlPanelPreview);
+  jvntscpspltrSpliterPreview->setStretchFactor(0, 1);
+  jvntscpspltrSpliterPreview->setStretchFactor(1, 0);
+  // At the very first start the preview is collapsed.
+  jvntscpspltrSpliterPreview->setCollapsed(true);
+  connect(jvntscpspltrSpliterPreview, &CollapsibleSplitter::aboutToResize, this, &ResultsArea::recordPreviewSize);
+  connect(jvntscpspltrSpliterPreview, &CollapsibleSplitter::collapsedChanged, this, [this] {
+    recordPreviewSize();
+    fitPreview();
+  });
+  connect(jvntscpspltrSpliterPreview, &QSplitter::splitterMoved, this, [this] {
+    recordPreviewSize();
+    fitPreview();
+  });
+}
+
+bool ResultsArea::previewOpen() const {
+  return !jvntscpspltrSpliterPreview->isCollapsed() && tntpnlPanelPreview->width() > kSmallestPreview;
+}
+
+void ResultsArea::recordPreviewSize() {
+  if (!jvntscpspltrSpliterPreview->isCollapsed())
+    PreviewSize = jvntscpspltrSpliterPreview->collapsingSize();
+  else
+    PreviewSize = qMax(1, jvntscpspltrSpliterPreview->collapsingSize());
+}
+
+void ResultsArea::fitPreview() {
+  auto* s = jvntscpspltrSpliterPreview;
+  const int preview = s->collapsingSize();
+  if (PreviewAtSide) {
+    const int room = width();
+    if (room < preview + 15)
+      s->setCollapsingSize(qMax(0, room - 15));
+  } else {
+    const int room = height();
+    if (room < preview + 14)
+      s->setCollapsingSize(qMax(0, room - 14));
+  }
+}
+
+void ResultsArea::changeLayout() {
+  auto* s = jvntscpspltrSpliterPreview;
+  PreviewAtSide = !PreviewAtSide;
+  const bool collapsed = s->isCollapsed();
+  s->setOrientation(PreviewAtSide ? Qt::Horizontal : Qt::Vertical);
+  tntpnlPanelPreview->setAtSide(PreviewAtSide);
+  // The preview keeps its size across the switch where the new direction has
+  // room for it; a collapsed preview stays collapsed.
+  if (!collapsed)
+    s->setCollapsingSize(PreviewSize);
+  fitPreview();
+}
+
+void ResultsArea::readSettings(const AppSettings& st) {
+  if (st.PreviewSizeReadAtSide) {
+    if (!*st.PreviewSizeReadAtSide && PreviewAtSide)
+      changeLayout();
+    PreviewSize = st.PreviewSize;
+    // The preview starts collapsed; its button opens it to the saved size.
+    if (PreviewSize > 1)
+      jvntscpspltrSpliterPreview->setRestoreSize(PreviewSize);
+  }
+  if (!st.PreviewAtSide && PreviewAtSide)
+    changeLayout();
+}
+
+void ResultsArea::writeSettings(AppSettings& st) const {
+  st.PreviewSplitterCollapsed = jvntscpspltrSpliterPreview->isCollapsed();
+  st.PreviewAtSide = PreviewAtSide;
+  st.PreviewSize = PreviewSize;
+}
+
+}  // namespace mrv

@@ -1,0 +1,137 @@
+// The Search tab's searches: the worker started and stopped from the search
+// button, and its hand-overs, each of which runs on the main thread.
+#include <QTimer>
+
+#include "catalogue/Catalogue.h"
+#include "core/RunState.h"
+#include "results/PreviewPanel.h"
+#include "results/ResultList.h"
+#include "results/ResultTableModel.h"
+#include "search/ChooserPanel.h"
+#include "search/SearchRequest.h"
+#include "search/SearchStatusLine.h"
+#include "search/SearchTab.h"
+#include "search/TSearchPanel.h"
+#include "search/ThSearch_FilesDB.h"
+#include "ui/Dialogs.h"
+#include "ui/UiText.h"
+
+namespace mrv {
+
+namespace {
+
+SearchTexts currentSearchTexts() {
+  SearchTexts t;
+  t.Found = uiText(texts::SearchFoundWord);
+  t.Time = uiText(texts::SearchTimeWord);
+  t.Selected = uiText(texts::SearchSelectedWord);
+  t.Search = uiText(texts::SearchCaption);
+  t.Stop = uiText(texts::StopSearchCaption);
+  t.ErrorReadDB = uiText(texts::ErrorReadDb);
+  t.Folder = uiText(texts::FolderLabel);
+  return t;
+}
+
+}  // namespace
+
+std::vector<SearchDatabase> SearchTab::checkedDatabases() const { return chooserPanel_->checkedDatabases(); }
+
+SearchRequest SearchTab::takeRequest() {
+  SearchRequest request = panel_->takeRequest();
+  request.Databases = checkedDatabases();
+  return request;
+}
+
+bool SearchTab::searchRunning() const { return runState_.SearchRunning; }
+
+void SearchTab::joinWorker() {
+  if (!worker_)
+    return;
+  worker_->wait();
+  worker_.reset();
+}
+
+void SearchTab::reapWorker() {
+  if (worker_ && worker_->finished())
+    worker_.reset();
+}
+
+void SearchTab::startOrStop() {
+  if (runState_.SearchRunning) {
+    runState_.SearchRunning = false;
+    runState_.SearchStop = true;
+    joinWorker();
+    panel_->setBusy(false);
+    return;
+  }
+  if (catalogue_.empty())
+    return;
+  // A worker that ended by itself is joined before the next one starts.
+  joinWorker();
+  results_->clear();
+  statusLine_->showCaptions();
+  foundPhrases_.clear();
+  preview_->clear();
+  preview_->setFindWords({});
+  statusLine_->clearGauge();
+  runState_.SearchRunning = true;
+  runState_.SearchStop = false;
+  worker_ = std::make_unique<ThSearch_FilesDB>(takeRequest(), paths_, runState_, handOver_,
+                                               static_cast<SearchSink&>(*this), currentSearchTexts());
+  worker_->start();
+  panel_->setBusy(true);
+}
+
+void SearchTab::stopForClose() {
+  if (runState_.SearchRunning)
+    panel_->BitBttnSearchClick();
+  joinWorker();
+}
+
+void SearchTab::waitForSearch() {
+  joinWorker();
+  results_->model()->finishPending();
+}
+
+void SearchTab::searchStarted() { emit searchBusyChanged(true); }
+
+void SearchTab::deliverBatch(SearchBatch& batch) {
+  // "Found:" follows when the rows are in the grid (batchAppended).
+  results_->model()->appendBatch(batch);
+}
+
+void SearchTab::deliverRow(const SearchRowDelivery& row) {
+  results_->model()->appendRow(row);
+  statusLine_->showFound(qs(row.FoundText));
+}
+
+void SearchTab::gaugeStart(int64_t maximum) { statusLine_->startGauge(maximum); }
+
+void SearchTab::gaugePosition(int64_t position) { statusLine_->moveGauge(position); }
+
+void SearchTab::gaugeEnd() { statusLine_->stopGauge(); }
+
+void SearchTab::readError(const Text& message, const std::string& detail) {
+  Dialogs::showWarning(window(), qs(message) + QStringLiteral("\n") + QString::fromStdString(detail));
+}
+
+void SearchTab::databaseDamaged(const Text& title, const std::string& detail) {
+  // Not an error the user must answer: the other databases are listed, and
+  // the information line says why this one is not.
+  emit infoText(qs(title) + QStringLiteral(": ") + QString::fromStdString(detail));
+}
+
+void SearchTab::searchFinished(const SearchEnd& end) {
+  statusLine_->showTime(qs(end.TimeText));
+  statusLine_->showSelected(qs(end.SelectedText));
+  panel_->setBusy(false);
+  emit searchBusyChanged(false);
+  for (const Text& phrase : end.FoundPhrases)
+    foundPhrases_.append(qs(phrase));
+  preview_->setFindWords(foundPhrases_);
+  // The worker returns from this hand-over and ends; join it afterwards.
+  QTimer::singleShot(0, this, [this] { reapWorker(); });
+  emit searchFinishedSignal();
+}
+
+}  // namespace mrv

@@ -1,0 +1,61 @@
+#include "settings/GridColumns.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QMenu>
+#include <QTableView>
+#include <algorithm>
+#include <climits>
+#include <numeric>
+
+namespace mrv {
+
+void applyColumns(QTableView* grid, QMenu* menu, std::span<const ColumnSettings> stored, std::span<const int> columns) {
+  QHeaderView* header = grid->horizontalHeader();
+  // Moved in the order of their kept places, so each lands where it was.
+  std::vector<size_t> byPosition(stored.size());
+  std::iota(byPosition.begin(), byPosition.end(), size_t(0));
+  std::stable_sort(byPosition.begin(), byPosition.end(), [&stored](size_t a, size_t b) {
+    return stored[a].position.value_or(INT32_MAX) < stored[b].position.value_or(INT32_MAX);
+  });
+  for (size_t i : byPosition) {
+    const ColumnSettings& c = stored[i];
+    const int column = columns[i];
+    if (c.width && *c.width >= 0)
+      grid->setColumnWidth(column, *c.width);
+    if (c.position && *c.position >= 0 && *c.position < header->count())
+      header->moveSection(header->visualIndex(column), *c.position);
+  }
+  for (size_t i = 0; i < stored.size(); ++i) {
+    if (stored[i].visible)
+      continue;
+    // The menu item's check mark mirrors the column: unticking it hides it.
+    QAction* item = nullptr;
+    for (QAction* a : menu ? menu->actions() : QList<QAction*>())
+      if (!a->isSeparator() && a->data().isValid() && a->data().toInt() == columns[i])
+        item = a;
+    if (item)
+      item->setChecked(false);
+    grid->setColumnHidden(columns[i], true);
+  }
+}
+
+void readColumns(const QTableView* grid, std::span<ColumnSettings> stored, std::span<const int> columns) {
+  const QHeaderView* header = grid->horizontalHeader();
+  for (size_t i = 0; i < stored.size(); ++i) {
+    const int column = columns[i];
+    stored[i].width = header->sectionSize(column) > 0 ? header->sectionSize(column) : stored[i].width.value_or(0);
+    stored[i].position = header->visualIndex(column);
+    stored[i].visible = !grid->isColumnHidden(column);
+  }
+}
+
+std::vector<bool> shownChecks(const QTableView* grid) {
+  std::vector<bool> ticked;
+  const QAbstractItemModel* m = grid->model();
+  for (int r = 0; m && r < m->rowCount(); ++r)
+    ticked.push_back(m->index(r, 1).data(Qt::CheckStateRole).toInt() == Qt::Checked);
+  return ticked;
+}
+
+}  // namespace mrv

@@ -1,0 +1,65 @@
+// The main window and the tray: minimising sends the window there; with
+// "Minimize to Tray Icon on Exit" on, so does closing (closeEvent).
+#include <QEvent>
+#include <QTimer>
+
+#include "search/SearchTab.h"
+#include "settings/AppSettings.h"
+#include "ui/MainForm.h"
+#include "ui/TrayIcon.h"
+
+namespace mrv {
+
+void TMainForm::buildTray() {
+  tray = new TrayIcon(*this);
+  connect(tray, &TrayIcon::showRequested, this, &TMainForm::showFromTray);
+  connect(tray, &TrayIcon::hideRequested, this, &TMainForm::hideToTray);
+  connect(tray, &TrayIcon::exitRequested, this, &TMainForm::exitFromTray);
+  connect(tray, &TrayIcon::clicked, this, &TMainForm::trayClicked);
+}
+
+bool TMainForm::hideToTray() {
+  if (!tray->showIcon())
+    return false;
+  hide();
+  HiddenInTray = true;
+  return true;
+}
+
+void TMainForm::showFromTray() {
+  bringToFront();  // clears HiddenInTray
+  // Icons of files may have changed while the window was away.
+  searchTab->refreshIcons();
+}
+
+void TMainForm::trayClicked() {
+  AppSettings& st = *settings;
+  if (st.RestoreState == u"wsMaximized") {
+    // Once, after a start in the tray of a window that ended maximised.
+    setWindowState(windowState() | Qt::WindowMaximized);
+    st.RestoreState.clear();
+  }
+  if (HiddenInTray) {
+    showFromTray();
+    return;
+  }
+  raise();
+  activateWindow();
+}
+
+void TMainForm::exitFromTray() {
+  runState.HideOnClose = false;
+  close();
+}
+
+void TMainForm::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  // Minimising sends the window to the tray, where there is one.
+  if (tray && event->type() == QEvent::WindowStateChange && isMinimized() && isVisible())
+    QTimer::singleShot(0, tray, [this] {
+      if (isMinimized())
+        hideToTray();
+    });
+}
+
+}  // namespace mrv
