@@ -84,7 +84,7 @@ def main():
             else:
                 with open(entry, "wb") as f:
                     size = int(rng.expovariate(1 / 200000))
-                    if with_text and entry.endswith(".txt"):
+                    if with_text and entry.lower().endswith(".txt"):
                         f.write(text(text_rng))
                     elif size:
                         f.truncate(size)

@@ -62,6 +62,10 @@ public:
         return true;
     }
 
+    // Lookups from several threads at once are safe once this ran (it makes
+    // the map a table out of line order needs; one that is in order has none).
+    void prepareLookups() const { indexOf(TextView()); }
+
     size_t size() const { return lines_.size(); }
     TextView numberAt(size_t i) const { return {base() + lines_[i].at, lines_[i].numberLength}; }
     TextView pathAt(size_t i) const {

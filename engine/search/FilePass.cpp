@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <condition_variable>
-#include <deque>
 #include <exception>
 #include <mutex>
 #include <thread>
@@ -24,11 +23,6 @@ Text lowerExtension(TextView fullPath)
     if (dot == Text::npos || (slash != Text::npos && dot < slash)) return {};
     return path.substr(dot);
 }
-
-// Entries tested ahead of the one being delivered at most: enough to keep the
-// second thread busy while the main thread appends rows, small enough that a
-// stop wastes little work (verdicts are a flag and a few phrases each).
-constexpr std::size_t kLookAheadWindow = 64;
 
 }  // namespace
 
@@ -110,16 +104,20 @@ void FilePass::run(std::size_t count, const std::function<Text(std::size_t)>& fu
         host.deliverRow(i, delivered_++);
         addFoundPhrases(verdict.phrases);
     };
+    auto test = [&](std::size_t i) {
+        try {
+            return prepared_->test(fullPathOf(i), &stop);  // a stop cuts a long read short
+        } catch (const std::exception&) {
+            return FileVerdict{};  // out of memory on a hostile file: the file is not listed
+        }
+    };
 
-    if (!lookAhead_ || count < 2) {
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    if (!lookAhead_ || count < 2 || cores < 2) {
         for (std::size_t i = 0; i < count; ++i) {
             if (stop.load()) break;
             host.gaugePosition(static_cast<int64_t>(i));
-            FileVerdict verdict;
-            try {
-                verdict = prepared_->test(fullPathOf(i), &stop);
-            } catch (const std::exception&) {
-            }
+            const FileVerdict verdict = test(i);
             if (stop.load()) break;  // a scan cut short by the stop proves nothing
             deliver(i, verdict);
         }
@@ -127,77 +125,69 @@ void FilePass::run(std::size_t count, const std::function<Text(std::size_t)>& fu
         return;
     }
 
-    // A second thread tests the files in list order while this thread moves
-    // the gauge and delivers, in the same order, so the result is the same as
-    // testing one by one here. The paths are made on this thread (the
-    // worker's folder table is not shared with the second thread), at most
-    // kLookAheadWindow entries ahead of the one being delivered.
+    // Every core tests files: helper threads, and this thread too whenever
+    // the next file to deliver is not ready. Each takes the next untested
+    // entry from one counter and leaves its verdict in that entry's slot;
+    // this thread delivers the verdicts in list order, so the rows come in
+    // the same order as testing one by one here. No per-file hand-over: a
+    // helper wakes this thread only when it sleeps for want of work.
+    struct Slot {
+        std::atomic<bool> done{false};
+        FileVerdict verdict;
+    };
+    std::vector<Slot> slots(count);
+    std::atomic<std::size_t> nextToTest{0};
+    std::atomic<bool> quit{false};
     std::mutex mutex;
-    std::condition_variable changed;
-    std::deque<Text> todo;          // paths handed to the second thread, in order
-    std::deque<FileVerdict> ready;  // verdicts in the same order
-    std::size_t handed = 0;         // entries whose path went to `todo`
-    bool cancel = false;            // guarded by mutex
+    std::condition_variable wake;
+    std::atomic<bool> delivererWaiting{false};
 
-    std::thread ahead([&] {
-        while (true) {
-            Text path;
-            {
-                std::unique_lock lock(mutex);
-                changed.wait(lock, [&] { return cancel || !todo.empty(); });
-                if (cancel) return;
-                path = std::move(todo.front());
-                todo.pop_front();
-            }
-            FileVerdict verdict;
-            try {
-                verdict = prepared_->test(path, &stop);  // a stop cuts a long read short
-            } catch (const std::exception&) {
-            }
+    auto testNext = [&]() -> bool {
+        const std::size_t i = nextToTest.fetch_add(1);
+        if (i >= count) return false;
+        slots[i].verdict = test(i);
+        slots[i].done.store(true);
+        if (delivererWaiting.load()) {
             std::lock_guard lock(mutex);
-            ready.push_back(std::move(verdict));
-            changed.notify_all();
+            wake.notify_all();
         }
-    });
-
-    // Ends and joins the second thread however this function is left (a
-    // host call may throw).
+        return true;
+    };
+    std::vector<std::thread> helpers;
+    for (unsigned k = 1; k < cores; ++k)
+        helpers.emplace_back([&] {
+            while (!quit.load() && !stop.load(std::memory_order_relaxed) && testNext()) {
+            }
+        });
     struct Joiner {
-        std::function<void()> end;
-        ~Joiner() { end(); }
-    } joiner{[&] {
-        {
-            std::lock_guard lock(mutex);
-            cancel = true;
-            changed.notify_all();
+        std::atomic<bool>& quit;
+        std::vector<std::thread>& helpers;
+        ~Joiner() {
+            quit.store(true);
+            for (std::thread& t : helpers) t.join();
         }
-        ahead.join();
-    }};
+    } joiner{quit, helpers};
 
     for (std::size_t i = 0; i < count; ++i) {
         if (stop.load()) break;
         host.gaugePosition(static_cast<int64_t>(i));
-        while (handed < count && handed < i + kLookAheadWindow) {
-            Text path = fullPathOf(handed++);
-            std::lock_guard lock(mutex);
-            todo.push_back(std::move(path));
-            changed.notify_all();
-        }
-        FileVerdict verdict;
-        {
+        while (!slots[i].done.load(std::memory_order_acquire)) {
+            if (stop.load()) break;
+            // Not ready: test one more file here rather than wait.
+            if (testNext()) continue;
             std::unique_lock lock(mutex);
-            // Wake at least every 50 ms to look at the stop flag while a long
-            // file is being read.
-            while (ready.empty() && !stop.load()) changed.wait_for(lock, std::chrono::milliseconds(50));
-            if (ready.empty()) break;
-            verdict = std::move(ready.front());
-            ready.pop_front();
+            delivererWaiting.store(true);
+            // A long file: look at the stop flag every 50 ms.
+            wake.wait_for(lock, std::chrono::milliseconds(50),
+                          [&] { return slots[i].done.load(std::memory_order_acquire) || stop.load(); });
+            delivererWaiting.store(false);
         }
-        if (stop.load()) break;
-        deliver(i, verdict);
+        if (stop.load()) break;  // a scan cut short by the stop proves nothing
+        deliver(i, slots[i].verdict);
     }
-    joiner.end();
-    joiner.end = [] {};
+    quit.store(true);
+    for (std::thread& t : helpers) t.join();
+    helpers.clear();
     host.gaugeEnd();
 }
 

@@ -71,11 +71,12 @@ public:
     // The pass over one database's match list of `count` entries, in order;
     // `fullPathOf(i)` gives entry i's full path as stored. Before each entry
     // `stop` (the run state's `SearchStop`) is polled: once set, no further
-    // entry is tested or delivered and run() returns after gaugeEnd().
+    // entry is delivered and run() returns after gaugeEnd().
     // Accepted entries go to host.deliverRow; Text-mode phrases are added to
-    // foundPhrases(). Files may be tested ahead on a second thread; rows are
-    // still delivered in match-list order, and every host call and every
-    // fullPathOf call is made on the calling thread.
+    // foundPhrases(). Files are tested on every core (fullPathOf is called
+    // from those threads too, so it must be safe to call from any thread);
+    // rows are still delivered in match-list order, and every host call is
+    // made on the calling thread.
     void run(std::size_t count, const std::function<Text(std::size_t)>& fullPathOf,
              FilePassHost& host, const std::atomic<bool>& stop);
 
@@ -85,7 +86,7 @@ public:
     // (phrases equal but for case count as one; the first one found stays).
     const std::vector<Text>& foundPhrases() const { return foundPhrases_; }
 
-    // Lets tests and benchmarks switch the look-ahead thread off.
+    // Lets tests and benchmarks test one file after the other on one thread.
     void setLookAhead(bool on) { lookAhead_ = on; }
 
 private:

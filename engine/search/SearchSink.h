@@ -56,6 +56,11 @@ public:
     virtual void searchStarted() {}
     virtual void deliverBatch(SearchBatch& batch) = 0;
     virtual void deliverRow(const SearchRowDelivery& row) = 0;
+    // The rows a file pass accepted since the last call, in order (at most
+    // every 50 ms: one hand-over for many rows). By default one by one.
+    virtual void deliverRows(const std::vector<SearchRowDelivery>& rows) {
+        for (const SearchRowDelivery& r : rows) deliverRow(r);
+    }
 
     // The content gauge during a file pass (maximum = match-list entries).
     virtual void gaugeStart(int64_t /*maximum*/) {}

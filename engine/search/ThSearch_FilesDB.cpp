@@ -27,7 +27,9 @@ struct SearchFileRelease {
     }
 };
 
-// The file pass reaches the host through the worker's hand-overs.
+// The file pass reaches the host through the worker's hand-overs: accepted
+// rows in batches and gauge moves, each at most every 50 ms, so a pass over
+// 100 000 files does not cost 100 000 waits for the main thread.
 class FilePassBridge : public FilePassHost {
 public:
     FilePassBridge(MainThread& main, SearchSink& sink, const SearchTexts& texts, const MatchList& matches,
@@ -36,17 +38,36 @@ public:
           layout_(layout), foundTotal_(foundTotal) {}
 
     void gaugeStart(int64_t maximum) override { main_.call([&] { sink_.gaugeStart(maximum); }); }
-    void gaugePosition(int64_t position) override { main_.call([&] { sink_.gaugePosition(position); }); }
-    void gaugeEnd() override { main_.call([&] { sink_.gaugeEnd(); }); }
+    void gaugePosition(int64_t position) override {
+        if (!due(lastGauge_)) return;
+        flushRows();
+        main_.call([&] { sink_.gaugePosition(position); });
+    }
+    void gaugeEnd() override {
+        flushRows();
+        main_.call([&] { sink_.gaugeEnd(); });
+    }
     void deliverRow(std::size_t index, int64_t row) override {
         if (index >= matches_.size()) return;
         foundTotal_ = row + 1;
-        SearchRowDelivery delivery{matches_[index], title_,  folders_, layout_,
-                                   row,             foundText(texts_, row + 1)};
-        main_.call([&] { sink_.deliverRow(delivery); });
+        rows_.push_back({matches_[index], title_, folders_, layout_, row, foundText(texts_, row + 1)});
+        if (due(lastRows_)) flushRows();
     }
 
 private:
+    static constexpr auto kEvery = std::chrono::milliseconds(50);
+    bool due(std::chrono::steady_clock::time_point& last) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - last < kEvery) return false;
+        last = now;
+        return true;
+    }
+    void flushRows() {
+        if (rows_.empty()) return;
+        main_.call([&] { sink_.deliverRows(rows_); });
+        rows_.clear();
+    }
+
     MainThread& main_;
     SearchSink& sink_;
     const SearchTexts& texts_;
@@ -55,6 +76,8 @@ private:
     const FolderTable& folders_;
     EntryDateLayout layout_;
     int64_t& foundTotal_;
+    std::vector<SearchRowDelivery> rows_;
+    std::chrono::steady_clock::time_point lastGauge_{}, lastRows_{};
 };
 
 // Folder number text and name of a line as stored; false for a line without
@@ -178,6 +201,7 @@ void ThSearch_FilesDB::searchDatabase(const SearchDatabase& db, const LineCollat
         hand([&] { sink_.deliverBatch(batch); });
     } else if (filePass != nullptr) {
         FilePassBridge bridge(mainThread_, sink_, texts_, matches, db.Title, folders, scan.layout, foundTotal_);
+        folders.prepareLookups();  // fullPathOf runs on every core
         auto fullPathOf = [&](size_t i) {
             TextView num, nm, folder;
             if (!lineNameParts(matches[i], num, nm) || !folders.find(num, folder)) return Text();
