@@ -488,22 +488,22 @@ void TestSearch::contentSearchDeliversRowByRow() {
   test::SearchTabParts& panel = w.tab;
   ResultTableModel& rows = *w.form.searchTab->results()->model();
   QSignalSpy inserted(&rows, &QAbstractItemModel::rowsInserted);
-  QSignalSpy gaugeRange(w.tab.nxprgrsSearch, &QProgressBar::valueChanged);
   panel.nxCbbSearch->setEditText(QStringLiteral("*.txt"));
   panel.chkContent->setChecked(true);
   panel.nxCbbContent->setEditText(QStringLiteral("needle"));
   panel.BitBttnSearch->click();
   w.form.searchTab->waitForSearch();
 
-  // Accepted files arrive one at a time, in the match list's order.
+  // Accepted files arrive in the match list's order.
   QCOMPARE(rows.rowCount(), 2);
   QCOMPARE(inserted.count(), 2);
   QCOMPARE(rows.name(0), Text(u"a.txt"));
   QCOMPARE(rows.name(1), Text(u"d.txt"));
   QCOMPARE(rows.fullPath(1), fromUtf8(dir + "d.txt"));
   QCOMPARE(w.tab.tntpnlFoundSearch->text(), QStringLiteral("Found: 2"));
-  // The gauge went along the match list and is back at rest.
-  QVERIFY(gaugeRange.count() > 1);
+  // The gauge spanned the match list (its moves reach the window at most
+  // every 50 ms, so a pass this short may show none) and is back at rest.
+  QCOMPARE(w.tab.nxprgrsSearch->maximum(), 5);
   QCOMPARE(w.tab.nxprgrsSearch->value(), 0);
   QVERIFY(!w.tab.nxprgrsSearch->isTextVisible());
   QCOMPARE(w.form.searchTab->foundPhrases(), QStringList{QStringLiteral("needle")});
