@@ -95,57 +95,33 @@ private:
                 lastTable_ = &folders;
             }
             out_.assign(lastFolder_);
-            appendFsBytes(out_, name);
+            appendFsName(out_, name);
             out_.push_back(lineEnd_);
             std::fwrite(out_.data(), 1, out_.size(), stdout);
             return;
         }
-        const ResultRow row = resultRowFromLine(
+        const ResultRowView row = resultRowViewFromLine(
             line, ResultRowSource{.Folders = folders, .DateLayout = layout, .Database = title,
                                   .FolderLabel = texts_.Folder, .Now = nowDateTime()});
-        const ExportedRow exported{position_, row};
-        if (format_ == OutputFormat::Tsv || format_ == OutputFormat::Json) {
-            std::string out = format_ == OutputFormat::Tsv ? toUtf8(exportLine(exported, dateTextFn_, u'\t'))
-                                                           : exportJsonLine(exported);
-            out.push_back('\n');
-            std::fwrite(out.data(), 1, out.size(), stdout);
+        out_.clear();
+        if (format_ == OutputFormat::Tsv) {
+            appendExportLineUtf8(out_, position_, row, dates_, '\t');
+            out_.push_back('\n');
+        } else if (format_ == OutputFormat::Json) {
+            appendJsonLine(out_, position_, row);
+            out_.push_back('\n');
         } else {
             // A line of the export file: UTF-16LE, tabs, CR LF, no mark.
+            const ExportedRow exported{position_, ResultRow{Text(row.Name), Text(row.Folder), Text(row.Extension),
+                                                            row.Size, row.Date, Text(row.Database), -1}};
             const Text text = exportLine(exported, dateTextFn_, u'\t') + u"\r\n";
-            std::string bytes;
-            bytes.reserve(text.size() * 2);
-            for (char16_t c : text) {
-                bytes.push_back(static_cast<char>(c & 0xFF));
-                bytes.push_back(static_cast<char>(c >> 8));
-            }
-            std::fwrite(bytes.data(), 1, bytes.size(), stdout);
-        }
-    }
-
-    // toFsName without a temporary for the usual names (printable ASCII and
-    // other BMP characters); anything else goes through toFsName whole.
-    static void appendFsBytes(std::string& out, TextView name) {
-        const size_t start = out.size();
-        out.resize(start + name.size() * 3);  // room for the longest case
-        char* at = out.data() + start;
-        for (size_t i = 0; i < name.size(); ++i) {
-            const char16_t c = name[i];
-            if (c >= 0x20 && c < 0x80) {
-                *at++ = static_cast<char>(c);
-            } else if (c >= 0x80 && c < 0x800) {
-                *at++ = static_cast<char>(0xC0 | (c >> 6));
-                *at++ = static_cast<char>(0x80 | (c & 0x3F));
-            } else if (c >= 0x800 && (c < 0xD800 || c > 0xDFFF)) {
-                *at++ = static_cast<char>(0xE0 | (c >> 12));
-                *at++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-                *at++ = static_cast<char>(0x80 | (c & 0x3F));
-            } else {
-                out.resize(static_cast<size_t>(at - out.data()));
-                out += toFsName(name.substr(i));
-                return;
+            out_.resize(text.size() * 2);
+            for (size_t k = 0; k < text.size(); ++k) {
+                out_[2 * k] = static_cast<char>(text[k] & 0xFF);
+                out_[2 * k + 1] = static_cast<char>(text[k] >> 8);
             }
         }
-        out.resize(static_cast<size_t>(at - out.data()));
+        std::fwrite(out_.data(), 1, out_.size(), stdout);
     }
 
     OutputFormat format_;

@@ -4,6 +4,10 @@
 
 #include <array>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace mrv {
 namespace {
 
@@ -88,24 +92,55 @@ Text decodeUtf8Text(std::string_view s, bool escapeBytes) {
     return out;
 }
 
+// Appends the ASCII units at the front of `t` as bytes; returns how many.
+size_t appendAsciiRun(std::string& out, TextView t) {
+    size_t k = 0;
+    const size_t at = out.size();
+    out.resize(at + t.size());
+    char* dst = out.data() + at;
+#ifdef __SSE2__
+    const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
+    const __m128i zero = _mm_setzero_si128();
+    for (; k + 8 <= t.size(); k += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.data() + k));
+        // Every unit below 0x80, or stop at this block.
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, high), zero)) != 0xFFFF) break;
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + k), _mm_packus_epi16(v, v));
+    }
+#endif
+    while (k < t.size() && t[k] < 0x80) {
+        dst[k] = static_cast<char>(t[k]);
+        ++k;
+    }
+    out.resize(at + k);
+    return k;
+}
+
+void encodeUtf8Into(std::string& out, TextView t, bool unescapeBytes);
+
 std::string encodeUtf8Text(TextView t, bool unescapeBytes) {
     std::string out;
-    out.reserve(t.size());
-    for (size_t i = 0; i < t.size(); ++i) {
-        char16_t c = t[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < t.size() && t[i + 1] >= 0xDC00 && t[i + 1] <= 0xDFFF) {
-            uint32_t cp = 0x10000 + ((c - 0xD800u) << 10) + (t[i + 1] - 0xDC00u);
-            appendUtf8(out, cp);
-            ++i;
-        } else if (unescapeBytes && isEscapedByte(c)) {
-            out.push_back(static_cast<char>(c - kEscapedByteBase));
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            appendUtf8(out, 0xFFFD);
-        } else {
-            appendUtf8(out, c);
-        }
-    }
+    encodeUtf8Into(out, t, unescapeBytes);
     return out;
+}
+
+void encodeUtf8Into(std::string& out, TextView t, bool unescapeBytes) {
+    // The usual text is ASCII, or mostly so: runs of it go eight at a time,
+    // the other characters one by one between them.
+    for (;;) {
+        t.remove_prefix(appendAsciiRun(out, t));
+        if (t.empty()) return;
+        const char16_t c = t[0];
+        if (c >= 0xD800 && c <= 0xDBFF && t.size() > 1 && t[1] >= 0xDC00 && t[1] <= 0xDFFF) {
+            appendUtf8(out, 0x10000 + ((c - 0xD800u) << 10) + (t[1] - 0xDC00u));
+            t.remove_prefix(2);
+            continue;
+        }
+        if (unescapeBytes && isEscapedByte(c)) out.push_back(static_cast<char>(c - kEscapedByteBase));
+        else if (c >= 0xD800 && c <= 0xDFFF) appendUtf8(out, 0xFFFD);
+        else appendUtf8(out, c);
+        t.remove_prefix(1);
+    }
 }
 
 struct Tables {
@@ -145,6 +180,8 @@ std::string quotedUtf8(TextView text) {
     return quoted;
 }
 Text fromFsName(std::string_view bytes) { return decodeUtf8Text(bytes, true); }
+void appendUtf8(std::string& out, TextView text) { encodeUtf8Into(out, text, false); }
+void appendFsName(std::string& out, TextView text) { encodeUtf8Into(out, text, true); }
 
 Text decodeSurrogateEscape(std::string_view bytes) {
     Text out;

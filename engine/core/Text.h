@@ -33,6 +33,10 @@ inline constexpr char16_t kEscapedByteBase = 0xDC00;
 inline bool isEscapedByte(char16_t c) { return c > kEscapedByteBase && c <= 0xDCFF; }
 Text fromFsName(std::string_view bytes);
 std::string toFsName(TextView text);
+// Appending forms of toUtf8 and toFsName, for writers of many lines: ASCII
+// runs go eight units at a time.
+void appendUtf8(std::string& out, TextView text);
+void appendFsName(std::string& out, TextView text);
 // UTF-8 bytes as text, where only the bytes that are not UTF-8 become lone
 // surrogates U+DC80..U+DCFF (Python's "surrogateescape"); control characters
 // stay themselves. For formats that escape them their own way (JSON).

@@ -47,8 +47,31 @@ DateTextFormatter::~DateTextFormatter() {
     if (time_) udat_close(static_cast<UDateFormat*>(time_));
 }
 
-Text DateTextFormatter::dateOnly(DateTime value) const { return format(date_, value); }
-Text DateTextFormatter::timeOnly(DateTime value) const { return format(time_, value); }
+namespace {
+
+// Caches stay small: past this many texts they start again.
+constexpr size_t kCachedTexts = 100000;
+
+const Text& cached(std::unordered_map<int64_t, Text>& cache, int64_t key, void* f, DateTime value) {
+    if (const auto it = cache.find(key); it != cache.end()) return it->second;
+    if (cache.size() >= kCachedTexts) cache.clear();
+    return cache.emplace(key, format(f, value)).first->second;
+}
+
+int64_t millisOf(DateTime value) { return static_cast<int64_t>(std::llround((value - kUnixEpochDays) * 86400000.0)); }
+
+int64_t floorDiv(int64_t a, int64_t b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); }
+
+}  // namespace
+
+Text DateTextFormatter::dateOnly(DateTime value) const {
+    return cached(days_, floorDiv(millisOf(value), 86400000), date_, value);
+}
+
+Text DateTextFormatter::timeOnly(DateTime value) const {
+    const int64_t ms = millisOf(value);
+    return cached(times_, ms - floorDiv(ms, 86400000) * 86400000, time_, value);
+}
 
 Text DateTextFormatter::operator()(DateTime value) const {
     Text out = dateOnly(value);

@@ -4,8 +4,10 @@
 // seconds (ICU's medium time, which is what the desktop calls the long time:
 // hours, minutes and seconds, no zone). The host may use its own formatter
 // instead (the export functions take any DateTime -> Text function).
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
 
 #include "core/DateTime.h"
 #include "core/Text.h"
@@ -14,6 +16,7 @@ namespace mrv {
 
 using DateTextFn = std::function<Text(DateTime)>;
 
+// One thread at a time (ICU's formats are not shared between threads).
 class DateTextFormatter {
 public:
     // `locale`: an ICU locale id; empty means the user's locale.
@@ -29,6 +32,10 @@ public:
 private:
     void* date_ = nullptr;  // ICU UDateFormat handles
     void* time_ = nullptr;
+    // Texts made already, by day and by millisecond of the day: a list of a
+    // million rows has far fewer distinct days and times, and formatting
+    // through ICU costs a microsecond or two each time.
+    mutable std::unordered_map<int64_t, Text> days_, times_;
 };
 
 // True when the time of day rounds to 00:00:00.000.

@@ -1,5 +1,6 @@
 #include "results/ResultExport.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace mrv {
@@ -17,16 +18,26 @@ void appendUtf16le(std::string& out, TextView text) {
 }  // namespace
 
 Text exportSizeText(int64_t size) {
+    // "%.15G" of a whole number below 10^15 is its plain digits.
+    if (size > -1000000000000000LL && size < 1000000000000000LL) return numberText(size);
     char buffer[40];
     std::snprintf(buffer, sizeof buffer, "%.15G", static_cast<double>(size));
     return fromUtf8(buffer);
 }
 
-Text escapedField(TextView text) {
+namespace {
+
+bool needsEscape(char16_t c) { return c == u'\\' || c < 0x20 || c == 0x7F || isEscapedByte(c); }
+
+}  // namespace
+
+void appendEscapedField(Text& out, TextView text) {
     static constexpr char16_t kHex[] = u"0123456789ABCDEF";
-    Text out;
-    out.reserve(text.size());
-    for (char16_t c : text) {
+    // Most fields hold nothing to escape: one append.
+    size_t plain = 0;
+    while (plain < text.size() && !needsEscape(text[plain])) ++plain;
+    out.append(text.substr(0, plain));
+    for (char16_t c : text.substr(plain)) {
         // A byte kept from a file name counts as that byte.
         const char16_t unit = isEscapedByte(c) ? static_cast<char16_t>(c - kEscapedByteBase) : c;
         if (unit == u'\\') out += u"\\\\";
@@ -41,6 +52,11 @@ Text escapedField(TextView text) {
             out.push_back(c);
         }
     }
+}
+
+Text escapedField(TextView text) {
+    Text out;
+    appendEscapedField(out, text);
     return out;
 }
 
@@ -50,13 +66,26 @@ std::vector<Text> exportFields(const ExportedRow& row, const DateTextFn& dateTex
             exportSizeText(r.Size),   escapedField(dateText(r.Date)), escapedField(r.Database)};
 }
 
+void appendExportLine(Text& out, const ExportedRow& row, const DateTextFn& dateText, char16_t separator) {
+    const ResultRow& r = row.Row;
+    out += numberText(row.Position);
+    out.push_back(separator);
+    appendEscapedField(out, r.Name);
+    out.push_back(separator);
+    appendEscapedField(out, r.Folder);
+    out.push_back(separator);
+    appendEscapedField(out, r.Extension);
+    out.push_back(separator);
+    out += exportSizeText(r.Size);
+    out.push_back(separator);
+    appendEscapedField(out, dateText(r.Date));
+    out.push_back(separator);
+    appendEscapedField(out, r.Database);
+}
+
 Text exportLine(const ExportedRow& row, const DateTextFn& dateText, char16_t separator) {
     Text line;
-    const std::vector<Text> fields = exportFields(row, dateText);
-    for (size_t k = 0; k < fields.size(); ++k) {
-        if (k > 0) line.push_back(separator);
-        line += fields[k];
-    }
+    appendExportLine(line, row, dateText, separator);
     return line;
 }
 
@@ -76,41 +105,112 @@ Text clipboardText(const std::vector<ExportedRow>& rows, const DateTextFn& dateT
     return out;
 }
 
-std::string jsonString(TextView text) {
-    // Through the file system's bytes: a kept control byte is that control
-    // character again, and only bytes that are not UTF-8 stay lone surrogates.
-    const Text decoded = decodeSurrogateEscape(toFsName(text));
-    std::string out = "\"";
-    char hex[8];
-    for (size_t i = 0; i < decoded.size(); ++i) {
-        const char16_t c = decoded[i];
-        const bool pair = c >= 0xD800 && c <= 0xDBFF && i + 1 < decoded.size();
-        if (c == u'"') out += "\\\"";
-        else if (c == u'\\') out += "\\\\";
-        else if (c == u'\n') out += "\\n";
-        else if (c == u'\r') out += "\\r";
-        else if (c == u'\t') out += "\\t";
-        else if (c < 0x20 || c == 0x7F || c == 0x2028 || c == 0x2029 || (c >= 0xDC80 && c <= 0xDCFF)) {
-            std::snprintf(hex, sizeof hex, "\\u%04x", static_cast<unsigned>(c));
-            out += hex;
-        } else {
-            out += toUtf8(TextView(decoded).substr(i, pair ? 2 : 1));
-            if (pair) ++i;
+void appendJsonString(std::string& out, TextView text) {
+    out.push_back('"');
+    // Plain runs (no quote, backslash, control character or kept byte) go
+    // as they are; the rest through the file system's bytes, so a kept
+    // control byte is that control character again and only bytes that are
+    // not UTF-8 stay lone surrogates.
+    size_t plain = 0;
+    while (plain < text.size() && text[plain] >= 0x20 && text[plain] != u'"' && text[plain] != u'\\' &&
+           text[plain] != 0x7F && text[plain] != 0x2028 && text[plain] != 0x2029 &&
+           (text[plain] < 0xD800 || text[plain] > 0xDFFF))
+        ++plain;
+    appendUtf8(out, text.substr(0, plain));
+    if (plain < text.size()) {
+        const Text decoded = decodeSurrogateEscape(toFsName(text.substr(plain)));
+        char hex[8];
+        for (size_t i = 0; i < decoded.size(); ++i) {
+            const char16_t c = decoded[i];
+            const bool pair = c >= 0xD800 && c <= 0xDBFF && i + 1 < decoded.size();
+            if (c == u'"') out += "\\\"";
+            else if (c == u'\\') out += "\\\\";
+            else if (c == u'\n') out += "\\n";
+            else if (c == u'\r') out += "\\r";
+            else if (c == u'\t') out += "\\t";
+            else if (c < 0x20 || c == 0x7F || c == 0x2028 || c == 0x2029 || (c >= 0xDC80 && c <= 0xDCFF)) {
+                std::snprintf(hex, sizeof hex, "\\u%04x", static_cast<unsigned>(c));
+                out += hex;
+            } else {
+                appendUtf8(out, TextView(decoded).substr(i, pair ? 2 : 1));
+                if (pair) ++i;
+            }
         }
     }
-    return out + "\"";
+    out.push_back('"');
+}
+
+std::string jsonString(TextView text) {
+    std::string out;
+    appendJsonString(out, text);
+    return out;
+}
+
+namespace {
+
+void appendIsoDate(std::string& out, DateTime value) {
+    const CivilTime t = civilFromDateTime(value);
+    char date[32];
+    const int n = std::snprintf(date, sizeof date, "%04d-%02d-%02dT%02d:%02d:%02d", t.year, t.month, t.day, t.hour,
+                                t.minute, t.second);
+    out.append(date, static_cast<size_t>(std::max(n, 0)));
+}
+
+}  // namespace
+
+void appendJsonLine(std::string& out, int64_t position, const ResultRowView& row) {
+    out += "{\"#\":";
+    out += std::to_string(position);
+    out += ",\"Name\":";
+    appendJsonString(out, row.Name);
+    out += ",\"Folder\":";
+    appendJsonString(out, row.Folder);
+    out += ",\"Extension\":";
+    appendJsonString(out, row.Extension);
+    out += ",\"Size\":";
+    out += std::to_string(row.Size);
+    out += ",\"Date\":\"";
+    appendIsoDate(out, row.Date);
+    out += "\",\"Database\":";
+    appendJsonString(out, row.Database);
+    out.push_back('}');
+}
+
+void appendEscapedUtf8(std::string& out, TextView text) {
+    size_t plain = 0;
+    while (plain < text.size()) {
+        size_t end = plain;
+        while (end < text.size() && !needsEscape(text[end])) ++end;
+        appendUtf8(out, text.substr(plain, end - plain));
+        if (end == text.size()) return;
+        // The escapes are ASCII.
+        Text escaped;
+        appendEscapedField(escaped, text.substr(end, 1));
+        appendUtf8(out, escaped);
+        plain = end + 1;
+    }
+}
+
+void appendExportLineUtf8(std::string& out, int64_t position, const ResultRowView& row, DateTextFormatter& dates,
+                          char separator) {
+    out += std::to_string(position);
+    for (const TextView field : {row.Name, row.Folder, row.Extension}) {
+        out.push_back(separator);
+        appendEscapedUtf8(out, field);
+    }
+    out.push_back(separator);
+    appendUtf8(out, exportSizeText(row.Size));
+    out.push_back(separator);
+    appendEscapedUtf8(out, dates(row.Date));
+    out.push_back(separator);
+    appendEscapedUtf8(out, row.Database);
 }
 
 std::string exportJsonLine(const ExportedRow& row) {
     const ResultRow& r = row.Row;
-    const CivilTime t = civilFromDateTime(r.Date);
-    char date[32];
-    std::snprintf(date, sizeof date, "%04d-%02d-%02dT%02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute,
-                  t.second);
-    return "{\"#\":" + std::to_string(row.Position) + ",\"Name\":" + jsonString(r.Name) +
-           ",\"Folder\":" + jsonString(r.Folder) + ",\"Extension\":" + jsonString(r.Extension) +
-           ",\"Size\":" + std::to_string(r.Size) + ",\"Date\":\"" + date + "\",\"Database\":" +
-           jsonString(r.Database) + "}";
+    std::string out;
+    appendJsonLine(out, row.Position, ResultRowView{r.Name, r.Folder, r.Extension, r.Size, r.Date, r.Database});
+    return out;
 }
 
 }  // namespace mrv

@@ -45,6 +45,7 @@ struct ExportedRow {
 
 // A field with the escapes above.
 Text escapedField(TextView text);
+void appendEscapedField(Text& out, TextView text);
 // The seven fields of a row, escaped.
 std::vector<Text> exportFields(const ExportedRow& row, const DateTextFn& dateText);
 // Plain digits for every size below 10^15 bytes (15 significant digits).
@@ -57,6 +58,7 @@ Text clipboardText(const std::vector<ExportedRow>& rows, const DateTextFn& dateT
 // One row's fields joined by `separator`, without a line end (used by `mrv
 // search --format tsv` too).
 Text exportLine(const ExportedRow& row, const DateTextFn& dateText, char16_t separator);
+void appendExportLine(Text& out, const ExportedRow& row, const DateTextFn& dateText, char16_t separator);
 
 // One row as a JSON object on one line (UTF-8, no line end), its members
 // named as the export header's default captions: "#" and "Size" numbers,
@@ -67,5 +69,11 @@ Text exportLine(const ExportedRow& row, const DateTextFn& dateText, char16_t sep
 std::string exportJsonLine(const ExportedRow& row);
 // A JSON string of file-name text (see above), quotes included.
 std::string jsonString(TextView text);
+
+// Writers of many rows straight from their index lines (`mrv search`): the
+// same fields, escapes and members as above, appended as UTF-8.
+void appendJsonLine(std::string& out, int64_t position, const ResultRowView& row);
+void appendExportLineUtf8(std::string& out, int64_t position, const ResultRowView& row, DateTextFormatter& dates,
+                          char separator);
 
 }  // namespace mrv

@@ -14,21 +14,23 @@ TextView takeField(TextView& rest) {
 
 }  // namespace
 
-Text extensionOf(TextView name) {
+TextView extensionViewOf(TextView name) {
     const size_t at = name.find_last_of(u".\\:");
-    if (at == TextView::npos || name[at] != u'.') return Text();
-    return Text(name.substr(at));
+    if (at == TextView::npos || name[at] != u'.') return TextView();
+    return name.substr(at);
 }
 
-ResultRow resultRowFromLine(TextView line, const ResultRowSource& source) {
-    ResultRow row;
+Text extensionOf(TextView name) { return Text(extensionViewOf(name)); }
+
+ResultRowView resultRowViewFromLine(TextView line, const ResultRowSource& source) {
+    ResultRowView row;
     TextView rest = line;
     const TextView number = takeField(rest);
-    if (TextView folder; source.Folders.find(number, folder)) row.Folder = Text(folder);
-    row.Name = Text(takeField(rest));
-    row.Extension = extensionOf(row.Name);
+    source.Folders.find(number, row.Folder);
+    row.Name = takeField(rest);
+    row.Extension = extensionViewOf(row.Name);
     const TextView kind = takeField(rest);
-    if (kind.size() >= 1 && kind[0] == kFolderKind) row.Extension = Text(source.FolderLabel);
+    if (kind.size() >= 1 && kind[0] == kFolderKind) row.Extension = source.FolderLabel;
     int64_t size = 0;
     if (parseInt64(takeField(rest), size)) row.Size = size;
     int64_t date = 0;
@@ -38,7 +40,19 @@ ResultRow resultRowFromLine(TextView line, const ResultRowSource& source) {
     } else if (source.DateLayout == EntryDateLayout::DosDateTime) {
         row.Date = source.Now;
     }
-    row.Database = Text(source.Database);
+    row.Database = source.Database;
+    return row;
+}
+
+ResultRow resultRowFromLine(TextView line, const ResultRowSource& source) {
+    const ResultRowView v = resultRowViewFromLine(line, source);
+    ResultRow row;
+    row.Name = Text(v.Name);
+    row.Folder = Text(v.Folder);
+    row.Extension = Text(v.Extension);
+    row.Size = v.Size;
+    row.Date = v.Date;
+    row.Database = Text(v.Database);
     return row;
 }
 

@@ -49,4 +49,15 @@ struct ResultRowSource {
 
 ResultRow resultRowFromLine(TextView line, const ResultRowSource& source);
 
+// The same fields as views into the line, the folder table and the source,
+// for writers of a million rows that need no copy of them.
+struct ResultRowView {
+    TextView Name, Folder, Extension;
+    int64_t Size = 0;
+    DateTime Date = 0;
+    TextView Database;
+};
+ResultRowView resultRowViewFromLine(TextView line, const ResultRowSource& source);
+TextView extensionViewOf(TextView name);
+
 }  // namespace mrv

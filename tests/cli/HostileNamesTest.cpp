@@ -78,6 +78,16 @@ std::string utf16leToUtf8(const std::string& bytes) {
 
 using PathSet = std::set<std::string>;
 
+// What one set holds that the other lacks, for a failure's message.
+std::string difference(const PathSet& listed, const PathSet& expected) {
+    std::string text;
+    for (const std::string& p : listed)
+        if (!expected.count(p)) text += "\n  listed only: " + p;
+    for (const std::string& p : expected)
+        if (!listed.count(p)) text += "\n  missing: " + p;
+    return text;
+}
+
 // The paths a format lists, back to their bytes.
 const struct Format {
     const char* name;
@@ -159,7 +169,7 @@ TEST_F(HostileNames, EveryFormatListsEveryEntryOnceAndExactly) {
             const ProcessResult r = runMrv(MRV_EXECUTABLE, home.path(), args);
             ASSERT_EQ(r.exit, 0) << f.name << " " << q.query << ": " << r.err;
             const PathSet listed = f.paths(r.out);
-            EXPECT_EQ(listed, expected) << f.name << ", query " << q.query;
+            EXPECT_EQ(listed, expected) << f.name << ", query " << q.query << difference(listed, expected);
         }
     }
     // The plain paths format is -0 with line feeds.

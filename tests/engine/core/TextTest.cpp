@@ -42,6 +42,30 @@ TEST(TextTest, CharactersThatCouldEndALineAreKeptAsBytes) {
     EXPECT_EQ(decodeSurrogateEscape("\n\xE9\xC2\x85"), Text(u"\n\xDCE9\u0085"));
 }
 
+TEST(TextTest, AppendingFormsAgreeWithTheUnitByUnitConversion) {
+    // A unit beyond ASCII at every place of texts up to 20 units long: the
+    // fast runs of eight must stop at it whatever its bits.
+    const char16_t others[] = {0x0080, 0x0100, 0x0301, 0x0700, 0x4E2D, 0xFFFD, 0xDC0A, 0xD83C};
+    for (size_t length = 1; length <= 20; ++length) {
+        for (size_t at = 0; at < length; ++at) {
+            for (char16_t other : others) {
+                Text text(length, u'a');
+                text[at] = other;
+                std::string expected, expectedFs;
+                for (char16_t c : text) {
+                    expected += toUtf8(TextView(&c, 1));
+                    expectedFs += toFsName(TextView(&c, 1));
+                }
+                std::string utf8 = "x", fs = "x";
+                appendUtf8(utf8, text);
+                appendFsName(fs, text);
+                EXPECT_EQ(utf8, "x" + expected) << length << " " << at << " " << int(other);
+                EXPECT_EQ(fs, "x" + expectedFs) << length << " " << at << " " << int(other);
+            }
+        }
+    }
+}
+
 TEST(TextTest, TrimRemovesControlsAndBlanks) {
     EXPECT_EQ(trimmed(u"\t\r\n  a b \x01 "), u"a b");
     EXPECT_EQ(trimmed(u"   "), u"");
