@@ -33,15 +33,18 @@ LineCollator::LineCollator(const std::string& locale) {
 
 LineCollator::~LineCollator() {
     if (collator_) ucol_close(collator_);
+    if (primary_) ucol_close(primary_);
 }
 
-void LineCollator::appendSortKey(TextView text, std::vector<uint8_t>& out) const {
+namespace {
+
+void appendKey(const UCollator* collator, TextView text, std::vector<uint8_t>& out) {
     // Keys at secondary strength take a little over one byte per character
     // of Latin text: a line nearly always fits the stack buffer.
     uint8_t buffer[1024];
     const auto* units = reinterpret_cast<const UChar*>(text.data());
     const auto length = static_cast<int32_t>(text.size());
-    const int32_t need = ucol_getSortKey(collator_, units, length, buffer, sizeof buffer);
+    const int32_t need = ucol_getSortKey(collator, units, length, buffer, sizeof buffer);
     if (need <= 0) return;
     if (static_cast<size_t>(need) <= sizeof buffer) {
         out.insert(out.end(), buffer, buffer + need - 1);  // without the final zero
@@ -49,8 +52,28 @@ void LineCollator::appendSortKey(TextView text, std::vector<uint8_t>& out) const
     }
     const size_t at = out.size();
     out.resize(at + static_cast<size_t>(need));
-    ucol_getSortKey(collator_, units, length, out.data() + at, need);
+    ucol_getSortKey(collator, units, length, out.data() + at, need);
     out.resize(at + static_cast<size_t>(need) - 1);
+}
+
+}  // namespace
+
+void LineCollator::appendSortKey(TextView text, std::vector<uint8_t>& out) const {
+    appendKey(collator_, text, out);
+}
+
+void LineCollator::appendPrimaryKey(TextView text, std::vector<uint8_t>& out) const {
+    if (!primary_ && collator_) {
+        UErrorCode status = U_ZERO_ERROR;
+#if U_ICU_VERSION_MAJOR_NUM >= 71
+        primary_ = ucol_clone(collator_, &status);
+#else
+        primary_ = ucol_safeClone(collator_, nullptr, nullptr, &status);
+#endif
+        if (U_FAILURE(status)) primary_ = nullptr;
+        if (primary_) ucol_setStrength(primary_, UCOL_PRIMARY);
+    }
+    appendKey(primary_ ? primary_ : collator_, text, out);
 }
 
 std::unique_ptr<LineCollator> LineCollator::clone() const {
@@ -123,7 +146,11 @@ struct Group {
 };
 
 // Sorts one folder's lines by what follows the number and keeps the first
-// of equal ones, appending them to `out`.
+// of equal ones, appending them to `out`. The comparison is the collator's
+// of the whole rest; it first looks at primary keys of "/name/", and only
+// when one of those is a prefix of the other (or equal: names that differ
+// in case or accents, a name that goes on with what sorts like "/") at the
+// whole rests, since the kind, size and date then decide before accents do.
 template <class Line>
 void sortGroup(const Line* lines, size_t count, const LineCollator& collator, std::vector<Line>& out,
                std::vector<uint8_t>& keys, std::vector<std::pair<uint32_t, uint32_t>>& keyAt,
@@ -146,19 +173,25 @@ void sortGroup(const Line* lines, size_t count, const LineCollator& collator, st
     keyAt.clear();
     order.clear();
     for (uint32_t i = 0; i < count; ++i) {
+        const TextView r = rest(i);
+        const size_t nameEnd = r.find(u'/', 1);  // "/name/"
         const size_t at = keys.size();
-        collator.appendSortKey(rest(i), keys);
+        collator.appendPrimaryKey(r.substr(0, nameEnd == TextView::npos ? r.size() : nameEnd + 1), keys);
         keyAt.emplace_back(static_cast<uint32_t>(at), static_cast<uint32_t>(keys.size() - at));
         order.push_back(i);
     }
     const uint8_t* k = keys.data();
-    const auto key = [&](uint32_t i) {
-        return std::basic_string_view<uint8_t>(k + keyAt[i].first, keyAt[i].second);
+    // <0, 0, >0 as the collator says of the whole rests.
+    const auto compare = [&](uint32_t a, uint32_t b) {
+        const uint32_t la = keyAt[a].second, lb = keyAt[b].second;
+        const int c = std::memcmp(k + keyAt[a].first, k + keyAt[b].first, std::min(la, lb));
+        if (c != 0) return c;
+        return collator.compare(rest(a), rest(b));
     };
     // Stable: among equal lines the first one read comes first, and stays.
-    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return key(a) < key(b); });
+    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return compare(a, b) < 0; });
     for (size_t j = 0; j < order.size(); ++j)
-        if (j == 0 || key(order[j]) != key(order[j - 1])) out.push_back(lines[order[j]]);
+        if (j == 0 || compare(order[j - 1], order[j]) != 0) out.push_back(lines[order[j]]);
 }
 
 }  // namespace

@@ -15,7 +15,8 @@
 // ordering those runs of lines (mostly in order already) and then each run
 // on its own, with collation keys for that run only. For a million lines in
 // 65 000 folders that needs a few kilobytes of keys at a time, on two
-// threads.
+// threads. The keys are primary-strength keys of "/name/" only: lines whose
+// keys settle nothing (one a prefix of the other) are compared whole.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -44,6 +45,9 @@ public:
     bool ok() const { return collator_ != nullptr; }
     // Appends the sort key of the text (without its final zero byte).
     void appendSortKey(TextView text, std::vector<uint8_t>& out) const;
+    // The same at primary strength only (letters and their order, no
+    // accents): shorter and cheaper, for a first comparison.
+    void appendPrimaryKey(TextView text, std::vector<uint8_t>& out) const;
     // <0, 0, >0.
     int compare(TextView a, TextView b) const;
     // An independent copy for another thread.
@@ -53,6 +57,7 @@ private:
     struct NoCollator {};
     explicit LineCollator(NoCollator) {}
     UCollator* collator_ = nullptr;
+    mutable UCollator* primary_ = nullptr;  // made on first use
 };
 
 class MatchList {
