@@ -109,6 +109,7 @@ Status readFolderTable(const std::string& path, FolderTable& table) {
     const size_t units = bytes.size() / 2;
     table.file_ = file;
     table.fileText_ = text;
+    table.lines_.reserve(units / 48);  // the usual folder line is longer than that
     for (size_t at = 1; at < units;) {
         const size_t end = findLineEnd(text, at, units);
         const TextView line(text + at, end - at);

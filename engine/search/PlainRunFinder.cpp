@@ -6,6 +6,9 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace mrv {
 
@@ -72,12 +75,57 @@ bool PlainRunFinder::holdsAt(const Needle& n, const char16_t* at) const {
     return true;
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define MRV_HAVE_AVX2_PATH 1
+// Sixteen places a step where the processor has AVX2 (nearly every x86-64
+// made since 2013): the scan is what a selective search spends its time on.
+__attribute__((target("avx2"))) size_t candidatesAvx2(const char16_t* data, size_t k, size_t lastStart,
+                                                      size_t first, size_t last, char16_t fa, char16_t fb,
+                                                      char16_t la, char16_t lb, unsigned* maskOut) {
+    const __m256i vfa = _mm256_set1_epi16(static_cast<short>(fa)), vfb = _mm256_set1_epi16(static_cast<short>(fb));
+    const __m256i vla = _mm256_set1_epi16(static_cast<short>(la)), vlb = _mm256_set1_epi16(static_cast<short>(lb));
+    for (; k + 16 <= lastStart + 1; k += 16) {
+        const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + k + first));
+        const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + k + last));
+        const __m256i hit0 = _mm256_or_si256(_mm256_cmpeq_epi16(v0, vfa), _mm256_cmpeq_epi16(v0, vfb));
+        const __m256i hit1 = _mm256_or_si256(_mm256_cmpeq_epi16(v1, vla), _mm256_cmpeq_epi16(v1, vlb));
+        const unsigned mask = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_and_si256(hit0, hit1)));
+        if (mask != 0) {
+            *maskOut = mask;
+            return k;
+        }
+    }
+    *maskOut = 0;
+    return k;
+}
+
+bool haveAvx2() {
+    static const bool have = __builtin_cpu_supports("avx2");
+    return have;
+}
+#endif
+
 size_t PlainRunFinder::nextOf(const Needle& n, const char16_t* data, size_t from, size_t end) const {
     const size_t length = n.text.size();
     if (end - from < length) return end;
     // Candidates k: the text would start at k - n.first.
     const size_t lastStart = end - length;  // the last place the text may start
     size_t k = from;
+#ifdef MRV_HAVE_AVX2_PATH
+    if (haveAvx2()) {
+        for (;;) {
+            unsigned mask = 0;
+            k = candidatesAvx2(data, k, lastStart, n.first, n.last, n.firstA, n.firstB, n.lastA, n.lastB, &mask);
+            if (mask == 0) break;
+            while (mask != 0) {
+                const size_t at = k + static_cast<size_t>(__builtin_ctz(mask)) / 2;
+                if (holdsAt(n, data + at)) return at;
+                mask &= ~(3u << (2 * (at - k)));
+            }
+            k += 16;
+        }
+    }
+#endif
 #ifdef __SSE2__
     const __m128i fa = _mm_set1_epi16(static_cast<short>(n.firstA)), fb = _mm_set1_epi16(static_cast<short>(n.firstB));
     const __m128i la = _mm_set1_epi16(static_cast<short>(n.lastA)), lb = _mm_set1_epi16(static_cast<short>(n.lastB));
