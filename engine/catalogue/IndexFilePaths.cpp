@@ -21,6 +21,9 @@ std::string folderTablePath(const AppPaths& paths, TextView realName) {
 std::string packedFilePath(const AppPaths& paths, TextView realName) {
     return indexFilePath(paths, realName, ".dbp");
 }
+std::string previousPackedFilePath(const AppPaths& paths, TextView realName) {
+    return indexFilePath(paths, realName, ".previous.dbp");
+}
 
 bool isSafeFileStem(TextView realName) {
     return !realName.empty() && realName.find(u'/') == TextView::npos &&
@@ -40,6 +43,7 @@ void removeIndexFiles(const AppPaths& paths, TextView realName) {
     ::unlink(entryListPath(paths, realName).c_str());
     ::unlink(folderTablePath(paths, realName).c_str());
     ::unlink(packedFilePath(paths, realName).c_str());
+    ::unlink(previousPackedFilePath(paths, realName).c_str());
     ::unlink((paths.databases + toFsName(realName) + ".dbv").c_str());  // what its folders held (VolumeRecord.h)
     removeLeftoverFiles(paths.databases, toFsName(realName) + ".");
 }

@@ -13,6 +13,10 @@ namespace mrv {
 std::string entryListPath(const AppPaths& paths, TextView realName);    // <RealName>.dbt
 std::string folderTablePath(const AppPaths& paths, TextView realName);  // <RealName>.prt
 std::string packedFilePath(const AppPaths& paths, TextView realName);   // <RealName>.dbp
+// The packed index of the run before the last, kept so the changes between
+// the two can be listed: <RealName>.previous.dbp, the same archive as a
+// .dbp. The catalogue, exchange archives and start-up never look at it.
+std::string previousPackedFilePath(const AppPaths& paths, TextView realName);
 
 // A RealName read from a file is used as a file name only when it is not
 // empty and holds no "/" or NUL, so a damaged catalogue cannot name a file
@@ -24,7 +28,8 @@ bool isSafeFileStem(TextView realName);
 void removeUnpackedIndexFiles(const AppPaths& paths, const Catalogue& catalogue);
 
 // Deletes the three index files of one database, each only if present, its
-// volume record and the temporary files a killed run of it left.
+// previous generation, its volume record and the temporary files a killed
+// run of it left.
 void removeIndexFiles(const AppPaths& paths, TextView realName);
 
 // Start: brings the unpacked pair of every row in line with its pack

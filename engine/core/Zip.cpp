@@ -252,6 +252,27 @@ Status zipExtractEntry(const std::string& archivePath, const std::string& entryN
     return s;
 }
 
+Status zipReadEntry(const std::string& archivePath, const std::string& entryName, std::string& out) {
+    out.clear();
+    int code = 0;
+    zip_t* archive = zip_open(archivePath.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    if (!archive) return Status::failure("cannot open " + archivePath + ": " + zipErrorText(code));
+    const zip_int64_t index = zip_name_locate(archive, entryName.c_str(), ZIP_FL_ENC_RAW);
+    zip_file_t* file = index < 0 ? nullptr : zip_fopen_index(archive, static_cast<zip_uint64_t>(index), 0);
+    if (!file) {
+        zip_discard(archive);
+        return Status::failure(archivePath + " holds no readable " + entryName);
+    }
+    char buffer[1 << 16];
+    zip_int64_t n = 0;
+    while ((n = zip_fread(file, buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<size_t>(n));
+    const std::string why = n < 0 ? zip_file_strerror(file) : "";
+    zip_fclose(file);
+    zip_discard(archive);
+    if (n < 0) return Status::failure("cannot unpack " + entryName + " from " + archivePath + ": " + why);
+    return Status::success();
+}
+
 Status zipExtractAll(const std::string& archivePath, const std::string& folder,
                      std::vector<std::string>* extractedNames) {
     int code = 0;

@@ -52,7 +52,8 @@ time_t modifiedAt(const std::string& path) {
 
 IndexFileWriter::IndexFileWriter(const AppPaths& paths, TextView realName)
     : databases_(paths.databases), stem_(toFsName(realName)), entryListPath_(mrv::entryListPath(paths, realName)),
-      folderTablePath_(mrv::folderTablePath(paths, realName)), packedPath_(mrv::packedFilePath(paths, realName)) {}
+      folderTablePath_(mrv::folderTablePath(paths, realName)), packedPath_(mrv::packedFilePath(paths, realName)),
+      previousPath_(mrv::previousPackedFilePath(paths, realName)) {}
 
 IndexFileWriter::~IndexFileWriter() = default;
 
@@ -102,6 +103,23 @@ Status IndexFileWriter::write(TextView entryLines, TextView folderLines) {
     return s;
 }
 
+void IndexFileWriter::keepPreviousGeneration() const {
+    if (!fileExists(packedPath_)) return;
+    // A second name for the old pack (a hard link, or a copy where the file
+    // system has none), put in place by rename: the .dbp itself stays where
+    // it is until the new one replaces it, whatever happens meanwhile. The
+    // temporary name is safe from leftover cleaning: that waits for the
+    // databases folder's lock, which the caller holds. Only a help for
+    // listing changes: a failure here does not fail the run.
+    const std::string tmp = previousPath_ + ".tmp" + std::to_string(::getpid());
+    ::unlink(tmp.c_str());
+    if (::link(packedPath_.c_str(), tmp.c_str()) == 0) {
+        if (::rename(tmp.c_str(), previousPath_.c_str()) != 0) ::unlink(tmp.c_str());
+        return;
+    }
+    (void)copyFileReplacing(packedPath_, previousPath_);
+}
+
 Status IndexFileWriter::commit() {
     if (!started()) return failure(Status::failure("cannot pack " + entryListPath_ + ": nothing was written to it"));
     IndexFolderLock lock(databases_, IndexFolderLock::Exclusive);
@@ -116,6 +134,7 @@ Status IndexFileWriter::commit() {
         return failure(s);
     }
     faultPoint("index: before packing");
+    keepPreviousGeneration();
     s = packer_->finish(packedPath_, {stem_ + ".dbt", modifiedAt(entryListPath_)},
                         {stem_ + ".prt", modifiedAt(folderTablePath_)});
     packer_.reset();

@@ -16,7 +16,9 @@
 // `commit`, under the databases folder's exclusive lock (IndexFolderLock):
 //   1. flush both files to the disk, then rename the folder table and then
 //      the entry list over the old ones;
-//   2. pack <RealName>.dbp anew: exactly <RealName>.dbt then <RealName>.prt,
+//   2. keep the old pack as <RealName>.previous.dbp (the changes between
+//      two runs are listed from it), then pack <RealName>.dbp anew: exactly
+//      <RealName>.dbt then <RealName>.prt,
 //      bare names, Deflate level 1. Every byte written was also deflated at
 //      once by an IndexPacker, so this only assembles the archive, under a
 //      temporary name renamed at the end.
@@ -52,9 +54,10 @@ public:
 
 private:
     Status failure(const Status& s) const;
+    void keepPreviousGeneration() const;
 
     std::string databases_, stem_;
-    std::string entryListPath_, folderTablePath_, packedPath_;
+    std::string entryListPath_, folderTablePath_, packedPath_, previousPath_;
     AtomicFile entries_, folders_;
     std::unique_ptr<IndexPacker> packer_;
 };

@@ -1,0 +1,55 @@
+// mrv stats: what takes the space on a catalogued disk.
+#include <cstdio>
+#include <string>
+
+#include "CatalogueIndex.h"
+#include "Command.h"
+#include "DatabaseArg.h"
+#include "analysis/DiskStats.h"
+#include "core/Format.h"
+#include "results/ResultExport.h"
+
+namespace mrv::cli {
+namespace {
+
+void printLine(const char* kind, TextView key, int64_t files, int64_t bytes) {
+    Text text = Text(fromUtf8(kind)) + u"\t";
+    appendEscapedField(text, key);
+    const std::string line = toUtf8(text) + "\t" + std::to_string(files) + "\t" + std::to_string(bytes) + "\t" +
+                             (bytes > 0 ? toUtf8(sizeText(bytes)) : std::string("0")) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stdout);
+}
+
+int runStats(Invocation& inv) {
+    const ParsedArgs& o = inv.args;
+    if (o.positional.size() != 1) return usageError("stats needs one DB");
+    int64_t top = 20;
+    if (o.has("--top") && (!parseInt64(fromUtf8(o.value("--top")), top) || top < 1))
+        return usageError("--top needs a whole number of 1 or more");
+    Catalogue catalogue;
+    if (!loadCatalogueReporting(inv.paths, catalogue)) return ExitFileError;
+    OpenedDatabase db;
+    if (const int code = openDatabase(inv.paths, catalogue, o.positional[0], db); code >= 0) return code;
+    const DiskStats s = diskStats(db.index, db.roots, static_cast<size_t>(top));
+    printLine("total", u"", s.files, s.bytes);
+    std::printf("folders\t\t%lld\n", static_cast<long long>(s.folders));
+    for (const StatsLine& l : s.byExtension) printLine("extension", l.key, l.files, l.bytes);
+    for (const StatsLine& l : s.byTopFolder) printLine("folder", l.key, l.files, l.bytes);
+    for (const StatsLine& l : s.largestFiles) printLine("file", l.key, l.files, l.bytes);
+    return ExitOk;
+}
+
+CommandRegistration statsCommand{
+    {.name = "stats",
+     .synopsis = "DB [--top N]",
+     .summary = "counts and sizes by extension and by folder, and the largest files",
+     .options = {{.name = "--top", .arity = 1, .values = "N", .help = "lines per part (default 20)"}},
+     .details = "Tab-separated: a line \"total\" and one \"folders\" (their count), then \"extension\", \"folder\"\n"
+                "(the folders right below the\n"
+                "included ones) and \"file\" lines, the largest first, each with its key, the number of files,\n"
+                "the bytes and the size as text. Read from the index alone.",
+     .examples = {"mrv stats Archive", "mrv stats Archive --top 5 | grep ^folder"},
+     .run = runStats}};
+
+}  // namespace
+}  // namespace mrv::cli

@@ -1,0 +1,35 @@
+#pragma once
+// Files that are the same by their index entries alone, across any set of
+// databases: same size, or same name and size, or same name, size and
+// date. Largest wasted space first, where a group of n copies of s bytes
+// wastes (n - 1) x s. Folders take no part.
+#include <cstdint>
+#include <vector>
+
+#include "analysis/IndexContents.h"
+
+namespace mrv {
+
+enum class DuplicateKey { Size, NameSize, NameSizeDate };
+
+// Views into the databases' index files: the IndexContents given must stay
+// open while the groups are used (a million paths are not copied).
+struct DuplicateFile {
+    size_t database = 0;  // index into the list given
+    TextView folder, name;
+    DateTime date = 0;
+    Text path() const { return Text(folder) + Text(name); }
+};
+
+struct DuplicateGroup {
+    int64_t size = 0;    // of each copy
+    int64_t wasted = 0;  // (copies - 1) x size
+    std::vector<DuplicateFile> files;  // in database order, then list order
+};
+
+// Files smaller than `minSize` are left out (1 leaves out empty files, the
+// most common and least useful duplicates).
+std::vector<DuplicateGroup> findDuplicates(const std::vector<const IndexContents*>& databases, DuplicateKey key,
+                                           int64_t minSize);
+
+}  // namespace mrv

@@ -1,0 +1,83 @@
+#include "analysis/IndexContents.h"
+
+#include <bit>
+
+#include "catalogue/IndexFilePaths.h"
+#include "catalogue/UnpackedIndex.h"
+#include "core/LineScan.h"
+#include "core/TextFile.h"
+#include "core/Zip.h"
+
+namespace mrv {
+
+Status IndexContents::setList(std::string_view bytes, const std::string& what) {
+    if (std::endian::native == std::endian::little && bytes.size() % 2 == 0 && bytes.starts_with("\xFF\xFE")) {
+        text_ = reinterpret_cast<const char16_t*>(bytes.data());
+        units_ = bytes.size() / 2;
+    } else {
+        // Another encoding (or a big-endian machine): decoded, with a mark
+        // in front as the layout below expects.
+        decoded_ = u"\xFEFF" + decodeText(bytes);
+        text_ = decoded_.data();
+        units_ = decoded_.size();
+    }
+    if (units_ < 1) return Status::failure(what + " is empty");
+    const size_t headerEnd = findLineEnd(text_, 1, units_);
+    layout_ = entryDateLayout(TextView(text_ + 1, headerEnd - 1));
+    return Status::success();
+}
+
+Status IndexContents::openCurrent(const AppPaths& paths, TextView realName, IndexContents& out) {
+    out = IndexContents();
+    UnpackedIndex pair(paths, realName);
+    if (pair.state() == UnpackedIndex::NotIndexed)
+        return Status::failure("the database has no index yet; index it first");
+    if (pair.state() == UnpackedIndex::Damaged) return Status::failure(pair.problem());
+    const std::string list = entryListPath(paths, realName);
+    if (Status s = MappedFile::open(list, out.mapped_); !s) return s;
+    if (Status s = readFolderTable(folderTablePath(paths, realName), out.folders_); !s) return s;
+    return out.setList(out.mapped_->bytes(), list);
+}
+
+Status IndexContents::openPrevious(const AppPaths& paths, TextView realName, IndexContents& out) {
+    out = IndexContents();
+    const std::string packed = previousPackedFilePath(paths, realName);
+    if (!fileExists(packed))
+        return Status::failure("there is no earlier index of this database to compare with (it is kept from the "
+                               "second index run on)");
+    const std::string stem = toFsName(realName);
+    std::string table;
+    if (Status s = zipReadEntry(packed, stem + ".dbt", out.owned_); !s) return s;
+    if (Status s = zipReadEntry(packed, stem + ".prt", table); !s) return s;
+    out.folders_ = folderTableFromLines(decodeTextLines(table));
+    return out.setList(out.owned_, packed);
+}
+
+Status IndexContents::fromBytes(std::string entryList, std::string_view folderTable, IndexContents& out) {
+    out = IndexContents();
+    out.owned_ = std::move(entryList);
+    out.folders_ = folderTableFromLines(decodeTextLines(folderTable));
+    return out.setList(out.owned_, "the entry list");
+}
+
+void IndexContents::forEach(const std::function<void(const IndexedEntry&)>& visit) const {
+    size_t at = findLineEnd(text_, 1, units_);
+    IndexLineFields f;
+    IndexedEntry e;
+    while (at < units_) {
+        while (at < units_ && (text_[at] == u'\r' || text_[at] == u'\n')) ++at;
+        const size_t end = findLineEnd(text_, at, units_);
+        const TextView line(text_ + at, end - at);
+        at = end;
+        int64_t size = 0, date = 0;
+        if (!splitIndexLine(line, f) || !folders_.find(f.folderNumber, e.folder)) continue;
+        e.name = f.name;
+        e.isFolder = f.isFolder();
+        e.size = parseInt64(f.sizeText, size) ? size : 0;
+        e.date = 0;
+        if (parseInt64(f.dateText, date)) dateTimeOfIndexDate(date, layout_, e.date);
+        visit(e);
+    }
+}
+
+}  // namespace mrv

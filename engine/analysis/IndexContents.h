@@ -1,0 +1,56 @@
+#pragma once
+// The entries of one database's index, read from the index files alone -
+// for the tools that look at a catalogue as a whole (duplicates, changes,
+// browsing, the overview) while its disk may be on the shelf.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "core/AppPaths.h"
+#include "core/DateTime.h"
+#include "core/MappedFile.h"
+#include "core/Status.h"
+#include "core/Text.h"
+#include "indexing/FolderTable.h"
+#include "indexing/IndexEntry.h"
+
+namespace mrv {
+
+struct IndexedEntry {
+    TextView folder;  // its folder's path, ending with "/"
+    TextView name;
+    bool isFolder = false;
+    int64_t size = 0;
+    DateTime date = 0;  // local wall-clock time; 0 when the line holds none
+};
+
+class IndexContents {
+public:
+    // The index as it stands (the unpacked pair, checked against its pack as
+    // a search checks it).
+    static Status openCurrent(const AppPaths& paths, TextView realName, IndexContents& out);
+    // The index of the run before the last, from <RealName>.previous.dbp.
+    static Status openPrevious(const AppPaths& paths, TextView realName, IndexContents& out);
+    // An entry list and folder table given as their files' bytes (tests,
+    // tools).
+    static Status fromBytes(std::string entryList, std::string_view folderTable, IndexContents& out);
+
+    // Every entry in the order of the list. Lines that do not parse, and
+    // entries whose folder the table lacks, are passed over.
+    void forEach(const std::function<void(const IndexedEntry&)>& visit) const;
+    const FolderTable& folders() const { return folders_; }
+
+private:
+    Status setList(std::string_view bytes, const std::string& what);
+
+    std::shared_ptr<const MappedFile> mapped_;
+    std::string owned_;  // a list unpacked into memory, or decoded
+    Text decoded_;
+    const char16_t* text_ = nullptr;
+    size_t units_ = 0;
+    FolderTable folders_;
+    EntryDateLayout layout_ = EntryDateLayout::WallClockSeconds;
+};
+
+}  // namespace mrv
