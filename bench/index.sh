@@ -8,7 +8,8 @@
 # Needs: a built mrv (build/bin/mrv, or MRV=/path/to/mrv), python3, hyperfine,
 # plocate (updatedb.plocate) and GNU time:  apt-get install hyperfine plocate time
 # Not run by CI. The targets for 1 000 000 entries on 2 cores: mrv index no
-# slower than updatedb.plocate, at most 0.6x find -printf, under 64 MB peak.
+# slower than updatedb.plocate, at most 0.6x find -printf, under 64 MB peak;
+# the script says for each whether it is met, and exits 1 when one is missed.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 entries=${1:-1000000}
@@ -33,14 +34,21 @@ hyperfine --warmup 1 --runs "${RUNS:-5}" --export-json "$work/times.json" \
 /usr/bin/time -f '%M' -o "$work/peak" "$mrv" --home "$work/home" index 2>/dev/null
 items=$("$mrv" --home "$work/home" list | cut -f6)
 
-python3 - "$work/times.json" "$(cat "$work/peak")" "$items" <<'PY'
+python3 - "$work/times.json" "$(cat "$work/peak")" "$items" "$(nproc)" "$(cut -d' ' -f1 /proc/loadavg)" <<'PY'
 import json, sys
 runs = {r["command"]: r["mean"] for r in json.load(open(sys.argv[1]))["results"]}
 mrv, find, plocate = runs["mrv index"], runs["find -printf"], runs["updatedb.plocate"]
-print()
-print("entries indexed:            %s" % sys.argv[3])
-print("mrv index:                  %.3f s" % mrv)
-print("find -printf:               %.3f s   mrv/find    = %.2f (target <= 0.60)" % (find, mrv / find))
-print("updatedb.plocate:           %.3f s   mrv/plocate = %.2f (target <= 1.00)" % (plocate, mrv / plocate))
-print("mrv index peak memory:      %.1f MB (target < 64)" % (int(sys.argv[2]) / 1024))
+peak = int(sys.argv[2]) / 1024
+print("\nentries indexed: %s, %s cores, load %s" % (sys.argv[3], sys.argv[4], sys.argv[5]))
+print("  mrv index %.3f s, find -printf %.3f s, updatedb.plocate %.3f s" % (mrv, find, plocate))
+missed = 0
+def check(label, value, target, strict=False):
+    global missed
+    ok = value < target if strict else value <= target
+    missed |= not ok
+    print("  %-28s %8.2f   target %s %-6s %s" % (label, value, "<" if strict else "<=", target, "yes" if ok else "NO"))
+check("mrv / find -printf", mrv / find, 0.6)
+check("mrv / updatedb.plocate", mrv / plocate, 1.0)
+check("mrv peak MB", peak, 64, strict=True)
+sys.exit(missed)
 PY
