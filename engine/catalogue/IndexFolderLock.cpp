@@ -18,8 +18,13 @@ void take(int fd, IndexFolderLock::Mode mode) {
 
 }  // namespace
 
-IndexFolderLock::IndexFolderLock(const std::string& databasesFolder, Mode mode)
+IndexFolderLock::IndexFolderLock(const std::string& databasesFolder, Mode mode,
+                                 const std::function<void()>& beforeWaiting)
     : fd_(::open(databasesFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    if (beforeWaiting && fd_ >= 0 &&
+        ::flock(fd_, (mode == Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0)
+        return;
+    if (beforeWaiting && fd_ >= 0) beforeWaiting();
     take(fd_, mode);
 }
 

@@ -7,6 +7,7 @@
 // while it checks the pair against its pack and opens both files; so no
 // reader ever opens an entry list with the folder table of another run.
 // Held for milliseconds only, never during a walk or a whole search.
+#include <functional>
 #include <string>
 
 namespace mrv {
@@ -14,9 +15,10 @@ namespace mrv {
 class IndexFolderLock {
 public:
     enum Mode { Shared, Exclusive };
-    // Waits for the lock. A folder that cannot be opened gives no lock (and
-    // no error): the file operations that follow report the real problem.
-    IndexFolderLock(const std::string& databasesFolder, Mode mode);
+    // Waits for the lock, calling `beforeWaiting` first when it is held by
+    // another. A folder that cannot be opened gives no lock (and no error):
+    // the file operations that follow report the real problem.
+    IndexFolderLock(const std::string& databasesFolder, Mode mode, const std::function<void()>& beforeWaiting = {});
     ~IndexFolderLock();
     IndexFolderLock(const IndexFolderLock&) = delete;
     IndexFolderLock& operator=(const IndexFolderLock&) = delete;

@@ -30,13 +30,19 @@ const ZipEntryInfo* entryNamed(const std::vector<ZipEntryInfo>& entries, const s
 
 }  // namespace
 
-UnpackedIndex::UnpackedIndex(const AppPaths& paths, TextView realName) {
+UnpackedIndex::UnpackedIndex(const AppPaths& paths, TextView realName, const std::function<void()>& beforeWaiting) {
     if (!isSafeFileStem(realName)) return;  // NotIndexed: no file is touched
-    lock_.emplace(paths.databases, IndexFolderLock::Shared);
+    bool told = false;
+    const auto tell = [&] {
+        if (beforeWaiting && !told) beforeWaiting();
+        told = true;
+    };
+    lock_.emplace(paths.databases, IndexFolderLock::Shared, tell);
     check(paths, realName, false);
     if (state_ == Damaged && problem_.empty()) {
         // Unpacking needs the lock to itself; what was seen under the shared
         // lock may have changed while waiting, so look again.
+        tell();
         lock_->change(IndexFolderLock::Exclusive);
         check(paths, realName, true);
         lock_->change(IndexFolderLock::Shared);

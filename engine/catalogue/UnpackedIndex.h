@@ -14,6 +14,7 @@
 // Without a pack, a whole pair is used as it is; an entry list without its
 // folder table is damaged (its rows would have no folders), and so is a pack
 // that cannot be unpacked.
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -34,7 +35,9 @@ public:
     // Checks the pair (unpacking it where needed) under the databases
     // folder's lock, and keeps the shared lock until release(): open the
     // files meanwhile, so no index run replaces one of them in between.
-    UnpackedIndex(const AppPaths& paths, TextView realName);
+    // `beforeWaiting` runs once when this must wait: for an unpack (its own,
+    // or another's that holds the lock) or for an index run's last step.
+    UnpackedIndex(const AppPaths& paths, TextView realName, const std::function<void()>& beforeWaiting = {});
 
     State state() const { return state_; }
     const std::string& problem() const { return problem_; }

@@ -71,6 +71,11 @@ public:
     // ("Error Read DB"); `Detail` names the file and the reason. The database
     // then counts as empty and the search goes on.
     virtual void readError(const Text& message, const std::string& detail) = 0;
+    // The database's index files are being unpacked (at start-up, or after
+    // they were found unlike their pack) or put in place by an index run:
+    // the search waits for them. Said once per database and search.
+    virtual void databaseWaiting(const Text& /*title*/) {}
+
     // The index files of a database are damaged (a folder table missing or
     // unreadable with no pack to restore it from, a pack that cannot be
     // unpacked, entries without a folder): `Detail` says what and what to do.

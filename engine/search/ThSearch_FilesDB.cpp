@@ -166,7 +166,7 @@ void ThSearch_FilesDB::searchDatabase(const SearchDatabase& db, const LineCollat
     {
         // The pair is checked against its pack, and both files are opened
         // before any index run may replace them.
-        UnpackedIndex pair(paths_, db.RealName);
+        UnpackedIndex pair(paths_, db.RealName, [&] { hand([&] { sink_.databaseWaiting(db.Title); }); });
         if (pair.state() == UnpackedIndex::NotIndexed) return;  // never indexed: nothing to say
         if (pair.state() == UnpackedIndex::Damaged) {
             hand([&] { sink_.databaseDamaged(db.Title, pair.problem()); });

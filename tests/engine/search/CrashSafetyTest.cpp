@@ -12,7 +12,9 @@
 #include <filesystem>
 #include <set>
 
+#include "catalogue/BackgroundUnpack.h"
 #include "catalogue/CatalogueFile.h"
+#include "catalogue/IndexFolderLock.h"
 #include "core/AtomicFile.h"
 #include "core/FaultPoint.h"
 #include "core/Leftovers.h"
@@ -36,6 +38,8 @@ void killHere(const char* point) {
 
 class CollectingSink : public SearchSink {
 public:
+    void databaseWaiting(const Text&) override { ++waited; }
+    int waited = 0;
     void deliverBatch(SearchBatch& b) override {
         for (size_t i = 0; i < b.Matches.size(); ++i) lines.insert(toUtf8(b.Matches[i]));
     }
@@ -167,6 +171,34 @@ TEST_F(CrashSafety, ACutEntryListBesideAWholePackIsUnpackedAgain) {
     EXPECT_EQ(search(), previous);
     fs::remove(paths.databases + toUtf8(realName) + ".prt");
     EXPECT_EQ(search(), previous);
+}
+
+TEST_F(CrashSafety, AStartUpUnpacksInTheBackgroundAndASearchWaitsForIt) {
+    fs::remove(paths.databases + toUtf8(realName) + ".dbt");
+    fs::remove(paths.databases + toUtf8(realName) + ".prt");
+    std::vector<std::string> problems;
+    {
+        BackgroundUnpack unpack(paths, {{u"Disk", realName}}, [&](const std::string& p) { problems.push_back(p); });
+        // A search at the same time finds the whole index, waiting if it must.
+        EXPECT_EQ(search(), previous);
+    }
+    EXPECT_TRUE(problems.empty());
+    EXPECT_TRUE(fs::exists(paths.databases + toUtf8(realName) + ".dbt"));
+
+    // While someone holds the folder to itself, the search says it waits.
+    auto held = std::make_unique<IndexFolderLock>(paths.databases, IndexFolderLock::Exclusive);
+    SearchRequest request;
+    request.Databases = {{u"Disk", realName}};
+    RunState state;
+    MainThread mainThread;
+    CollectingSink sink;
+    ThSearch_FilesDB worker(request, paths, state, mainThread, sink);
+    worker.start();
+    mainThread.waitUntil([&] { return sink.waited > 0; });
+    held.reset();
+    worker.wait();
+    EXPECT_EQ(sink.lines, previous);
+    EXPECT_EQ(sink.waited, 1);
 }
 
 }  // namespace
