@@ -18,6 +18,60 @@ struct Candidate {
 
 }  // namespace
 
+namespace {
+
+// Whether two files are the same by the key, and an order that keeps such
+// files together.
+struct KeyOrder {
+    DuplicateKey key;
+    static int64_t second(DateTime d) { return std::llround(d * 86400.0); }
+    bool byName() const { return key != DuplicateKey::Size; }
+    bool byDate() const { return key == DuplicateKey::NameSizeDate; }
+    bool same(int64_t sa, TextView na, DateTime da, int64_t sb, TextView nb, DateTime db) const {
+        return sa == sb && (!byName() || na == nb) && (!byDate() || second(da) == second(db));
+    }
+    // Larger files first; then by name and date.
+    bool before(int64_t sa, TextView na, DateTime da, int64_t sb, TextView nb, DateTime db) const {
+        if (sa != sb) return sa > sb;
+        if (byName() && na != nb) return na < nb;
+        if (byDate() && second(da) != second(db)) return second(da) < second(db);
+        return false;
+    }
+};
+
+}  // namespace
+
+RowGroups groupDuplicateRows(const std::vector<DuplicateRow>& rows, DuplicateKey key, int64_t minSize) {
+    const KeyOrder k{key};
+    std::vector<uint32_t> order;
+    for (uint32_t i = 0; i < rows.size(); ++i)
+        if (!rows[i].isFolder && rows[i].size >= minSize) order.push_back(i);
+    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+        return k.before(rows[a].size, rows[a].name, rows[a].date, rows[b].size, rows[b].name, rows[b].date);
+    });
+    struct Found {
+        size_t from, to;
+        int64_t wasted;
+    };
+    std::vector<Found> found;
+    for (size_t i = 0; i < order.size();) {
+        size_t j = i + 1;
+        const DuplicateRow& r = rows[order[i]];
+        while (j < order.size() && k.same(r.size, r.name, r.date, rows[order[j]].size, rows[order[j]].name, rows[order[j]].date))
+            ++j;
+        if (j - i >= 2) found.push_back({i, j, static_cast<int64_t>(j - i - 1) * r.size});
+        i = j;
+    }
+    std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.wasted > b.wasted; });
+    RowGroups out;
+    out.groupOf.assign(rows.size(), -1);
+    for (size_t g = 0; g < found.size(); ++g) {
+        out.wasted.push_back(found[g].wasted);
+        for (size_t i = found[g].from; i < found[g].to; ++i) out.groupOf[order[i]] = static_cast<int64_t>(g);
+    }
+    return out;
+}
+
 std::vector<DuplicateGroup> findDuplicates(const std::vector<const IndexContents*>& databases, DuplicateKey key,
                                            int64_t minSize) {
     std::vector<Candidate> all;
@@ -27,17 +81,13 @@ std::vector<DuplicateGroup> findDuplicates(const std::vector<const IndexContents
             all.push_back({e.size, e.date, e.name, e.folder, static_cast<uint32_t>(d), static_cast<uint32_t>(all.size())});
         });
     }
-    const bool byName = key != DuplicateKey::Size;
-    const bool byDate = key == DuplicateKey::NameSizeDate;
-    // Dates compare to the second: the index keeps whole seconds.
-    const auto second = [](DateTime d) { return std::llround(d * 86400.0); };
+    const KeyOrder k{key};
     const auto same = [&](const Candidate& a, const Candidate& b) {
-        return a.size == b.size && (!byName || a.name == b.name) && (!byDate || second(a.date) == second(b.date));
+        return k.same(a.size, a.name, a.date, b.size, b.name, b.date);
     };
     std::sort(all.begin(), all.end(), [&](const Candidate& a, const Candidate& b) {
-        if (a.size != b.size) return a.size > b.size;
-        if (byName && a.name != b.name) return a.name < b.name;
-        if (byDate && second(a.date) != second(b.date)) return second(a.date) < second(b.date);
+        if (k.before(a.size, a.name, a.date, b.size, b.name, b.date)) return true;
+        if (k.before(b.size, b.name, b.date, a.size, a.name, a.date)) return false;
         return a.order < b.order;  // database order, then list order
     });
     std::vector<DuplicateGroup> groups;

@@ -32,4 +32,19 @@ struct DuplicateGroup {
 std::vector<DuplicateGroup> findDuplicates(const std::vector<const IndexContents*>& databases, DuplicateKey key,
                                            int64_t minSize);
 
+// The same grouping of rows a search found (the window's "Duplicates"):
+// for each row the number of its group, or -1 when it has no duplicate;
+// groups numbered from 0, largest wasted space first.
+struct DuplicateRow {
+    TextView name;
+    int64_t size = 0;
+    DateTime date = 0;
+    bool isFolder = false;
+};
+struct RowGroups {
+    std::vector<int64_t> groupOf;  // per row
+    std::vector<int64_t> wasted;   // per group
+};
+RowGroups groupDuplicateRows(const std::vector<DuplicateRow>& rows, DuplicateKey key, int64_t minSize);
+
 }  // namespace mrv

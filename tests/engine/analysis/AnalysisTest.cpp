@@ -2,6 +2,7 @@
 // here, line by line.
 #include <gtest/gtest.h>
 
+#include "analysis/CatalogueTree.h"
 #include "analysis/DiskStats.h"
 #include "analysis/Duplicates.h"
 #include "analysis/FolderBrowse.h"
@@ -55,6 +56,33 @@ TEST(Duplicates, GroupsByTheChosenKeyLargestWasteFirst) {
     }
     // Empty files count when asked for.
     EXPECT_EQ(findDuplicates({&disk1, &disk2}, DuplicateKey::NameSize, 0).size(), 3u);
+}
+
+TEST(Duplicates, RowsOfASearchGroupTheSameWay) {
+    const std::vector<DuplicateRow> rows = {
+        {.name = u"a.mp3", .size = 10, .date = 1, .isFolder = false}, {.name = u"b.mp3", .size = 10, .date = 1, .isFolder = false},
+        {.name = u"a.mp3", .size = 10, .date = 2, .isFolder = false}, {.name = u"dir", .size = 0, .date = 1, .isFolder = true},
+        {.name = u"big", .size = 500, .date = 1, .isFolder = false},  {.name = u"big", .size = 500, .date = 1, .isFolder = false}};
+    const RowGroups bySize = groupDuplicateRows(rows, DuplicateKey::Size, 1);
+    EXPECT_EQ(bySize.groupOf, (std::vector<int64_t>{1, 1, 1, -1, 0, 0}));
+    EXPECT_EQ(bySize.wasted, (std::vector<int64_t>{500, 20}));
+    const RowGroups byName = groupDuplicateRows(rows, DuplicateKey::NameSize, 1);
+    EXPECT_EQ(byName.groupOf, (std::vector<int64_t>{1, -1, 1, -1, 0, 0}));
+    const RowGroups byDate = groupDuplicateRows(rows, DuplicateKey::NameSizeDate, 1);
+    EXPECT_EQ(byDate.groupOf, (std::vector<int64_t>{-1, -1, -1, -1, 0, 0}));
+}
+
+TEST(CatalogueTree, OpensOneFolderAtATime) {
+    const IndexContents disk = index({"/m/", "/m/b/", "/m/b/c/"},
+                                     {"0000000/b/f/0/1", "0000000/a.txt/a/1/1", "0000001/x.bin/a/100/1",
+                                      "0000001/c/f/0/1", "0000002/y.bin/a/20/1"});
+    const CatalogueTree tree(disk);
+    EXPECT_EQ(tree.roots(), std::vector<Text>{u"/m/"});
+    EXPECT_EQ(tree.subfolders(u"/m/"), std::vector<Text>{u"/m/b/"});
+    EXPECT_EQ(tree.subfolders(u"/m/b/"), std::vector<Text>{u"/m/b/c/"});
+    ASSERT_EQ(tree.entries(u"/m/b/c/").size(), 1u);
+    EXPECT_EQ(tree.entries(u"/m/b/c/")[0].size, 20);
+    EXPECT_TRUE(tree.entries(u"/m/nothing/").empty());
 }
 
 TEST(IndexDiff, AddedRemovedAndChangedBetweenTwoGenerations) {

@@ -1,0 +1,35 @@
+#pragma once
+// The folders of one database's catalogue as a tree to open one folder at a
+// time (a folder view of a disk that is on the shelf): made in one pass over
+// the index, after which opening a folder costs only its own entries.
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "analysis/IndexContents.h"
+
+namespace mrv {
+
+class CatalogueTree {
+public:
+    // The index must stay open while the tree is used (its entries are views
+    // into it).
+    explicit CatalogueTree(const IndexContents& index);
+
+    // The folders the catalogue starts from: those with entries whose parent
+    // has none (the included folders, as a rule), in path order.
+    const std::vector<Text>& roots() const { return roots_; }
+    // The entries of a folder (path ending with "/"), in list order; empty
+    // for a folder the catalogue holds nothing of.
+    std::vector<IndexedEntry> entries(TextView folder) const;
+    // Its subfolders' paths, in list order.
+    std::vector<Text> subfolders(TextView folder) const;
+    bool holds(TextView folder) const { return byFolder_.count(Text(folder)) != 0; }
+
+private:
+    std::vector<IndexedEntry> all_;                          // in list order
+    std::unordered_map<Text, std::vector<uint32_t>> byFolder_;  // folder path -> its entries
+    std::vector<Text> roots_;
+};
+
+}  // namespace mrv
