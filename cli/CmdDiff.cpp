@@ -13,13 +13,6 @@
 namespace mrv::cli {
 namespace {
 
-std::string isoTime(DateTime value) {
-    const CivilTime t = civilFromDateTime(value);
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
-    return text;
-}
-
 int runDiff(Invocation& inv) {
     const std::vector<std::string>& dbs = inv.args.positional;
     if (dbs.empty() || dbs.size() > 2) return usageError("diff needs one DB, or two to compare (mrv diff DB [DB2])");
@@ -38,8 +31,8 @@ int runDiff(Invocation& inv) {
         if (c.isFolder) text += u"/";
         line = toUtf8(text);
         if (c.kind == EntryChange::Changed)
-            line += "\t" + std::to_string(c.oldSize) + "\t" + std::to_string(c.newSize) + "\t" + isoTime(c.oldDate) +
-                    "\t" + isoTime(c.newDate);
+            line += "\t" + std::to_string(c.oldSize) + "\t" + std::to_string(c.newSize) + "\t" + isoDateTimeText(c.oldDate) +
+                    "\t" + isoDateTimeText(c.newDate);
         line.push_back('\n');
         std::fwrite(line.data(), 1, line.size(), stdout);
     }

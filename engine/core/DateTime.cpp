@@ -1,6 +1,7 @@
 #include "core/DateTime.h"
 
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 
 namespace mrv {
@@ -120,6 +121,14 @@ DateTime unpackDosDateTime(int32_t packed) {
                 static_cast<int>((p >> 16) & 0x1F), static_cast<int>((p >> 11) & 0x1F),
                 static_cast<int>((p >> 5) & 0x3F), static_cast<int>((p & 0x1F) * 2), 0};
     return dateTimeFromCivil(c);
+}
+
+std::string isoDateTimeText(DateTime value) {
+    const CivilTime t = civilFromDateTime(value);
+    char text[32];
+    const int n = std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", t.year, t.month, t.day, t.hour,
+                                t.minute, t.second);
+    return std::string(text, static_cast<size_t>(n > 0 ? n : 0));
 }
 
 }  // namespace mrv

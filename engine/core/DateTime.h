@@ -3,6 +3,7 @@
 // 1899-12-30 00:00 as a double, local time (whole part: date, fraction: time
 // of day). Conversions to and from Unix times use the process's time zone.
 #include <cstdint>
+#include <string>
 
 namespace mrv {
 
@@ -27,6 +28,8 @@ CivilTime civilFromDateTime(DateTime value);
 DateTime dateTimeFromCivil(const CivilTime& c);
 DateTime datePart(DateTime value);  // midnight of the same day
 DateTime timePart(DateTime value);  // fraction of the day
+// ISO 8601 without a zone, for local times: "2010-04-22T15:04:05".
+std::string isoDateTimeText(DateTime value);
 
 // DOS date-time: bits 25-31 year-1980, 21-24 month, 16-20 day, 11-15 hour,
 // 5-10 minute, 0-4 seconds/2. Dates before 1980 or after 2107 pack to 0.

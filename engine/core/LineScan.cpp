@@ -1,5 +1,7 @@
 #include "core/LineScan.h"
 
+#include "core/CpuFeatures.h"
+
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -26,10 +28,6 @@ __attribute__((target("avx2"))) size_t findLineEndAvx2(const char16_t* data, siz
     return k;
 }
 
-bool haveAvx2() {
-    static const bool have = __builtin_cpu_supports("avx2");
-    return have;
-}
 #endif
 
 }  // namespace

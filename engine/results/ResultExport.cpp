@@ -146,18 +146,6 @@ std::string jsonString(TextView text) {
     return out;
 }
 
-namespace {
-
-void appendIsoDate(std::string& out, DateTime value) {
-    const CivilTime t = civilFromDateTime(value);
-    char date[32];
-    const int n = std::snprintf(date, sizeof date, "%04d-%02d-%02dT%02d:%02d:%02d", t.year, t.month, t.day, t.hour,
-                                t.minute, t.second);
-    out.append(date, static_cast<size_t>(std::max(n, 0)));
-}
-
-}  // namespace
-
 void appendJsonLine(std::string& out, int64_t position, const ResultRowView& row) {
     out += "{\"#\":";
     out += std::to_string(position);
@@ -170,7 +158,7 @@ void appendJsonLine(std::string& out, int64_t position, const ResultRowView& row
     out += ",\"Size\":";
     out += std::to_string(row.Size);
     out += ",\"Date\":\"";
-    appendIsoDate(out, row.Date);
+    out += isoDateTimeText(row.Date);
     out += "\",\"Database\":";
     appendJsonString(out, row.Database);
     out.push_back('}');

@@ -1,5 +1,7 @@
 #include "search/PlainRunFinder.h"
 
+#include "core/CpuFeatures.h"
+
 #include <algorithm>
 #include <array>
 
@@ -99,10 +101,6 @@ __attribute__((target("avx2"))) size_t candidatesAvx2(const char16_t* data, size
     return k;
 }
 
-bool haveAvx2() {
-    static const bool have = __builtin_cpu_supports("avx2");
-    return have;
-}
 #endif
 
 size_t PlainRunFinder::nextOf(const Needle& n, const char16_t* data, size_t from, size_t end) const {
