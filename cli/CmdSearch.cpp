@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <atomic>
+#include <bit>
 #include <csignal>
 #include <cstdio>
 #include <optional>
@@ -102,7 +103,7 @@ private:
         }
         const ResultRowView row = resultRowViewFromLine(
             line, ResultRowSource{.Folders = folders, .DateLayout = layout, .Database = title,
-                                  .FolderLabel = texts_.Folder, .Now = nowDateTime()});
+                                  .FolderLabel = texts_.Folder, .Now = now_});
         out_.clear();
         if (format_ == OutputFormat::Tsv) {
             appendExportLineUtf8(out_, position_, row, dates_, '\t');
@@ -112,13 +113,17 @@ private:
             out_.push_back('\n');
         } else {
             // A line of the export file: UTF-16LE, tabs, CR LF, no mark.
-            const ExportedRow exported{position_, ResultRow{Text(row.Name), Text(row.Folder), Text(row.Extension),
-                                                            row.Size, row.Date, Text(row.Database), -1}};
-            const Text text = exportLine(exported, dateTextFn_, u'\t') + u"\r\n";
-            out_.resize(text.size() * 2);
-            for (size_t k = 0; k < text.size(); ++k) {
-                out_[2 * k] = static_cast<char>(text[k] & 0xFF);
-                out_[2 * k + 1] = static_cast<char>(text[k] >> 8);
+            line_.clear();
+            appendExportLine(line_, position_, row, dates_, u'\t');
+            line_ += u"\r\n";
+            out_.resize(line_.size() * 2);
+            if constexpr (std::endian::native == std::endian::little) {
+                std::memcpy(out_.data(), line_.data(), out_.size());
+            } else {
+                for (size_t k = 0; k < line_.size(); ++k) {
+                    out_[2 * k] = static_cast<char>(line_[k] & 0xFF);
+                    out_[2 * k + 1] = static_cast<char>(line_[k] >> 8);
+                }
             }
         }
         std::fwrite(out_.data(), 1, out_.size(), stdout);
@@ -130,9 +135,11 @@ private:
     const FolderTable* lastTable_ = nullptr;
     Text lastNumber_;
     std::string lastFolder_, out_;
+    Text line_;
     DateTextFormatter dates_;
     DateTextFn dateTextFn_ = [this](DateTime d) { return dates_(d); };
     int64_t position_ = 0;
+    const DateTime now_ = nowDateTime();
 };
 
 bool parseDay(const std::string& text, DateTime& out) {

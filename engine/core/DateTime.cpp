@@ -125,10 +125,26 @@ DateTime unpackDosDateTime(int32_t packed) {
 
 std::string isoDateTimeText(DateTime value) {
     const CivilTime t = civilFromDateTime(value);
-    char text[32];
-    const int n = std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", t.year, t.month, t.day, t.hour,
-                                t.minute, t.second);
-    return std::string(text, static_cast<size_t>(n > 0 ? n : 0));
+    if (t.year < 0 || t.year > 9999) {
+        char text[48];
+        const int n = std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", t.year, t.month, t.day,
+                                    t.hour, t.minute, t.second);
+        return std::string(text, static_cast<size_t>(n > 0 ? n : 0));
+    }
+    // Written digit by digit: an export of a million rows writes a million.
+    std::string text = "0000-00-00T00:00:00";
+    const auto two = [&](size_t at, int v) {
+        text[at] = static_cast<char>('0' + v / 10 % 10);
+        text[at + 1] = static_cast<char>('0' + v % 10);
+    };
+    two(0, t.year / 100);
+    two(2, t.year % 100);
+    two(5, t.month);
+    two(8, t.day);
+    two(11, t.hour);
+    two(14, t.minute);
+    two(17, t.second);
+    return text;
 }
 
 }  // namespace mrv

@@ -74,12 +74,19 @@ Text DateTextFormatter::timeOnly(DateTime value) const {
 }
 
 Text DateTextFormatter::operator()(DateTime value) const {
-    Text out = dateOnly(value);
-    if (!isMidnight(value)) {
-        out += u' ';  // not u" " + ...: GCC 12 at -O3 falsely warns of overlapping copies there
-        out += timeOnly(value);
-    }
+    Text out;
+    append(out, value);
     return out;
+}
+
+void DateTextFormatter::append(Text& out, DateTime value) const {
+    const int64_t ms = millisOf(value);
+    const int64_t day = floorDiv(ms, 86400000);
+    out += cached(days_, day, date_, value);
+    if (!isMidnight(value)) {
+        out += u' ';
+        out += cached(times_, ms - day * 86400000, time_, value);
+    }
 }
 
 bool isMidnight(DateTime value) {

@@ -26,6 +26,8 @@ public:
     DateTextFormatter& operator=(const DateTextFormatter&) = delete;
 
     Text operator()(DateTime value) const;
+    // The same text appended to `out`, without copies of the cached parts.
+    void append(Text& out, DateTime value) const;
     Text dateOnly(DateTime value) const;
     Text timeOnly(DateTime value) const;
 

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace mrv {
 
@@ -29,15 +32,39 @@ namespace {
 
 bool needsEscape(char16_t c) { return c == u'\\' || c < 0x20 || c == 0x7F || isEscapedByte(c); }
 
+// How many units at the front of `t` need no escape, found eight at a time
+// (a unit of the low-surrogate block that is not an escaped byte counts as
+// needing one here; the caller looks at it alone).
+size_t plainUnits(TextView t) {
+    size_t k = 0;
+#ifdef __SSE2__
+    const __m128i controls = _mm_set1_epi16(0x1F), del = _mm_set1_epi16(0x7F), backslash = _mm_set1_epi16(u'\\');
+    const __m128i highByte = _mm_set1_epi16(static_cast<short>(0xFF00)), escapes = _mm_set1_epi16(static_cast<short>(0xDC00));
+    const __m128i zero = _mm_setzero_si128();
+    for (; k + 8 <= t.size(); k += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.data() + k));
+        const __m128i control = _mm_cmpeq_epi16(_mm_subs_epu16(v, controls), zero);  // unit <= 0x1F
+        const __m128i bad = _mm_or_si128(_mm_or_si128(control, _mm_cmpeq_epi16(v, del)),
+                                         _mm_or_si128(_mm_cmpeq_epi16(v, backslash),
+                                                      _mm_cmpeq_epi16(_mm_and_si128(v, highByte), escapes)));
+        if (_mm_movemask_epi8(bad) != 0) break;
+    }
+#endif
+    while (k < t.size() && !needsEscape(t[k])) ++k;
+    return k;
+}
+
 }  // namespace
 
 void appendEscapedField(Text& out, TextView text) {
     static constexpr char16_t kHex[] = u"0123456789ABCDEF";
-    // Most fields hold nothing to escape: one append.
-    size_t plain = 0;
-    while (plain < text.size() && !needsEscape(text[plain])) ++plain;
-    out.append(text.substr(0, plain));
-    for (char16_t c : text.substr(plain)) {
+    for (;;) {
+        const size_t plain = plainUnits(text);
+        out.append(text.substr(0, plain));
+        text.remove_prefix(plain);
+        if (text.empty()) return;
+        const char16_t c = text[0];
+        text.remove_prefix(1);
         // A byte kept from a file name counts as that byte.
         const char16_t unit = isEscapedByte(c) ? static_cast<char16_t>(c - kEscapedByteBase) : c;
         if (unit == u'\\') out += u"\\\\";
@@ -105,13 +132,49 @@ Text clipboardText(const std::vector<ExportedRow>& rows, const DateTextFn& dateT
     return out;
 }
 
+namespace {
+
+// Runs of printable ASCII without a backslash or `stop` go eight units at a
+// time: the usual file name is one such run.
+size_t appendPlainAsciiRun(std::string& out, TextView t, char16_t stop) {
+    size_t k = 0;
+#ifdef __SSE2__
+    const __m128i space = _mm_set1_epi16(0x20), span = _mm_set1_epi16(0x7E - 0x20);
+    const __m128i backslash = _mm_set1_epi16(u'\\'), other = _mm_set1_epi16(static_cast<short>(stop));
+    const __m128i zero = _mm_setzero_si128();
+    const size_t at = out.size();
+    out.resize(at + (t.size() & ~size_t{7}));
+    char* dst = out.data() + at;
+    for (; k + 8 <= t.size(); k += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.data() + k));
+        // 0x20 <= unit <= 0x7E, as (unit - 0x20) saturated past 0x5E being zero
+        const __m128i outside = _mm_subs_epu16(_mm_sub_epi16(v, space), span);
+        const __m128i bad = _mm_or_si128(_mm_xor_si128(_mm_cmpeq_epi16(outside, zero), _mm_cmpeq_epi16(zero, zero)),
+                                          _mm_or_si128(_mm_cmpeq_epi16(v, backslash), _mm_cmpeq_epi16(v, other)));
+        if (_mm_movemask_epi8(bad) != 0) break;
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + k), _mm_packus_epi16(v, v));
+    }
+    out.resize(at + k);
+#endif
+    for (; k < t.size(); ++k) {
+        const char16_t c = t[k];
+        if (c < 0x20 || c > 0x7E || c == u'\\' || c == stop) break;
+        out.push_back(static_cast<char>(c));
+    }
+    return k;
+}
+
+}  // namespace
+
 void appendJsonString(std::string& out, TextView text) {
     out.push_back('"');
     // Plain runs (no quote, backslash, control character or kept byte) go
     // as they are; the rest through the file system's bytes, so a kept
     // control byte is that control character again and only bytes that are
     // not UTF-8 stay lone surrogates.
-    size_t plain = 0;
+    size_t plain = appendPlainAsciiRun(out, text, u'"');
+    text.remove_prefix(plain);
+    plain = 0;
     while (plain < text.size() && text[plain] >= 0x20 && text[plain] != u'"' && text[plain] != u'\\' &&
            text[plain] != 0x7F && text[plain] != 0x2028 && text[plain] != 0x2029 &&
            (text[plain] < 0xD800 || text[plain] > 0xDFFF))
@@ -165,17 +228,22 @@ void appendJsonLine(std::string& out, int64_t position, const ResultRowView& row
 }
 
 void appendEscapedUtf8(std::string& out, TextView text) {
-    size_t plain = 0;
-    while (plain < text.size()) {
-        size_t end = plain;
-        while (end < text.size() && !needsEscape(text[end])) ++end;
-        appendUtf8(out, text.substr(plain, end - plain));
-        if (end == text.size()) return;
-        // The escapes are ASCII.
-        Text escaped;
-        appendEscapedField(escaped, text.substr(end, 1));
-        appendUtf8(out, escaped);
-        plain = end + 1;
+    for (;;) {
+        text.remove_prefix(appendPlainAsciiRun(out, text, u'\\'));
+        if (text.empty()) return;
+        const char16_t c = text[0];
+        if (needsEscape(c)) {
+            // The escapes are ASCII.
+            Text escaped;
+            appendEscapedField(escaped, text.substr(0, 1));
+            for (const char16_t e : escaped) out.push_back(static_cast<char>(e));
+            text.remove_prefix(1);
+        } else {
+            // Up to a surrogate pair; appendUtf8 writes it as one character.
+            const size_t n = c >= 0xD800 && c <= 0xDBFF && text.size() > 1 && text[1] >= 0xDC00 && text[1] <= 0xDFFF ? 2 : 1;
+            appendUtf8(out, text.substr(0, n));
+            text.remove_prefix(n);
+        }
     }
 }
 
@@ -189,9 +257,36 @@ void appendExportLineUtf8(std::string& out, int64_t position, const ResultRowVie
     out.push_back(separator);
     appendUtf8(out, exportSizeText(row.Size));
     out.push_back(separator);
-    appendEscapedUtf8(out, dates(row.Date));
+    thread_local Text date;
+    date.clear();
+    dates.append(date, row.Date);
+    appendEscapedUtf8(out, date);
     out.push_back(separator);
     appendEscapedUtf8(out, row.Database);
+}
+
+void appendExportLine(Text& out, int64_t position, const ResultRowView& row, const DateTextFormatter& dates,
+                      char16_t separator) {
+    char digits[24];
+    const int n = std::snprintf(digits, sizeof digits, "%lld", static_cast<long long>(position));
+    out.append(digits, digits + n);
+    for (const TextView field : {row.Name, row.Folder, row.Extension}) {
+        out.push_back(separator);
+        appendEscapedField(out, field);
+    }
+    out.push_back(separator);
+    out += exportSizeText(row.Size);
+    out.push_back(separator);
+    const size_t dateAt = out.size();
+    dates.append(out, row.Date);
+    // Dates the locale writes need no escapes; checked rather than assumed.
+    if (std::any_of(out.begin() + static_cast<std::ptrdiff_t>(dateAt), out.end(), needsEscape)) {
+        const Text date = out.substr(dateAt);
+        out.resize(dateAt);
+        appendEscapedField(out, date);
+    }
+    out.push_back(separator);
+    appendEscapedField(out, row.Database);
 }
 
 std::string exportJsonLine(const ExportedRow& row) {

@@ -75,5 +75,7 @@ std::string jsonString(TextView text);
 void appendJsonLine(std::string& out, int64_t position, const ResultRowView& row);
 void appendExportLineUtf8(std::string& out, int64_t position, const ResultRowView& row, DateTextFormatter& dates,
                           char separator);
+void appendExportLine(Text& out, int64_t position, const ResultRowView& row, const DateTextFormatter& dates,
+                      char16_t separator);
 
 }  // namespace mrv

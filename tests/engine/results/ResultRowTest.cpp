@@ -156,10 +156,31 @@ TEST(ResultExport, FieldsThatWouldBreakALineAreEscapedAndJsonKeepsTheBytes) {
         {.name = "bell", .bytes = "b\x07", .field = u"b\\x07", .json = "\"b\\u0007\""},
         {.name = "line separator", .bytes = "u\xE2\x80\xA8", .field = u"u\\xE2\\x80\\xA8", .json = "\"u\\u2028\""},
         {.name = "emoji and quote", .bytes = "\xF0\x9F\x8E\xB5\"", .field = u"\U0001F3B5\"", .json = "\"\xF0\x9F\x8E\xB5\\\"\""},
+        // Past the first eight units, where long runs are taken in blocks.
+        {.name = "late tab", .bytes = "01234567ab\tcdefgh", .field = u"01234567ab\\tcdefgh", .json = "\"01234567ab\\tcdefgh\""},
+        {.name = "late byte", .bytes = "01234567ab\xFF" "cdefgh", .field = u"01234567ab\\xFFcdefgh", .json = "\"01234567ab\\udcffcdefgh\""},
+        {.name = "late DEL", .bytes = "01234567ab\x7F" "cdefgh", .field = u"01234567ab\\x7Fcdefgh", .json = "\"01234567ab\\u007fcdefgh\""},
+        {.name = "late quote", .bytes = "01234567ab\"cdefgh", .field = u"01234567ab\"cdefgh", .json = "\"01234567ab\\\"cdefgh\""},
+        {.name = "late backslash", .bytes = "01234567ab\\cdefgh", .field = u"01234567ab\\\\cdefgh", .json = "\"01234567ab\\\\cdefgh\""},
     };
+    const DateTime date = dateTimeFromCivil(CivilTime{2010, 4, 22, 15, 4, 5, 0});
+    DateTextFormatter dates("en_US");
+    const DateTextFn dateText = [&](DateTime d) { return dates(d); };
     for (const auto& c : cases) {
-        EXPECT_EQ(escapedField(fromFsName(c.bytes)), c.field) << c.name;
-        EXPECT_EQ(jsonString(fromFsName(c.bytes)), c.json) << c.name;
+        const Text name = fromFsName(c.bytes);
+        EXPECT_EQ(escapedField(name), c.field) << c.name;
+        EXPECT_EQ(jsonString(name), c.json) << c.name;
+        // The writers of mrv search, straight from views, write what the
+        // export file's line holds; a title keeps its controls as they are.
+        const ResultRow row{name, u"/d\u00E9j\u00E0/" + name + u"/", u".txt", 7, date, fromUtf8(c.bytes), -1};
+        const ResultRowView view{row.Name, row.Folder, row.Extension, row.Size, row.Date, row.Database};
+        const Text expected = exportLine({9, row}, dateText, u'\t');
+        Text line;
+        appendExportLine(line, 9, view, dates, u'\t');
+        EXPECT_EQ(line, expected) << c.name;
+        std::string utf8;
+        appendExportLineUtf8(utf8, 9, view, dates, '\t');
+        EXPECT_EQ(utf8, toUtf8(expected)) << c.name;
     }
     const ResultRow row{fromFsName("nl\n.txt"), u"/x/", u".txt", 12, dateTimeFromCivil(CivilTime{2010, 4, 22, 15, 4, 5, 0}),
                         u"Home", -1};
