@@ -18,7 +18,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "core/MappedFile.h"
@@ -42,6 +41,14 @@ bool splitFolderLine(TextView line, FolderLineFields& out);
 // this system (UTF-16LE with its mark) is the mapped file itself: the paths
 // are views into it, nothing is decoded or copied, and copies of the table
 // share it. Added lines live in a text block of the table's own.
+//
+// The lines of a mapped table are found on first need only: a folder is
+// looked up in the text itself, by its number, as long as few lookups came
+// (a selective search asks for a few hundred folders of tens of thousands).
+// Tables this system writes hold their numbers in rising order; where the
+// text answers nothing for sure (a number out of order, a line it cannot
+// read, a folder not there), the lines are found and the answer comes from
+// them. Every const member may be called from several threads at once.
 class FolderTable {
 public:
     static constexpr size_t npos = static_cast<size_t>(-1);
@@ -55,21 +62,20 @@ public:
     // number text the first one counts.
     size_t indexOf(TextView numberText) const;
     // The folder of this number text; false when the table has none.
-    bool find(TextView numberText, TextView& path) const {
-        const size_t i = indexOf(numberText);
-        if (i == npos) return false;
-        path = pathAt(i);
-        return true;
+    bool find(TextView numberText, TextView& path) const;
+    bool contains(TextView numberText) const {
+        TextView path;
+        return find(numberText, path);
     }
 
-    // Lookups from several threads at once are safe once this ran (it makes
-    // the map a table out of line order needs; one that is in order has none).
-    void prepareLookups() const { indexOf(TextView()); }
-
-    size_t size() const { return lines_.size(); }
-    TextView numberAt(size_t i) const { return {base() + lines_[i].at, lines_[i].numberLength}; }
+    size_t size() const { return lines().size(); }
+    TextView numberAt(size_t i) const {
+        const Line& l = lines()[i];
+        return {base() + l.at, l.numberLength};
+    }
     TextView pathAt(size_t i) const {
-        return {base() + lines_[i].at + lines_[i].numberLength + 1, lines_[i].pathLength};
+        const Line& l = lines()[i];
+        return {base() + l.at + l.numberLength + 1, l.pathLength};
     }
 
 private:
@@ -79,18 +85,14 @@ private:
         uint32_t numberLength = 0;
         uint32_t pathLength = 0;
     };
-    const char16_t* base() const { return file_ ? fileText_ : owned_ ? owned_->data() : nullptr; }
-    void addSpan(uint64_t at, TextView line);
+    struct Body;
+    static void addSpan(std::vector<Line>& lines, bool& canonical, const char16_t* base, uint64_t at,
+                        TextView line);
+    const std::vector<Line>& lines() const;
+    const char16_t* base() const;
+    Body& ownBody();
 
-    std::shared_ptr<const MappedFile> file_;
-    const char16_t* fileText_ = nullptr;
-    std::shared_ptr<Text> owned_;
-    std::vector<Line> lines_;
-    // Tables this system writes hold number k on line k: `indexOf` then needs
-    // no map. Any other table gets the map on its first lookup.
-    bool canonical_ = true;
-    mutable std::unordered_map<TextView, size_t> byNumber_;
-    mutable bool mapBuilt_ = false;
+    std::shared_ptr<Body> body_;
 };
 
 FolderTable folderTableFromLines(const Lines& lines);

@@ -63,7 +63,7 @@ EntryFilter::Verdict EntryFilter::test(TextView line, const FolderTable& folders
     if (everyName_) {
         // No name to prepare: only the ranges and the folder decide.
         if (!rangesHold(line)) return Verdict::Rejected;
-        return folders.indexOf(number) == FolderTable::npos ? Verdict::WithoutFolder : Verdict::Accepted;
+        return folders.contains(number) ? Verdict::Accepted : Verdict::WithoutFolder;
     }
     const TextView name = line.substr(s1 + 1, (s2 == TextView::npos ? line.size() : s2) - s1 - 1);
     prepareEntryName(name, caseSensitive_, scratch.prepared);
@@ -72,14 +72,15 @@ EntryFilter::Verdict EntryFilter::test(TextView line, const FolderTable& folders
     for (size_t g = 0; g < query_.groupCount(); ++g) {
         if (!query_.patternsMatch(g, scratch.prepared)) continue;
         if (!rangesHold(line)) return Verdict::Rejected;  // the same for every group
+        if (!query_.groupHasPathWords(g))
+            return folders.contains(number) ? Verdict::Accepted : Verdict::WithoutFolder;
+        // Path words need the folder's line (its path, made comparable once).
         if (!folderLooked) {
             folder = folders.indexOf(number);
             folderLooked = true;
         }
-        if (query_.groupHasPathWords(g) &&
-            (folder == FolderTable::npos || !query_.pathWordsMatch(g, *comparablePath(folder, folders, scratch))))
-            continue;
-        return folder == FolderTable::npos ? Verdict::WithoutFolder : Verdict::Accepted;
+        if (folder != FolderTable::npos && query_.pathWordsMatch(g, *comparablePath(folder, folders, scratch)))
+            return Verdict::Accepted;
     }
     return Verdict::Rejected;
 }

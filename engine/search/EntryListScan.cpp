@@ -120,7 +120,6 @@ void scanEntryList(const std::shared_ptr<const MappedFile>& file, const SearchRe
 
     const EntryFilter filter(request, out.layout);
     const PlainRunFinder finder(filter.requiredRuns(), filter.caseSensitive());
-    folders.prepareLookups();  // the parts look folders up at the same time
     const PlainRunFinder* skipping = finder.usable() ? &finder : nullptr;
 
     const unsigned cores = std::max(1u, std::min(std::thread::hardware_concurrency(), kMaxThreads));

@@ -35,6 +35,21 @@ const Preimages& preimages() {
     return *table;
 }
 
+// How rarely a unit shows in the lines of an entry list, roughly: digits
+// and "/" fill every line (numbers, sizes, dates), then the letters in the
+// order of their frequency in English, other punctuation, and any unit
+// outside ASCII.
+int rarity(char16_t c) {
+    static constexpr char kLetters[] = "etaoinsrhldcumfpgwybvkxjqz";  // the most frequent first
+    if (c >= u'0' && c <= u'9') return 0;
+    if (c == u'/') return 0;
+    if (c == u'.' || c == u' ' || c == u'_' || c == u'-') return 3;
+    const char16_t l = c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
+    for (int k = 0; k < 26; ++k)
+        if (l == static_cast<char16_t>(kLetters[k])) return 4 + k;
+    return c < 0x80 ? 20 : 40;
+}
+
 }  // namespace
 
 PlainRunFinder::PlainRunFinder(const std::vector<Text>& texts, bool caseSensitive) : caseSensitive_(caseSensitive) {
@@ -54,17 +69,29 @@ PlainRunFinder::PlainRunFinder(const std::vector<Text>& texts, bool caseSensitiv
             b = p.count[c] == 2 ? p.units[c][1] : a;
             return true;
         };
-        size_t f = 0;
-        while (f < t.size() && !anchor(t[f], n.firstA, n.firstB)) ++f;
-        size_t l = t.size();
-        while (l > f && !anchor(t[l - 1], n.lastA, n.lastB)) --l;
-        if (f >= t.size() || l == f) {
+        // The two rarest units that can anchor, so that few places pass the
+        // first test ("pizza": the two z, not p and a).
+        size_t best = t.size(), second = t.size();
+        for (size_t k = 0; k < t.size(); ++k) {
+            char16_t a = 0, b = 0;
+            if (!anchor(t[k], a, b)) continue;
+            if (best == t.size() || rarity(t[k]) > rarity(t[best])) {
+                second = best;
+                best = k;
+            } else if (second == t.size() || rarity(t[k]) > rarity(t[second])) {
+                second = k;
+            }
+        }
+        if (best == t.size()) {
             usable_ = false;
             needles_.clear();
             return;
         }
-        n.first = f;
-        n.last = l - 1;
+        if (second == t.size()) second = best;
+        n.first = std::min(best, second);
+        n.last = std::max(best, second);
+        anchor(t[n.first], n.firstA, n.firstB);
+        anchor(t[n.last], n.lastA, n.lastB);
         needles_.push_back(std::move(n));
     }
 }

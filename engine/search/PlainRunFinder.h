@@ -4,10 +4,12 @@
 // whose every query group needs some plain text ("pizza", "pdf") so tests
 // only the lines that hold one, instead of every line of the entry list.
 //
-// Two units of each text serve as anchors, compared eight units at a time
-// (SSE2); a candidate is then checked unit by unit. A unit is an anchor only
-// when at most two units lower-case to it ("p": "p" and "P"; not "k", which
-// the Kelvin sign K also lower-cases to), so no occurrence is ever missed.
+// Two units of each text serve as anchors, the two that show least in entry
+// lines ("pizza": the two z), compared sixteen units at a time (AVX2, else
+// eight with SSE2); a candidate is then checked unit by unit. A unit is an
+// anchor only when at most two units lower-case to it ("p": "p" and "P";
+// not "k", which the Kelvin sign K also lower-cases to), so no occurrence is
+// ever missed.
 #include <cstddef>
 #include <vector>
 

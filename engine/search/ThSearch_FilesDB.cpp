@@ -201,7 +201,6 @@ void ThSearch_FilesDB::searchDatabase(const SearchDatabase& db, const LineCollat
         hand([&] { sink_.deliverBatch(batch); });
     } else if (filePass != nullptr) {
         FilePassBridge bridge(mainThread_, sink_, texts_, matches, db.Title, folders, scan.layout, foundTotal_);
-        folders.prepareLookups();  // fullPathOf runs on every core
         auto fullPathOf = [&](size_t i) {
             TextView num, nm, folder;
             if (!lineNameParts(matches[i], num, nm) || !folders.find(num, folder)) return Text();

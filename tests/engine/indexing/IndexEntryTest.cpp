@@ -151,5 +151,63 @@ TEST(FolderTableLines, FindsFoldersByTheExactNumberText) {
     EXPECT_EQ(path(odd, u"0000005"), u"<none>");
 }
 
+// A mapped table answers lookups from its text until it finds its lines;
+// both ways must give what a table built line by line gives.
+TEST(FolderTableLines, MappedTablesAnswerAsTablesBuiltLineByLine) {
+    test::TempDir dir;
+    const auto mappedFrom = [&](const std::string& bytes) {
+        test::writeFile(dir / "t.prt", bytes);
+        FolderTable t;
+        EXPECT_TRUE(readFolderTable(dir / "t.prt", t).ok());
+        return t;
+    };
+    const auto answer = [](const FolderTable& t, TextView number) {
+        TextView p;
+        return t.find(number, p) ? Text(p) : Text(u"<none>");
+    };
+
+    // As an index run writes it: lines of very different lengths, names
+    // outside the BMP, a number of eight digits at the end.
+    Lines lines;
+    for (int64_t k = 0; k < 3000; ++k)
+        lines.push_back(folderNumberText(k) + u"//srv/" + Text(static_cast<size_t>(k * 7919 % 300), u'x') +
+                        (k % 5 == 0 ? u"/\U0001F3B5 \u6587/" : u"/"));
+    lines.push_back(u"12345678//deep/");
+    const FolderTable eager = folderTableFromLines(lines);
+    const FolderTable mapped = mappedFrom(encodeUtf16Lines(lines));
+    std::vector<Text> asked;
+    for (int64_t k = 0; k < 3000; k += 7) asked.push_back(folderNumberText(k));
+    for (const char16_t* odd : {u"0002999", u"12345678", u"0003000", u"9999999", u"12", u"00000012", u"", u"12a", u"-1"})
+        asked.push_back(odd);
+    for (int round = 0; round < 2; ++round) {
+        // The second round comes after the lines were found.
+        for (const Text& number : asked) EXPECT_EQ(answer(mapped, number), answer(eager, number)) << toUtf8(number);
+        for (int i = 0; round == 0 && i < 5000; ++i) answer(mapped, folderNumberText(i % 3000));
+    }
+    EXPECT_EQ(mapped.size(), eager.size());
+    EXPECT_EQ(mapped.pathAt(2999), eager.pathAt(2999));
+
+    // Tables no index run writes: numbers out of order or missing, lines
+    // without "/", other line ends, no lines at all.
+    const struct {
+        const char* name;
+        std::string bytes;
+    } damaged[] = {
+        {"out of order", encodeUtf16Lines({u"0000002//c/", u"0000000//a/", u"0000001//b/", u"0000004//e/"})},
+        {"gap", encodeUtf16Lines({u"0000000//a/", u"0000001//b/", u"0000003//d/", u"0000004//e/"})},
+        {"line without slash", encodeUtf16Lines({u"0000000//a/", u"junk", u"0000001//b/", u"0000002//c/"})},
+        {"line feeds only", "\xFF\xFE" + encodeUtf16Lines({u"0000000//a/\n0000001//b/\n0000002//c/"}, false)},
+        {"blank lines", encodeUtf16Lines({u"", u"0000000//a/", u"", u"", u"0000001//b/", u"0000002//c/", u""})},
+        {"mark only", "\xFF\xFE"},
+    };
+    for (const auto& d : damaged) {
+        const FolderTable table = mappedFrom(d.bytes);
+        const FolderTable reference = folderTableFromLines(decodeTextLines(d.bytes));
+        for (const char16_t* number : {u"0000000", u"0000001", u"0000002", u"0000003", u"0000004", u"1"})
+            EXPECT_EQ(answer(table, number), answer(reference, number)) << d.name << " " << toUtf8(number);
+        EXPECT_EQ(table.size(), reference.size()) << d.name;
+    }
+}
+
 }  // namespace
 }  // namespace mrv

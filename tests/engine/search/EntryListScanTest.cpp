@@ -39,6 +39,11 @@ TEST(EntryListScan, FindsWhatTheFilterAcceptsLineByLine) {
     test::writeFile(dir / "list.dbt", encodeUtf16Lines(lines));
     std::shared_ptr<const MappedFile> file;
     ASSERT_TRUE(MappedFile::open(dir / "list.dbt", file));
+    // The folder table as an index run leaves it too: looked up in its text
+    // from both threads, its lines found once a folder is not there.
+    Lines folderLines;
+    for (size_t f = 0; f < folders.size(); ++f) folderLines.push_back(Text(folders.numberAt(f)) + u"/" + Text(folders.pathAt(f)));
+    test::writeFile(dir / "list.prt", encodeUtf16Lines(folderLines));
 
     const struct {
         const char* query;
@@ -59,13 +64,17 @@ TEST(EntryListScan, FindsWhatTheFilterAcceptsLineByLine) {
             if (v == EntryFilter::Verdict::Accepted) expected.insert(e);
             withoutFolder += v == EntryFilter::Verdict::WithoutFolder;
         }
-        std::atomic<bool> stop{false};
-        EntryListScan scan;
-        scanEntryList(file, request, folders, stop, scan);
-        std::multiset<Text> found;
-        for (size_t i = 0; i < scan.matches.size(); ++i) found.emplace(scan.matches[i]);
-        EXPECT_EQ(found, expected) << q.query;
-        EXPECT_EQ(scan.withoutFolder, withoutFolder) << q.query;
+        FolderTable mapped;
+        ASSERT_TRUE(readFolderTable(dir / "list.prt", mapped).ok());
+        for (const FolderTable* table : {&folders, &mapped}) {
+            std::atomic<bool> stop{false};
+            EntryListScan scan;
+            scanEntryList(file, request, *table, stop, scan);
+            std::multiset<Text> found;
+            for (size_t i = 0; i < scan.matches.size(); ++i) found.emplace(scan.matches[i]);
+            EXPECT_EQ(found, expected) << q.query;
+            EXPECT_EQ(scan.withoutFolder, withoutFolder) << q.query;
+        }
     }
 }
 
