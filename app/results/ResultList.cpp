@@ -141,22 +141,19 @@ void ResultList::buildMenus() {
 
   popResults = new QMenu(nxtgrdResult);
   popResults->setObjectName(QStringLiteral("popResults"));
-  const auto add = [this](const char* name, const QString& text, void (ResultList::*slot)()) {
-    QAction* a = popResults->addAction(text);
+  const auto add = [this](const char* name, TextId caption, void (ResultList::*slot)()) {
+    QAction* a = popResults->addAction(qText(caption));
     a->setObjectName(QLatin1String(name));
+    menuCaptions_.emplace_back(a, caption);
     connect(a, &QAction::triggered, this, slot);
-    return a;
   };
-  QAction* open = popResults->addAction(qText("01000230"_text));
-  open->setObjectName(QStringLiteral("actOpen"));
-  menuCaptions_.emplace_back(open, "01000230"_text);
-  connect(open, &QAction::triggered, this, &ResultList::openSelected);
-  add("actOpenFolder", QStringLiteral("Open Containing Folder"), &ResultList::openContainingFolder);
+  add("actOpen", "01000230"_text, &ResultList::openSelected);
+  add("actOpenFolder", texts::OpenContainingFolder, &ResultList::openContainingFolder);
   popResults->addSeparator();
-  menuCaptions_.emplace_back(add("actCopy", qText("01000240"_text), &ResultList::copyFiles), "01000240"_text);
-  add("actCopyPath", QStringLiteral("Copy Path"), &ResultList::copyPaths);
+  add("actCopy", "01000240"_text, &ResultList::copyFiles);
+  add("actCopyPath", texts::CopyPath, &ResultList::copyPaths);
   popResults->addSeparator();
-  add("actMoveToTrash", QStringLiteral("Move to Trash"), &ResultList::moveToTrash);
+  add("actMoveToTrash", texts::MoveToTrash, &ResultList::moveToTrash);
 }
 
 std::vector<int> ResultList::selectedRows() const {

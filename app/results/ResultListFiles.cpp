@@ -12,6 +12,7 @@
 #include <QTableView>
 #include <QUrl>
 
+#include "core/Format.h"
 #include "results/DeleteFilesForm.h"
 #include "results/PathActions.h"
 #include "results/ResultExport.h"
@@ -127,12 +128,12 @@ void ResultList::openRow(int row) {
 bool ResultList::agreedToOpen(size_t count, const QString& question) {
   if (count <= kOpenWithoutAsking)
     return true;
-  return Dialogs::ask(nxtgrdResult->window(), question.arg(count));
+  return Dialogs::ask(nxtgrdResult->window(), question.arg(qs(countText(static_cast<double>(count)))));
 }
 
 void ResultList::openSelected() {
   const std::vector<int> rows = selectedRows();
-  if (!agreedToOpen(rows.size(), QStringLiteral("Open %1 files?")))
+  if (!agreedToOpen(rows.size(), qText(texts::OpenFilesQuestion)))
     return;
   for (int row : rows)
     openRow(row);
@@ -188,7 +189,7 @@ std::vector<FileOpItem> ResultList::selectedItems() const {
 void ResultList::btnOpenFolderClick() {
   const std::vector<int> rows = selectedRows();
   // One folder window per selected row.
-  if (!agreedToOpen(rows.size(), QStringLiteral("Open %1 folders?")))
+  if (!agreedToOpen(rows.size(), qText(texts::OpenFoldersQuestion)))
     return;
   for (int row : rows)
     Dialogs::openUrl(QUrl::fromLocalFile(qs(model_->folder(row))));

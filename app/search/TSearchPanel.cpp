@@ -31,7 +31,7 @@ namespace {
 
 const char16_t* const kBuiltInSearchItems[] = {u"*.jpg",         u"*.mp3",           u"*.avi",
                                                u"*.txt",         u"c v pdf",         u"a b c",
-                                               u"*.dll <windows>", u" *.dll / *.exe ", u"*.jpg / *.tif / *.ico"};
+                                               u"*.so <lib>",     u" *.so / *.deb ",  u"*.jpg / *.tif / *.ico"};
 const char16_t* const kBuiltInContentItems[] = {u"John",           u"Blue",           u"Database",
                                                 u"Tarvik Imagine", u"Spain / Malaga", u"London Travel / Cars"};
 
@@ -459,7 +459,7 @@ void TSearchPanel::loadHistories(const std::string& iniFolder) {
 void TSearchPanel::clearSearchHistory() {
   QStringList items = builtIn(kBuiltInSearchItems);
   // The reset list carries this item without the blanks around it.
-  items.replace(items.indexOf(QStringLiteral(" *.dll / *.exe ")), QStringLiteral("*.dll / *.exe"));
+  items.replace(items.indexOf(QStringLiteral(" *.so / *.deb ")), QStringLiteral("*.so / *.deb"));
   setItems(nxCbbSearch, items);
   if (!iniFolder_.empty())
     std::remove((iniFolder_ + "search.ini").c_str());

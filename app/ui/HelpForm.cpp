@@ -55,9 +55,9 @@ const FilesRow kFilesRows[] = {
     {fixedCell(u"*?is???t*"), fixedCell(u"This is a test")},
     {{}, {}},
     {textCell("08000430"_text, true), textCell("07000010"_text, true)},
-    {fixedCell(u"*.* <system32>"), textCell("07000100"_text)},
+    {fixedCell(u"*.* <home>"), textCell("07000100"_text)},
     {fixedCell(u"*.jpg <Canon> <Nikon>"), textCell("07000110"_text)},
-    {fixedCell(u"*.* <d:\\test>"), textCell("07000120"_text)},
+    {fixedCell(u"*.* </srv/photos>"), textCell("07000120"_text)},
 };
 
 // Rows of "Search Content": pattern, words (both empty: one example cell

@@ -162,7 +162,7 @@ void TestMainWindow::helpWindowShowsTheExamplesInTheCurrentLanguage() {
            QStringLiteral("Files and Folders  that contains the word(s): (peter AND doc) OR (mike AND jpg)"));
   QCOMPARE(text(files, 10, 2), QStringLiteral("This is a test"));
   QCOMPARE(text(files, 12, 0), QStringLiteral("Search Files In Path"));
-  QCOMPARE(text(files, 15, 0), QStringLiteral("*.* <d:\\test>"));
+  QCOMPARE(text(files, 15, 0), QStringLiteral("*.* </srv/photos>"));
   // Content examples split pattern and words; music and photo rows are three high.
   QCOMPARE(text(content, 2, 0), QStringLiteral("*.txt"));
   QCOMPARE(text(content, 2, 1), QStringLiteral("pizza cola"));

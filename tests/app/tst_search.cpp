@@ -131,7 +131,7 @@ void TestSearch::enterSearchesAndKeepsTheHistory() {
   // and no file.
   again.form.searchTab->panel()->clearSearchHistory();
   QCOMPARE(box->count(), 9);
-  QCOMPARE(box->itemText(7), QStringLiteral("*.dll / *.exe"));
+  QCOMPARE(box->itemText(7), QStringLiteral("*.so / *.deb"));
   QVERIFY(!fileExists(again.form.paths.ini + "search.ini"));
 }
 

@@ -25,15 +25,15 @@ std::string shippedEnglishPath() {
 
 TEST(InterfaceTexts, TableHoldsTheLanguageNumbersWithTheirBuiltInTexts) {
     auto table = languageTextTable();
-    ASSERT_EQ(table.size(), 225u);
+    ASSERT_EQ(table.size(), 238u);
     InterfaceTexts t;
     EXPECT_EQ(t.get(texts::IndexCaption), u"Index");
     EXPECT_EQ(t.get(texts::StopIndexCaption), u"Stop Index");
     EXPECT_EQ(t.get(texts::IndexFoundPanel), u"Indexed:");
     EXPECT_EQ(t.get(texts::IndexFoundWord), u"Found:");
     EXPECT_EQ(t.get(texts::SizeUnitWord), u"Bytes");
-    EXPECT_EQ(t.get("07000120"_text), u"Anything in any PATH that contains the words 'd:\\test'");
-    EXPECT_EQ(t.get("09000020"_text), u"Would you like to index the C: drive right now?");
+    EXPECT_EQ(t.get("07000120"_text), u"Anything in any PATH that contains the words '/srv/photos'");
+    EXPECT_EQ(t.get("09000020"_text), u"Would you like to index the local disks of this computer right now?");
     EXPECT_EQ(t.get(texts::ErrorReadDb), u"Error Read DB");
     EXPECT_EQ(t.get("01234567"_text), u"");  // no such number
     // Fixed texts are out of reach of a language line.
