@@ -12,6 +12,7 @@
 #include "core/DateTime.h"
 #include "core/Text.h"
 #include "results/FileOperations.h"
+#include "results/FilePaths.h"
 #include "search/FocusCode.h"
 #include "settings/InterfaceTexts.h"
 
@@ -78,6 +79,8 @@ signals:
   void focusUsed(FocusCode code);
   // The selected entries are about to be moved or deleted on the disk.
   void filesAboutToChange(const std::vector<FileOpItem>& items);
+  // A note for the information line: why an action did nothing.
+  void note(const QString& text);
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -94,7 +97,11 @@ private:
   void moveToTrash();
   void openContainingFolder();
   void copyOrMoveSelected(bool move);
-  QStringList selectedPaths() const;
+  // Paths of the selected rows, as the disk names them.
+  FsPaths selectedPaths() const;
+  void openPath(const FsPath& path);
+  // True, with a note, when no row is selected.
+  bool noneSelected(const std::vector<int>& rows);
   // The selected rows as items for the file operations, in row order.
   std::vector<FileOpItem> selectedItems() const;
   // The target of a copy or move: empty when cancelled or not a folder.

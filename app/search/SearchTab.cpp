@@ -132,10 +132,16 @@ void SearchTab::connectParts() {
     if (mode == PreviewPanel::Mode::Thumbnails ? selected > 0 : selected == 1)
       previewSelection();
   });
-  connect(preview_, &PreviewPanel::openRequested, this,
-          [](const QString& path) { Dialogs::openUrl(QUrl::fromLocalFile(path)); });
+  connect(preview_, &PreviewPanel::openRequested, this, [this](const FsPath& path) {
+    Dialogs::openUrl(fileUrl(path), this, [this, path] { emit infoText(qText(texts::NoProgramOpens).arg(shownPath(path))); });
+  });
   connect(preview_, &PreviewPanel::copyPathsRequested, this, &copyPathsToClipboard);
-  connect(preview_, &PreviewPanel::trashRequested, this, &moveToTrash);
+  connect(preview_, &PreviewPanel::trashRequested, this, [this](const FsPaths& paths) {
+    const QStringList failures = moveToTrash(paths);
+    if (!failures.isEmpty())
+      Dialogs::showError(window(), failures.join(u'\n'));
+  });
+  connect(results_, &ResultList::note, this, &SearchTab::infoText);
 
   connect(jvntscpspltrSpliterNextGrid, &CollapsibleSplitter::collapsedChanged, this, [this] {
     if (area_->previewAtSide())
@@ -151,7 +157,7 @@ void SearchTab::previewSelection() {
     QList<PreviewItem> items;
     if (open)
       for (int row : results_->selectedRows())
-        items.append({qs(model->fullPath(row)), model->extension(row) == folderLabel});
+        items.append({fsPath(model->fullPath(row)), model->extension(row) == folderLabel});
     preview_->showThumbnails(items);
     return;
   }
@@ -159,7 +165,7 @@ void SearchTab::previewSelection() {
   if (row < 0 || !open || model->extension(row) == folderLabel)
     preview_->clear();
   else
-    preview_->showFile(qs(model->fullPath(row)));
+    preview_->showFile(fsPath(model->fullPath(row)));
 }
 
 void SearchTab::focusLastControl() {

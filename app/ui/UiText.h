@@ -8,8 +8,10 @@
 
 namespace mrv {
 
+// The units as they stand: QString::fromUtf16 would take a leading U+FEFF
+// for a byte-order mark and drop it (and a U+FFFE for a swapped one).
 inline QString qs(TextView text) {
-  return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+  return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
 }
 inline Text fromQs(const QString& text) { return text.toStdU16String(); }
 inline QString qText(TextId id) { return qs(uiText(id)); }

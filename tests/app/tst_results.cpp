@@ -7,14 +7,23 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QToolButton>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
 #include <QtTest>
 
+#include "catalogue/CatalogueFile.h"
 #include "core/Format.h"
+#include "indexing/IndexRun.h"
+#include "results/FilePaths.h"
+#include "results/PreviewPanel.h"
+#include "support/HostileTree.h"
 #include "results/ResultList.h"
 #include "results/ResultTableModel.h"
+#include "catalogue/IndexTab.h"
 #include "search/TSearchPanel.h"
 #include "tst_searchFixture.h"
 
@@ -76,6 +85,7 @@ private slots:
   void batchesFollowTheChooserOrder();
   void numberColumnWidensToItsNumbers();
   void buttonRowOpensCopiesMovesAndDeletes();
+  void hostileNamesKeepTheirBytes();
 };
 
 void TestResults::rowsFromIndexLines() {
@@ -579,3 +589,67 @@ void TestResults::batchesFollowTheChooserOrder() {
 
 QTEST_MAIN(TestResults)
 #include "tst_results.moc"
+
+// Every name a disk can hold is listed once, shown with pictures for its
+// control characters, and acted on by its real bytes.
+void TestResults::hostileNamesKeepTheirBytes() {
+  SearchWindow w;
+  ResultList& list = *w.form.searchTab->results();
+  const std::string root = w.home / "tree/";
+  const std::set<std::string> tree = test::makeHostileTree(root);
+  DatabaseSettings s;
+  s.title = u"Hostile";
+  s.include = fromFsName(root) + u";";
+  s.startDate = s.startTime = nowDateTime();
+  QVERIFY(createDatabase(w.form.paths, w.form.catalogue, s).ok());
+  QSignalSpy finished(w.form.indexTab->indexRun(), &IndexRun::finished);
+  test::child<QToolButton>(&w.form, "btnIndex")->click();
+  QVERIFY(finished.wait(20000));
+  searchAll(w);
+
+  std::set<std::string> listed;
+  int lineFeedRow = -1, latin1Row = -1;
+  for (int row = 0; row < list.model()->rowCount(); ++row) {
+    const std::string path = toFsName(list.model()->fullPath(row));
+    QVERIFY2(listed.insert(path).second, path.c_str());
+    if (path == root + "nl\nname.txt")
+      lineFeedRow = row;
+    if (path == root + "caf\xE9.txt")
+      latin1Row = row;
+  }
+  for (const std::string& path : tree)
+    QVERIFY2(listed.count(path), ("not listed: " + path).c_str());
+  QCOMPARE(listed.size(), tree.size());
+  QVERIFY(lineFeedRow >= 0 && latin1Row >= 0);
+  const auto shown = [&](int row, int column) { return list.model()->index(row, column).data().toString(); };
+  QCOMPARE(shown(lineFeedRow, ResultTableModel::ColName), QString::fromUtf8("nl\u240Aname.txt"));
+  QCOMPARE(shown(latin1Row, ResultTableModel::ColName), QString::fromUtf8("caf\uFFFD.txt"));
+
+  // Opened, copied to the clipboard, dragged and copied on the disk by its bytes.
+  selectRows(w.tab.nxtgrdResult, {lineFeedRow});
+  QList<QUrl> opened;
+  Dialogs::recordUrls([&](const QUrl& url) { opened.append(url); });
+  w.tab.popResults->findChild<QAction*>(QStringLiteral("actOpen"))->trigger();
+  Dialogs::recordUrls(nullptr);
+  QCOMPARE(opened.size(), 1);
+  QCOMPARE(pathOfUrl(opened[0]).toStdString(), root + "nl\nname.txt");
+  w.tab.popResults->findChild<QAction*>(QStringLiteral("actCopy"))->trigger();
+  QCOMPARE(pathOfUrl(QApplication::clipboard()->mimeData()->urls().value(0)).toStdString(), root + "nl\nname.txt");
+  std::unique_ptr<QMimeData> dragged(list.model()->mimeData({list.model()->index(latin1Row, 2)}));
+  QCOMPARE(pathOfUrl(dragged->urls().value(0)).toStdString(), root + "caf\xE9.txt");
+  const std::string copies = w.home / "copies/";
+  test::makeDirs(copies);
+  Dialogs::setNextFolder(QString::fromStdString(copies));
+  w.tab.btnCopyFiles->click();
+  QCOMPARE(test::readFile(copies + "nl\nname.txt"), std::string("pizza and more"));
+
+  // The preview reads the file of a name that is not UTF-8.
+  w.tab.jvntscpspltrSpliterPreview->setCollapsed(false);
+  w.form.resize(1100, 700);
+  w.form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&w.form));
+  w.tab.nxtgrdResult->setCurrentIndex(list.model()->index(latin1Row, 2));
+  selectRows(w.tab.nxtgrdResult, {latin1Row});
+  QCOMPARE(w.form.searchTab->preview()->shownPath().toStdString(), root + "caf\xE9.txt");
+  QCOMPARE(test::child<QPlainTextEdit>(&w.form, "textView")->toPlainText(), QStringLiteral("pizza and more"));
+}
