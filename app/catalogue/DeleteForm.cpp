@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "catalogue/CatalogueCheck.h"
 #include "ui/Dialogs.h"
 #include "ui/UiText.h"
 
@@ -33,6 +34,8 @@ TDeleteForm::TDeleteForm(const AppPaths& paths, Catalogue& catalogue, DatabaseCh
   layout->addLayout(buttons);
   connect(TntButton1, &QPushButton::clicked, this, &QDialog::reject);
   connect(TntButton2, &QPushButton::clicked, this, [this] {
+    if (!catalogueReadyForWriting(this, paths_, catalogue_))
+      return;
     const Status s = deleteDatabase(paths_, catalogue_, &chooser_, realName_);
     if (!s.ok()) {
       Dialogs::showError(this, QString::fromStdString(s.message()));

@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "catalogue/CatalogueCheck.h"
 #include "catalogue/DeleteForm.h"
 #include "catalogue/EditForm.h"
 #include "catalogue/IndexTab.h"
@@ -112,7 +113,7 @@ void IndexTab::btnImportClick() {
   if (refusedWhileRunning())
     return;
   const QString path = askImportArchive(window(), btnImport->text());
-  if (path.isEmpty())
+  if (path.isEmpty() || !catalogueReadyForWriting(window(), paths_, catalogue_))
     return;
   // The engine checks the whole archive before it installs anything, and
   // appends to the catalogue and the chooser, whose grids follow them.

@@ -29,7 +29,7 @@ void TNewForm::reset() {
   TntMemo1->clear();
   TntCheckBox2->setChecked(false);
   TntEdit4->setText(QStringLiteral("12"));
-  markEveryInvalid(false);
+  clearMarks();
   nxCbbTime->setCurrentIndex(EveryHour);
   const DateTime now = nowDateTime();
   setPickers(now, now);

@@ -97,8 +97,13 @@ void TestLifecycle::closeRemovesUnpackedFilesAndRestartUnpacks() {
     QVERIFY(fileExists(packedFilePath(form.paths, realName)));
     QVERIFY(fileExists(home / "ini/MRV.INI"));
   }
+  // What a killed run or import left goes at the next start.
+  test::writeFile(home / "databases/Databases.ini.tmp4711", "half");
+  test::writeFile(home / "$tmp/unpacked.dbt", "half");
   TMainForm again(AppPaths::forFolder(home.path()));
   again.startUp();
+  QVERIFY(!fileExists(home / "databases/Databases.ini.tmp4711"));
+  QVERIFY(!folderExists(home / "$tmp"));
   QCOMPARE(again.catalogue.size(), 1);
   QCOMPARE(again.chooser.size(), 1);
   QVERIFY(fileExists(entryListPath(again.paths, realName)));
