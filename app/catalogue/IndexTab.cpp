@@ -18,6 +18,7 @@
 #include "catalogue/EditForm.h"
 #include "catalogue/GridSortModel.h"
 #include "catalogue/NewForm.h"
+#include "catalogue/OfflineMarks.h"
 #include "catalogue/RowNumberDelegate.h"
 #include "core/RunState.h"
 #include "indexing/IndexRun.h"
@@ -65,6 +66,8 @@ IndexTab::IndexTab(const AppPaths& paths, RunState& runState, Catalogue& catalog
   EditForm = new TEditForm(paths_, catalogue_, chooser_, this);
   DeleteForm = new TDeleteForm(paths_, catalogue_, chooser_, this);
   StopIndexForm = new TStopIndexForm(runState_, this);
+  offlineMarks_ = new OfflineMarks(paths_, catalogue_, this);
+  catalogueModel->setOfflineMarks(offlineMarks_);
   buildIndexRun();
 
   tmrScheduled = new QTimer(this);

@@ -120,6 +120,8 @@ std::vector<SearchDatabase> ChooserPanel::checkedDatabases() const {
   return dbs;
 }
 
+void ChooserPanel::setOfflineMarks(const OfflineMarks* marks) { chooserModel_->setOfflineMarks(marks); }
+
 void ChooserPanel::focusGrid() { nxtgrdSelectDBSearch->setFocus(Qt::OtherFocusReason); }
 
 void ChooserPanel::retranslate() {

@@ -196,6 +196,8 @@ void SearchTab::retranslate() {
   preview_->retranslate();
 }
 
+void SearchTab::setOfflineMarks(const OfflineMarks* marks) { chooserPanel_->setOfflineMarks(marks); }
+
 void SearchTab::readSettings(const AppSettings& st) {
   chooserPanel_->readSettings(st);
   results_->readSettings(st);

@@ -24,6 +24,7 @@ class ChooserPanel;
 class CollapsibleSplitter;
 class DatabaseChooser;
 class MainThread;
+class OfflineMarks;
 class PreviewPanel;
 class ResultButtons;
 class ResultList;
@@ -79,6 +80,8 @@ public:
   // Icons of files may have changed while the window was away.
   void refreshIcons();
   void retranslate();
+  // The marks of databases that cannot be reached now, for the chooser.
+  void setOfflineMarks(const OfflineMarks* marks);
   // The grids' columns and checks, the bars and the preview's place and
   // size from the settings, and back.
   void readSettings(const AppSettings& settings);

@@ -135,6 +135,7 @@ void TMainForm::buildDialogs() {
 }
 
 void TMainForm::connectTabs() {
+  searchTab->setOfflineMarks(indexTab->offlineMarks());
   // Both lines show both runs, whichever tab is in front.
   connect(searchTab, &SearchTab::searchBusyChanged, this, [this](bool busy) {
     tntpnlPanelInfoSearch->setSearchBusy(busy);

@@ -76,6 +76,7 @@ void TMainForm::startUp() {
   else if (!report.clean())
     Dialogs::showError(this, QString::fromStdString(report.text()));
   AddBootNextGrid02(catalogue, chooser);
+  indexTab->catalogueLoaded();
   readINI();
   searchTab->setColoredLines(settings->ColoredLines);
   searchTab->setOriginalIcons(settings->OriginalIcons);
