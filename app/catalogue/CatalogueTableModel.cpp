@@ -48,7 +48,7 @@ QVariant CatalogueTableModel::data(const QModelIndex& index, int role) const {
   if (role == SortRole) {
     switch (col) {
       case ColCheck: return e.Active ? 1 : 0;
-      case ColDatabase: return qs(e.NameDatabase).toLower();
+      case ColDatabase: return sortKey(e.NameDatabase);
       case ColInclude: return qs(e.Include);
       case ColExclude: return qs(e.Exclude);
       case ColItems: return e.TotalItems;

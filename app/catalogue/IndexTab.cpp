@@ -24,6 +24,8 @@
 #include "indexing/IndexRun.h"
 #include "indexing/StopIndexForm.h"
 #include "settings/GridColumns.h"
+#include "core/Format.h"
+#include "ui/ColumnFit.h"
 #include "ui/GridParts.h"
 #include "ui/Named.h"
 #include "ui/UiText.h"
@@ -140,8 +142,16 @@ void IndexTab::buildGrid() {
                         {C::ColExclude, 120}, {C::ColItems, 120}, {C::ColSize, 120}, {C::ColTimeIndex, 120},
                         {C::ColLastUpdate, 120}, {C::ColFiller, 8}});
   header->setSectionResizeMode(C::ColCheck, QHeaderView::Fixed);
+  // Spare width goes to the title and the folders; numbers, sizes, times
+  // and dates always show whole.
+  auto* fit = new ColumnFit(NextGrid3, {{C::ColDatabase, 1}, {C::ColInclude, 1}, {C::ColExclude, 1}});
+  fit->setSampleText(C::ColItems, qs(countText(99999999)));
+  fit->setSampleText(C::ColSize, QStringLiteral("999.99 MB"));
+  fit->setSampleText(C::ColTimeIndex, qs(durationText(3599999)));
+  fit->setSampleText(C::ColLastUpdate, sampleDateText());
   header->setSortIndicatorShown(true);
   header->setSortIndicator(-1, Qt::AscendingOrder);
+  keepSortArrowOnSortable(header, [](int column) { return column != C::ColNumber && column != C::ColFiller; });
   connect(NextGrid3, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
     if (index.isValid())
       btnEditClick();
@@ -246,6 +256,7 @@ void IndexTab::writeSettings(AppSettings& st) const {
 
 void IndexTab::resetCatalogueWidths() {
   using C = CatalogueTableModel;
+  ColumnFit::of(NextGrid3)->forgetUserWidths();
   setWidths(NextGrid3, {{C::ColNumber, 50}, {C::ColDatabase, 200}, {C::ColInclude, 200}, {C::ColExclude, 200},
                         {C::ColItems, 100}, {C::ColSize, 200}, {C::ColTimeIndex, 200}, {C::ColLastUpdate, 200}});
 }

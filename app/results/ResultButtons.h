@@ -2,7 +2,9 @@
 // The button row under the result grid: "All", "None", "Open",
 // "Clipboard", "Copy", "Move", "Delete" and "Export", side by side in equal
 // widths, the last taking what is left. Each press is a request to the
-// result list.
+// result list. A caption is never cut: when an eighth of the row is too
+// narrow for the widest one (a narrow window, a large font), the buttons
+// stand four to a row, or two, or one.
 #include <QWidget>
 
 class QPushButton;
@@ -28,8 +30,12 @@ signals:
 
 protected:
   void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
 private:
+  // Places the buttons for the width, the font and the captions now.
+  void relayout();
+
   QPushButton* btnSelectAll = nullptr;
   QPushButton* btnSelectNone = nullptr;
   QPushButton* btnOpenFolder = nullptr;

@@ -449,6 +449,7 @@ void ResultTableModel::sort(int column, Qt::SortOrder order) {
   // The icon list is keyed by row number, which the sort just changed.
   resetIcons();
   endResetModel();
+  emit rowsReordered(perm);
 }
 
 void ResultTableModel::resetIcons() const {

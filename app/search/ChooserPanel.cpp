@@ -15,6 +15,8 @@
 #include "search/ChooserTableModel.h"
 #include "search/SearchRequest.h"
 #include "settings/GridColumns.h"
+#include "core/Format.h"
+#include "ui/ColumnFit.h"
 #include "ui/GridParts.h"
 #include "ui/UiText.h"
 
@@ -55,6 +57,7 @@ void ChooserPanel::buildGrid() {
   QHeaderView* header = grid->horizontalHeader();
   header->setSortIndicatorShown(true);
   header->setSortIndicator(-1, Qt::AscendingOrder);
+  keepSortArrowOnSortable(header, [](int column) { return column != K::ColNumber && column != K::ColFiller; });
   header->setMinimumSectionSize(8);
   grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grid->setColumnHidden(K::ColRealName, true);
@@ -63,6 +66,10 @@ void ChooserPanel::buildGrid() {
   for (const auto& [column, width] : widths)
     header->resizeSection(column, width);
   header->setSectionResizeMode(K::ColCheck, QHeaderView::Fixed);
+  // The title and the item count share the panel's width; the date lies
+  // beyond, to be scrolled to.
+  auto* fit = new ColumnFit(grid, {{K::ColDatabase, 3}, {K::ColItems, 1}}, {K::ColLastUpdate});
+  fit->setSampleText(K::ColItems, qs(countText(99999999)));
 
   connect(grid, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
     // The check box cell flips by its own click; elsewhere the double-click does.

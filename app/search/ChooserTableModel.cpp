@@ -42,7 +42,7 @@ QVariant ChooserTableModel::data(const QModelIndex& index, int role) const {
     case SortRole:
       switch (col) {
         case ColCheck: return r.Checked ? 1 : 0;
-        case ColDatabase: return qs(r.NameDatabase).toLower();
+        case ColDatabase: return sortKey(r.NameDatabase);
         case ColItems: return r.TotalItems;
         case ColLastUpdate: return r.LastUpdate;
         default: return index.row();

@@ -3,6 +3,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "core/Format.h"
 #include "results/PathActions.h"
 #include "results/PreviewPanel.h"
 #include "results/ResultButtons.h"
@@ -102,12 +103,10 @@ void SearchTab::connectParts() {
 
   connect(results_, &ResultList::focusUsed, this, &SearchTab::recordFocus);
   connect(results_, &ResultList::selectionChanged, this, &SearchTab::previewSelection);
-  connect(results_, &ResultList::sizeTextChanged, statusLine_, &SearchStatusLine::showSize);
-  connect(results_, &ResultList::selectedTextChanged, statusLine_, &SearchStatusLine::showSelected);
-  connect(results_->model(), &ResultTableModel::batchAppended, this, [this] {
-    // "Found:" follows when the rows are in the grid.
-    statusLine_->showFound(qText(texts::SearchFoundWord) + u' ' + QString::number(results_->model()->rowCount()));
-  });
+  connect(results_, &ResultList::sizeValueChanged, statusLine_, &SearchStatusLine::showSize);
+  connect(results_, &ResultList::selectedValueChanged, statusLine_, &SearchStatusLine::showSelected);
+  // "Found:" follows when the rows are in the grid.
+  connect(results_->model(), &ResultTableModel::batchAppended, this, &SearchTab::showFoundCount);
   // A file about to be moved or deleted is let go of first.
   connect(results_, &ResultList::filesAboutToChange, this, [this](const std::vector<FileOpItem>& items) {
     const std::string shown = preview_->shownPath().toStdString();
@@ -147,6 +146,10 @@ void SearchTab::connectParts() {
     if (area_->previewAtSide())
       area_->fitPreview();
   });
+}
+
+void SearchTab::showFoundCount() {
+  statusLine_->showFound(qs(countText(results_->model()->rowCount())));
 }
 
 void SearchTab::previewSelection() {

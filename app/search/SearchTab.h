@@ -106,6 +106,8 @@ private:
   void connectParts();
   // Shows the selected rows in the preview as its mode asks.
   void previewSelection();
+  // "Found:" with the rows in the grid.
+  void showFoundCount();
   // Waits until the worker has ended and lets it go (its hand-overs are
   // served meanwhile); nothing without a worker.
   void joinWorker();

@@ -1,5 +1,6 @@
 #pragma once
 // Interface texts and engine strings in Qt form.
+#include <QByteArray>
 #include <QString>
 
 #include "core/DateTime.h"
@@ -16,7 +17,12 @@ inline QString qs(TextView text) {
 inline Text fromQs(const QString& text) { return text.toStdU16String(); }
 inline QString qText(TextId id) { return qs(uiText(id)); }
 
+// A key that sorts texts in the user's language, case ignored (main thread).
+QByteArray sortKey(TextView text);
+
 // A date-time value as the grids show it: the user's short date and time.
 QString dateTimeDisplay(DateTime value);
+// The widest such text a grid must have room for (a late day and hour).
+QString sampleDateText();
 
 }  // namespace mrv

@@ -450,8 +450,9 @@ void TestResults::statusLineInFifths() {
     QCOMPARE(panel->width(), 100);
     x += 100;
   }
-  QCOMPARE(w.tab.nxprgrsSearch->x(), 400);
-  QCOMPARE(w.tab.nxprgrsSearch->width(), 103);
+  auto* gauge = test::child<QWidget>(&w.form, "tntpnlPanelGauge");
+  QCOMPARE(gauge->x(), 400);
+  QCOMPARE(gauge->width(), 103);
 }
 
 void TestResults::languageChangeReachesMenusAndExport() {

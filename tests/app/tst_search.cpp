@@ -488,7 +488,7 @@ void TestSearch::contentSearchDeliversRowByRow() {
   test::SearchTabParts& panel = w.tab;
   ResultTableModel& rows = *w.form.searchTab->results()->model();
   QSignalSpy inserted(&rows, &QAbstractItemModel::rowsInserted);
-  QSignalSpy gaugeRange(w.tab.nxprgrsSearch, &QProgressBar::valueChanged);
+  QSignalSpy gaugeRange(w.tab.GaugeContent, &QProgressBar::valueChanged);
   panel.nxCbbSearch->setEditText(QStringLiteral("*.txt"));
   panel.chkContent->setChecked(true);
   panel.nxCbbContent->setEditText(QStringLiteral("needle"));
@@ -504,8 +504,8 @@ void TestSearch::contentSearchDeliversRowByRow() {
   QCOMPARE(w.tab.tntpnlFoundSearch->text(), QStringLiteral("Found: 2"));
   // The gauge went along the match list and is back at rest.
   QVERIFY(gaugeRange.count() > 1);
-  QCOMPARE(w.tab.nxprgrsSearch->value(), 0);
-  QVERIFY(!w.tab.nxprgrsSearch->isTextVisible());
+  QCOMPARE(w.tab.GaugeContent->value(), 0);
+  QVERIFY(!w.tab.GaugeContent->isTextVisible());
   QCOMPARE(w.form.searchTab->foundPhrases(), QStringList{QStringLiteral("needle")});
   QCOMPARE(panel.BitBttnSearch->text(), QStringLiteral("Search"));
 
@@ -514,7 +514,7 @@ void TestSearch::contentSearchDeliversRowByRow() {
   panel.BitBttnSearch->click();
   w.form.searchTab->waitForSearch();
   QCOMPARE(rows.rowCount(), 0);
-  QVERIFY(w.tab.nxprgrsSearch->maximum() > w.tab.nxprgrsSearch->minimum());
+  QVERIFY(w.tab.GaugeContent->maximum() > w.tab.GaugeContent->minimum());
 
   // The next search empties the phrases of the last one.
   panel.nxCbbSearch->setEditText(QStringLiteral("*.txt"));
