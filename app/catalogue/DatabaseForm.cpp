@@ -15,6 +15,7 @@
 #include "catalogue/CatalogueCheck.h"
 #include "indexing/WalkTarget.h"
 #include "ui/Dialogs.h"
+#include "ui/FixedSize.h"
 #include "ui/Named.h"
 #include "ui/UiText.h"
 
@@ -36,9 +37,11 @@ DatabaseForm::DatabaseForm(const AppPaths& paths, Catalogue& catalogue, Database
                            const char* name, QWidget* parent)
     : QDialog(parent), paths_(paths), catalogue_(catalogue), chooser_(chooser) {
   setObjectName(QLatin1String(name));
-  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint |
-                 Qt::WindowStaysOnTopHint);
+  setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
   setModal(true);
+  // The font of the settings, from the window; the size follows it.
+  setAttribute(Qt::WA_WindowPropagation);
+  keepFixedSize(this);
 
   auto* grid = new QGridLayout(this);
   TntLabel1 = named(new QLabel(this), "TntLabel1");

@@ -7,6 +7,7 @@
 
 #include "catalogue/CatalogueCheck.h"
 #include "ui/Dialogs.h"
+#include "ui/FixedSize.h"
 #include "ui/UiText.h"
 
 namespace mrv {
@@ -14,9 +15,10 @@ namespace mrv {
 TDeleteForm::TDeleteForm(const AppPaths& paths, Catalogue& catalogue, DatabaseChooser& chooser, QWidget* parent)
     : QDialog(parent), paths_(paths), catalogue_(catalogue), chooser_(chooser) {
   setObjectName(QStringLiteral("DeleteForm"));
-  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint |
-                 Qt::WindowStaysOnTopHint);
+  setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
   setModal(true);
+  setAttribute(Qt::WA_WindowPropagation);
+  keepFixedSize(this);
   auto* layout = new QVBoxLayout(this);
   TntLabel1 = new QLabel(this);
   TntLabel1->setObjectName(QStringLiteral("TntLabel1"));

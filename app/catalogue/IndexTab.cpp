@@ -87,7 +87,7 @@ IndexTab::~IndexTab() {
 
 void IndexTab::buildButtons() {
   tntpnlButtonIndex = named(new QWidget(this), "tntpnlButtonIndex");
-  tntpnlButtonIndex->setFixedHeight(58);
+
   auto* bar = new QHBoxLayout(tntpnlButtonIndex);
   bar->setContentsMargins(2, 4, 2, 4);
   bar->setSpacing(2);
@@ -97,7 +97,6 @@ void IndexTab::buildButtons() {
     b->setIcon(style()->standardIcon(icon));
     b->setIconSize({24, 24});
     b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    b->setFixedSize(110, 50);
     bar->addWidget(b);
     return b;
   };
@@ -122,6 +121,24 @@ void IndexTab::buildButtons() {
   connect(btnImport, &QToolButton::clicked, this, &IndexTab::btnImportClick);
   connect(btnExport, &QToolButton::clicked, this, &IndexTab::btnExportClick);
   connect(btnIndex, &QToolButton::clicked, this, &IndexTab::btnIndexClick);
+  fitButtons();
+}
+
+void IndexTab::fitButtons() {
+  // 110 by 50 pixels, or what a caption needs in a larger font; the bar
+  // 4 pixels above and below them.
+  QSize size(110, 50);
+  for (const QToolButton* b : {btnAdd, btnEdit, btnDelete, btnImport, btnExport, btnIndex})
+    size = size.expandedTo(b->sizeHint());
+  for (QToolButton* b : {btnAdd, btnEdit, btnDelete, btnImport, btnExport, btnIndex})
+    b->setFixedSize(size);
+  tntpnlButtonIndex->setFixedHeight(size.height() + 8);
+}
+
+void IndexTab::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::FontChange && btnIndex)
+    QTimer::singleShot(0, this, &IndexTab::fitButtons);
 }
 
 void IndexTab::buildGrid() {
@@ -181,7 +198,7 @@ void IndexTab::buildGrid() {
 
 void IndexTab::buildStatusLine() {
   tntpnlStatusIndex = named(new QWidget(this), "tntpnlStatusIndex");
-  tntpnlStatusIndex->setFixedHeight(22);
+  heightFollowsFont(tntpnlStatusIndex, 22);
   auto* status = new QHBoxLayout(tntpnlStatusIndex);
   status->setContentsMargins(0, 0, 0, 0);
   status->setSpacing(2);
@@ -220,15 +237,11 @@ void IndexTab::retranslate() {
     if (!a->isSeparator())
       a->setText(qText(captions[i++]));
   catalogueModel->retranslate();
+  fitButtons();
   NewForm->retranslate();
   EditForm->retranslate();
   DeleteForm->retranslate();
   StopIndexForm->retranslate();
-}
-
-void IndexTab::setDialogFont(const QFont& font) {
-  for (QWidget* w : std::initializer_list<QWidget*>{NewForm, EditForm, DeleteForm, StopIndexForm})
-    w->setFont(font);
 }
 
 void IndexTab::readSettings(const AppSettings& st) {

@@ -68,9 +68,6 @@ public:
   void stopForClose();
   // Captions from the interface texts (after a language change).
   void retranslate();
-  // The font of the settings, for the dialogs, which do not take the
-  // window's by themselves.
-  void setDialogFont(const QFont& font);
   // The grid's columns and check marks from the settings, and back.
   void readSettings(const AppSettings& settings);
   void writeSettings(AppSettings& settings) const;
@@ -87,9 +84,12 @@ signals:
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
 private:
   void buildButtons();
+  // The buttons as large as their largest caption needs.
+  void fitButtons();
   void buildGrid();
   void buildStatusLine();
   void buildIndexRun();

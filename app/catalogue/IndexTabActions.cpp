@@ -177,8 +177,6 @@ void IndexTab::btnExportClick() {
     ExportForm = new TExportForm(paths_, catalogue_, this);
     ExportForm->refusedWhileRunning = [this] { return refusedWhileRunning(); };
   }
-  // Made after the settings were applied: it takes the window's font here.
-  ExportForm->setFont(font());
   ExportForm->load(btnExport->text());
   ++catalogueDialogs_;
   Dialogs::exec(ExportForm);

@@ -57,7 +57,7 @@ PreviewPanel::PreviewPanel(QWidget* parent) : QWidget(parent) {
   column->setContentsMargins(2, 0, 0, 0);
   tntpnl3 = statusPanel(this, "tntpnl3");
   tntpnl3->setAlignment(Qt::AlignCenter);
-  tntpnl3->setFixedHeight(20);
+  heightFollowsFont(tntpnl3, 20);
   column->addWidget(tntpnl3);
 
   auto* header = new QHBoxLayout;

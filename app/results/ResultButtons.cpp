@@ -44,6 +44,7 @@ void ResultButtons::retranslate() {
   btnDeleteFiles->setText(qText("01000260"_text));
   btnExportFiles->setText(qText("01000270"_text));
   relayout();
+  updateGeometry();
 }
 
 void ResultButtons::resizeEvent(QResizeEvent* event) {
@@ -53,25 +54,37 @@ void ResultButtons::resizeEvent(QResizeEvent* event) {
 
 void ResultButtons::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
-  if (event->type() == QEvent::FontChange)
+  if (event->type() == QEvent::FontChange) {
     relayout();
+    updateGeometry();
+  }
 }
+
+int ResultButtons::widestButton() const {
+  const int padding = 2 * (style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, btnSelectAll) +
+                           style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, btnSelectAll)) + 4;
+  int widest = 0;
+  for (const QPushButton* b : findChildren<QPushButton*>())
+    widest = std::max(widest, b->fontMetrics().horizontalAdvance(b->text()) + padding);
+  return widest;
+}
+
+QSize ResultButtons::minimumSizeHint() const { return {widestButton() + 5, minimumHeight()}; }
 
 void ResultButtons::relayout() {
   QPushButton* const row[] = {btnSelectAll, btnSelectNone, btnOpenFolder,  btnClipboard,
                               btnCopyFiles, btnMoveFiles,  btnDeleteFiles, btnExportFiles};
   const int w = width();
   // The widest caption with the button's frame and margins around it.
-  const int padding = 2 * (style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, btnSelectAll) +
-                           style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, btnSelectAll)) + 4;
-  int widest = 0;
-  for (const QPushButton* b : row)
-    widest = std::max(widest, b->fontMetrics().horizontalAdvance(b->text()) + padding);
-  int perRow = 8;
-  while (perRow > 1 && w / perRow - 1 < widest)
-    perRow /= 2;
+  const int widest = widestButton();
+  int perRow = 1;
+  for (int n : {8, 4, 3, 2})
+    if (w / n - 1 >= widest) {
+      perRow = n;
+      break;
+    }
   const int buttonHeight = std::max(kDesignButtonHeight, fontMetrics().height() + 12);
-  const int rows = 8 / perRow;
+  const int rows = (8 + perRow - 1) / perRow;
   // The design: each (width / 8) - 1 wide from 2 pixels in, the last to 3
   // pixels before the right edge; more rows keep that rule per row.
   const int each = w / perRow - 1;

@@ -4,7 +4,7 @@
 // widths, the last taking what is left. Each press is a request to the
 // result list. A caption is never cut: when an eighth of the row is too
 // narrow for the widest one (a narrow window, a large font), the buttons
-// stand four to a row, or two, or one.
+// stand four to a row, or three, two or one.
 #include <QWidget>
 
 class QPushButton;
@@ -17,6 +17,8 @@ public:
   explicit ResultButtons(QWidget* parent = nullptr);
 
   void retranslate();
+  // As narrow as the row can be: one button to a row.
+  QSize minimumSizeHint() const override;
 
 signals:
   void selectAll();
@@ -35,6 +37,8 @@ protected:
 private:
   // Places the buttons for the width, the font and the captions now.
   void relayout();
+  // The width of the widest caption's button.
+  int widestButton() const;
 
   QPushButton* btnSelectAll = nullptr;
   QPushButton* btnSelectNone = nullptr;

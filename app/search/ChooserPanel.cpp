@@ -35,7 +35,7 @@ ChooserPanel::ChooserPanel(DatabaseChooser& chooser, QWidget* parent) : QWidget(
   column->setSpacing(0);
   tntpnl24 = statusPanel(this, "tntpnl24");
   tntpnl24->setAlignment(Qt::AlignCenter);
-  tntpnl24->setFixedHeight(20);
+  heightFollowsFont(tntpnl24, 20);
   column->addWidget(tntpnl24);
   nxtgrdSelectDBSearch = gridView(this, "nxtgrdSelectDBSearch");
   nxtgrdSelectDBSearch->setSelectionMode(QAbstractItemView::ExtendedSelection);

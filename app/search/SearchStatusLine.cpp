@@ -47,6 +47,14 @@ void SearchStatusLine::show(Panel panel, const QString& value) {
   const QString word = qText(wordOf(panel));
   panels_[panel]->setText(value.isEmpty() ? word : word + u' ' + value);
   relayout();
+  updateGeometry();
+}
+
+QSize SearchStatusLine::minimumSizeHint() const {
+  int widest = 0;
+  for (int p = 0; p < PanelCount; ++p)
+    widest = std::max(widest, need(static_cast<Panel>(p)));
+  return {widest, minimumHeight()};
 }
 
 void SearchStatusLine::showFound(const QString& value) { show(Found, value); }
@@ -101,8 +109,10 @@ void SearchStatusLine::resizeEvent(QResizeEvent* event) {
 
 void SearchStatusLine::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
-  if (event->type() == QEvent::FontChange)
+  if (event->type() == QEvent::FontChange) {
     relayout();
+    updateGeometry();
+  }
 }
 
 void SearchStatusLine::relayout() {

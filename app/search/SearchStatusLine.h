@@ -40,6 +40,9 @@ public:
 
   void retranslate();
 
+  // As narrow as the line can be: one panel to a row.
+  QSize minimumSizeHint() const override;
+
 protected:
   void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;

@@ -1,6 +1,9 @@
 #include "search/SearchTab.h"
 
+#include <QEvent>
+#include <QTimer>
 #include <QUrl>
+#include <algorithm>
 #include <QVBoxLayout>
 
 #include "core/Format.h"
@@ -43,10 +46,12 @@ SearchTab::SearchTab(const AppPaths& paths, RunState& runState, const Catalogue&
   preview_ = new PreviewPanel;
   area_ = new ResultsArea(results, preview_);
   jvntscpspltrSpliterNextGrid->addWidget(area_);
+  jvntscpspltrSpliterNextGrid->setCollapsible(1, false);
   jvntscpspltrSpliterNextGrid->setStretchFactor(0, 0);
   jvntscpspltrSpliterNextGrid->setStretchFactor(1, 1);
   jvntscpspltrSpliterNextGrid->setRestoreSize(kSearchPanelWidth);
   page->addWidget(jvntscpspltrSpliterNextGrid);
+  fitLeftPart();
   panel_->loadHistories(paths_.ini);
   connectParts();
 }
@@ -74,7 +79,6 @@ QWidget* SearchTab::buildLeftPart() {
   criteria->setContentsMargins(0, 0, 0, 0);
   panel_ = new TSearchPanel(tntpnlSearch);
   criteria->addWidget(panel_);
-  tntpnlSearch->setMinimumHeight(panel_->minimumSizeHint().height());
   left->addWidget(tntpnlSearch);
   chooserPanel_ = new ChooserPanel(chooser_, tntpnlPanelSearch);
   left->addWidget(chooserPanel_, 1);
@@ -150,6 +154,21 @@ void SearchTab::connectParts() {
 
 void SearchTab::showFoundCount() {
   statusLine_->showFound(qs(countText(results_->model()->rowCount())));
+}
+
+void SearchTab::fitLeftPart() {
+  // The design width, or what the criteria need in a larger font.
+  const int width = std::max(kSearchPanelWidth, panel_->minimumSizeHint().width());
+  tntpnlPanelSearch->setFixedWidth(width);
+  tntpnlSearch->setMinimumHeight(panel_->minimumSizeHint().height());
+  jvntscpspltrSpliterNextGrid->setRestoreSize(width);
+}
+
+void SearchTab::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  // The children take the new font first; their sizes are known after.
+  if (event->type() == QEvent::FontChange && panel_)
+    QTimer::singleShot(0, this, &SearchTab::fitLeftPart);
 }
 
 void SearchTab::previewSelection() {

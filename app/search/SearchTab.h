@@ -100,8 +100,13 @@ signals:
   void infoText(const QString& text);
   void searchFinishedSignal();
 
+protected:
+  void changeEvent(QEvent* event) override;
+
 private:
   QWidget* buildLeftPart();
+  // The criteria and the chooser at the width their font needs.
+  void fitLeftPart();
   QWidget* buildResultsColumn();
   void connectParts();
   // Shows the selected rows in the preview as its mode asks.

@@ -22,6 +22,7 @@
 
 #include "core/TextFile.h"
 #include "search/SearchRequest.h"
+#include "ui/GridParts.h"
 #include "ui/Named.h"
 #include "ui/UiText.h"
 
@@ -142,7 +143,7 @@ void TSearchPanel::buildControls() {
   nxCbbContent = historyBox(this, "nxCbbContent", builtIn(kBuiltInContentItems));
   BitBttnEXIF = named(new QPushButton(this), "BitBttnEXIF");
   BitBttnEXIF->setText(QStringLiteral("Photo JPG - TIFF"));
-  BitBttnEXIF->setFixedHeight(22);
+  fitExifButton();
   BitBttnEXIF->hide();
   BitBttnContent1 = named(new QToolButton(this), "BitBttnContent1");
   BitBttnContent1->setArrowType(Qt::DownArrow);
@@ -219,7 +220,7 @@ void TSearchPanel::buildPhotoPanel(QWidget* area) {
   grid->setVerticalSpacing(1);
   const auto edit = [this](const char* name) {
     auto* e = named(new QLineEdit(tntpnlEXIF), name);
-    e->setFixedHeight(kRowHeight - 1);
+    heightFollowsFont(e, kRowHeight - 1);
     watchEnter(e);
     return e;
   };
@@ -260,7 +261,7 @@ void TSearchPanel::buildMusicPanel(QWidget* area) {
   for (int i = 0; i < 6; ++i) {
     musicLabels_[i] = new QLabel(PanelMp3);
     *edits[i] = named(new QLineEdit(PanelMp3), names[i]);
-    (*edits[i])->setFixedHeight(kRowHeight - 1);
+    heightFollowsFont(*edits[i], kRowHeight - 1);
     watchEnter(*edits[i]);
     grid->addWidget(musicLabels_[i], i, 0);
     grid->addWidget(*edits[i], i, 1);
@@ -559,12 +560,25 @@ void TSearchPanel::showCriteriaPanel(QWidget* panel, QLineEdit* first) {
   panel->setVisible(show);
   if (show) {
     panel->raise();
-    BitBttnEXIF->setFixedHeight(23);
     first->setFocus();
   } else {
-    BitBttnEXIF->setFixedHeight(22);
     chkContent->setFocus();
   }
+  fitExifButton();
+}
+
+void TSearchPanel::fitExifButton() {
+  if (!BitBttnEXIF)
+    return;
+  // 23 pixels while its panel is shown, 22 while not; more for a large font.
+  const bool open = (tntpnlEXIF && !tntpnlEXIF->isHidden()) || (PanelMp3 && !PanelMp3->isHidden());
+  BitBttnEXIF->setFixedHeight(std::max(open ? 23 : 22, fontMetrics().height() + 8));
+}
+
+void TSearchPanel::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::FontChange)
+    fitExifButton();
 }
 
 void TSearchPanel::BitBttnEXIFClick() {

@@ -73,6 +73,7 @@ signals:
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
 private:
   void buildControls();
@@ -83,6 +84,7 @@ private:
   void popUnder(QMenu* menu, QToolButton* button);
   void writeHistory(QComboBox* box, const char* fileName);
   void showCriteriaPanel(QWidget* panel, QLineEdit* first);
+  void fitExifButton();
 
   QComboBox* nxCbbSearch = nullptr;
   QToolButton* BitBttnOptionSearch = nullptr;

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "settings/LanguageFile.h"
+#include "ui/FixedSize.h"
 #include "ui/UiText.h"
 
 namespace mrv {
@@ -40,7 +41,8 @@ TBootForm::TBootForm(std::string langFolder, std::function<void(const Text&)> ch
   setWindowTitle(QString());
   setModal(true);
   setFont(QFont(QStringLiteral("Arial"), 8));
-  setFixedSize(397, 171);
+  // Its texts are a language's: the design size, or more when they need it.
+  keepFixedSize(this, {397, 171});
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(10, 8, 10, 8);

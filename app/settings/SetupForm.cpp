@@ -14,6 +14,7 @@
 
 #include "settings/AppSettings.h"
 #include "settings/BootForm.h"
+#include "ui/FixedSize.h"
 #include "ui/Named.h"
 #include "ui/UiText.h"
 
@@ -50,7 +51,8 @@ TSetupForm::TSetupForm(AppSettings& settings, std::string langFolder, QWidget* p
   setObjectName(QStringLiteral("SetupForm"));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                  Qt::WindowStaysOnTopHint);
-  setFont(QFont(QStringLiteral("Arial"), 8));
+  // The font it sets is its own too: a change shows in it at once.
+  setAttribute(Qt::WA_WindowPropagation);
   auto* column = new QVBoxLayout(this);
 
   tntpnl4 = named(new QLabel(this), "tntpnl4");
@@ -105,7 +107,7 @@ TSetupForm::TSetupForm(AppSettings& settings, std::string langFolder, QWidget* p
   buttons->addWidget(TntButton1);
   buttons->addWidget(TntButton2);
   column->addLayout(buttons);
-  setFixedSize(448, 279);
+  keepFixedSize(this, {448, 279});
 
   connect(nxCbbLanguage, &QComboBox::currentIndexChanged, this, &TSetupForm::languageChanged);
   connect(cbbFont, &QComboBox::currentIndexChanged, this, &TSetupForm::fontChanged);

@@ -42,7 +42,27 @@ private:
   QTableView* grid_;
 };
 
+class HeightFollowsFont : public QObject {
+public:
+  HeightFollowsFont(QWidget* widget, int design) : QObject(widget), widget_(widget), design_(design) {
+    widget->installEventFilter(this);
+    apply();
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == widget_ && event->type() == QEvent::FontChange)
+      apply();
+    return false;
+  }
+
+private:
+  void apply() { widget_->setFixedHeight(std::max(design_, widget_->fontMetrics().height() + 6)); }
+  QWidget* widget_;
+  int design_;
+};
+
 }  // namespace
+
+void heightFollowsFont(QWidget* widget, int designHeight) { new HeightFollowsFont(widget, designHeight); }
 
 QLabel* statusPanel(QWidget* parent, const char* name) {
   auto* label = named(new QLabel(parent), name);

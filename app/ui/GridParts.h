@@ -21,6 +21,10 @@ QTableView* gridView(QWidget* parent, const char* name);
 // whenever the font changes (gridView does this itself).
 void fitRowsToFont(QTableView* grid);
 
+// A widget of one line of text: its design height, or the font's line and
+// a little room when that is taller; kept so at every change of font.
+void heightFollowsFont(QWidget* widget, int designHeight);
+
 // Clicks on the header of a column that sorts nothing ("#", the icons, the
 // filler) leave the sort arrow on the column the rows are sorted by.
 void keepSortArrowOnSortable(QHeaderView* header, std::function<bool(int column)> sortable);

@@ -5,6 +5,7 @@
 #include <QLabel>
 
 #include "ui/BusyIndicator.h"
+#include "ui/GridParts.h"
 #include "ui/Named.h"
 
 namespace mrv {
@@ -16,7 +17,7 @@ constexpr int kBusyWidth = 45;
 
 InfoLine::InfoLine(const Names& names, QWidget* parent) : QWidget(parent) {
   setObjectName(QLatin1String(names.line));
-  setFixedHeight(kHeight);
+  heightFollowsFont(this, kHeight);
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(2);

@@ -1,5 +1,6 @@
 #include "ui/MainForm.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QStyle>
@@ -29,6 +30,9 @@ namespace {
 // The design size is also the smallest size at which every panel still fits.
 constexpr int kDesignWidth = 734;
 constexpr int kDesignHeight = 537;
+// The links' panel at the design font.
+constexpr int kLinksWidth = 295;
+constexpr int kLinksHeight = 21;
 }  // namespace
 
 TMainForm::TMainForm(AppPaths programPaths, QWidget* parent)
@@ -45,7 +49,8 @@ TMainForm::TMainForm(AppPaths programPaths, QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(5, 10, 5, 5);
   TntPageControl1 = named(new QTabWidget(this), "TntPageControl1");
-  TntPageControl1->tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { width: 125px; }"));
+  // Tabs 125 pixels wide, wider when a large font needs it.
+  TntPageControl1->tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { min-width: 125px; }"));
   tntTabSearch = named(new QWidget, "tntTabSearch");
   tntTabIndex = named(new QWidget, "tntTabIndex");
   TntPageControl1->addTab(tntTabSearch, QStringLiteral("Search"));
@@ -65,7 +70,6 @@ TMainForm::TMainForm(AppPaths programPaths, QWidget* parent)
 void TMainForm::buildLinks() {
   // The links stand over the page control, right of the tabs.
   TntPanel3 = named(new QWidget(this), "TntPanel3");
-  TntPanel3->resize(295, 21);
   auto* links = new QHBoxLayout(TntPanel3);
   links->setContentsMargins(0, 0, 0, 0);
   const auto link = [this, links](const char* name, const QString& text, QStyle::StandardPixmap icon) {
@@ -195,7 +199,32 @@ void TMainForm::resizeEvent(QResizeEvent* event) {
 
 void TMainForm::TntPanel1Resize() {
   searchTab->fitPreview();
-  TntPanel3->move(width() - 305, 8);
+  // 295 by 21 pixels, or what the captions need; its right edge 10 pixels
+  // from the window's.
+  const QSize links = QSize(kLinksWidth, kLinksHeight).expandedTo(TntPanel3->sizeHint());
+  TntPanel3->setGeometry(width() - 10 - links.width(), 8, links.width(), links.height());
+}
+
+void TMainForm::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::FontChange && TntPanel3)
+    TntPanel1Resize();
+  trayStateChanged(event);
+}
+
+bool TMainForm::event(QEvent* event) {
+  const bool done = QWidget::event(event);
+  // The panels' needs changed (a font, a language): the window follows.
+  if (event->type() == QEvent::LayoutRequest)
+    fitMinimumSize();
+  return done;
+}
+
+void TMainForm::fitMinimumSize() {
+  // The design size, or what the panels need in a larger font.
+  const QSize least = QSize(kDesignWidth, kDesignHeight).expandedTo(layout()->minimumSize());
+  if (minimumSize() != least)
+    setMinimumSize(least);
 }
 
 }  // namespace mrv

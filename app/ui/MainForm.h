@@ -75,6 +75,9 @@ public:
   void SetupClick();
   // The font of the settings (family, size) on every window that follows it.
   void applyFonts();
+  // The family of that font: the settings' when it is installed, else the
+  // desktop's.
+  QString fontFamilyInUse() const;
   // The first-run check of a shown window (welcome dialog, default database).
   void firstRunCheck();
   // Brings the window to the front as a tray click does.
@@ -93,6 +96,8 @@ public:
   // The window's size changed: the links move to the top right, the preview
   // stays inside the Search tab.
   void TntPanel1Resize();
+  // The smallest size: the design's, or larger for a larger font.
+  void fitMinimumSize();
 
   // The shell's own widgets.
   QWidget* TntPanel3 = nullptr;  // the "Setup", "Help", "About" links
@@ -125,6 +130,7 @@ protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
+  bool event(QEvent* event) override;
 
 private:
   void buildLinks();
@@ -133,6 +139,8 @@ private:
   void buildDialogs();
   void buildSetupForm();
   void buildTray();
+  // A change of the window's state: minimised, it goes to the tray.
+  void trayStateChanged(QEvent* event);
   // What each tab needs from the other and from the information lines.
   void connectTabs();
 

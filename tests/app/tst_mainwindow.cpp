@@ -7,12 +7,16 @@
 #include <QTabWidget>
 #include <QtTest>
 
+#include "settings/AppSettings.h"
 #include "settings/InterfaceTexts.h"
 #include "support/TempDir.h"
 #include "ui/CollapsibleSplitter.h"
 #include "ui/Dialogs.h"
 #include "search/ResultsArea.h"
+#include "search/SearchStatusLine.h"
 #include "search/SearchTab.h"
+#include "search/TSearchPanel.h"
+#include <QLayout>
 #include "tst_widgets.h"
 #include "ui/MainForm.h"
 
@@ -41,6 +45,7 @@ private slots:
   void searchPanelSplitterCollapsesAndRestores();
   void helpWindowShowsTheExamplesInTheCurrentLanguage();
   void hintsFollowTheMouseIntoTheInformationLines();
+  void everyCaptionShowsWholeAtTheSmallestSizeAndLargeFonts();
 };
 
 void TestMainWindow::startsWithBothTabs() {
@@ -233,6 +238,53 @@ void TestMainWindow::hintsFollowTheMouseIntoTheInformationLines() {
   moveOver("nxtgrdResult");
   mrv::interfaceTexts().resetToBuiltIn();
   QCOMPARE(form.tntpnlPanelInfo->text(), QStringLiteral("Gefundene Dateien"));
+}
+
+// At the window's smallest size, with and without the preview, at the
+// design font and a large one: every button and counter shows its whole
+// text, and the criteria do not run into the database list.
+void TestMainWindow::everyCaptionShowsWholeAtTheSmallestSizeAndLargeFonts() {
+  for (const char16_t* size : {u"8", u"16"}) {
+    for (bool preview : {false, true}) {
+      Window w;
+      TMainForm& form = w.form;
+      form.settings->FontSize = size;
+      form.applyFonts();
+      form.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&form));
+      if (preview)
+        w.tab.jvntscpspltrSpliterPreview->setCollapsed(false);
+      // The numbers the counters show in a search of a large disk.
+      auto* status = form.findChild<mrv::SearchStatusLine*>(QStringLiteral("tntpnlPanelStatus"));
+      status->showFound(QStringLiteral("163,799"));
+      status->showTime(QStringLiteral("01s 234ms"));
+      status->showSize(QStringLiteral("1.25 GB"));
+      status->showSelected(QStringLiteral("12,345"));
+      QTest::qWait(50);
+      form.resize(form.minimumSize());
+      QTRY_COMPARE(form.size(), form.minimumSize());
+      QTest::qWait(50);
+      const QString where = QStringLiteral("font %1, preview %2: ").arg(QString::fromStdU16String(size)).arg(preview);
+      const auto whole = [&](QWidget* widget, const QString& text, int room) {
+        const int need = widget->fontMetrics().horizontalAdvance(text);
+        QVERIFY2(widget->isVisible() && need <= room,
+                 qPrintable(where + widget->objectName() + QStringLiteral(" \"%1\" needs %2, has %3").arg(text).arg(need).arg(room)));
+      };
+      for (QPushButton* b : w.tab.tntpnlButtons->findChildren<QPushButton*>())
+        whole(b, b->text(), b->width() - 8);
+      for (QLabel* counter : {w.tab.tntpnlFoundSearch, w.tab.tntpnlTimeSearch, w.tab.tntpnlSizeSearch,
+                              w.tab.tntpnlSelectedSearch})
+        whole(counter, counter->text(), counter->contentsRect().width());
+      for (const char* link : {"TntLabel1", "TntLabel2", "TntLabel3"}) {
+        auto* b = mrv::test::child<QToolButton>(&form, link);
+        whole(b, b->text(), b->width() - b->iconSize().width());
+      }
+      auto* search = w.tab.BitBttnSearch;
+      auto* title = mrv::test::child<QLabel>(&form, "tntpnl24");
+      QVERIFY2(search->mapTo(&form, QPoint(0, search->height())).y() <= title->mapTo(&form, QPoint(0, 0)).y(),
+               qPrintable(where + QStringLiteral("the search button runs into the database list")));
+    }
+  }
 }
 
 QTEST_MAIN(TestMainWindow)

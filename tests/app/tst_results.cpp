@@ -24,6 +24,7 @@
 #include "results/ResultList.h"
 #include "results/ResultTableModel.h"
 #include "catalogue/IndexTab.h"
+#include "search/ResultsArea.h"
 #include "search/TSearchPanel.h"
 #include "tst_searchFixture.h"
 
