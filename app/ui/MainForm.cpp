@@ -129,7 +129,7 @@ void TMainForm::buildIndexPage() {
 
 void TMainForm::buildDialogs() {
   BootForm = new TBootForm(
-      paths.lang,
+      languageFolders(),
       [this](const Text& fileName) {
         ChangeLanguage(fileName);
         // Kept for the settings also when the file has gone since the list was made.
@@ -167,12 +167,12 @@ void TMainForm::SetupClick() {
   if (!SetupForm)
     buildSetupForm();
   SetupForm->retranslate();
-  SetupForm->prepare(font().family());
+  SetupForm->prepare(fontFamilyInUse());
   Dialogs::exec(SetupForm);
 }
 
 void TMainForm::buildSetupForm() {
-  SetupForm = new TSetupForm(*settings, paths.lang, this);
+  SetupForm = new TSetupForm(*settings, languageFolders(), this);
   connect(SetupForm, &TSetupForm::languageChosen, this, [this](const QString& fileName) {
     LanguageChangedInSetup = true;
     if (ChangeLanguage(fromQs(fileName)))

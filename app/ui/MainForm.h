@@ -64,6 +64,8 @@ public:
   // Applies a language file (name with ".lng"); false when there is no
   // such file.
   bool ChangeLanguage(const Text& fileName);
+  // Where language files are: the data folder's lang/, then the shipped one.
+  std::vector<std::string> languageFolders() const;
   void readINI();
   void writeINI();
   void MaxMinNorWindows();

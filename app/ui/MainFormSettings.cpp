@@ -28,8 +28,10 @@ std::string settingsPath(const AppPaths& paths) { return paths.ini + "MRV.INI"; 
 
 }  // namespace
 
+LanguageFolders TMainForm::languageFolders() const { return {paths.lang, paths.shippedLang}; }
+
 void TMainForm::readINI() {
-  const Status s = readSettingsFile(settingsPath(paths), paths.lang, *settings);
+  const Status s = readSettingsFile(settingsPath(paths), languageFolders(), *settings);
   if (!s.ok())
     Dialogs::showError(this, QString::fromStdString(s.message()));
   applyFonts();
@@ -101,7 +103,9 @@ void TMainForm::MaxMinNorWindows() {
 
 bool TMainForm::ChangeLanguage(const Text& fileName) {
   LanguageChange change;
-  const Status s = changeLanguage(paths.lang, fileName, interfaceTexts(), change);
+  // The data folder's file of that name, else the one the program ships.
+  const std::string folder = languageFolderOf(languageFolders(), fileName);
+  const Status s = changeLanguage(folder.empty() ? paths.lang : folder, fileName, interfaceTexts(), change);
   if (!s.ok()) {
     Dialogs::showError(this, QString::fromStdString(s.message()));
     return false;

@@ -13,9 +13,11 @@
 #include "core/TextFile.h"
 #include "results/ResultList.h"
 #include "results/ResultTableModel.h"
+#include "search/SearchStatusLine.h"
 #include "search/SearchTab.h"
 #include "search/TSearchPanel.h"
 #include "settings/AppSettings.h"
+#include "settings/BootForm.h"
 #include "settings/InterfaceTexts.h"
 #include "settings/SetupForm.h"
 #include "support/TempDir.h"
@@ -61,6 +63,7 @@ private slots:
   void languageAppliesAtOnceAndCancelGoesBack();
   void sizeAndOptionsCloseBoxOkAndCancel();
   void historiesGoBackToTheBuiltInItems();
+  void languagesOfBothFoldersAndCountersKeptAcrossAChange();
 };
 
 void TestSetup::languageAppliesAtOnceAndCancelGoesBack() {
@@ -133,6 +136,53 @@ void TestSetup::historiesGoBackToTheBuiltInItems() {
   QCOMPARE(searchBox->currentText(), QStringLiteral("typed"));
   QCOMPARE(searchBox->count(), 9);
   QCOMPARE(searchBox->itemText(4), QStringLiteral("c v pdf"));
+}
+
+// The languages shipped with the program and those of the data folder are
+// listed together, each name once; one of either kind applies; the
+// counters keep their values when the words change.
+void TestSetup::languagesOfBothFoldersAndCountersKeptAcrossAChange() {
+  test::TempDir home, shipped;
+  test::writeFile(home / "lang/Deutsch.lng", "\xFF\xFE" + test::utf16le("01000720=\"Gefunden:\"\r\n"));
+  test::writeFile(shipped / "Deutsch.lng", "\xFF\xFE" + test::utf16le("01000720=\"Shipped:\"\r\n"));
+  test::writeFile(shipped / "Spanish.lng", "\xFF\xFE" + test::utf16le("01000720=\"Encontrados:\"\r\n"));
+  AppPaths paths = AppPaths::forFolder(home.path());
+  paths.shippedLang = shipped.path();
+  TMainForm form(paths);
+  form.startUp();
+  auto* found = test::child<QLabel>(&form, "tntpnlFoundSearch");
+  form.findChild<SearchStatusLine*>(QStringLiteral("tntpnlPanelStatus"))->showFound(QStringLiteral("1,234"));
+
+  QStringList listed;
+  Dialogs::setStandingAnswer([&](QDialog* d) {
+    auto* dialog = static_cast<TSetupForm*>(d);
+    for (int i = 0; i < dialog->nxCbbLanguage->count(); ++i)
+      listed << dialog->nxCbbLanguage->itemText(i);
+    dialog->nxCbbLanguage->setCurrentText(QStringLiteral("Spanish"));
+    dialog->TntButton1->click();
+    return d->result();
+  });
+  form.TntLabel1->click();
+  listed.sort();
+  QCOMPARE(listed, (QStringList{"Deutsch", "Select Your Language", "Spanish"}));
+  QCOMPARE(found->text(), QStringLiteral("Encontrados: 1,234"));
+  QCOMPARE(form.settings->LanguageFile, Text(u"Spanish.lng"));
+
+  // The data folder's own file of a name wins over the shipped one.
+  QVERIFY(form.ChangeLanguage(u"Deutsch.lng"));
+  QCOMPARE(found->text(), QStringLiteral("Gefunden: 1,234"));
+  QVERIFY(form.ChangeLanguage(u"Spanish.lng"));
+  form.close();
+
+  // The welcome dialog lists them alike, and a restart keeps the shipped
+  // language the settings name.
+  TMainForm again(paths);
+  again.startUp();
+  QCOMPARE(again.settings->LanguageFile, Text(u"Spanish.lng"));
+  QCOMPARE(test::child<QLabel>(&again, "tntpnlFoundSearch")->text(), QStringLiteral("Encontrados:"));
+  again.BootForm->fillLanguages();
+  QCOMPARE(again.BootForm->CbbLang->count(), 3);
+  Dialogs::setStandingAnswer([](QDialog*) { return 0; });
 }
 
 QTEST_MAIN(TestSetup)

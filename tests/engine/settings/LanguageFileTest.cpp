@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
 #include <set>
 #include <string>
 #include <thread>
@@ -177,6 +178,26 @@ TEST_F(ChangeLanguageTest, ListShowsEveryLngEntryWithItsFlag) {
     }
     EXPECT_EQ(seen, (std::set<std::string>{"Deutsch", "English", "x"}));
     EXPECT_TRUE(listLanguages(dir / "none/").empty());
+}
+
+// The data folder's languages and the shipped ones, each name once: the
+// user's own file wins over the shipped one of the same name.
+TEST_F(ChangeLanguageTest, ListsOfBothFoldersHoldEachNameOnce) {
+    const std::string shipped = dir / "shipped/";
+    writeFile(lang + "Deutsch.lng", "mine");
+    writeFile(shipped + "Deutsch.lng", "shipped");
+    writeFile(shipped + "Deutsch.ico", "icon");
+    writeFile(shipped + "Spanish.lng", "");
+    std::map<std::string, std::string> flags;
+    for (const LanguageInfo& info : listLanguages(LanguageFolders{lang, shipped, lang})) {
+        EXPECT_FALSE(flags.contains(toUtf8(info.name))) << toUtf8(info.name) << " twice";
+        flags[toUtf8(info.name)] = info.flagPath;
+    }
+    EXPECT_EQ(flags, (std::map<std::string, std::string>{{"Deutsch", ""}, {"Spanish", ""}}));
+    EXPECT_EQ(languageFolderOf({lang, shipped}, u"Deutsch.lng"), lang);
+    EXPECT_EQ(languageFolderOf({lang, shipped}, u"Spanish.lng"), shipped);
+    EXPECT_EQ(languageFolderOf({lang, shipped}, u"French.lng"), "");
+    EXPECT_EQ(listLanguages(LanguageFolders{"", shipped}).size(), 2u);
 }
 
 // The shipped lang/English.lng is exactly the file generated from the table,
