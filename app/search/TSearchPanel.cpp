@@ -159,7 +159,8 @@ void TSearchPanel::buildControls() {
   area->setObjectName(QStringLiteral("tntpnlCriteriaArea"));
   auto* stack = new QStackedLayout(area);
   stack->setStackingMode(QStackedLayout::StackAll);
-  auto* ranges = new QWidget(area);
+  auto* ranges = named(new QWidget(area), "tntpnlRanges");
+  tntpnlRanges = ranges;
   auto* grid = new QGridLayout(ranges);
   grid->setContentsMargins(0, 0, 0, 0);
   grid->setSpacing(3);
@@ -202,6 +203,7 @@ void TSearchPanel::buildControls() {
   connect(BitBttnSearch, &QPushButton::clicked, this, &TSearchPanel::BitBttnSearchClick);
   connect(BitBttnEXIF, &QPushButton::clicked, this, &TSearchPanel::BitBttnEXIFClick);
   connect(chkContent, &QCheckBox::clicked, this, [this] { emit focusUsed(FocusCode::ContentCheck); });
+  connect(chkContent, &QCheckBox::toggled, this, &TSearchPanel::contentToggled);
   connect(chkDateSelect, &QCheckBox::clicked, this, [this] { emit focusUsed(FocusCode::DateCheck); });
   connect(chkSizeSelect, &QCheckBox::clicked, this, [this] { emit focusUsed(FocusCode::SizeCheck); });
   connect(BitBttnOptionSearch, &QToolButton::clicked, this, [this] { popUnder(tntpmnPopupMenuSearch, BitBttnOptionSearch); });
@@ -515,55 +517,73 @@ void TSearchPanel::SearchTextPopClick() {
   if (checkedMode_ == SearchTextPop)
     return;
   checkedMode_ = SearchTextPop;
-  PanelMp3->hide();
-  tntpnlEXIF->hide();
-  BitBttnEXIF->hide();
-  nxCbbContent->show();
   TntMenuItem1->setEnabled(true);
   TntMenuItem2->setEnabled(true);
   if (nxCbbContent->currentText().isEmpty())
     chkContent->setChecked(false);
+  showMode();
 }
 
 void TSearchPanel::checkMp3PopClick() {
   checkMp3Pop->setChecked(true);
   if (checkedMode_ == checkMp3Pop)
     return;
-  checkedMode_ = checkMp3Pop;
-  chkContent->setChecked(true);
-  BitBttnEXIF->setText(qText(texts::MusicCaption));
-  nxCbbContent->hide();
-  tntpnlEXIF->hide();
-  TntMenuItem1->setEnabled(false);
-  TntMenuItem2->setEnabled(false);
-  BitBttnEXIF->show();
-  BitBttnEXIFClick();
+  chooseCriteriaMode(checkMp3Pop, qText(texts::MusicCaption));
 }
 
 void TSearchPanel::EXIF1Click() {
   EXIF1->setChecked(true);
   if (checkedMode_ == EXIF1)
     return;
-  checkedMode_ = EXIF1;
-  chkContent->setChecked(true);
-  BitBttnEXIF->setText(qText(texts::PhotoCaption));
-  nxCbbContent->hide();
-  PanelMp3->hide();
+  chooseCriteriaMode(EXIF1, qText(texts::PhotoCaption));
+}
+
+void TSearchPanel::chooseCriteriaMode(QAction* mode, const QString& caption) {
+  checkedMode_ = mode;
+  BitBttnEXIF->setText(caption);
   TntMenuItem1->setEnabled(false);
   TntMenuItem2->setEnabled(false);
-  BitBttnEXIF->show();
+  // As a click on the button: the mode's panel opens, with the focus in it.
+  criteriaOpen_ = false;
   BitBttnEXIFClick();
 }
 
-void TSearchPanel::showCriteriaPanel(QWidget* panel, QLineEdit* first) {
-  const bool show = panel->isHidden();
-  panel->setVisible(show);
-  if (show) {
-    panel->raise();
-    first->setFocus();
-  } else {
+void TSearchPanel::BitBttnEXIFClick() {
+  if (checkedMode_ == SearchTextPop)
+    return;
+  criteriaOpen_ = !criteriaOpen_;
+  // Criteria on show are criteria to search by.
+  if (criteriaOpen_ && !chkContent->isChecked())
+    chkContent->setChecked(true);
+  showMode();
+  if (criteriaOpen_)
+    (checkedMode_ == EXIF1 ? edt1 : edtTitle)->setFocus();
+  else
     chkContent->setFocus();
-  }
+}
+
+void TSearchPanel::contentToggled(bool on) {
+  // Without "Content" the music or photo criteria would be ignored: they
+  // leave the screen to the date and size ranges, and come back with it.
+  if (checkedMode_ != SearchTextPop)
+    criteriaOpen_ = on;
+  showMode();
+}
+
+void TSearchPanel::showMode() {
+  const bool text = checkedMode_ == SearchTextPop;
+  const bool photo = checkedMode_ == EXIF1 && criteriaOpen_;
+  const bool music = checkedMode_ == checkMp3Pop && criteriaOpen_;
+  nxCbbContent->setVisible(text);
+  BitBttnEXIF->setVisible(!text);
+  tntpnlEXIF->setVisible(photo);
+  PanelMp3->setVisible(music);
+  // A criteria panel stands where the date and size ranges are.
+  tntpnlRanges->setVisible(!photo && !music);
+  if (photo)
+    tntpnlEXIF->raise();
+  if (music)
+    PanelMp3->raise();
   fitExifButton();
 }
 
@@ -571,7 +591,7 @@ void TSearchPanel::fitExifButton() {
   if (!BitBttnEXIF)
     return;
   // 23 pixels while its panel is shown, 22 while not; more for a large font.
-  const bool open = (tntpnlEXIF && !tntpnlEXIF->isHidden()) || (PanelMp3 && !PanelMp3->isHidden());
+  const bool open = criteriaOpen_ && checkedMode_ != SearchTextPop;
   BitBttnEXIF->setFixedHeight(std::max(open ? 23 : 22, fontMetrics().height() + 8));
 }
 
@@ -579,13 +599,6 @@ void TSearchPanel::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() == QEvent::FontChange)
     fitExifButton();
-}
-
-void TSearchPanel::BitBttnEXIFClick() {
-  if (checkedMode_ == EXIF1)
-    showCriteriaPanel(tntpnlEXIF, edt1);
-  else if (checkedMode_ == checkMp3Pop)
-    showCriteriaPanel(PanelMp3, edtTitle);
 }
 
 SearchRequest TSearchPanel::takeRequest() {

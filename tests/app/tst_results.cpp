@@ -203,9 +203,14 @@ void TestResults::sortRenumbersAndResetsIcons() {
   QCOMPARE(header->sortIndicatorSection(), int(ResultTableModel::ColSize));
   QCOMPARE(model.size(0), int64_t(5));
 
+  // The selection and its count stay with their rows through a sort.
+  selectRows(w.tab.nxtgrdResult, {0, 3});  // small.txt, big
   w.tab.nxtgrdResult->sortByColumn(ResultTableModel::ColName, Qt::DescendingOrder);
   QCOMPARE(model.name(0), Text(u"small.txt"));
   QCOMPARE(model.name(3), Text(u"Alpha.doc"));
+  QCOMPARE(list.selectedRows(), (std::vector<int>{0, 2}));  // small.txt, big
+  QCOMPARE(w.tab.tntpnlSelectedSearch->text(), QStringLiteral("Selected: 2"));
+  QCOMPARE(list.selectedSizeTotal(), int64_t(905));
   w.tab.nxtgrdResult->sortByColumn(ResultTableModel::ColExtension, Qt::AscendingOrder);
   QCOMPARE(model.name(0), Text(u"big"));  // no extension sorts first
 }
