@@ -53,7 +53,7 @@ IndexTab::IndexTab(const AppPaths& paths, RunState& runState, Catalogue& catalog
                    MainThread& handOver, QWidget* parent)
     : QWidget(parent), paths_(paths), runState_(runState), catalogue_(catalogue), chooser_(chooser),
       handOver_(handOver) {
-  setObjectName(QStringLiteral("indexTab"));
+  setObjectName(QStringLiteral("tntpnlPanelIndex"));
   auto* page = new QVBoxLayout(this);
   page->setContentsMargins(0, 0, 0, 0);
   page->setSpacing(4);

@@ -37,7 +37,6 @@ ResultList::ResultList(QWidget* parent) : QWidget(parent) {
 }
 
 void ResultList::retranslate() {
-  nxtgrdResult->setToolTip(qText("06000130"_text));
   for (const auto& [action, caption] : menuCaptions_)
     action->setText(qText(caption));
   model_->retranslate();

@@ -134,7 +134,6 @@ void ChooserPanel::focusGrid() { nxtgrdSelectDBSearch->setFocus(Qt::OtherFocusRe
 void ChooserPanel::retranslate() {
   tntpnl24->setText(qText("01000280"_text));
   chooserModel_->retranslate();
-  nxtgrdSelectDBSearch->setToolTip(qText("06000120"_text));
   for (QAction* a : popSelectDB->actions())
     if (const QVariant id = a->property("textId"); id.isValid())
       a->setText(qText(TextId{id.toInt()}));

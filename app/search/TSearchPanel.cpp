@@ -229,8 +229,10 @@ void TSearchPanel::buildPhotoPanel(QWidget* area) {
   QLineEdit** pairs[5][2] = {{&edt3, &edt4}, {&edt5, &edt6}, {&edt7, &edt8}, {&edt9, &edt10}, {&edt11, &edt12}};
   const char* pairNames[5][2] = {
       {"edt3", "edt4"}, {"edt5", "edt6"}, {"edt7", "edt8"}, {"edt9", "edt10"}, {"edt11", "edt12"}};
+  const char* labelNames[8] = {"lblBrand",     "lblModel", "lblFNumber", "lblEXpTime",
+                               "lblFlength", "lblFlength35", "lbliso",  "lblflash"};
   for (int i = 0; i < 8; ++i) {
-    photoLabels_[i] = new QLabel(tntpnlEXIF);
+    photoLabels_[i] = named(new QLabel(tntpnlEXIF), labelNames[i]);
     grid->addWidget(photoLabels_[i], i, 0);
   }
   edt1 = edit("edt1");
@@ -260,8 +262,9 @@ void TSearchPanel::buildMusicPanel(QWidget* area) {
   grid->setVerticalSpacing(1);
   QLineEdit** edits[6] = {&edtTitle, &edtArtist, &edtAlbum, &edtYear, &edtGenre, &edtComment};
   const char* names[6] = {"edtTitle", "edtArtist", "edtAlbum", "edtYear", "edtGenre", "edtComment"};
+  const char* labelNames[6] = {"lblTitle", "lblArtist", "lblAlbum", "lblYear", "lblGenre", "lblComment"};
   for (int i = 0; i < 6; ++i) {
-    musicLabels_[i] = new QLabel(PanelMp3);
+    musicLabels_[i] = named(new QLabel(PanelMp3), labelNames[i]);
     *edits[i] = named(new QLineEdit(PanelMp3), names[i]);
     heightFollowsFont(*edits[i], kRowHeight - 1);
     watchEnter(*edits[i]);
@@ -340,22 +343,6 @@ void TSearchPanel::retranslate() {
   nxCbbFlash->setItemText(0, qText(texts::FlashFiredOff));
   nxCbbFlash->setItemText(1, qText(texts::FlashFiredOn));
   nxCbbFlash->setItemText(2, qText(texts::FlashIndifferent));
-
-  nxCbbSearch->setToolTip(qText("06000020"_text));
-  BitBttnOptionSearch->setToolTip(qText("06000025"_text));
-  chkContent->setToolTip(qText("06000030"_text));
-  BitBttnContent1->setToolTip(qText("06000035"_text));
-  nxCbbContent->setToolTip(qText("06000040"_text));
-  chkDateSelect->setToolTip(qText("06000050"_text));
-  nxdtpckrSearchDate1->setToolTip(qText("06000060"_text));
-  nxdtpckrSearchDate2->setToolTip(qText("06000070"_text));
-  chkSizeSelect->setToolTip(qText("06000080"_text));
-  NumEdit1->setToolTip(qText("06000090"_text));
-  NumEdit2->setToolTip(qText("06000100"_text));
-  nxCbbSize1->setToolTip(qText("06000110"_text));
-  nxCbbSize2->setToolTip(qText("06000110"_text));
-  BitBttnSearch->setToolTip(qText("06000115"_text));
-  BitBttnEXIF->setToolTip(qText("08000000"_text));
 }
 
 void TSearchPanel::watchEnter(QWidget* w) {

@@ -46,16 +46,25 @@ TMainForm::TMainForm(AppPaths programPaths, QWidget* parent)
   setMinimumSize(kDesignWidth, kDesignHeight);
   resize(kDesignWidth, kDesignHeight);
 
+  // A 10-pixel strip across the top, then the tabs in a 5-pixel frame.
   auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(5, 10, 5, 5);
-  TntPageControl1 = named(new QTabWidget(this), "TntPageControl1");
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  auto* strip = named(new QWidget(this), "tntpnl21");
+  strip->setFixedHeight(10);
+  layout->addWidget(strip);
+  auto* frame = named(new QWidget(this), "TntPanel1");
+  auto* framed = new QVBoxLayout(frame);
+  framed->setContentsMargins(5, 0, 5, 5);
+  layout->addWidget(frame, 1);
+  TntPageControl1 = named(new QTabWidget(frame), "TntPageControl1");
   // Tabs 125 pixels wide, wider when a large font needs it.
   TntPageControl1->tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { min-width: 125px; }"));
   tntTabSearch = named(new QWidget, "tntTabSearch");
   tntTabIndex = named(new QWidget, "tntTabIndex");
   TntPageControl1->addTab(tntTabSearch, QStringLiteral("Search"));
   TntPageControl1->addTab(tntTabIndex, QStringLiteral("Index Menu"));
-  layout->addWidget(TntPageControl1);
+  framed->addWidget(TntPageControl1);
   buildLinks();
 
   buildSearchPage();
@@ -92,37 +101,53 @@ void TMainForm::buildLinks() {
   TntPanel3->raise();
 }
 
-void TMainForm::buildSearchPage() {
-  auto* page = new QVBoxLayout(tntTabSearch);
+// A tab's page: its margin panel holds the tab, an 8-pixel gap panel and the
+// information line; the two panels empty the line when the mouse is on them.
+QVBoxLayout* TMainForm::pageLayout(QWidget* tab, const char* margins, QWidget*& inside) {
+  auto* outer = new QVBoxLayout(tab);
+  outer->setContentsMargins(0, 0, 0, 0);
+  inside = named(new QWidget(tab), margins);
+  outer->addWidget(inside);
+  auto* page = new QVBoxLayout(inside);
   page->setContentsMargins(5, 5, 5, 5);
-  page->setSpacing(8);
-  searchTab = new SearchTab(paths, runState, catalogue, chooser, *handOver, tntTabSearch);
+  page->setSpacing(0);
+  return page;
+}
+
+void TMainForm::buildSearchPage() {
+  QWidget* margins = nullptr;
+  QVBoxLayout* page = pageLayout(tntTabSearch, "tntpnlPanelXtra", margins);
+  searchTab = new SearchTab(paths, runState, catalogue, chooser, *handOver, margins);
   page->addWidget(searchTab, 1);
+  auto* gap = named(new QWidget(margins), "tntpnlxtra2");
+  gap->setFixedHeight(8);
+  page->addWidget(gap);
   tntpnlPanelInfoSearch = new InfoLine({.line = "tntpnlPanelInfoSearch",
                                         .text = "tntpnlPanelInfo",
                                         .searchPanel = "tntpnlBusySearch",
                                         .indexPanel = "tntpnlBusyIndex",
                                         .searchBusy = "nxbsyBusySearch1",
                                         .indexBusy = "nxbsyBusyIndex1"},
-                                       tntTabSearch);
+                                       margins);
   tntpnlPanelInfo = tntpnlPanelInfoSearch->text();
   page->addWidget(tntpnlPanelInfoSearch);
 }
 
 void TMainForm::buildIndexPage() {
-  auto* page = new QVBoxLayout(tntTabIndex);
-  page->setContentsMargins(5, 5, 5, 5);
-  page->setSpacing(4);
-  indexTab = new IndexTab(paths, runState, catalogue, chooser, *handOver, tntTabIndex);
+  QWidget* margins = nullptr;
+  QVBoxLayout* page = pageLayout(tntTabIndex, "tntpnlXtra", margins);
+  indexTab = new IndexTab(paths, runState, catalogue, chooser, *handOver, margins);
   page->addWidget(indexTab, 1);
-  page->addSpacing(4);
+  auto* gap = named(new QWidget(margins), "tntpnlXtra1");
+  gap->setFixedHeight(8);
+  page->addWidget(gap);
   tntpnlPanelInfoIndex = new InfoLine({.line = "tntpnlPanelInfoIndex",
                                        .text = "tntpnlInfoIndex",
                                        .searchPanel = "tntpnlBusySearch2",
                                        .indexPanel = "tntpnlBusyIndex2",
                                        .searchBusy = "nxbsyBusySearch2",
                                        .indexBusy = "nxbsyBusyIndex2"},
-                                      tntTabIndex);
+                                      margins);
   tntpnlInfoIndex = tntpnlPanelInfoIndex->text();
   page->addWidget(tntpnlPanelInfoIndex);
 }

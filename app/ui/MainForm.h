@@ -17,6 +17,7 @@
 
 class QLabel;
 class QTabWidget;
+class QVBoxLayout;
 class QTimer;
 class QToolButton;
 
@@ -82,12 +83,14 @@ public:
   QString fontFamilyInUse() const;
   // The first-run check of a shown window (welcome dialog, default database).
   void firstRunCheck();
-  // Brings the window to the front as a tray click does.
+  // Shows the window (restored from minimised) in front of the others.
   void bringToFront();
   // The tray's requests: the window into the tray (false without one), back
   // from it, a click on the icon, and "Exit", which closes for good.
   bool hideToTray();
   void showFromTray();
+  // A click on the tray icon, and a second start of the program: the window
+  // comes back from the tray (maximised once when it ended so), or to the front.
   void trayClicked();
   void exitFromTray();
   // A log-off or shutdown may close the window even when it would go to the
@@ -136,6 +139,7 @@ protected:
 
 private:
   void buildLinks();
+  QVBoxLayout* pageLayout(QWidget* tab, const char* margins, QWidget*& inside);
   void buildSearchPage();
   void buildIndexPage();
   void buildDialogs();

@@ -114,6 +114,10 @@ bool TMainForm::ChangeLanguage(const Text& fileName) {
   LanguageChangedInSetup = false;
   if (!change.found)
     return false;
+  std::vector<TextId> applied;
+  for (const LanguageLine& line : change.applied)
+    applied.push_back(line.id);
+  noteLanguageFileTexts(applied);
   applyTexts();
   if (fromSetup) {
     tntpnlPanelInfo->setText(qText("06000600"_text));

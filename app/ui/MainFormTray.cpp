@@ -43,8 +43,7 @@ void TMainForm::trayClicked() {
     showFromTray();
     return;
   }
-  raise();
-  activateWindow();
+  bringToFront();
 }
 
 void TMainForm::exitFromTray() {

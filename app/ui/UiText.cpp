@@ -2,10 +2,32 @@
 
 #include <QDateTime>
 #include <QLocale>
+#include <algorithm>
 
 #include "search/MatchList.h"
 
 namespace mrv {
+
+namespace {
+std::vector<TextId>& languageFileTexts() {
+  static std::vector<TextId> ids;
+  return ids;
+}
+}  // namespace
+
+void noteLanguageFileTexts(const std::vector<TextId>& ids) {
+  std::vector<TextId>& all = languageFileTexts();
+  for (TextId id : ids)
+    if (std::find(all.begin(), all.end(), id) == all.end())
+      all.push_back(id);
+}
+
+bool setByLanguageFile(TextId id) {
+  const std::vector<TextId>& all = languageFileTexts();
+  return std::find(all.begin(), all.end(), id) != all.end();
+}
+
+QString qTextOr(TextId id, const QString& design) { return setByLanguageFile(id) ? qText(id) : design; }
 
 QByteArray sortKey(TextView text) {
   static const LineCollator collator;

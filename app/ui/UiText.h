@@ -2,6 +2,7 @@
 // Interface texts and engine strings in Qt form.
 #include <QByteArray>
 #include <QString>
+#include <vector>
 
 #include "core/DateTime.h"
 #include "core/Text.h"
@@ -16,6 +17,13 @@ inline QString qs(TextView text) {
 }
 inline Text fromQs(const QString& text) { return text.toStdU16String(); }
 inline QString qText(TextId id) { return qs(uiText(id)); }
+
+// Texts a language file has set. A few controls show a design text of their
+// own until then (the create dialog's title "New" beside the button "Add").
+void noteLanguageFileTexts(const std::vector<TextId>& ids);
+bool setByLanguageFile(TextId id);
+// The text, or `design` while no language file has set it.
+QString qTextOr(TextId id, const QString& design);
 
 // A key that sorts texts in the user's language, case ignored (main thread).
 QByteArray sortKey(TextView text);

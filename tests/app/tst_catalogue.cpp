@@ -139,6 +139,7 @@ void TestCatalogue::createThroughTheDialog() {
   });
   w.tab.btnAdd->click();
   QCOMPARE(seen, QStringList{QStringLiteral("NewForm")});
+  QCOMPARE(w.tab.NewForm->windowTitle(), QStringLiteral("New"));
   QCOMPARE(w.tab.NextGrid3->model()->rowCount(), 1);
   const DatabaseEntry& e = w.form.catalogue.at(0);
   QCOMPARE(qs(e.NameDatabase), QStringLiteral("Photos"));

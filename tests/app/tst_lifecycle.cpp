@@ -306,13 +306,25 @@ void TestLifecycle::secondInstanceHandsOverAndEnds() {
   }
   SingleInstance first(name);
   QVERIFY(first.listen());
-  connect(&first, &SingleInstance::activated, &form, &TMainForm::bringToFront);
+  connect(&first, &SingleInstance::activated, &form, &TMainForm::trayClicked);
   QSignalSpy activated(&first, &SingleInstance::activated);
   QVERIFY(form.isHidden());
   SingleInstance second(name);
   QVERIFY(second.handOver({QStringLiteral("morvane"), QStringLiteral("--ignored")}));
   QTRY_COMPARE(activated.count(), 1);
   QVERIFY(form.isVisible());
+
+  // Hidden in the tray after ending maximised: a second start brings it back
+  // as a click on the icon does, maximised.
+  form.hide();
+  form.HiddenInTray = true;
+  form.settings->RestoreState = u"wsMaximized";
+  SingleInstance third(name);
+  QVERIFY(third.handOver({QStringLiteral("morvane")}));
+  QTRY_COMPARE(activated.count(), 2);
+  QVERIFY(form.isVisible() && !form.HiddenInTray);
+  QVERIFY(form.windowState() & Qt::WindowMaximized);
+  QVERIFY(form.settings->RestoreState.empty());
 }
 
 QTEST_MAIN(TestLifecycle)

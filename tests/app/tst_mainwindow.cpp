@@ -227,6 +227,24 @@ void TestMainWindow::hintsFollowTheMouseIntoTheInformationLines() {
   moveOver("tntpnlSearch", background);
   QCOMPARE(form.tntpnlPanelInfo->text(), QString());
 
+  // The gauge's panel has its hint; the margins of the tab and the frame
+  // around the tabs empty the lines, so a hint does not linger.
+  moveOver("tntpnlPanelGauge");
+  QCOMPARE(form.tntpnlPanelInfo->text(), QStringLiteral("% Search task complete"));
+  moveOver("tntpnlPanelXtra", QPoint(2, 100));
+  QCOMPARE(form.tntpnlPanelInfo->text(), QString());
+  moveOver("btnCopyFiles");
+  moveOver("tntpnlxtra2");
+  QCOMPARE(form.tntpnlPanelInfo->text(), QString());
+  form.tntpnlInfoIndex->setText(QStringLiteral("left over"));
+  moveOver("btnCopyFiles");
+  moveOver("TntPanel1", QPoint(2, 100));
+  QCOMPARE(lines(), (QStringList{QString(), QString()}));
+  // A control in a margin panel that sets no hint leaves the line alone.
+  moveOver("btnCopyFiles");
+  moveOver("tntpnlPanelSearch", QPoint(10, w.tab.tntpnlPanelSearch->findChild<QWidget*>("tntpnlSearch")->geometry().bottom() + 5));
+  QCOMPARE(form.tntpnlPanelInfo->text(), QStringLiteral("Copy Selected Files to ..."));
+
   // The tab strip: which tab the mouse is over decides, on both lines.
   moveOver("TntPageControl1", QPoint(100, 5));
   QCOMPARE(lines(), (QStringList{QStringLiteral("Main Search Panel"), QStringLiteral("Main Search Panel")}));

@@ -143,7 +143,8 @@ void TestSetup::historiesGoBackToTheBuiltInItems() {
 // counters keep their values when the words change.
 void TestSetup::languagesOfBothFoldersAndCountersKeptAcrossAChange() {
   test::TempDir home, shipped;
-  test::writeFile(home / "lang/Deutsch.lng", "\xFF\xFE" + test::utf16le("01000720=\"Gefunden:\"\r\n"));
+  test::writeFile(home / "lang/Deutsch.lng",
+                  "\xFF\xFE" + test::utf16le("01000720=\"Gefunden:\"\r\n02000020=\"Neu\"\r\n"));
   test::writeFile(shipped / "Deutsch.lng", "\xFF\xFE" + test::utf16le("01000720=\"Shipped:\"\r\n"));
   test::writeFile(shipped / "Spanish.lng", "\xFF\xFE" + test::utf16le("01000720=\"Encontrados:\"\r\n"));
   AppPaths paths = AppPaths::forFolder(home.path());
@@ -169,8 +170,11 @@ void TestSetup::languagesOfBothFoldersAndCountersKeptAcrossAChange() {
   QCOMPARE(form.settings->LanguageFile, Text(u"Spanish.lng"));
 
   // The data folder's own file of a name wins over the shipped one.
+  QCOMPARE(test::child<QDialog>(&form, "NewForm")->windowTitle(), QStringLiteral("New"));
   QVERIFY(form.ChangeLanguage(u"Deutsch.lng"));
   QCOMPARE(found->text(), QStringLiteral("Gefunden: 1,234"));
+  // The create dialog's design title gives way to the language's.
+  QCOMPARE(test::child<QDialog>(&form, "NewForm")->windowTitle(), QStringLiteral("Neu"));
   QVERIFY(form.ChangeLanguage(u"Spanish.lng"));
   form.close();
 
