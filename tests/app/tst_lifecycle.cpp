@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTableView>
@@ -73,6 +74,7 @@ private slots:
   void closeWhileIndexingStopsTheRunFirst();
   void settingsRestoreGridsAndWindow();
   void settingsConversionErrorIsReported();
+  void firstStartIsCentredAndThePlaceComesBackExactly();
   void firstRunOffersAndIndexesTheDisks();
   void declinedOfferReturnsAtTheNextShow();
   void closeGoesToTheTrayWhenAsked();
@@ -325,6 +327,33 @@ void TestLifecycle::secondInstanceHandsOverAndEnds() {
   QVERIFY(form.isVisible() && !form.HiddenInTray);
   QVERIFY(form.windowState() & Qt::WindowMaximized);
   QVERIFY(form.settings->RestoreState.empty());
+}
+
+// The first start opens at a comfortable size, centred; after that the
+// window comes back where it was, through a frame that stands around it
+// (the offscreen platform draws one), start after start.
+void TestLifecycle::firstStartIsCentredAndThePlaceComesBackExactly() {
+  test::TempDir home;
+  QRect placed;
+  for (int start = 0; start < 4; ++start) {
+    TMainForm form(AppPaths::forFolder(home.path()));
+    form.startUp();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    if (start == 0) {
+      const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+      const QSize size = QSize(1100, 720).boundedTo(screen.size() * 0.9).expandedTo(form.minimumSize());
+      QCOMPARE(form.size(), size);
+      QCOMPARE(form.geometry().center(), screen.center());
+      form.setGeometry(123, 87, 901, 641);
+      QTRY_COMPARE(form.geometry(), QRect(123, 87, 901, 641));
+      QVERIFY(form.frameGeometry() != form.geometry());
+      placed = form.geometry();
+    } else {
+      QCOMPARE(form.geometry(), placed);
+    }
+    QVERIFY(form.close());
+  }
 }
 
 QTEST_MAIN(TestLifecycle)

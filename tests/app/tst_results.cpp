@@ -87,6 +87,7 @@ private slots:
   void numberColumnWidensToItsNumbers();
   void buttonRowOpensCopiesMovesAndDeletes();
   void hostileNamesKeepTheirBytes();
+  void actionsThatDoNothingSaySo();
 };
 
 void TestResults::rowsFromIndexLines() {
@@ -659,4 +660,29 @@ void TestResults::hostileNamesKeepTheirBytes() {
   selectRows(w.tab.nxtgrdResult, {latin1Row});
   QCOMPARE(w.form.searchTab->preview()->shownPath().toStdString(), root + "caf\xE9.txt");
   QCOMPARE(test::child<QPlainTextEdit>(&w.form, "textView")->toPlainText(), QStringLiteral("pizza and more"));
+}
+
+// An action that can do nothing says why on the information line: no row
+// selected, or no program that opens the file.
+void TestResults::actionsThatDoNothingSaySo() {
+  SearchWindow w;
+  w.addDatabase("Disk", "aaaaaaaaaaaaa", {"/d/"}, {{.folder = 0, .name = "a.txt", .size = 1}});
+  searchAll(w);
+  QLabel* line = w.form.tntpnlPanelInfo;
+  for (QPushButton* button : {w.tab.btnExportFiles, w.tab.btnClipboard, w.tab.btnCopyFiles, w.tab.btnMoveFiles,
+                              w.tab.btnDeleteFiles, w.tab.btnOpenFolder}) {
+    line->clear();
+    button->click();
+    QVERIFY2(line->text() == QStringLiteral("Nothing is selected: select rows of the result list first."),
+             qPrintable(button->objectName()));
+  }
+  selectRows(w.tab.nxtgrdResult, {0});
+  QList<QUrl> opened;
+  Dialogs::recordUrls([&](const QUrl& url) { opened.append(url); });
+  Dialogs::setUrlsOpen(false);
+  w.tab.popResults->findChild<QAction*>(QStringLiteral("actOpen"))->trigger();
+  Dialogs::setUrlsOpen(true);
+  Dialogs::recordUrls(nullptr);
+  QCOMPARE(opened.size(), 1);
+  QCOMPARE(line->text(), QStringLiteral("No program could open /d/a.txt."));
 }

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
@@ -102,12 +103,30 @@ void TestSetup::sizeAndOptionsCloseBoxOkAndCancel() {
   w.setup([&](TSetupForm& d) {
     d.nxCbbSizeFont->setCurrentText(QStringLiteral("14"));
     QCOMPARE(w.form.font().pointSize(), 14);
+    // The dialog itself follows at once, and grows to hold its texts.
+    QCOMPARE(d.font().pointSize(), 14);
+    QTRY_VERIFY(d.width() >= d.layout()->totalSizeHint().width());
     d.chk1->click();
     d.reject();
   });
   QCOMPARE(w.form.settings->FontSize, Text(u"14"));
-  QCOMPARE(w.tab.EditForm->font().pointSize(), 14);
   QVERIFY(!w.form.settings->MinimizeToTray);
+  // Every window that follows the font has it at once, and the one-line
+  // panels are as high as a line of it.
+  QCOMPARE(w.tab.EditForm->font().pointSize(), 14);
+  QCOMPARE(test::child<QDialog>(&w.form, "StopIndexForm")->font().pointSize(), 14);
+  int helpPoints = 0;
+  Dialogs::setStandingAnswer([&](QDialog* d) {
+    helpPoints = d->font().pointSize();
+    return 0;
+  });
+  w.form.TntLabel2->click();
+  QCOMPARE(helpPoints, 14);
+  for (const char* line : {"tntpnlPanelInfoSearch", "tntpnlPanelStatus", "tntpnl24"}) {
+    auto* panel = test::child<QWidget>(&w.form, line);
+    QVERIFY2(panel->height() >= panel->fontMetrics().height() + 6, line);
+  }
+  QVERIFY(test::child<QWidget>(&w.form, "btnIndex")->height() >= 50);
 
   // Coloured lines at once; "Cancel" takes them back, "Ok" keeps the tray option.
   w.setup([&](TSetupForm& d) {
