@@ -76,11 +76,12 @@ void ColumnFit::scheduleFit() {
 }
 
 int ColumnFit::smallest(int column) const {
+  // A caption is never cut: a header that does not fit shows only its middle.
+  const int caption = grid_->horizontalHeader()->sectionSizeHint(column);
   const auto sample = samples_.constFind(column);
   if (sample != samples_.constEnd())
-    return std::max(grid_->fontMetrics().horizontalAdvance(*sample) + kCellPadding,
-                    grid_->horizontalHeader()->sectionSizeHint(column));
-  return weights_.contains(column) ? kSmallestTextColumn : 0;
+    return std::max(grid_->fontMetrics().horizontalAdvance(*sample) + kCellPadding, caption);
+  return weights_.contains(column) ? std::max(kSmallestTextColumn, caption) : 0;
 }
 
 void ColumnFit::fit() {

@@ -2,8 +2,9 @@
 // Column widths of a grid that follow its width and font. The spare width of
 // the grid goes to its text columns (shared by their weights), which give
 // some of it back, down to a smallest readable width, when the grid is too
-// narrow. Columns that show numbers and dates are never narrower than a
-// sample of their text and their caption in the grid's font. A column the
+// narrow, down to the width of their caption. Columns that show numbers
+// and dates are never narrower than their caption or a sample of their text
+// in the grid's font. A column the
 // user resized keeps the width given to it until the widths are reset.
 //
 // The widths kept in the settings are the widths without the spare share
