@@ -69,7 +69,7 @@ int ResultButtons::widestButton() const {
   return widest;
 }
 
-QSize ResultButtons::minimumSizeHint() const { return {widestButton() + 5, minimumHeight()}; }
+QSize ResultButtons::minimumSizeHint() const { return {2 * (widestButton() + 1) + 5, minimumHeight()}; }
 
 void ResultButtons::relayout() {
   QPushButton* const row[] = {btnSelectAll, btnSelectNone, btnOpenFolder,  btnClipboard,

@@ -17,7 +17,8 @@ public:
   explicit ResultButtons(QWidget* parent = nullptr);
 
   void retranslate();
-  // As narrow as the row can be: one button to a row.
+  // As narrow as the row may be: two buttons to a row (narrower, the
+  // buttons would take the grid's height).
   QSize minimumSizeHint() const override;
 
 signals:

@@ -70,6 +70,7 @@ void ChooserPanel::buildGrid() {
   // beyond, to be scrolled to.
   auto* fit = new ColumnFit(grid, {{K::ColDatabase, 3}, {K::ColItems, 1}}, {K::ColLastUpdate});
   fit->setSampleText(K::ColItems, qs(countText(99999999)));
+  fit->setFitInView(true);
 
   connect(grid, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
     // The check box cell flips by its own click; elsewhere the double-click does.

@@ -36,10 +36,12 @@ ResultsArea::ResultsArea(QWidget* results, PreviewPanel* preview, QWidget* paren
   // At the very first start the preview is collapsed.
   jvntscpspltrSpliterPreview->setCollapsed(true);
   connect(jvntscpspltrSpliterPreview, &CollapsibleSplitter::aboutToResize, this, &ResultsArea::recordPreviewSize);
-  connect(jvntscpspltrSpliterPreview, &CollapsibleSplitter::collapsedChanged, this, [this] {
+  connect(jvntscpspltrSpliterPreview, &CollapsibleSplitter::collapsedChanged, this, [this](bool collapsed) {
     recordPreviewSize();
     fitPreview();
     recordPreviewShare();
+    if (!collapsed)
+      emit previewOpened();
   });
   connect(jvntscpspltrSpliterPreview, &QSplitter::splitterMoved, this, [this] {
     recordPreviewSize();

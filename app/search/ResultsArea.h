@@ -31,6 +31,10 @@ public:
   void readSettings(const AppSettings& settings);
   void writeSettings(AppSettings& settings) const;
 
+signals:
+  // The preview was opened: it shows the selection.
+  void previewOpened();
+
 protected:
   void resizeEvent(QResizeEvent* event) override;
 

@@ -54,7 +54,7 @@ QSize SearchStatusLine::minimumSizeHint() const {
   int widest = 0;
   for (int p = 0; p < PanelCount; ++p)
     widest = std::max(widest, need(static_cast<Panel>(p)));
-  return {widest, minimumHeight()};
+  return {2 * widest, minimumHeight()};
 }
 
 void SearchStatusLine::showFound(const QString& value) { show(Found, value); }

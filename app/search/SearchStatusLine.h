@@ -40,7 +40,7 @@ public:
 
   void retranslate();
 
-  // As narrow as the line can be: one panel to a row.
+  // As narrow as the line may be: two panels to a row.
   QSize minimumSizeHint() const override;
 
 protected:

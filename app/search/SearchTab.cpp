@@ -146,6 +146,8 @@ void SearchTab::connectParts() {
   });
   connect(results_, &ResultList::note, this, &SearchTab::infoText);
 
+  // Once the opened preview has its width.
+  connect(area_, &ResultsArea::previewOpened, this, &SearchTab::previewSelection, Qt::QueuedConnection);
   connect(jvntscpspltrSpliterNextGrid, &CollapsibleSplitter::collapsedChanged, this, [this] {
     if (area_->previewAtSide())
       area_->fitPreview();

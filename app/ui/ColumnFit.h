@@ -27,6 +27,9 @@ public:
 
   // The column is never narrower than `sample` and its caption need.
   void setSampleText(int column, const QString& sample);
+  // In a grid too narrow for its captions, the text columns give width back
+  // beyond them rather than have the numbers scrolled out of view.
+  void setFitInView(bool fit) { fitInView_ = fit; }
   // A column's width without its share of the spare width.
   int keptWidth(int column) const;
   // The widths set since are taken as they come (the width reset).
@@ -54,6 +57,7 @@ private:
   bool applying_ = false;
   bool dragging_ = false;
   bool pending_ = false;
+  bool fitInView_ = false;
 };
 
 }  // namespace mrv

@@ -24,6 +24,8 @@ InfoLine::InfoLine(const Names& names, QWidget* parent) : QWidget(parent) {
   text_ = named(new QLabel(this), names.text);
   text_->setFrameShape(QFrame::StyledPanel);
   text_->setFrameShadow(QFrame::Sunken);
+  // A long hint must not widen the window: it shows what fits.
+  text_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   text_->installEventFilter(this);
   row->addWidget(text_);
   const auto busyPanel = [this, row](const char* panelName, const char* busyName) {
