@@ -53,6 +53,8 @@ std::string_view view(const QByteArray& bytes) { return {bytes.constData(), stat
 
 PreviewPanel::PreviewPanel(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("tntpnlPanelPreview"));
+  // It takes what the results leave: a narrow window never grows for it.
+  setMinimumSize(1, 1);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(2, 0, 0, 0);
   tntpnl3 = statusPanel(this, "tntpnl3");

@@ -47,13 +47,18 @@ void SearchStatusLine::show(Panel panel, const QString& value) {
   const QString word = qText(wordOf(panel));
   panels_[panel]->setText(value.isEmpty() ? word : word + u' ' + value);
   relayout();
-  updateGeometry();
 }
 
 QSize SearchStatusLine::minimumSizeHint() const {
+  // Two words with a short count to a row; a longer text takes a row of its
+  // own rather than widen the window (which would grow with every count).
   int widest = 0;
-  for (int p = 0; p < PanelCount; ++p)
-    widest = std::max(widest, need(static_cast<Panel>(p)));
+  for (int p = 0; p < PanelCount; ++p) {
+    const QLabel* label = panels_[p];
+    const QMargins m = label->contentsMargins();
+    const int word = label->fontMetrics().horizontalAdvance(qText(wordOf(p)) + QStringLiteral(" 9,999"));
+    widest = std::max(widest, word + m.left() + m.right() + 2 * label->frameWidth() + 4);
+  }
   return {2 * widest, minimumHeight()};
 }
 

@@ -40,7 +40,8 @@ public:
 
   void retranslate();
 
-  // As narrow as the line may be: two panels to a row.
+  // As narrow as the line may be: two panels to a row, of the words and a
+  // short count.
   QSize minimumSizeHint() const override;
 
 protected:

@@ -248,6 +248,8 @@ void TSearchPanel::buildPhotoPanel(QWidget* area) {
   nxCbbFlash = named(new QComboBox(tntpnlEXIF), "nxCbbFlash");
   nxCbbFlash->addItems({qText(texts::FlashFiredOff), qText(texts::FlashFiredOn), qText(texts::FlashIndifferent)});
   nxCbbFlash->setCurrentIndex(2);
+  // As wide as its longest item, which the panel then makes room for.
+  nxCbbFlash->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   grid->addWidget(nxCbbFlash, 7, 1, 1, 2);
   grid->setRowStretch(8, 1);
   tntpnlEXIF->hide();

@@ -76,13 +76,13 @@ void ColumnFit::scheduleFit() {
 }
 
 int ColumnFit::smallest(int column) const {
-  // Numbers and dates show whole, and their captions too (a header that does
-  // not fit would show only its middle).
+  // Captions show whole (a header that does not fit would show only its
+  // middle), and numbers and dates too.
+  const int caption = grid_->horizontalHeader()->sectionSizeHint(column);
   const auto sample = samples_.constFind(column);
   if (sample != samples_.constEnd())
-    return std::max(grid_->fontMetrics().horizontalAdvance(*sample) + kCellPadding,
-                    grid_->horizontalHeader()->sectionSizeHint(column));
-  return weights_.contains(column) ? kSmallestTextColumn : 0;
+    return std::max(grid_->fontMetrics().horizontalAdvance(*sample) + kCellPadding, caption);
+  return weights_.contains(column) ? std::max(kSmallestTextColumn, caption) : 0;
 }
 
 void ColumnFit::fit() {
@@ -129,15 +129,14 @@ void ColumnFit::fit() {
     }
   } else {
     // Too narrow: the text columns give width back down to their captions
-    // (the rest is scrolled to), or further in a grid that must fit.
-    int captions = 0;
-    for (Part& p : parts) {
-      p.least = std::max(p.least, std::min(p.base, header->sectionSizeHint(p.column)));
-      captions += p.least;
-    }
-    if (captions > available && fitInView_)
+    // (the rest is scrolled to); in a grid that must fit, further.
+    int least = 0;
+    for (const Part& p : parts)
+      least += p.least;
+    if (least > available && fitInView_)
       for (Part& p : parts)
-        p.least = std::min(p.least, std::max(kSmallestTextColumn, smallest(p.column)));
+        if (!samples_.contains(p.column))
+          p.least = kSmallestTextColumn;
     for (const Part& p : parts)
       widths.emplace_back(p.column, std::max(p.least, sumBase > 0 ? p.base * std::max(0, available) / sumBase : p.base));
   }
