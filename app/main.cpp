@@ -21,7 +21,8 @@ int main(int argc, char* argv[]) {
   mrv::useLocaleNumberSeparators();
 
   mrv::TMainForm window(mrv::AppPaths::fromEnvironment());
-  QObject::connect(&instance, &mrv::SingleInstance::activated, &window, &mrv::TMainForm::bringToFront);
+  // A second start takes the tray icon's way back to the window.
+  QObject::connect(&instance, &mrv::SingleInstance::activated, &window, &mrv::TMainForm::trayClicked);
   mrv::ShutdownWatch shutdown;
   QObject::connect(&shutdown, &mrv::ShutdownWatch::sessionEnding, &window, &mrv::TMainForm::sessionEnding);
   QObject::connect(&shutdown, &mrv::ShutdownWatch::terminated, &window, &mrv::TMainForm::terminate);

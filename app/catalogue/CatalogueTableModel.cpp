@@ -3,7 +3,9 @@
 #include <QIcon>
 
 #include "catalogue/Catalogue.h"
+#include "catalogue/OfflineMarks.h"
 #include "core/Format.h"
+#include "ui/Pictures.h"
 #include "ui/UiText.h"
 
 namespace mrv {
@@ -34,6 +36,10 @@ QVariant CatalogueTableModel::data(const QModelIndex& index, int role) const {
   const int col = index.column();
   if (role == Qt::CheckStateRole && col == ColCheck)
     return e.Active ? Qt::Checked : Qt::Unchecked;
+  if (marks_ && col == ColDatabase && role == Qt::DecorationRole)
+    return marks_->icon(e.RealName);
+  if (marks_ && col == ColDatabase && role == Qt::ToolTipRole)
+    return marks_->toolTip(e.RealName);
   if (role == Qt::TextAlignmentRole) {
     if (col == ColNumber || col == ColItems || col == ColSize)
       return QVariant(Qt::AlignRight | Qt::AlignVCenter);
@@ -42,7 +48,7 @@ QVariant CatalogueTableModel::data(const QModelIndex& index, int role) const {
   if (role == SortRole) {
     switch (col) {
       case ColCheck: return e.Active ? 1 : 0;
-      case ColDatabase: return qs(e.NameDatabase).toLower();
+      case ColDatabase: return sortKey(e.NameDatabase);
       case ColInclude: return qs(e.Include);
       case ColExclude: return qs(e.Exclude);
       case ColItems: return e.TotalItems;
@@ -97,8 +103,21 @@ Qt::ItemFlags CatalogueTableModel::flags(const QModelIndex& index) const {
 QVariant CatalogueTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal)
     return {};
-  if (role == Qt::DecorationRole && section == ColCheck)
-    return QIcon::fromTheme(QStringLiteral("object-select"));
+  if (role == Qt::DecorationRole) {
+    // A picture before each data column's caption; the check box column has
+    // only its picture.
+    switch (section) {
+      case ColCheck: return picture(Picture::ColumnCheck);
+      case ColDatabase: return picture(Picture::ColumnDatabase);
+      case ColInclude: return picture(Picture::ColumnInclude);
+      case ColExclude: return picture(Picture::ColumnExclude);
+      case ColItems: return picture(Picture::ColumnItems);
+      case ColSize: return picture(Picture::ColumnSize);
+      case ColTimeIndex: return picture(Picture::ColumnTime);
+      case ColLastUpdate: return picture(Picture::ColumnDate);
+      default: return {};
+    }
+  }
   if (role != Qt::DisplayRole)
     return {};
   switch (section) {
@@ -115,6 +134,14 @@ QVariant CatalogueTableModel::headerData(int section, Qt::Orientation orientatio
 }
 
 void CatalogueTableModel::retranslate() { emit headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1); }
+
+void CatalogueTableModel::setOfflineMarks(const OfflineMarks* marks) {
+  marks_ = marks;
+  connect(marks, &OfflineMarks::changed, this, [this] {
+    if (rowCount() > 0)
+      emit dataChanged(index(0, ColDatabase), index(rowCount() - 1, ColDatabase));
+  });
+}
 
 void CatalogueTableModel::aboutToInsert(int first, int last) { beginInsertRows({}, first, last); }
 void CatalogueTableModel::inserted(int, int) { endInsertRows(); }

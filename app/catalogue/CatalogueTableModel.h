@@ -7,6 +7,7 @@
 namespace mrv {
 
 class Catalogue;
+class OfflineMarks;
 
 // NextGrid3's model: the engine catalogue in the grid's columns. It holds no
 // copy of the rows; it forwards the catalogue's change notices.
@@ -35,6 +36,8 @@ public:
   static bool isHiddenColumn(int column);
   // Re-reads the header captions after a language change.
   void retranslate();
+  // The marks of databases that cannot be reached now (not owned; may be null).
+  void setOfflineMarks(const OfflineMarks* marks);
 
 private:
   void aboutToInsert(int first, int last) override;
@@ -46,6 +49,7 @@ private:
   void reset() override;
 
   Catalogue& catalogue_;
+  const OfflineMarks* marks_ = nullptr;
 };
 
 // Milliseconds a "Time - Last Index" text stands for, read back the way the

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QDateTimeEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -11,7 +12,10 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include "catalogue/CatalogueCheck.h"
+#include "indexing/WalkTarget.h"
 #include "ui/Dialogs.h"
+#include "ui/FixedSize.h"
 #include "ui/Named.h"
 #include "ui/UiText.h"
 
@@ -33,9 +37,11 @@ DatabaseForm::DatabaseForm(const AppPaths& paths, Catalogue& catalogue, Database
                            const char* name, QWidget* parent)
     : QDialog(parent), paths_(paths), catalogue_(catalogue), chooser_(chooser) {
   setObjectName(QLatin1String(name));
-  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint |
-                 Qt::WindowStaysOnTopHint);
+  setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
   setModal(true);
+  // The font of the settings, from the window; the size follows it.
+  setAttribute(Qt::WA_WindowPropagation);
+  keepFixedSize(this);
 
   auto* grid = new QGridLayout(this);
   TntLabel1 = named(new QLabel(this), "TntLabel1");
@@ -111,7 +117,9 @@ DatabaseForm::DatabaseForm(const AppPaths& paths, Catalogue& catalogue, Database
       text += QLatin1Char('\n');
     TntMemo1->setPlainText(text + folder + QLatin1Char(';'));
   });
-  connect(TntEdit4, &QLineEdit::textEdited, this, [this] { markEveryInvalid(false); });
+  // A mark goes when its field is edited again.
+  for (QLineEdit* field : {TntEdit1, TntEdit2, TntEdit4})
+    connect(field, &QLineEdit::textEdited, this, [field] { markInvalid(field, false); });
   retranslate();
 }
 
@@ -144,9 +152,14 @@ void DatabaseForm::includeChosen(const QString& folder) { TntEdit2->setText(TntE
 DatabaseSettings DatabaseForm::settings() const {
   DatabaseSettings s;
   s.title = fromQs(TntEdit1->text());
-  s.include = fromQs(TntEdit2->text());
+  // Folders are stored absolute ("~" is the home folder): a relative one
+  // would resolve against whatever folder a later run starts in.
+  const Text current = fromQs(QDir::currentPath());
+  const Text home = fromQs(QDir::homePath());
+  s.include = absoluteFolderList(fromQs(TntEdit2->text()), current, home);
   // The exclude lines are joined without separator: each already ends with ";".
-  s.exclude = fromQs(TntMemo1->toPlainText().remove(QLatin1Char('\n')).remove(QLatin1Char('\r')));
+  s.exclude = absoluteFolderList(
+      fromQs(TntMemo1->toPlainText().remove(QLatin1Char('\n')).remove(QLatin1Char('\r'))), current, home);
   s.scheduled = TntCheckBox2->isChecked();
   s.every = fromQs(TntEdit4->text());
   s.timeEvery = nxCbbTime->currentIndex();
@@ -156,12 +169,16 @@ DatabaseSettings DatabaseForm::settings() const {
 }
 
 bool DatabaseForm::checkFields() {
-  if (TntEdit1->text().isEmpty() || TntEdit2->text().isEmpty())
-    return false;
-  int32_t every = 0;
+  // A title and an include folder are needed; the empty one is marked.
   const DatabaseSettings s = settings();
-  if (trimmed(s.title).empty() || trimmed(s.include).empty())
+  const bool noTitle = trimmed(s.title).empty(), noInclude = trimmed(s.include).empty();
+  markInvalid(TntEdit1, noTitle);
+  markInvalid(TntEdit2, noInclude);
+  if (noTitle || noInclude) {
+    (noTitle ? TntEdit1 : TntEdit2)->setFocus();
     return false;
+  }
+  int32_t every = 0;
   if (!checkDatabaseSettings(s, every).ok()) {
     // Nothing is written with an interval that is no whole number: the row
     // and the file would disagree, and a 0 interval cannot advance.
@@ -169,15 +186,24 @@ bool DatabaseForm::checkFields() {
     TntEdit4->setFocus();
     return false;
   }
-  return true;
+  return catalogueReadyForWriting(this, paths_, catalogue_);
 }
 
-void DatabaseForm::markEveryInvalid(bool invalid) {
-  TntEdit4->setProperty("invalid", invalid);
-  TntEdit4->setStyleSheet(invalid ? QStringLiteral("QLineEdit { border: 2px solid #d00000; }") : QString());
+void DatabaseForm::markInvalid(QLineEdit* field, bool invalid) {
+  field->setProperty("invalid", invalid);
+  field->setStyleSheet(invalid ? QStringLiteral("QLineEdit { border: 2px solid #d00000; }") : QString());
 }
 
-bool DatabaseForm::everyMarkedInvalid() const { return TntEdit4->property("invalid").toBool(); }
+void DatabaseForm::markEveryInvalid(bool invalid) { markInvalid(TntEdit4, invalid); }
+
+void DatabaseForm::clearMarks() {
+  for (QLineEdit* field : {TntEdit1, TntEdit2, TntEdit4})
+    markInvalid(field, false);
+}
+
+bool DatabaseForm::markedInvalid(const QLineEdit* field) { return field->property("invalid").toBool(); }
+
+bool DatabaseForm::everyMarkedInvalid() const { return markedInvalid(TntEdit4); }
 
 void DatabaseForm::setPickers(DateTime startDate, DateTime startTime) {
   TntDateTimePicker1->setDateTime(qtFromDateTime(startDate));

@@ -42,21 +42,26 @@ public:
   void retranslate();
   // The fields as the catalogue writers take them.
   DatabaseSettings settings() const;
-  // "Every" is shown as invalid until it is edited again.
+  // A field shown as invalid ("Every" that is no whole number, an empty
+  // title or include) until it is edited again.
+  static bool markedInvalid(const QLineEdit* field);
   bool everyMarkedInvalid() const;
 
 protected:
   DatabaseForm(const AppPaths& paths, Catalogue& catalogue, DatabaseChooser& chooser, const char* name,
                QWidget* parent);
-  // "Ok": guards shared by both dialogs. False when nothing may be written
-  // (an empty title or include: silently; a bad "Every": shown as invalid).
+  // "Ok": guards shared by both dialogs. False when nothing may be written:
+  // an empty title or include, or a bad "Every" (each marked as invalid), or
+  // a catalogue file that the writers refuse.
   bool checkFields();
   // Writes the change; false when it failed (the error is shown).
   virtual bool commit() = 0;
   virtual void includeChosen(const QString& folder);
   QString chooseFolder();
   void setPickers(DateTime startDate, DateTime startTime);
+  static void markInvalid(QLineEdit* field, bool invalid);
   void markEveryInvalid(bool invalid);
+  void clearMarks();
 
   const AppPaths& paths_;
   Catalogue& catalogue_;

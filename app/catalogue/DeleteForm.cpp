@@ -5,7 +5,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "catalogue/CatalogueCheck.h"
 #include "ui/Dialogs.h"
+#include "ui/FixedSize.h"
 #include "ui/UiText.h"
 
 namespace mrv {
@@ -13,9 +15,10 @@ namespace mrv {
 TDeleteForm::TDeleteForm(const AppPaths& paths, Catalogue& catalogue, DatabaseChooser& chooser, QWidget* parent)
     : QDialog(parent), paths_(paths), catalogue_(catalogue), chooser_(chooser) {
   setObjectName(QStringLiteral("DeleteForm"));
-  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint |
-                 Qt::WindowStaysOnTopHint);
+  setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
   setModal(true);
+  setAttribute(Qt::WA_WindowPropagation);
+  keepFixedSize(this);
   auto* layout = new QVBoxLayout(this);
   TntLabel1 = new QLabel(this);
   TntLabel1->setObjectName(QStringLiteral("TntLabel1"));
@@ -33,6 +36,8 @@ TDeleteForm::TDeleteForm(const AppPaths& paths, Catalogue& catalogue, DatabaseCh
   layout->addLayout(buttons);
   connect(TntButton1, &QPushButton::clicked, this, &QDialog::reject);
   connect(TntButton2, &QPushButton::clicked, this, [this] {
+    if (!catalogueReadyForWriting(this, paths_, catalogue_))
+      return;
     const Status s = deleteDatabase(paths_, catalogue_, &chooser_, realName_);
     if (!s.ok()) {
       Dialogs::showError(this, QString::fromStdString(s.message()));

@@ -45,7 +45,7 @@ void TEditForm::load(TextView realName) {
   TntMemo1->setPlainText(excludeLines(qs(e->Exclude)));
   TntCheckBox2->setChecked(e->ScheduledDB);
   TntEdit4->setText(QString::number(e->Every));
-  markEveryInvalid(false);
+  clearMarks();
   nxCbbTime->setCurrentIndex(qBound(0, e->TimeEvery, 3));
   setPickers(e->StartDate, e->StartTime);
   TntEdit1->setFocus();

@@ -18,11 +18,14 @@
 #include "catalogue/EditForm.h"
 #include "catalogue/GridSortModel.h"
 #include "catalogue/NewForm.h"
+#include "catalogue/OfflineMarks.h"
 #include "catalogue/RowNumberDelegate.h"
 #include "core/RunState.h"
 #include "indexing/IndexRun.h"
 #include "indexing/StopIndexForm.h"
 #include "settings/GridColumns.h"
+#include "core/Format.h"
+#include "ui/ColumnFit.h"
 #include "ui/GridParts.h"
 #include "ui/Named.h"
 #include "ui/UiText.h"
@@ -50,7 +53,7 @@ IndexTab::IndexTab(const AppPaths& paths, RunState& runState, Catalogue& catalog
                    MainThread& handOver, QWidget* parent)
     : QWidget(parent), paths_(paths), runState_(runState), catalogue_(catalogue), chooser_(chooser),
       handOver_(handOver) {
-  setObjectName(QStringLiteral("indexTab"));
+  setObjectName(QStringLiteral("tntpnlPanelIndex"));
   auto* page = new QVBoxLayout(this);
   page->setContentsMargins(0, 0, 0, 0);
   page->setSpacing(4);
@@ -65,6 +68,8 @@ IndexTab::IndexTab(const AppPaths& paths, RunState& runState, Catalogue& catalog
   EditForm = new TEditForm(paths_, catalogue_, chooser_, this);
   DeleteForm = new TDeleteForm(paths_, catalogue_, chooser_, this);
   StopIndexForm = new TStopIndexForm(runState_, this);
+  offlineMarks_ = new OfflineMarks(paths_, catalogue_, this);
+  catalogueModel->setOfflineMarks(offlineMarks_);
   buildIndexRun();
 
   tmrScheduled = new QTimer(this);
@@ -82,7 +87,7 @@ IndexTab::~IndexTab() {
 
 void IndexTab::buildButtons() {
   tntpnlButtonIndex = named(new QWidget(this), "tntpnlButtonIndex");
-  tntpnlButtonIndex->setFixedHeight(58);
+
   auto* bar = new QHBoxLayout(tntpnlButtonIndex);
   bar->setContentsMargins(2, 4, 2, 4);
   bar->setSpacing(2);
@@ -92,7 +97,6 @@ void IndexTab::buildButtons() {
     b->setIcon(style()->standardIcon(icon));
     b->setIconSize({24, 24});
     b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    b->setFixedSize(110, 50);
     bar->addWidget(b);
     return b;
   };
@@ -117,6 +121,24 @@ void IndexTab::buildButtons() {
   connect(btnImport, &QToolButton::clicked, this, &IndexTab::btnImportClick);
   connect(btnExport, &QToolButton::clicked, this, &IndexTab::btnExportClick);
   connect(btnIndex, &QToolButton::clicked, this, &IndexTab::btnIndexClick);
+  fitButtons();
+}
+
+void IndexTab::fitButtons() {
+  // 110 by 50 pixels, or what a caption needs in a larger font; the bar
+  // 4 pixels above and below them.
+  QSize size(110, 50);
+  for (const QToolButton* b : {btnAdd, btnEdit, btnDelete, btnImport, btnExport, btnIndex})
+    size = size.expandedTo(b->sizeHint());
+  for (QToolButton* b : {btnAdd, btnEdit, btnDelete, btnImport, btnExport, btnIndex})
+    b->setFixedSize(size);
+  tntpnlButtonIndex->setFixedHeight(size.height() + 8);
+}
+
+void IndexTab::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::FontChange && btnIndex)
+    QTimer::singleShot(0, this, &IndexTab::fitButtons);
 }
 
 void IndexTab::buildGrid() {
@@ -137,8 +159,16 @@ void IndexTab::buildGrid() {
                         {C::ColExclude, 120}, {C::ColItems, 120}, {C::ColSize, 120}, {C::ColTimeIndex, 120},
                         {C::ColLastUpdate, 120}, {C::ColFiller, 8}});
   header->setSectionResizeMode(C::ColCheck, QHeaderView::Fixed);
+  // Spare width goes to the title and the folders; numbers, sizes, times
+  // and dates always show whole.
+  auto* fit = new ColumnFit(NextGrid3, {{C::ColDatabase, 1}, {C::ColInclude, 1}, {C::ColExclude, 1}});
+  fit->setSampleText(C::ColItems, qs(countText(99999999)));
+  fit->setSampleText(C::ColSize, QStringLiteral("999.99 MB"));
+  fit->setSampleText(C::ColTimeIndex, qs(durationText(3599999)));
+  fit->setSampleText(C::ColLastUpdate, sampleDateText());
   header->setSortIndicatorShown(true);
   header->setSortIndicator(-1, Qt::AscendingOrder);
+  keepSortArrowOnSortable(header, [](int column) { return column != C::ColNumber && column != C::ColFiller; });
   connect(NextGrid3, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
     if (index.isValid())
       btnEditClick();
@@ -168,7 +198,7 @@ void IndexTab::buildGrid() {
 
 void IndexTab::buildStatusLine() {
   tntpnlStatusIndex = named(new QWidget(this), "tntpnlStatusIndex");
-  tntpnlStatusIndex->setFixedHeight(22);
+  heightFollowsFont(tntpnlStatusIndex, 22);
   auto* status = new QHBoxLayout(tntpnlStatusIndex);
   status->setContentsMargins(0, 0, 0, 0);
   status->setSpacing(2);
@@ -207,15 +237,11 @@ void IndexTab::retranslate() {
     if (!a->isSeparator())
       a->setText(qText(captions[i++]));
   catalogueModel->retranslate();
+  fitButtons();
   NewForm->retranslate();
   EditForm->retranslate();
   DeleteForm->retranslate();
   StopIndexForm->retranslate();
-}
-
-void IndexTab::setDialogFont(const QFont& font) {
-  for (QWidget* w : std::initializer_list<QWidget*>{NewForm, EditForm, DeleteForm, StopIndexForm})
-    w->setFont(font);
 }
 
 void IndexTab::readSettings(const AppSettings& st) {
@@ -243,6 +269,7 @@ void IndexTab::writeSettings(AppSettings& st) const {
 
 void IndexTab::resetCatalogueWidths() {
   using C = CatalogueTableModel;
+  ColumnFit::of(NextGrid3)->forgetUserWidths();
   setWidths(NextGrid3, {{C::ColNumber, 50}, {C::ColDatabase, 200}, {C::ColInclude, 200}, {C::ColExclude, 200},
                         {C::ColItems, 100}, {C::ColSize, 200}, {C::ColTimeIndex, 200}, {C::ColLastUpdate, 200}});
 }

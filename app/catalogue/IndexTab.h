@@ -6,6 +6,9 @@
 // program's, shared with the Search tab.
 #include <QWidget>
 
+#include <QStringList>
+#include <vector>
+
 #include "core/Text.h"
 
 class QFont;
@@ -23,6 +26,7 @@ class DatabaseChooser;
 class GridSortModel;
 class IndexRun;
 class MainThread;
+class OfflineMarks;
 class TDeleteForm;
 class TEditForm;
 class TExportForm;
@@ -41,6 +45,10 @@ public:
   ~IndexTab() override;
 
   IndexRun* indexRun() const { return indexRun_; }
+  // Which databases cannot be reached now; the chooser shows them too.
+  OfflineMarks* offlineMarks() const { return offlineMarks_; }
+  // The catalogue was loaded: the marks are looked for.
+  void catalogueLoaded();
 
   // The buttons.
   void btnNewClick();
@@ -60,9 +68,6 @@ public:
   void stopForClose();
   // Captions from the interface texts (after a language change).
   void retranslate();
-  // The font of the settings, for the dialogs, which do not take the
-  // window's by themselves.
-  void setDialogFont(const QFont& font);
   // The grid's columns and check marks from the settings, and back.
   void readSettings(const AppSettings& settings);
   void writeSettings(AppSettings& settings) const;
@@ -79,18 +84,32 @@ signals:
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
 private:
   void buildButtons();
+  // The buttons as large as their largest caption needs.
+  void fitButtons();
   void buildGrid();
   void buildStatusLine();
   void buildIndexRun();
+  // Asks for an archive and imports it.
+  void importArchive();
   void showIndexPanel(int panel, const QString& text);
   // Shows the stop notice when a run is in progress; true when one still
   // runs after it closed (the caller then does nothing).
   bool refusedWhileRunning();
   // RealName of the selected row, empty when none.
   Text selectedRealName() const;
+  // Before a run of the checked databases: those that look offline are
+  // indexed only when the user says their folders really were emptied or
+  // replaced. The RealNames confirmed.
+  std::vector<Text> confirmedOfflineDatabases();
+  // A run starts: its notes begin anew.
+  void runStarting(bool manual);
+  // The run ended: its summary on the information line, and after a run of
+  // the button a message naming each database it passed over.
+  void runEnded();
 
   const AppPaths& paths_;
   RunState& runState_;
@@ -124,6 +143,17 @@ private:
 
   IndexRun* indexRun_ = nullptr;
   QTimer* tmrScheduled = nullptr;
+  OfflineMarks* offlineMarks_ = nullptr;
+  // A dialog that changes the catalogue is open (Edit, Delete, Export,
+  // Import): a scheduled run waits for it.
+  int catalogueDialogs_ = 0;
+  // The run in progress: started by the button, and what it did so far.
+  struct RunNotes {
+    bool manual = false;
+    int indexed = 0;
+    int64_t unreadableFolders = 0;
+    QStringList notIndexed;
+  } runNotes_;
 };
 
 }  // namespace mrv

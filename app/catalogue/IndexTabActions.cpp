@@ -4,10 +4,14 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "catalogue/CatalogueCheck.h"
 #include "catalogue/DeleteForm.h"
 #include "catalogue/EditForm.h"
 #include "catalogue/IndexTab.h"
 #include "catalogue/NewForm.h"
+#include "catalogue/OfflineMarks.h"
+#include "core/Format.h"
+#include "core/MountTable.h"
 #include "core/RunState.h"
 #include "exchange/DatabaseImport.h"
 #include "exchange/ExchangeDialogs.h"
@@ -26,6 +30,58 @@ void IndexTab::buildIndexRun() {
   connect(indexRun_, &IndexRun::busyChanged, this, &IndexTab::indexBusyChanged);
   connect(indexRun_, &IndexRun::captionChanged, btnIndex, &QToolButton::setText);
   connect(indexRun_, &IndexRun::failed, this, [this](const QString& message) { Dialogs::showError(window(), message); });
+  connect(indexRun_, &IndexRun::databaseIndexed, this, [this](qint64 unreadable) {
+    ++runNotes_.indexed;
+    runNotes_.unreadableFolders += unreadable;
+  });
+  connect(indexRun_, &IndexRun::databaseNotIndexed, this, [this](const QString& text, const QString&) {
+    runNotes_.notIndexed << text;
+    emit infoText(text);
+  });
+  connect(indexRun_, &IndexRun::finished, this, &IndexTab::runEnded);
+}
+
+void IndexTab::catalogueLoaded() { offlineMarks_->refresh(); }
+
+void IndexTab::runStarting(bool manual) {
+  runNotes_ = RunNotes{};
+  runNotes_.manual = manual;
+}
+
+void IndexTab::runEnded() {
+  const RunNotes notes = runNotes_;
+  runNotes_ = RunNotes{};
+  // A disk may have come or gone, and the run recorded what it walked.
+  offlineMarks_->refresh();
+  QString summary = qText(texts::IndexRunSummary)
+                        .arg(qs(countText(notes.indexed)), qs(countText(static_cast<double>(notes.notIndexed.size()))),
+                             qs(countText(static_cast<double>(notes.unreadableFolders))));
+  if (!notes.notIndexed.isEmpty())
+    summary += u' ' + notes.notIndexed.join(u' ');
+  emit infoText(summary);
+  // A scheduled run that skips a missing disk comes back every 5 seconds:
+  // only a run the user started gets a message.
+  if (notes.manual && !notes.notIndexed.isEmpty())
+    Dialogs::showWarning(window(), notes.notIndexed.join(u'\n'));
+}
+
+std::vector<Text> IndexTab::confirmedOfflineDatabases() {
+  std::vector<Text> confirmed;
+  const MountTable mounts = MountTable::current();
+  for (const DatabaseEntry& e : std::vector<DatabaseEntry>(catalogue_.rows())) {
+    if (!e.Active)
+      continue;
+    const Reachability r = checkIncludedFolders(paths_, e.RealName, e.Include, mounts);
+    if (r.state != Reachability::Offline)
+      continue;
+    const QString question = qText(texts::LooksOffline)
+                                 .arg(QStringLiteral("\"%1\"").arg(qs(e.NameDatabase)),
+                                      unreachableDetail(true, r.folder, r.reason)) +
+                             QStringLiteral("\n\n") + qText(texts::IndexAnyway);
+    if (Dialogs::ask(window(), question))
+      confirmed.push_back(e.RealName);
+  }
+  return confirmed;
 }
 
 void IndexTab::showIndexPanel(int panel, const QString& text) {
@@ -47,7 +103,8 @@ bool IndexTab::refusedWhileRunning() {
 
 void IndexTab::btnNewClick() {
   NewForm->reset();
-  Dialogs::exec(NewForm);
+  if (Dialogs::exec(NewForm) == QDialog::Accepted)
+    offlineMarks_->refresh();
 }
 
 void IndexTab::btnEditClick() {
@@ -57,7 +114,11 @@ void IndexTab::btnEditClick() {
   if (realName.empty())
     return;
   EditForm->load(realName);
-  Dialogs::exec(EditForm);
+  ++catalogueDialogs_;
+  const int answer = Dialogs::exec(EditForm);
+  --catalogueDialogs_;
+  if (answer == QDialog::Accepted)
+    offlineMarks_->refresh();
 }
 
 void IndexTab::btnDeleteClick() {
@@ -67,12 +128,21 @@ void IndexTab::btnDeleteClick() {
   if (realName.empty())
     return;
   DeleteForm->load(realName);
+  ++catalogueDialogs_;
   Dialogs::exec(DeleteForm);
+  --catalogueDialogs_;
   NextGrid3->viewport()->update();
 }
 
 void IndexTab::btnIndexClick() {
   indexRun_->updateTexts();
+  const bool starting = !runState_.IndexRunning && !runState_.SearchRunning && !catalogue_.empty();
+  if (starting) {
+    if (!catalogueReadyForWriting(window(), paths_, catalogue_))
+      return;
+    indexRun_->builder().setForced(confirmedOfflineDatabases());
+    runStarting(true);
+  }
   if (indexRun_->builder().btnIndexClick() == IndexBuilder::Click::StopNotice) {
     StopIndexForm->prepare();
     Dialogs::exec(StopIndexForm);
@@ -80,9 +150,14 @@ void IndexTab::btnIndexClick() {
 }
 
 void IndexTab::tmrScheduledTimer() {
-  if (runState_.SearchRunning || runState_.IndexRunning)
+  // A due run waits for a dialog that may change the catalogue: it could
+  // index a database the open Delete dialog is about to remove.
+  if (runState_.SearchRunning || runState_.IndexRunning || catalogueDialogs_ > 0)
     return;
   indexRun_->updateTexts();
+  // A scheduled run asks nothing: an offline database is passed over.
+  indexRun_->builder().setForced({});
+  runStarting(false);
   indexRun_->builder().tmrScheduledTimer();
 }
 
@@ -102,17 +177,24 @@ void IndexTab::btnExportClick() {
     ExportForm = new TExportForm(paths_, catalogue_, this);
     ExportForm->refusedWhileRunning = [this] { return refusedWhileRunning(); };
   }
-  // Made after the settings were applied: it takes the window's font here.
-  ExportForm->setFont(font());
   ExportForm->load(btnExport->text());
+  ++catalogueDialogs_;
   Dialogs::exec(ExportForm);
+  --catalogueDialogs_;
 }
 
 void IndexTab::btnImportClick() {
   if (refusedWhileRunning())
     return;
+  ++catalogueDialogs_;
+  importArchive();
+  --catalogueDialogs_;
+  offlineMarks_->refresh();
+}
+
+void IndexTab::importArchive() {
   const QString path = askImportArchive(window(), btnImport->text());
-  if (path.isEmpty())
+  if (path.isEmpty() || !catalogueReadyForWriting(window(), paths_, catalogue_))
     return;
   // The engine checks the whole archive before it installs anything, and
   // appends to the catalogue and the chooser, whose grids follow them.

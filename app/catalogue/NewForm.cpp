@@ -20,7 +20,8 @@ TNewForm::TNewForm(const AppPaths& paths, Catalogue& catalogue, DatabaseChooser&
 
 void TNewForm::retranslate() {
   DatabaseForm::retranslate();
-  setWindowTitle(qText(texts::AddCaption));
+  // "New" until a language file names the button "Add" and the dialog with it.
+  setWindowTitle(qTextOr(texts::AddCaption, QStringLiteral("New")));
 }
 
 void TNewForm::reset() {
@@ -29,7 +30,7 @@ void TNewForm::reset() {
   TntMemo1->clear();
   TntCheckBox2->setChecked(false);
   TntEdit4->setText(QStringLiteral("12"));
-  markEveryInvalid(false);
+  clearMarks();
   nxCbbTime->setCurrentIndex(EveryHour);
   const DateTime now = nowDateTime();
   setPickers(now, now);

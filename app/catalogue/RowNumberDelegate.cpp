@@ -3,7 +3,7 @@
 namespace mrv {
 
 void RowNumberDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
-  QStyledItemDelegate::initStyleOption(option, index);
+  RowLineDelegate::initStyleOption(option, index);
   option->text = QString::number(index.row() + 1);
   option->features |= QStyleOptionViewItem::HasDisplay;
   option->displayAlignment = Qt::AlignRight | Qt::AlignVCenter;

@@ -13,6 +13,8 @@
 #include "exchange/ExchangeDialogs.h"
 #include "exchange/ExportMRV.h"
 #include "ui/Dialogs.h"
+#include "ui/FixedSize.h"
+#include "ui/GridParts.h"
 #include "ui/UiText.h"
 
 namespace mrv {
@@ -26,9 +28,10 @@ constexpr int kHeight = 300;
 TExportForm::TExportForm(const AppPaths& paths, const Catalogue& catalogue, QWidget* parent)
     : QDialog(parent), paths_(paths), catalogue_(catalogue) {
   setObjectName(QStringLiteral("ExportForm"));
-  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint);
+  setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint);
   setModal(true);
-  setFixedSize(kWidth, kHeight);
+  setAttribute(Qt::WA_WindowPropagation);
+  keepFixedSize(this, {kWidth, kHeight});
 
   using C = CatalogueTableModel;
   model_ = new CatalogueTableModel(rows_, this);
@@ -44,9 +47,10 @@ TExportForm::TExportForm(const AppPaths& paths, const Catalogue& catalogue, QWid
   NextGrid3->setSelectionBehavior(QAbstractItemView::SelectRows);
   NextGrid3->setSelectionMode(QAbstractItemView::SingleSelection);
   NextGrid3->setShowGrid(false);
+  NextGrid3->setItemDelegate(new RowLineDelegate(NextGrid3));
   NextGrid3->setWordWrap(false);
   NextGrid3->verticalHeader()->hide();
-  NextGrid3->verticalHeader()->setDefaultSectionSize(18);
+  fitRowsToFont(NextGrid3);
   NextGrid3->horizontalHeader()->setHighlightSections(false);
   NextGrid3->horizontalHeader()->setStretchLastSection(true);
   NextGrid3->setItemDelegateForColumn(C::ColNumber, new RowNumberDelegate(NextGrid3));

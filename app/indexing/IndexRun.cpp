@@ -1,5 +1,6 @@
 #include "indexing/IndexRun.h"
 
+#include "catalogue/OfflineMarks.h"
 #include "indexing/IndexBuilder.h"
 #include "indexing/IndexTextsFromInterface.h"
 #include "ui/UiText.h"
@@ -24,7 +25,17 @@ void IndexRun::setBusy(bool busy) { emit busyChanged(busy); }
 
 void IndexRun::setButtonCaption(const Text& caption) { emit captionChanged(qs(caption)); }
 
-void IndexRun::batchWritten(const IndexBatchInfo& info) { emit batchShown(info.items, info.final); }
+void IndexRun::batchWritten(const IndexBatchInfo& info) {
+  emit batchShown(info.items, info.final);
+  if (info.final)
+    emit databaseIndexed(info.unreadableFolders);
+}
+
+void IndexRun::databaseSkipped(const IndexSkip& skip) {
+  const QString why = unreachableText(skip.offline, skip.folder, skip.reason);
+  emit databaseNotIndexed(qText(texts::NotIndexed).arg(QStringLiteral("\"%1\"").arg(qs(skip.title)), why),
+                          QString::fromStdString(skip.reason));
+}
 
 void IndexRun::indexFailed(const Status& failure) { emit failed(QString::fromStdString(failure.message())); }
 

@@ -35,6 +35,7 @@ public:
   void setBusy(bool busy) override;
   void setButtonCaption(const Text& caption) override;
   void batchWritten(const IndexBatchInfo& info) override;
+  void databaseSkipped(const IndexSkip& skip) override;
   void indexFailed(const Status& failure) override;
   void runFinished() override;
 
@@ -45,6 +46,11 @@ signals:
   void captionChanged(const QString& caption);
   void failed(const QString& message);
   void batchShown(qint64 items, bool final);
+  // A database was written whole; `unreadableFolders` could not be listed.
+  void databaseIndexed(qint64 unreadableFolders);
+  // A database was passed over: "<title> was not indexed: <why>" in the
+  // user's language, and the engine's account of it.
+  void databaseNotIndexed(const QString& text, const QString& detail);
   void finished();
 
 private:

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "core/RunState.h"
+#include "ui/FixedSize.h"
 #include "ui/UiText.h"
 
 namespace mrv {
@@ -13,9 +14,10 @@ namespace mrv {
 TStopIndexForm::TStopIndexForm(const RunState& state, QWidget* parent) : QDialog(parent), state_(state) {
   setObjectName(QStringLiteral("StopIndexForm"));
   setWindowTitle(QStringLiteral("Stop Index"));
-  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint |
-                 Qt::WindowStaysOnTopHint);
+  setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
   setModal(true);
+  setAttribute(Qt::WA_WindowPropagation);
+  keepFixedSize(this);
   auto* layout = new QVBoxLayout(this);
   lbl1 = new QLabel(QStringLiteral("Please, Stop Index"), this);
   lbl1->setObjectName(QStringLiteral("lbl1"));

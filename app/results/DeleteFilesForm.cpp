@@ -14,13 +14,15 @@ TDeleteFilesForm::TDeleteFilesForm(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("TDeleteFilesForm"));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                  Qt::WindowStaysOnTopHint);
+  setAttribute(Qt::WA_WindowPropagation);
   auto* column = new QVBoxLayout(this);
   for (QLabel*& line : lines) {
     line = new QLabel(this);
     line->setAlignment(Qt::AlignCenter);
     column->addWidget(line);
   }
-  QFont bold = lines[0]->font();
+  // Bold, and otherwise the dialog's font (which follows the settings').
+  QFont bold;
   bold.setBold(true);
   lines[0]->setFont(bold);
   auto* separator = new QFrame(this);

@@ -2,22 +2,25 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QFile>
+
+#include "results/Trash.h"
 
 namespace mrv {
 
-void copyPathsToClipboard(const QStringList& paths) {
-  if (!paths.isEmpty())
-    QApplication::clipboard()->setText(paths.join(u'\n'));
+void copyPathsToClipboard(const FsPaths& paths) {
+  QStringList lines;
+  for (const FsPath& path : paths)
+    lines.append(pathText(path));
+  if (!lines.isEmpty())
+    QApplication::clipboard()->setText(lines.join(u'\n'));
 }
 
-void moveToTrash(const QStringList& paths) {
-  for (QString path : paths) {
-    // A folder row's path ends with "/", which the trash does not take.
-    if (path.endsWith(u'/') && path.size() > 1)
-      path.chop(1);
-    QFile::moveToTrash(path);
-  }
+QStringList moveToTrash(const FsPaths& paths) {
+  QStringList failures;
+  for (const FsPath& path : paths)
+    if (const Status s = moveToTrash(path.toStdString()); !s.ok())
+      failures.append(QString::fromStdString(s.message()));
+  return failures;
 }
 
 }  // namespace mrv

@@ -3,11 +3,14 @@
 // of their selected items.
 #include <QStringList>
 
+#include "results/FilePaths.h"
+
 namespace mrv {
 
 // The paths, one a line, as clipboard text; nothing for none.
-void copyPathsToClipboard(const QStringList& paths);
-// Moves the files and folders to the desktop's trash.
-void moveToTrash(const QStringList& paths);
+void copyPathsToClipboard(const FsPaths& paths);
+// Moves the files and folders to the desktop's trash; what could not be
+// moved, each "path: reason".
+QStringList moveToTrash(const FsPaths& paths);
 
 }  // namespace mrv

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QString>
+#include "results/FilePaths.h"
 
 namespace mrv {
 
 // An item of the preview's thumbnail view.
 struct PreviewItem {
-  QString path;
+  FsPath path;
   bool folder = false;
 };
 

@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFile>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QLabel>
@@ -36,30 +35,31 @@ constexpr qint64 kSniffBytes = 8192;
 constexpr int kTextPoints[] = {6, 7, 8, 9, 12, 14, 16};
 constexpr double kZoomStep = 1.25;
 
-QByteArray head(const QString& path, qint64 bytes) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly))
-    return {};
-  return f.read(bytes);
+QByteArray head(const FsPath& path, qint64 bytes) {
+  const std::unique_ptr<QFile> f = openForReading(path);
+  return f ? f->read(bytes) : QByteArray();
+}
+
+// A picture the reader can read from the file, as the file says of itself.
+bool readablePicture(const FsPath& path) {
+  const std::unique_ptr<QFile> f = openForReading(path);
+  return f && QImageReader(f.get()).canRead();
 }
 
 std::string_view view(const QByteArray& bytes) { return {bytes.constData(), static_cast<size_t>(bytes.size())}; }
 
-// The text as it stands: QString::fromUtf16 would take a leading U+FFFE for
-// a swapped byte-order mark and turn every character around.
-QString shownText(const Text& text) {
-  return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
-}
 
 }  // namespace
 
 PreviewPanel::PreviewPanel(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("tntpnlPanelPreview"));
+  // It takes what the results leave: a narrow window never grows for it.
+  setMinimumSize(1, 1);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(2, 0, 0, 0);
   tntpnl3 = statusPanel(this, "tntpnl3");
   tntpnl3->setAlignment(Qt::AlignCenter);
-  tntpnl3->setFixedHeight(20);
+  heightFollowsFont(tntpnl3, 20);
   column->addWidget(tntpnl3);
 
   auto* header = new QHBoxLayout;
@@ -108,7 +108,7 @@ void PreviewPanel::buildViews() {
   pages_->addWidget(EasyThum);
   connect(EasyThum, &ThumbnailView::openRequested, this, &PreviewPanel::openRequested);
   connect(EasyThum, &ThumbnailView::copyPathsRequested, this, &PreviewPanel::copyPathsRequested);
-  connect(EasyThum, &ThumbnailView::trashRequested, this, [this](const QStringList& paths) {
+  connect(EasyThum, &ThumbnailView::trashRequested, this, [this](const FsPaths& paths) {
     // The viewer lets go of a file it shows before the file goes.
     if (paths.contains(shownPath_))
       closeViewer();
@@ -190,7 +190,7 @@ void PreviewPanel::buildOptionMenus() {
       encoding_ = encoding;
       // A text on show is read again in the new encoding.
       if (!shownPath_.isEmpty() && !showingImage_) {
-        const QString path = shownPath_;
+        const FsPath path = shownPath_;
         closeViewer();
         read(path);
       }
@@ -264,18 +264,18 @@ void PreviewPanel::showThumbnails(const QList<PreviewItem>& items) {
   EasyThum->setItems(items);
 }
 
-void PreviewPanel::showFile(const QString& path) {
+void PreviewPanel::showFile(const FsPath& path) {
   restartPending_ = false;
   closeViewer();
-  if (!path.isEmpty() && QFileInfo(path).isFile())
+  if (!path.isEmpty() && isRegularFile(path))
     read(path);
 }
 
-void PreviewPanel::read(const QString& path) {
+void PreviewPanel::read(const FsPath& path) {
   shownPath_ = path;
   Mode shownAs = mode_;
   if (mode_ == Mode::Auto) {
-    if (QImageReader(path).canRead()) {
+    if (readablePicture(path)) {
       shownAs = Mode::Image;
     } else {
       switch (previewKindOf(view(head(path, kSniffBytes)))) {
@@ -286,9 +286,11 @@ void PreviewPanel::read(const QString& path) {
     }
   }
   if (shownAs == Mode::Image) {
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    image_ = reader.read();
+    if (const std::unique_ptr<QFile> file = openForReading(path)) {
+      QImageReader reader(file.get());
+      reader.setAutoTransform(true);
+      image_ = reader.read();
+    }
     if (!image_.isNull()) {
       showingImage_ = true;
       zoom_ = 1.0;
@@ -310,7 +312,7 @@ void PreviewPanel::read(const QString& path) {
     case Mode::Text: text = decodeText(view(head(path, kMaxTextBytes)), encoding_); break;
     default: text = decodeText(view(head(path, kMaxTextBytes)), TextEncoding::Ansi); break;
   }
-  textView_->setPlainText(shownText(text));
+  textView_->setPlainText(qs(text));
   atvwrViewer->setCurrentWidget(textView_);
   tntpnl18->show();
   if (!CbbSearchUpDown->currentText().isEmpty())

@@ -19,6 +19,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "results/FilePaths.h"
 #include "results/PreviewItem.h"
 #include "results/PreviewText.h"
 
@@ -46,7 +47,7 @@ public:
 
   // Shows the file in the chosen mode; a path that is no file (or none)
   // shows nothing.
-  void showFile(const QString& path);
+  void showFile(const FsPath& path);
   // The thumbnail view's items (in the Thumbnails mode).
   void showThumbnails(const QList<PreviewItem>& items);
   // The viewer and the thumbnail view show nothing.
@@ -62,7 +63,7 @@ public:
   void chooseMode(Mode mode);
   Mode mode() const { return mode_; }
   // What the viewer shows: the file, and whether as a picture.
-  const QString& shownPath() const { return shownPath_; }
+  const FsPath& shownPath() const { return shownPath_; }
   bool showingImage() const { return showingImage_; }
   // Finds in the viewer's text from the start; false when not found.
   bool find(const QString& text);
@@ -71,9 +72,9 @@ public:
 signals:
   // A mode was chosen: the owner gives the selection again.
   void modeChosen(Mode mode);
-  void openRequested(const QString& path);
-  void copyPathsRequested(const QStringList& paths);
-  void trashRequested(const QStringList& paths);
+  void openRequested(const FsPath& path);
+  void copyPathsRequested(const FsPaths& paths);
+  void trashRequested(const FsPaths& paths);
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -85,7 +86,7 @@ private:
   void buildOptionMenus();
   void closeViewer();
   // Shows the file in the mode chosen (the viewer shows nothing before).
-  void read(const QString& path);
+  void read(const FsPath& path);
   bool findText(const QString& text, bool backwards);
   void showImage();
   void trackBarMoved(int position);
@@ -113,7 +114,7 @@ private:
   QActionGroup* modes_ = nullptr;
   bool findCaseSensitive_ = false;
   bool findWholeWord_ = false;
-  QString shownPath_;
+  FsPath shownPath_;
   bool showingImage_ = false;
   QImage image_;  // the picture shown, unscaled
   double zoom_ = 1.0;

@@ -2,7 +2,9 @@
 // The button row under the result grid: "All", "None", "Open",
 // "Clipboard", "Copy", "Move", "Delete" and "Export", side by side in equal
 // widths, the last taking what is left. Each press is a request to the
-// result list.
+// result list. A caption is never cut: when an eighth of the row is too
+// narrow for the widest one (a narrow window, a large font), the buttons
+// stand four to a row, or three, two or one.
 #include <QWidget>
 
 class QPushButton;
@@ -15,6 +17,9 @@ public:
   explicit ResultButtons(QWidget* parent = nullptr);
 
   void retranslate();
+  // As narrow as the row may be: two buttons to a row (narrower, the
+  // buttons would take the grid's height).
+  QSize minimumSizeHint() const override;
 
 signals:
   void selectAll();
@@ -28,8 +33,14 @@ signals:
 
 protected:
   void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
 private:
+  // Places the buttons for the width, the font and the captions now.
+  void relayout();
+  // The width of the widest caption's button.
+  int widestButton() const;
+
   QPushButton* btnSelectAll = nullptr;
   QPushButton* btnSelectNone = nullptr;
   QPushButton* btnOpenFolder = nullptr;

@@ -12,6 +12,8 @@
 #include "core/Format.h"
 #include "results/ResultTableModel.h"
 #include "settings/GridColumns.h"
+#include "ui/ColumnFit.h"
+#include "ui/GridParts.h"
 #include "ui/UiText.h"
 
 namespace mrv {
@@ -35,7 +37,6 @@ ResultList::ResultList(QWidget* parent) : QWidget(parent) {
 }
 
 void ResultList::retranslate() {
-  nxtgrdResult->setToolTip(qText("06000130"_text));
   for (const auto& [action, caption] : menuCaptions_)
     action->setText(qText(caption));
   model_->retranslate();
@@ -54,6 +55,7 @@ void ResultList::buildView() {
   grid->setSelectionBehavior(QAbstractItemView::SelectRows);
   grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
   grid->setShowGrid(false);
+  grid->setItemDelegate(new RowLineDelegate(grid));
   grid->setWordWrap(false);
   grid->setCornerButtonEnabled(false);
   grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -61,10 +63,9 @@ void ResultList::buildView() {
   // keeps a million of them as cheap as a hundred.
   grid->verticalHeader()->hide();
   grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  grid->verticalHeader()->setDefaultSectionSize(18);
+  fitRowsToFont(grid);
   grid->setIconSize({16, 16});
   QHeaderView* header = grid->horizontalHeader();
-  header->setFixedHeight(21);
   header->setHighlightSections(false);
   header->setSectionsMovable(true);
   header->setStretchLastSection(true);
@@ -77,18 +78,15 @@ void ResultList::buildView() {
       header->resizeSection(column, kColumnWidths[column]);
   header->setSectionResizeMode(ResultTableModel::ColIcon, QHeaderView::Fixed);
   header->resizeSection(ResultTableModel::ColFiller, kFillerWidth);
+  // Spare width goes to the name and, more of it, to the folder; sizes and
+  // dates always show whole.
+  auto* fit = new ColumnFit(grid, {{ResultTableModel::ColName, 2}, {ResultTableModel::ColFolder, 3}});
+  fit->setSampleText(ResultTableModel::ColSize, qs(countText(9999999999.0)));
+  fit->setSampleText(ResultTableModel::ColDate, sampleDateText());
   grid->setSortingEnabled(true);
   header->setSortIndicator(-1, Qt::AscendingOrder);
-  // "#", the icon and the filler sort nothing: a click on them leaves the
-  // arrow on the column the rows are sorted by.
-  connect(header, &QHeaderView::sortIndicatorChanged, this, [this, header](int column, Qt::SortOrder order) {
-    if (column < 0 || (column >= ResultTableModel::ColName && column <= ResultTableModel::ColDatabase)) {
-      sortedColumn_ = column;
-      sortedOrder_ = order;
-      return;
-    }
-    const QSignalBlocker quiet(header);
-    header->setSortIndicator(sortedColumn_, sortedOrder_);
+  keepSortArrowOnSortable(header, [](int column) {
+    return column >= ResultTableModel::ColName && column <= ResultTableModel::ColDatabase;
   });
   grid->setDragEnabled(true);
   grid->setDragDropMode(QAbstractItemView::DragOnly);
@@ -102,6 +100,8 @@ void ResultList::buildView() {
   connect(grid->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { updateCounters(); });
   connect(grid->selectionModel(), &QItemSelectionModel::selectionChanged, this, &ResultList::selectionChanged);
   connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &ResultList::selectionChanged);
+  connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, &ResultList::keepSelection);
+  connect(model_, &ResultTableModel::rowsReordered, this, &ResultList::restoreSelection);
   connect(model_, &QAbstractItemModel::modelReset, this, [this] { updateCounters(); });
   connect(model_, &QAbstractItemModel::rowsInserted, this, &ResultList::fitNumberColumn);
   connect(grid, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
@@ -141,22 +141,19 @@ void ResultList::buildMenus() {
 
   popResults = new QMenu(nxtgrdResult);
   popResults->setObjectName(QStringLiteral("popResults"));
-  const auto add = [this](const char* name, const QString& text, void (ResultList::*slot)()) {
-    QAction* a = popResults->addAction(text);
+  const auto add = [this](const char* name, TextId caption, void (ResultList::*slot)()) {
+    QAction* a = popResults->addAction(qText(caption));
     a->setObjectName(QLatin1String(name));
+    menuCaptions_.emplace_back(a, caption);
     connect(a, &QAction::triggered, this, slot);
-    return a;
   };
-  QAction* open = popResults->addAction(qText("01000230"_text));
-  open->setObjectName(QStringLiteral("actOpen"));
-  menuCaptions_.emplace_back(open, "01000230"_text);
-  connect(open, &QAction::triggered, this, &ResultList::openSelected);
-  add("actOpenFolder", QStringLiteral("Open Containing Folder"), &ResultList::openContainingFolder);
+  add("actOpen", "01000230"_text, &ResultList::openSelected);
+  add("actOpenFolder", texts::OpenContainingFolder, &ResultList::openContainingFolder);
   popResults->addSeparator();
-  menuCaptions_.emplace_back(add("actCopy", qText("01000240"_text), &ResultList::copyFiles), "01000240"_text);
-  add("actCopyPath", QStringLiteral("Copy Path"), &ResultList::copyPaths);
+  add("actCopy", "01000240"_text, &ResultList::copyFiles);
+  add("actCopyPath", texts::CopyPath, &ResultList::copyPaths);
   popResults->addSeparator();
-  add("actMoveToTrash", QStringLiteral("Move to Trash"), &ResultList::moveToTrash);
+  add("actMoveToTrash", texts::MoveToTrash, &ResultList::moveToTrash);
 }
 
 std::vector<int> ResultList::selectedRows() const {
@@ -184,18 +181,52 @@ std::vector<int> ResultList::selectedRows() const {
 
 void ResultList::updateCounters() {
   const std::vector<int> rows = selectedRows();
-  const QString sizeWord = qText(texts::SearchSizeWord);
-  const QString selectedWord = qText(texts::SearchSelectedWord);
   selectedSizeTotal_ = 0;
   if (rows.empty()) {
-    emit sizeTextChanged(sizeWord);
-    emit selectedTextChanged(selectedWord);
+    emit sizeValueChanged(QString());
+    emit selectedValueChanged(QString());
     return;
   }
   for (int row : rows)
     selectedSizeTotal_ += model_->size(row);
-  emit sizeTextChanged(sizeWord + u' ' + qs(sizeText(selectedSizeTotal_)));
-  emit selectedTextChanged(selectedWord + u' ' + QString::number(rows.size()));
+  emit sizeValueChanged(qs(sizeText(selectedSizeTotal_)));
+  emit selectedValueChanged(qs(countText(static_cast<double>(rows.size()))));
+}
+
+void ResultList::keepSelection() {
+  keptCurrent_ = nxtgrdResult->currentIndex().row();
+  keptSelection_.assign(static_cast<size_t>(model_->rowCount()), false);
+  for (int row : selectedRows())
+    keptSelection_[static_cast<size_t>(row)] = true;
+}
+
+// The rows selected before a sort are selected again where the sort put
+// them, in as few ranges as they allow (one for a whole selection).
+void ResultList::restoreSelection(const std::vector<uint32_t>& oldRows) {
+  std::vector<bool> kept;
+  kept.swap(keptSelection_);
+  if (kept.size() != oldRows.size())
+    return;
+  QItemSelection selection;
+  int start = -1;
+  const int rows = static_cast<int>(oldRows.size());
+  const int last = ResultTableModel::ColumnCount - 1;
+  int current = -1;
+  for (int row = 0; row <= rows; ++row) {
+    const bool on = row < rows && kept[oldRows[static_cast<size_t>(row)]];
+    if (row < rows && static_cast<int>(oldRows[static_cast<size_t>(row)]) == keptCurrent_)
+      current = row;
+    if (on && start < 0)
+      start = row;
+    if (!on && start >= 0) {
+      selection.select(model_->index(start, 0), model_->index(row - 1, last));
+      start = -1;
+    }
+  }
+  QItemSelectionModel* model = nxtgrdResult->selectionModel();
+  if (current >= 0)
+    model->setCurrentIndex(model_->index(current, 0), QItemSelectionModel::NoUpdate);
+  model->select(selection, QItemSelectionModel::ClearAndSelect);
 }
 
 void ResultList::clear() {
@@ -219,7 +250,7 @@ void ResultList::btnSelectAllClick() {
   updateCounters();
   const std::vector<int> rows = selectedRows();
   if (!rows.empty() && selectedSizeTotal_ <= 0)
-    emit sizeTextChanged(qText(texts::SearchSizeWord) + QStringLiteral(" 0") + qs(sizeText(selectedSizeTotal_)));
+    emit sizeValueChanged(QStringLiteral("0") + qs(sizeText(selectedSizeTotal_)));
   nxtgrdResult->setFocus();
 }
 
@@ -227,12 +258,8 @@ void ResultList::btnSelectNoneClick() {
   const bool hasRows = model_->rowCount() > 0;
   nxtgrdResult->clearSelection();
   selectedSizeTotal_ = 0;
-  if (hasRows) {
-    emit selectedTextChanged(qText(texts::SearchSelectedWord) + QStringLiteral(" 0"));
-    emit sizeTextChanged(qText(texts::SearchSizeWord));
-  } else {
-    emit selectedTextChanged(qText(texts::SearchSelectedWord));
-  }
+  emit selectedValueChanged(hasRows ? QStringLiteral("0") : QString());
+  emit sizeValueChanged(QString());
   nxtgrdResult->setFocus();
 }
 
@@ -257,6 +284,7 @@ void ResultList::writeSettings(AppSettings& st) const { readColumns(nxtgrdResult
 
 void ResultList::resetColumnWidths() {
   QHeaderView* header = nxtgrdResult->horizontalHeader();
+  ColumnFit::of(nxtgrdResult)->forgetUserWidths();
   header->resizeSection(ResultTableModel::ColNumber, 50);
   header->resizeSection(ResultTableModel::ColName, 200);
   header->resizeSection(ResultTableModel::ColFolder, 300);

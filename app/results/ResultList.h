@@ -12,6 +12,7 @@
 #include "core/DateTime.h"
 #include "core/Text.h"
 #include "results/FileOperations.h"
+#include "results/FilePaths.h"
 #include "search/FocusCode.h"
 #include "settings/InterfaceTexts.h"
 
@@ -41,6 +42,8 @@ public:
   // The current row when it is selected, else the first selected one; -1
   // without a selection.
   int focusedRow() const;
+  // Tells the selection's size and count again (after a search).
+  void updateCounters();
   // SelectedSizeTotal: the exact sum of the selected rows' sizes.
   int64_t selectedSizeTotal() const { return selectedSizeTotal_; }
 
@@ -71,21 +74,26 @@ public:
 signals:
   // The selection or the current row changed.
   void selectionChanged();
-  // The texts of "Size:" and "Selected:" for the status line.
-  void sizeTextChanged(const QString& text);
-  void selectedTextChanged(const QString& text);
+  // The values after "Size:" and "Selected:" in the status line (empty:
+  // the word alone).
+  void sizeValueChanged(const QString& value);
+  void selectedValueChanged(const QString& value);
   // The grid or the export was used.
   void focusUsed(FocusCode code);
   // The selected entries are about to be moved or deleted on the disk.
   void filesAboutToChange(const std::vector<FileOpItem>& items);
+  // A note for the information line: why an action did nothing.
+  void note(const QString& text);
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   void buildView();
+  // Around a sort: the selection by the rows' places before it, and put back.
+  void keepSelection();
+  void restoreSelection(const std::vector<uint32_t>& oldRows);
   void buildMenus();
-  void updateCounters();
   void fitNumberColumn();
   void showRowMenu(const QPoint& at);
   void showError(const QString& text);
@@ -94,7 +102,11 @@ private:
   void moveToTrash();
   void openContainingFolder();
   void copyOrMoveSelected(bool move);
-  QStringList selectedPaths() const;
+  // Paths of the selected rows, as the disk names them.
+  FsPaths selectedPaths() const;
+  void openPath(const FsPath& path);
+  // True, with a note, when no row is selected.
+  bool noneSelected(const std::vector<int>& rows);
   // The selected rows as items for the file operations, in row order.
   std::vector<FileOpItem> selectedItems() const;
   // The target of a copy or move: empty when cancelled or not a folder.
@@ -112,11 +124,10 @@ private:
   QString lastTargetFolder_;         // where the folder chooser opens next
   QObject* gridViewport_ = nullptr;  // watched, kept for the event filter
   TDeleteFilesForm* deleteFilesForm_ = nullptr;
+  std::vector<bool> keptSelection_;
+  int keptCurrent_ = -1;
   std::vector<QAction*> columnActions_;
   std::vector<std::pair<QAction*, TextId>> menuCaptions_;
-  // The column and order the rows were last sorted by (-1: as delivered).
-  int sortedColumn_ = -1;
-  Qt::SortOrder sortedOrder_ = Qt::AscendingOrder;
 };
 
 // Dates in the export and the clipboard text: the user's short date, then,

@@ -12,7 +12,9 @@
 #include <QTableView>
 #include <QUrl>
 
+#include "core/Format.h"
 #include "results/DeleteFilesForm.h"
+#include "results/FilePaths.h"
 #include "results/PathActions.h"
 #include "results/ResultExport.h"
 #include "results/ResultList.h"
@@ -70,10 +72,17 @@ Text exportDateText(DateTime value) {
 
 void ResultList::showError(const QString& text) { Dialogs::showError(nxtgrdResult->window(), text); }
 
+bool ResultList::noneSelected(const std::vector<int>& rows) {
+  if (!rows.empty())
+    return false;
+  emit note(qText(texts::NothingSelected));
+  return true;
+}
+
 void ResultList::btnExportFilesClick() {
   emit focusUsed(FocusCode::Export);
   const std::vector<int> rows = selectedRows();
-  if (rows.empty())
+  if (noneSelected(rows))
     return;
   QString fileName = Dialogs::chooseFile(nxtgrdResult->window(),
                                          {.caption = qText("01000270"_text),
@@ -114,25 +123,28 @@ void ResultList::btnExportFilesClick() {
 
 void ResultList::btnClipboardClick() {
   const std::vector<int> rows = selectedRows();
-  if (rows.empty())
+  if (noneSelected(rows))
     return;
   const ExportRows selected(*model_, rows);
   QApplication::clipboard()->setText(qs(clipboardText(selected.exported, exportDateText)));
 }
 
-void ResultList::openRow(int row) {
-  Dialogs::openUrl(QUrl::fromLocalFile(qs(model_->fullPath(row))));
+void ResultList::openPath(const FsPath& path) {
+  Dialogs::openUrl(fileUrl(path), this,
+                   [this, path] { emit note(qText(texts::NoProgramOpens).arg(shownPath(path))); });
 }
+
+void ResultList::openRow(int row) { openPath(fsPath(model_->fullPath(row))); }
 
 bool ResultList::agreedToOpen(size_t count, const QString& question) {
   if (count <= kOpenWithoutAsking)
     return true;
-  return Dialogs::ask(nxtgrdResult->window(), question.arg(count));
+  return Dialogs::ask(nxtgrdResult->window(), question.arg(qs(countText(static_cast<double>(count)))));
 }
 
 void ResultList::openSelected() {
   const std::vector<int> rows = selectedRows();
-  if (!agreedToOpen(rows.size(), QStringLiteral("Open %1 files?")))
+  if (noneSelected(rows) || !agreedToOpen(rows.size(), qText(texts::OpenFilesQuestion)))
     return;
   for (int row : rows)
     openRow(row);
@@ -140,19 +152,19 @@ void ResultList::openSelected() {
 
 void ResultList::openContainingFolder() {
   const std::vector<int> rows = selectedRows();
-  if (rows.empty())
+  if (noneSelected(rows))
     return;
-  Dialogs::openUrl(QUrl::fromLocalFile(qs(model_->folder(rows.front()))));
+  openPath(fsPath(model_->folder(rows.front())));
 }
 
 void ResultList::copyFiles() {
   const std::vector<int> rows = selectedRows();
-  if (rows.empty())
+  if (noneSelected(rows))
     return;
   QList<QUrl> urls;
   QByteArray gnome("copy");
   for (int row : rows) {
-    const QUrl url = QUrl::fromLocalFile(qs(model_->fullPath(row)));
+    const QUrl url = fileUrl(fsPath(model_->fullPath(row)));
     urls.append(url);
     gnome += '\n' + url.toEncoded();
   }
@@ -163,18 +175,29 @@ void ResultList::copyFiles() {
   QApplication::clipboard()->setMimeData(data);
 }
 
-QStringList ResultList::selectedPaths() const {
-  QStringList paths;
+FsPaths ResultList::selectedPaths() const {
+  FsPaths paths;
   for (int row : selectedRows())
-    paths.append(qs(model_->fullPath(row)));
+    paths.append(fsPath(model_->fullPath(row)));
   return paths;
 }
 
-void ResultList::copyPaths() { copyPathsToClipboard(selectedPaths()); }
+void ResultList::copyPaths() {
+  if (!noneSelected(selectedRows()))
+    copyPathsToClipboard(selectedPaths());
+}
 
 void ResultList::moveToTrash() {
-  // The list itself stays as it is: rows keep showing what the catalogue holds.
-  mrv::moveToTrash(selectedPaths());
+  const std::vector<FileOpItem> items = selectedItems();
+  if (noneSelected(selectedRows()))
+    return;
+  // The viewer lets go of what goes; the list itself stays as it is: rows
+  // keep showing what the catalogue holds.
+  emit filesAboutToChange(items);
+  FileOpReport report;
+  for (const QString& failure : mrv::moveToTrash(selectedPaths()))
+    report.failures.push_back(failure.toStdString());
+  reportFailures(report);
 }
 
 std::vector<FileOpItem> ResultList::selectedItems() const {
@@ -188,10 +211,10 @@ std::vector<FileOpItem> ResultList::selectedItems() const {
 void ResultList::btnOpenFolderClick() {
   const std::vector<int> rows = selectedRows();
   // One folder window per selected row.
-  if (!agreedToOpen(rows.size(), QStringLiteral("Open %1 folders?")))
+  if (noneSelected(rows) || !agreedToOpen(rows.size(), qText(texts::OpenFoldersQuestion)))
     return;
   for (int row : rows)
-    Dialogs::openUrl(QUrl::fromLocalFile(qs(model_->folder(row))));
+    openPath(fsPath(model_->folder(row)));
 }
 
 QString ResultList::chooseTargetFolder(const QString& caption) {
@@ -223,7 +246,7 @@ void ResultList::btnMoveFilesClick() { copyOrMoveSelected(true); }
 
 void ResultList::copyOrMoveSelected(bool move) {
   const std::vector<FileOpItem> items = selectedItems();
-  if (items.empty())
+  if (noneSelected(selectedRows()))
     return;
   // Titled as the button pressed.
   const QString target = chooseTargetFolder(qText(move ? "01000250"_text : "01000240"_text));
@@ -239,7 +262,7 @@ void ResultList::copyOrMoveSelected(bool move) {
 }
 
 void ResultList::btnDeleteFilesClick() {
-  if (selectedRows().empty())
+  if (noneSelected(selectedRows()))
     return;
   if (!deleteFilesForm_)
     deleteFilesForm_ = new TDeleteFilesForm(nxtgrdResult->window());

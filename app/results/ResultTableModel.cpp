@@ -2,7 +2,6 @@
 
 #include <QColor>
 #include <QFileIconProvider>
-#include <QFileInfo>
 #include <QMimeData>
 #include <QMimeDatabase>
 #include <QUrl>
@@ -16,6 +15,7 @@
 #include "indexing/FolderTable.h"
 #include "indexing/IndexEntry.h"
 #include "results/ExtensionColour.h"
+#include "results/FilePaths.h"
 #include "results/ResultRow.h"
 #include "search/MatchList.h"
 #include "search/SearchSink.h"
@@ -161,9 +161,11 @@ QVariant ResultTableModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
       switch (index.column()) {
         case ColNumber: return row + 1;
-        case ColName: return qs(nameOf(r));
-        case ColFolder: return folderOf(r) ? qs(*folderOf(r)) : QString();
-        case ColExtension: return qs(extension(row));
+        // Kept bytes of a name (a line feed, bytes that are not UTF-8) show
+        // as pictures; the operations use the bytes themselves.
+        case ColName: return shownText(nameOf(r));
+        case ColFolder: return folderOf(r) ? shownText(*folderOf(r)) : QString();
+        case ColExtension: return shownText(extension(row));
         case ColSize: return qs(countText(static_cast<double>(r.size)));
         case ColDate: return dateTimeDisplay(r.date);
         case ColDatabase: return qs(segments_[r.segment]->title);
@@ -193,7 +195,7 @@ QVariant ResultTableModel::data(const QModelIndex& index, int role) const {
     }
     case Qt::ToolTipRole:
       if (index.column() == ColName || index.column() == ColFolder)
-        return qs(fullPath(row));
+        return shownText(fullPath(row));
       return {};
     default: return {};
   }
@@ -447,6 +449,7 @@ void ResultTableModel::sort(int column, Qt::SortOrder order) {
   // The icon list is keyed by row number, which the sort just changed.
   resetIcons();
   endResetModel();
+  emit rowsReordered(perm);
 }
 
 void ResultTableModel::resetIcons() const {
@@ -482,7 +485,7 @@ QIcon ResultTableModel::iconFor(const Record& r) const {
   const TextView name = nameOf(r);
   if (originalIcons_) {
     const std::optional<TextView> dir = folderOf(r);
-    return provider.icon(QFileInfo(qs(dir ? Text(*dir) + Text(name) : Text(name))));
+    return fileIcon(fsPath(dir ? Text(*dir) + Text(name) : Text(name)), true);
   }
   // By extension alone: the file itself is never opened or even looked up.
   const QString ext = qs(extensionOf(name));
@@ -490,10 +493,7 @@ QIcon ResultTableModel::iconFor(const Record& r) const {
   if (it != iconByExtension_.constEnd())
     return it.value();
   static const QMimeDatabase mimes;
-  const QMimeType type = mimes.mimeTypeForFile(QStringLiteral("x") + ext, QMimeDatabase::MatchExtension);
-  QIcon icon = QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName()));
-  if (icon.isNull())
-    icon = provider.icon(QFileIconProvider::File);
+  const QIcon icon = typeIcon(mimes.mimeTypeForFile(QStringLiteral("x") + ext, QMimeDatabase::MatchExtension));
   iconByExtension_.insert(ext, icon);
   return icon;
 }
@@ -527,7 +527,7 @@ QMimeData* ResultTableModel::mimeData(const QModelIndexList& indexes) const {
   QList<QUrl> urls;
   urls.reserve(static_cast<qsizetype>(rows.size()));
   for (int row : rows)
-    urls.append(QUrl::fromLocalFile(qs(fullPath(row))));
+    urls.append(fileUrl(fsPath(fullPath(row))));
   auto* data = new QMimeData;
   data->setUrls(urls);
   return data;

@@ -98,6 +98,8 @@ public:
 signals:
   // Rows of a batch were inserted, or a batch without rows came in.
   void batchAppended();
+  // A sort reordered the rows: row i is the row that stood at oldRows[i].
+  void rowsReordered(const std::vector<uint32_t>& oldRows);
 
 private:
   struct Segment;

@@ -1,7 +1,7 @@
 #include "results/ThumbnailView.h"
 
 #include <QFileIconProvider>
-#include <QFileInfo>
+#include <QFile>
 #include <QImageReader>
 #include <QMenu>
 #include <QMimeData>
@@ -50,7 +50,7 @@ ThumbnailView::ThumbnailView(QWidget* parent) : QListWidget(parent) {
   setContextMenuPolicy(Qt::CustomContextMenu);
   buildMenu();
   connect(this, &QListWidget::itemActivated, this,
-          [this](QListWidgetItem* item) { emit openRequested(item->data(kPathRole).toString()); });
+          [this](QListWidgetItem* item) { emit openRequested(item->data(kPathRole).toByteArray()); });
   connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
     if (!selectedItems().isEmpty())
       popThumbnails->popup(viewport()->mapToGlobal(at));
@@ -62,22 +62,22 @@ void ThumbnailView::buildMenu() {
   QAction* open = popThumbnails->addAction(qText("01000230"_text));
   open->setObjectName(QStringLiteral("actThumbOpen"));
   connect(open, &QAction::triggered, this, [this] {
-    for (const QString& path : selectedPaths())
+    for (const FsPath& path : selectedPaths())
       emit openRequested(path);
   });
-  QAction* copyPath = popThumbnails->addAction(QStringLiteral("Copy Path"));
+  QAction* copyPath = popThumbnails->addAction(qText(texts::CopyPath));
   copyPath->setObjectName(QStringLiteral("actThumbCopyPath"));
   connect(copyPath, &QAction::triggered, this, [this] { emit copyPathsRequested(selectedPaths()); });
   popThumbnails->addSeparator();
-  QAction* trash = popThumbnails->addAction(QStringLiteral("Move to Trash"));
+  QAction* trash = popThumbnails->addAction(qText(texts::MoveToTrash));
   trash->setObjectName(QStringLiteral("actThumbTrash"));
   connect(trash, &QAction::triggered, this, [this] { emit trashRequested(selectedPaths()); });
 }
 
-QStringList ThumbnailView::selectedPaths() const {
-  QStringList out;
+FsPaths ThumbnailView::selectedPaths() const {
+  FsPaths out;
   for (const QListWidgetItem* item : selectedItems())
-    out.append(item->data(kPathRole).toString());
+    out.append(item->data(kPathRole).toByteArray());
   return out;
 }
 
@@ -90,10 +90,10 @@ void ThumbnailView::setItems(const QList<PreviewItem>& items) {
   clearItems();
   setUpdatesEnabled(false);
   for (const PreviewItem& shown : items) {
-    auto* item = new QListWidgetItem(QFileInfo(shown.path).fileName(), this);
+    auto* item = new QListWidgetItem(shownLastName(shown.path), this);
     item->setData(kPathRole, shown.path);
     item->setData(kFolderRole, shown.folder);
-    item->setToolTip(shown.path);
+    item->setToolTip(shownPath(shown.path));
   }
   setUpdatesEnabled(true);
 }
@@ -117,7 +117,7 @@ QStringList ThumbnailView::mimeTypes() const { return {QStringLiteral("text/uri-
 QMimeData* ThumbnailView::mimeData(const QList<QListWidgetItem*>& items) const {
   QList<QUrl> urls;
   for (const QListWidgetItem* item : items)
-    urls.append(QUrl::fromLocalFile(item->data(kPathRole).toString()));
+    urls.append(fileUrl(item->data(kPathRole).toByteArray()));
   auto* data = new QMimeData;
   data->setUrls(urls);
   return data;
@@ -132,10 +132,11 @@ void ThumbnailView::paintEvent(QPaintEvent* event) {
   QListWidget::paintEvent(event);
 }
 
-QIcon ThumbnailView::thumbnailFor(const QString& path, bool folder) const {
+QIcon ThumbnailView::thumbnailFor(const FsPath& path, bool folder) const {
   const QColor background = palette().color(QPalette::Base);
-  if (!folder && QFileInfo(path).isFile()) {
-    QImageReader reader(path);
+  const std::unique_ptr<QFile> file = !folder && isRegularFile(path) ? openForReading(path) : nullptr;
+  if (file) {
+    QImageReader reader(file.get());
     reader.setAutoTransform(true);
     if (reader.canRead()) {
       QSize size = reader.size();
@@ -153,7 +154,7 @@ QIcon ThumbnailView::thumbnailFor(const QString& path, bool folder) const {
   }
   // No picture of its own: its type's icon, 64 pixels.
   static const QFileIconProvider icons;
-  const QIcon icon = folder ? icons.icon(QFileIconProvider::Folder) : icons.icon(QFileInfo(path));
+  const QIcon icon = folder ? icons.icon(QFileIconProvider::Folder) : fileIcon(path, true);
   return onCanvas(icon.pixmap(64, 64).toImage().scaled(64, 64), thumbWidth_, thumbHeight_, background);
 }
 
@@ -171,7 +172,7 @@ void ThumbnailView::makeVisibleThumbnails() {
       resolvedThumbnails_.clear();
     }
     resolvedThumbnails_.insert(i);
-    it->setIcon(thumbnailFor(it->data(kPathRole).toString(), it->data(kFolderRole).toBool()));
+    it->setIcon(thumbnailFor(it->data(kPathRole).toByteArray(), it->data(kFolderRole).toBool()));
   }
 }
 

@@ -26,9 +26,9 @@ public:
   void setSizeStep(int step);
 
 signals:
-  void openRequested(const QString& path);
-  void copyPathsRequested(const QStringList& paths);
-  void trashRequested(const QStringList& paths);
+  void openRequested(const FsPath& path);
+  void copyPathsRequested(const FsPaths& paths);
+  void trashRequested(const FsPaths& paths);
 
 protected:
   QStringList mimeTypes() const override;
@@ -38,9 +38,9 @@ protected:
 
 private:
   void buildMenu();
-  QStringList selectedPaths() const;
+  FsPaths selectedPaths() const;
   void makeVisibleThumbnails();
-  QIcon thumbnailFor(const QString& path, bool folder) const;
+  QIcon thumbnailFor(const FsPath& path, bool folder) const;
 
   QMenu* popThumbnails = nullptr;
   int thumbWidth_ = 160, thumbHeight_ = 120, thumbCacheLimit_ = 100;

@@ -15,6 +15,8 @@
 #include "search/ChooserTableModel.h"
 #include "search/SearchRequest.h"
 #include "settings/GridColumns.h"
+#include "core/Format.h"
+#include "ui/ColumnFit.h"
 #include "ui/GridParts.h"
 #include "ui/UiText.h"
 
@@ -33,7 +35,7 @@ ChooserPanel::ChooserPanel(DatabaseChooser& chooser, QWidget* parent) : QWidget(
   column->setSpacing(0);
   tntpnl24 = statusPanel(this, "tntpnl24");
   tntpnl24->setAlignment(Qt::AlignCenter);
-  tntpnl24->setFixedHeight(20);
+  heightFollowsFont(tntpnl24, 20);
   column->addWidget(tntpnl24);
   nxtgrdSelectDBSearch = gridView(this, "nxtgrdSelectDBSearch");
   nxtgrdSelectDBSearch->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -55,6 +57,7 @@ void ChooserPanel::buildGrid() {
   QHeaderView* header = grid->horizontalHeader();
   header->setSortIndicatorShown(true);
   header->setSortIndicator(-1, Qt::AscendingOrder);
+  keepSortArrowOnSortable(header, [](int column) { return column != K::ColNumber && column != K::ColFiller; });
   header->setMinimumSectionSize(8);
   grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grid->setColumnHidden(K::ColRealName, true);
@@ -63,6 +66,11 @@ void ChooserPanel::buildGrid() {
   for (const auto& [column, width] : widths)
     header->resizeSection(column, width);
   header->setSectionResizeMode(K::ColCheck, QHeaderView::Fixed);
+  // The title and the item count share the panel's width; the date lies
+  // beyond, to be scrolled to.
+  auto* fit = new ColumnFit(grid, {{K::ColDatabase, 3}, {K::ColItems, 1}}, {K::ColLastUpdate});
+  fit->setSampleText(K::ColItems, qs(countText(99999999)));
+  fit->setFitInView(true);
 
   connect(grid, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
     // The check box cell flips by its own click; elsewhere the double-click does.
@@ -120,12 +128,13 @@ std::vector<SearchDatabase> ChooserPanel::checkedDatabases() const {
   return dbs;
 }
 
+void ChooserPanel::setOfflineMarks(const OfflineMarks* marks) { chooserModel_->setOfflineMarks(marks); }
+
 void ChooserPanel::focusGrid() { nxtgrdSelectDBSearch->setFocus(Qt::OtherFocusReason); }
 
 void ChooserPanel::retranslate() {
   tntpnl24->setText(qText("01000280"_text));
   chooserModel_->retranslate();
-  nxtgrdSelectDBSearch->setToolTip(qText("06000120"_text));
   for (QAction* a : popSelectDB->actions())
     if (const QVariant id = a->property("textId"); id.isValid())
       a->setText(qText(TextId{id.toInt()}));

@@ -16,6 +16,7 @@ namespace mrv {
 
 class ChooserTableModel;
 class DatabaseChooser;
+class OfflineMarks;
 struct AppSettings;
 struct SearchDatabase;
 
@@ -31,6 +32,8 @@ public:
   std::vector<SearchDatabase> checkedDatabases() const;
   void focusGrid();
   void retranslate();
+  // The marks of databases that cannot be reached now (not owned).
+  void setOfflineMarks(const OfflineMarks* marks);
   // The grid's columns and check marks from the settings, and back.
   void readSettings(const AppSettings& settings);
   void writeSettings(AppSettings& settings) const;

@@ -1,7 +1,11 @@
 #include "search/ChooserTableModel.h"
 
+#include <QIcon>
+
 #include "catalogue/DatabaseChooser.h"
+#include "catalogue/OfflineMarks.h"
 #include "core/Format.h"
+#include "ui/Pictures.h"
 #include "ui/UiText.h"
 
 namespace mrv {
@@ -23,6 +27,10 @@ QVariant ChooserTableModel::data(const QModelIndex& index, int role) const {
   const ChooserRow& r = chooser_.at(index.row());
   const int col = index.column();
   switch (role) {
+    case Qt::DecorationRole:
+      return marks_ && col == ColDatabase ? QVariant(marks_->icon(r.RealName)) : QVariant();
+    case Qt::ToolTipRole:
+      return marks_ && col == ColDatabase ? QVariant(marks_->toolTip(r.RealName)) : QVariant();
     case Qt::CheckStateRole:
       if (col == ColCheck)
         return r.Checked ? Qt::Checked : Qt::Unchecked;
@@ -34,7 +42,7 @@ QVariant ChooserTableModel::data(const QModelIndex& index, int role) const {
     case SortRole:
       switch (col) {
         case ColCheck: return r.Checked ? 1 : 0;
-        case ColDatabase: return qs(r.NameDatabase).toLower();
+        case ColDatabase: return sortKey(r.NameDatabase);
         case ColItems: return r.TotalItems;
         case ColLastUpdate: return r.LastUpdate;
         default: return index.row();
@@ -69,6 +77,15 @@ Qt::ItemFlags ChooserTableModel::flags(const QModelIndex& index) const {
 }
 
 QVariant ChooserTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation == Qt::Horizontal && role == Qt::DecorationRole) {
+    switch (section) {
+      case ColCheck: return picture(Picture::ColumnCheck);
+      case ColDatabase: return picture(Picture::ColumnDatabase);
+      case ColItems: return picture(Picture::ColumnItems);
+      case ColLastUpdate: return picture(Picture::ColumnDate);
+      default: return {};
+    }
+  }
   if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
     return QAbstractTableModel::headerData(section, orientation, role);
   switch (section) {
@@ -87,6 +104,14 @@ void ChooserTableModel::toggle(int row) {
 }
 
 void ChooserTableModel::retranslate() { emit headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1); }
+
+void ChooserTableModel::setOfflineMarks(const OfflineMarks* marks) {
+  marks_ = marks;
+  connect(marks, &OfflineMarks::changed, this, [this] {
+    if (rowCount() > 0)
+      emit dataChanged(index(0, ColDatabase), index(rowCount() - 1, ColDatabase));
+  });
+}
 
 void ChooserTableModel::aboutToInsert(int first, int last) { beginInsertRows({}, first, last); }
 void ChooserTableModel::inserted(int, int) { endInsertRows(); }

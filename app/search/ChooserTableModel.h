@@ -7,6 +7,7 @@
 namespace mrv {
 
 class DatabaseChooser;
+class OfflineMarks;
 
 // nxtgrdSelectDBSearch's model: the engine's database chooser in the grid's
 // columns. It holds no copy of the rows; it forwards the chooser's notices.
@@ -31,6 +32,8 @@ public:
   // Double-click on a row: its check box flips.
   void toggle(int row);
   void retranslate();
+  // The marks of databases that cannot be reached now (not owned; may be null).
+  void setOfflineMarks(const OfflineMarks* marks);
 
 private:
   void aboutToInsert(int first, int last) override;
@@ -42,6 +45,7 @@ private:
   void reset() override;
 
   DatabaseChooser& chooser_;
+  const OfflineMarks* marks_ = nullptr;
 };
 
 }  // namespace mrv

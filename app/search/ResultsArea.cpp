@@ -29,19 +29,47 @@ ResultsArea::ResultsArea(QWidget* results, PreviewPanel* preview, QWidget* paren
   column->addWidget(jvntscpspltrSpliterPreview);
   jvntscpspltrSpliterPreview->addWidget(tntpnlResults);
   jvntscpspltrSpliterPreview->addWidget(tntpnlPanelPreview);
+  // The results keep the room their status line and buttons need.
+  jvntscpspltrSpliterPreview->setCollapsible(0, false);
   jvntscpspltrSpliterPreview->setStretchFactor(0, 1);
   jvntscpspltrSpliterPreview->setStretchFactor(1, 0);
   // At the very first start the preview is collapsed.
   jvntscpspltrSpliterPreview->setCollapsed(true);
   connect(jvntscpspltrSpliterPreview, &CollapsibleSplitter::aboutToResize, this, &ResultsArea::recordPreviewSize);
-  connect(jvntscpspltrSpliterPreview, &CollapsibleSplitter::collapsedChanged, this, [this] {
+  connect(jvntscpspltrSpliterPreview, &CollapsibleSplitter::collapsedChanged, this, [this](bool collapsed) {
     recordPreviewSize();
     fitPreview();
+    recordPreviewShare();
+    if (!collapsed)
+      emit previewOpened();
   });
   connect(jvntscpspltrSpliterPreview, &QSplitter::splitterMoved, this, [this] {
     recordPreviewSize();
     fitPreview();
+    recordPreviewShare();
   });
+}
+
+int ResultsArea::room() const { return PreviewAtSide ? width() : height(); }
+
+void ResultsArea::recordPreviewShare() {
+  // Only a laid-out part has a size to take a share of.
+  const int size = jvntscpspltrSpliterPreview->collapsingSize();
+  if (isVisible() && !jvntscpspltrSpliterPreview->isCollapsed() && size > 1 && room() > size)
+    previewShare_ = static_cast<double>(size) / room();
+}
+
+void ResultsArea::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  // The preview keeps its share of the part as the window grows or shrinks.
+  if (!isVisible())
+    return;
+  auto* s = jvntscpspltrSpliterPreview;
+  if (previewShare_ <= 0)
+    recordPreviewShare();  // opened before the window was shown
+  if (!s->isCollapsed() && previewShare_ > 0)
+    s->setCollapsingSize(static_cast<int>(previewShare_ * room() + 0.5));
+  fitPreview();
 }
 
 bool ResultsArea::previewOpen() const {
@@ -56,6 +84,9 @@ void ResultsArea::recordPreviewSize() {
 }
 
 void ResultsArea::fitPreview() {
+  // Before the part is shown its size is not yet the window's.
+  if (!isVisible())
+    return;
   auto* s = jvntscpspltrSpliterPreview;
   const int preview = s->collapsingSize();
   if (PreviewAtSide) {
@@ -80,6 +111,7 @@ void ResultsArea::changeLayout() {
   if (!collapsed)
     s->setCollapsingSize(PreviewSize);
   fitPreview();
+  recordPreviewShare();
 }
 
 void ResultsArea::readSettings(const AppSettings& st) {

@@ -31,14 +31,26 @@ public:
   void readSettings(const AppSettings& settings);
   void writeSettings(AppSettings& settings) const;
 
+signals:
+  // The preview was opened: it shows the selection.
+  void previewOpened();
+
+protected:
+  void resizeEvent(QResizeEvent* event) override;
+
 private:
   void recordPreviewSize();
+  // The preview's size as a share of the part's width (side) or height
+  // (bottom), which it keeps when the window changes its size.
+  void recordPreviewShare();
+  int room() const;
 
   CollapsibleSplitter* jvntscpspltrSpliterPreview = nullptr;
   QWidget* tntpnlResults = nullptr;
   PreviewPanel* tntpnlPanelPreview = nullptr;
   bool PreviewAtSide = true;
   int PreviewSize = 1;
+  double previewShare_ = 0;
 };
 
 }  // namespace mrv

@@ -3,6 +3,12 @@
 // "Selected:", each a fifth of the line, and the gauge of a content search
 // in the last fifth. The search fills the first two and the gauge, the
 // selection the other two.
+//
+// Each panel shows its word, a blank and its value; the words follow the
+// language, the values stay. No text is ever cut: when a fifth is too narrow
+// for a panel's text (a narrow window, a large font), the panels take the
+// widths their texts need, and when the line is too narrow even for that,
+// they stand two to a row (or one) with the gauge in a thin row below.
 #include <QWidget>
 #include <cstdint>
 
@@ -16,11 +22,12 @@ class SearchStatusLine : public QWidget {
 public:
   explicit SearchStatusLine(QWidget* parent = nullptr);
 
-  void showFound(const QString& text);
-  void showTime(const QString& text);
-  void showSize(const QString& text);
-  void showSelected(const QString& text);
-  // The four captions without numbers, as before any search.
+  // The values after the words; an empty value shows the word alone.
+  void showFound(const QString& value);
+  void showTime(const QString& value);
+  void showSize(const QString& value);
+  void showSelected(const QString& value);
+  // The four words without values, as before any search.
   void showCaptions();
 
   // The gauge of a content search over `maximum` entries.
@@ -33,15 +40,26 @@ public:
 
   void retranslate();
 
+  // As narrow as the line may be: two panels to a row, of the words and a
+  // short count.
+  QSize minimumSizeHint() const override;
+
 protected:
   void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
 private:
-  QLabel* tntpnlFoundSearch = nullptr;
-  QLabel* tntpnlTimeSearch = nullptr;
-  QLabel* tntpnlSizeSearch = nullptr;
-  QLabel* tntpnlSelectedSearch = nullptr;
-  QProgressBar* nxprgrsSearch = nullptr;
+  enum Panel { Found, Time, Size, Selected, PanelCount };
+  void show(Panel panel, const QString& value);
+  // Places the panels and the gauge for the width and the texts now.
+  void relayout();
+  // The width a panel needs for its text.
+  int need(Panel panel) const;
+
+  QLabel* panels_[PanelCount] = {};
+  QString values_[PanelCount];
+  QWidget* tntpnlPanelGauge = nullptr;
+  QProgressBar* GaugeContent = nullptr;
   int64_t gaugeScale_ = 1;
 };
 

@@ -1,8 +1,12 @@
 #include "search/SearchTab.h"
 
+#include <QEvent>
+#include <QTimer>
 #include <QUrl>
+#include <algorithm>
 #include <QVBoxLayout>
 
+#include "core/Format.h"
 #include "results/PathActions.h"
 #include "results/PreviewPanel.h"
 #include "results/ResultButtons.h"
@@ -42,10 +46,12 @@ SearchTab::SearchTab(const AppPaths& paths, RunState& runState, const Catalogue&
   preview_ = new PreviewPanel;
   area_ = new ResultsArea(results, preview_);
   jvntscpspltrSpliterNextGrid->addWidget(area_);
+  jvntscpspltrSpliterNextGrid->setCollapsible(1, false);
   jvntscpspltrSpliterNextGrid->setStretchFactor(0, 0);
   jvntscpspltrSpliterNextGrid->setStretchFactor(1, 1);
   jvntscpspltrSpliterNextGrid->setRestoreSize(kSearchPanelWidth);
   page->addWidget(jvntscpspltrSpliterNextGrid);
+  fitLeftPart();
   panel_->loadHistories(paths_.ini);
   connectParts();
 }
@@ -73,7 +79,6 @@ QWidget* SearchTab::buildLeftPart() {
   criteria->setContentsMargins(0, 0, 0, 0);
   panel_ = new TSearchPanel(tntpnlSearch);
   criteria->addWidget(panel_);
-  tntpnlSearch->setMinimumHeight(panel_->minimumSizeHint().height());
   left->addWidget(tntpnlSearch);
   chooserPanel_ = new ChooserPanel(chooser_, tntpnlPanelSearch);
   left->addWidget(chooserPanel_, 1);
@@ -102,12 +107,10 @@ void SearchTab::connectParts() {
 
   connect(results_, &ResultList::focusUsed, this, &SearchTab::recordFocus);
   connect(results_, &ResultList::selectionChanged, this, &SearchTab::previewSelection);
-  connect(results_, &ResultList::sizeTextChanged, statusLine_, &SearchStatusLine::showSize);
-  connect(results_, &ResultList::selectedTextChanged, statusLine_, &SearchStatusLine::showSelected);
-  connect(results_->model(), &ResultTableModel::batchAppended, this, [this] {
-    // "Found:" follows when the rows are in the grid.
-    statusLine_->showFound(qText(texts::SearchFoundWord) + u' ' + QString::number(results_->model()->rowCount()));
-  });
+  connect(results_, &ResultList::sizeValueChanged, statusLine_, &SearchStatusLine::showSize);
+  connect(results_, &ResultList::selectedValueChanged, statusLine_, &SearchStatusLine::showSelected);
+  // "Found:" follows when the rows are in the grid.
+  connect(results_->model(), &ResultTableModel::batchAppended, this, &SearchTab::showFoundCount);
   // A file about to be moved or deleted is let go of first.
   connect(results_, &ResultList::filesAboutToChange, this, [this](const std::vector<FileOpItem>& items) {
     const std::string shown = preview_->shownPath().toStdString();
@@ -132,15 +135,42 @@ void SearchTab::connectParts() {
     if (mode == PreviewPanel::Mode::Thumbnails ? selected > 0 : selected == 1)
       previewSelection();
   });
-  connect(preview_, &PreviewPanel::openRequested, this,
-          [](const QString& path) { Dialogs::openUrl(QUrl::fromLocalFile(path)); });
+  connect(preview_, &PreviewPanel::openRequested, this, [this](const FsPath& path) {
+    Dialogs::openUrl(fileUrl(path), this, [this, path] { emit infoText(qText(texts::NoProgramOpens).arg(shownPath(path))); });
+  });
   connect(preview_, &PreviewPanel::copyPathsRequested, this, &copyPathsToClipboard);
-  connect(preview_, &PreviewPanel::trashRequested, this, &moveToTrash);
+  connect(preview_, &PreviewPanel::trashRequested, this, [this](const FsPaths& paths) {
+    const QStringList failures = moveToTrash(paths);
+    if (!failures.isEmpty())
+      Dialogs::showError(window(), failures.join(u'\n'));
+  });
+  connect(results_, &ResultList::note, this, &SearchTab::infoText);
 
+  // Once the opened preview has its width.
+  connect(area_, &ResultsArea::previewOpened, this, &SearchTab::previewSelection, Qt::QueuedConnection);
   connect(jvntscpspltrSpliterNextGrid, &CollapsibleSplitter::collapsedChanged, this, [this] {
     if (area_->previewAtSide())
       area_->fitPreview();
   });
+}
+
+void SearchTab::showFoundCount() {
+  statusLine_->showFound(qs(countText(results_->model()->rowCount())));
+}
+
+void SearchTab::fitLeftPart() {
+  // The design width, or what the criteria need in a larger font.
+  const int width = std::max(kSearchPanelWidth, panel_->minimumSizeHint().width());
+  tntpnlPanelSearch->setFixedWidth(width);
+  tntpnlSearch->setMinimumHeight(panel_->minimumSizeHint().height());
+  jvntscpspltrSpliterNextGrid->setRestoreSize(width);
+}
+
+void SearchTab::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  // The children take the new font first; their sizes are known after.
+  if (event->type() == QEvent::FontChange && panel_)
+    QTimer::singleShot(0, this, &SearchTab::fitLeftPart);
 }
 
 void SearchTab::previewSelection() {
@@ -151,7 +181,7 @@ void SearchTab::previewSelection() {
     QList<PreviewItem> items;
     if (open)
       for (int row : results_->selectedRows())
-        items.append({qs(model->fullPath(row)), model->extension(row) == folderLabel});
+        items.append({fsPath(model->fullPath(row)), model->extension(row) == folderLabel});
     preview_->showThumbnails(items);
     return;
   }
@@ -159,7 +189,7 @@ void SearchTab::previewSelection() {
   if (row < 0 || !open || model->extension(row) == folderLabel)
     preview_->clear();
   else
-    preview_->showFile(qs(model->fullPath(row)));
+    preview_->showFile(fsPath(model->fullPath(row)));
 }
 
 void SearchTab::focusLastControl() {
@@ -189,6 +219,8 @@ void SearchTab::retranslate() {
   buttons_->retranslate();
   preview_->retranslate();
 }
+
+void SearchTab::setOfflineMarks(const OfflineMarks* marks) { chooserPanel_->setOfflineMarks(marks); }
 
 void SearchTab::readSettings(const AppSettings& st) {
   chooserPanel_->readSettings(st);

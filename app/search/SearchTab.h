@@ -24,6 +24,7 @@ class ChooserPanel;
 class CollapsibleSplitter;
 class DatabaseChooser;
 class MainThread;
+class OfflineMarks;
 class PreviewPanel;
 class ResultButtons;
 class ResultList;
@@ -79,6 +80,8 @@ public:
   // Icons of files may have changed while the window was away.
   void refreshIcons();
   void retranslate();
+  // The marks of databases that cannot be reached now, for the chooser.
+  void setOfflineMarks(const OfflineMarks* marks);
   // The grids' columns and checks, the bars and the preview's place and
   // size from the settings, and back.
   void readSettings(const AppSettings& settings);
@@ -97,12 +100,19 @@ signals:
   void infoText(const QString& text);
   void searchFinishedSignal();
 
+protected:
+  void changeEvent(QEvent* event) override;
+
 private:
   QWidget* buildLeftPart();
+  // The criteria and the chooser at the width their font needs.
+  void fitLeftPart();
   QWidget* buildResultsColumn();
   void connectParts();
   // Shows the selected rows in the preview as its mode asks.
   void previewSelection();
+  // "Found:" with the rows in the grid.
+  void showFoundCount();
   // Waits until the worker has ended and lets it go (its hand-overs are
   // served meanwhile); nothing without a worker.
   void joinWorker();

@@ -3,6 +3,7 @@
 #include <QTimer>
 
 #include "catalogue/Catalogue.h"
+#include "core/Format.h"
 #include "core/RunState.h"
 #include "results/PreviewPanel.h"
 #include "results/ResultList.h"
@@ -102,7 +103,7 @@ void SearchTab::deliverBatch(SearchBatch& batch) {
 
 void SearchTab::deliverRow(const SearchRowDelivery& row) {
   results_->model()->appendRow(row);
-  statusLine_->showFound(qs(row.FoundText));
+  showFoundCount();
 }
 
 void SearchTab::gaugeStart(int64_t maximum) { statusLine_->startGauge(maximum); }
@@ -122,8 +123,13 @@ void SearchTab::databaseDamaged(const Text& title, const std::string& detail) {
 }
 
 void SearchTab::searchFinished(const SearchEnd& end) {
-  statusLine_->showTime(qs(end.TimeText));
-  statusLine_->showSelected(qs(end.SelectedText));
+  statusLine_->showTime(qs(durationText(end.ElapsedMilliseconds)));
+  // The selection as it is now: a row may have been selected while the
+  // search ran; without one the count reads 0.
+  if (results_->selectedRows().empty())
+    statusLine_->showSelected(QStringLiteral("0"));
+  else
+    results_->updateCounters();
   panel_->setBusy(false);
   emit searchBusyChanged(false);
   for (const Text& phrase : end.FoundPhrases)

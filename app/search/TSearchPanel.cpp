@@ -22,6 +22,7 @@
 
 #include "core/TextFile.h"
 #include "search/SearchRequest.h"
+#include "ui/GridParts.h"
 #include "ui/Named.h"
 #include "ui/UiText.h"
 
@@ -31,7 +32,7 @@ namespace {
 
 const char16_t* const kBuiltInSearchItems[] = {u"*.jpg",         u"*.mp3",           u"*.avi",
                                                u"*.txt",         u"c v pdf",         u"a b c",
-                                               u"*.dll <windows>", u" *.dll / *.exe ", u"*.jpg / *.tif / *.ico"};
+                                               u"*.so <lib>",     u" *.so / *.deb ",  u"*.jpg / *.tif / *.ico"};
 const char16_t* const kBuiltInContentItems[] = {u"John",           u"Blue",           u"Database",
                                                 u"Tarvik Imagine", u"Spain / Malaga", u"London Travel / Cars"};
 
@@ -142,7 +143,7 @@ void TSearchPanel::buildControls() {
   nxCbbContent = historyBox(this, "nxCbbContent", builtIn(kBuiltInContentItems));
   BitBttnEXIF = named(new QPushButton(this), "BitBttnEXIF");
   BitBttnEXIF->setText(QStringLiteral("Photo JPG - TIFF"));
-  BitBttnEXIF->setFixedHeight(22);
+  fitExifButton();
   BitBttnEXIF->hide();
   BitBttnContent1 = named(new QToolButton(this), "BitBttnContent1");
   BitBttnContent1->setArrowType(Qt::DownArrow);
@@ -158,7 +159,8 @@ void TSearchPanel::buildControls() {
   area->setObjectName(QStringLiteral("tntpnlCriteriaArea"));
   auto* stack = new QStackedLayout(area);
   stack->setStackingMode(QStackedLayout::StackAll);
-  auto* ranges = new QWidget(area);
+  auto* ranges = named(new QWidget(area), "tntpnlRanges");
+  tntpnlRanges = ranges;
   auto* grid = new QGridLayout(ranges);
   grid->setContentsMargins(0, 0, 0, 0);
   grid->setSpacing(3);
@@ -201,6 +203,7 @@ void TSearchPanel::buildControls() {
   connect(BitBttnSearch, &QPushButton::clicked, this, &TSearchPanel::BitBttnSearchClick);
   connect(BitBttnEXIF, &QPushButton::clicked, this, &TSearchPanel::BitBttnEXIFClick);
   connect(chkContent, &QCheckBox::clicked, this, [this] { emit focusUsed(FocusCode::ContentCheck); });
+  connect(chkContent, &QCheckBox::toggled, this, &TSearchPanel::contentToggled);
   connect(chkDateSelect, &QCheckBox::clicked, this, [this] { emit focusUsed(FocusCode::DateCheck); });
   connect(chkSizeSelect, &QCheckBox::clicked, this, [this] { emit focusUsed(FocusCode::SizeCheck); });
   connect(BitBttnOptionSearch, &QToolButton::clicked, this, [this] { popUnder(tntpmnPopupMenuSearch, BitBttnOptionSearch); });
@@ -219,15 +222,17 @@ void TSearchPanel::buildPhotoPanel(QWidget* area) {
   grid->setVerticalSpacing(1);
   const auto edit = [this](const char* name) {
     auto* e = named(new QLineEdit(tntpnlEXIF), name);
-    e->setFixedHeight(kRowHeight - 1);
+    heightFollowsFont(e, kRowHeight - 1);
     watchEnter(e);
     return e;
   };
   QLineEdit** pairs[5][2] = {{&edt3, &edt4}, {&edt5, &edt6}, {&edt7, &edt8}, {&edt9, &edt10}, {&edt11, &edt12}};
   const char* pairNames[5][2] = {
       {"edt3", "edt4"}, {"edt5", "edt6"}, {"edt7", "edt8"}, {"edt9", "edt10"}, {"edt11", "edt12"}};
+  const char* labelNames[8] = {"lblBrand",     "lblModel", "lblFNumber", "lblEXpTime",
+                               "lblFlength", "lblFlength35", "lbliso",  "lblflash"};
   for (int i = 0; i < 8; ++i) {
-    photoLabels_[i] = new QLabel(tntpnlEXIF);
+    photoLabels_[i] = named(new QLabel(tntpnlEXIF), labelNames[i]);
     grid->addWidget(photoLabels_[i], i, 0);
   }
   edt1 = edit("edt1");
@@ -243,6 +248,8 @@ void TSearchPanel::buildPhotoPanel(QWidget* area) {
   nxCbbFlash = named(new QComboBox(tntpnlEXIF), "nxCbbFlash");
   nxCbbFlash->addItems({qText(texts::FlashFiredOff), qText(texts::FlashFiredOn), qText(texts::FlashIndifferent)});
   nxCbbFlash->setCurrentIndex(2);
+  // As wide as its longest item, which the panel then makes room for.
+  nxCbbFlash->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   grid->addWidget(nxCbbFlash, 7, 1, 1, 2);
   grid->setRowStretch(8, 1);
   tntpnlEXIF->hide();
@@ -257,10 +264,11 @@ void TSearchPanel::buildMusicPanel(QWidget* area) {
   grid->setVerticalSpacing(1);
   QLineEdit** edits[6] = {&edtTitle, &edtArtist, &edtAlbum, &edtYear, &edtGenre, &edtComment};
   const char* names[6] = {"edtTitle", "edtArtist", "edtAlbum", "edtYear", "edtGenre", "edtComment"};
+  const char* labelNames[6] = {"lblTitle", "lblArtist", "lblAlbum", "lblYear", "lblGenre", "lblComment"};
   for (int i = 0; i < 6; ++i) {
-    musicLabels_[i] = new QLabel(PanelMp3);
+    musicLabels_[i] = named(new QLabel(PanelMp3), labelNames[i]);
     *edits[i] = named(new QLineEdit(PanelMp3), names[i]);
-    (*edits[i])->setFixedHeight(kRowHeight - 1);
+    heightFollowsFont(*edits[i], kRowHeight - 1);
     watchEnter(*edits[i]);
     grid->addWidget(musicLabels_[i], i, 0);
     grid->addWidget(*edits[i], i, 1);
@@ -337,22 +345,6 @@ void TSearchPanel::retranslate() {
   nxCbbFlash->setItemText(0, qText(texts::FlashFiredOff));
   nxCbbFlash->setItemText(1, qText(texts::FlashFiredOn));
   nxCbbFlash->setItemText(2, qText(texts::FlashIndifferent));
-
-  nxCbbSearch->setToolTip(qText("06000020"_text));
-  BitBttnOptionSearch->setToolTip(qText("06000025"_text));
-  chkContent->setToolTip(qText("06000030"_text));
-  BitBttnContent1->setToolTip(qText("06000035"_text));
-  nxCbbContent->setToolTip(qText("06000040"_text));
-  chkDateSelect->setToolTip(qText("06000050"_text));
-  nxdtpckrSearchDate1->setToolTip(qText("06000060"_text));
-  nxdtpckrSearchDate2->setToolTip(qText("06000070"_text));
-  chkSizeSelect->setToolTip(qText("06000080"_text));
-  NumEdit1->setToolTip(qText("06000090"_text));
-  NumEdit2->setToolTip(qText("06000100"_text));
-  nxCbbSize1->setToolTip(qText("06000110"_text));
-  nxCbbSize2->setToolTip(qText("06000110"_text));
-  BitBttnSearch->setToolTip(qText("06000115"_text));
-  BitBttnEXIF->setToolTip(qText("08000000"_text));
 }
 
 void TSearchPanel::watchEnter(QWidget* w) {
@@ -459,7 +451,7 @@ void TSearchPanel::loadHistories(const std::string& iniFolder) {
 void TSearchPanel::clearSearchHistory() {
   QStringList items = builtIn(kBuiltInSearchItems);
   // The reset list carries this item without the blanks around it.
-  items.replace(items.indexOf(QStringLiteral(" *.dll / *.exe ")), QStringLiteral("*.dll / *.exe"));
+  items.replace(items.indexOf(QStringLiteral(" *.so / *.deb ")), QStringLiteral("*.so / *.deb"));
   setItems(nxCbbSearch, items);
   if (!iniFolder_.empty())
     std::remove((iniFolder_ + "search.ini").c_str());
@@ -514,64 +506,88 @@ void TSearchPanel::SearchTextPopClick() {
   if (checkedMode_ == SearchTextPop)
     return;
   checkedMode_ = SearchTextPop;
-  PanelMp3->hide();
-  tntpnlEXIF->hide();
-  BitBttnEXIF->hide();
-  nxCbbContent->show();
   TntMenuItem1->setEnabled(true);
   TntMenuItem2->setEnabled(true);
   if (nxCbbContent->currentText().isEmpty())
     chkContent->setChecked(false);
+  showMode();
 }
 
 void TSearchPanel::checkMp3PopClick() {
   checkMp3Pop->setChecked(true);
   if (checkedMode_ == checkMp3Pop)
     return;
-  checkedMode_ = checkMp3Pop;
-  chkContent->setChecked(true);
-  BitBttnEXIF->setText(qText(texts::MusicCaption));
-  nxCbbContent->hide();
-  tntpnlEXIF->hide();
-  TntMenuItem1->setEnabled(false);
-  TntMenuItem2->setEnabled(false);
-  BitBttnEXIF->show();
-  BitBttnEXIFClick();
+  chooseCriteriaMode(checkMp3Pop, qText(texts::MusicCaption));
 }
 
 void TSearchPanel::EXIF1Click() {
   EXIF1->setChecked(true);
   if (checkedMode_ == EXIF1)
     return;
-  checkedMode_ = EXIF1;
-  chkContent->setChecked(true);
-  BitBttnEXIF->setText(qText(texts::PhotoCaption));
-  nxCbbContent->hide();
-  PanelMp3->hide();
+  chooseCriteriaMode(EXIF1, qText(texts::PhotoCaption));
+}
+
+void TSearchPanel::chooseCriteriaMode(QAction* mode, const QString& caption) {
+  checkedMode_ = mode;
+  BitBttnEXIF->setText(caption);
   TntMenuItem1->setEnabled(false);
   TntMenuItem2->setEnabled(false);
-  BitBttnEXIF->show();
+  // As a click on the button: the mode's panel opens, with the focus in it.
+  criteriaOpen_ = false;
   BitBttnEXIFClick();
 }
 
-void TSearchPanel::showCriteriaPanel(QWidget* panel, QLineEdit* first) {
-  const bool show = panel->isHidden();
-  panel->setVisible(show);
-  if (show) {
-    panel->raise();
-    BitBttnEXIF->setFixedHeight(23);
-    first->setFocus();
-  } else {
-    BitBttnEXIF->setFixedHeight(22);
+void TSearchPanel::BitBttnEXIFClick() {
+  if (checkedMode_ == SearchTextPop)
+    return;
+  criteriaOpen_ = !criteriaOpen_;
+  // Criteria on show are criteria to search by.
+  if (criteriaOpen_ && !chkContent->isChecked())
+    chkContent->setChecked(true);
+  showMode();
+  if (criteriaOpen_)
+    (checkedMode_ == EXIF1 ? edt1 : edtTitle)->setFocus();
+  else
     chkContent->setFocus();
-  }
 }
 
-void TSearchPanel::BitBttnEXIFClick() {
-  if (checkedMode_ == EXIF1)
-    showCriteriaPanel(tntpnlEXIF, edt1);
-  else if (checkedMode_ == checkMp3Pop)
-    showCriteriaPanel(PanelMp3, edtTitle);
+void TSearchPanel::contentToggled(bool on) {
+  // Without "Content" the music or photo criteria would be ignored: they
+  // leave the screen to the date and size ranges, and come back with it.
+  if (checkedMode_ != SearchTextPop)
+    criteriaOpen_ = on;
+  showMode();
+}
+
+void TSearchPanel::showMode() {
+  const bool text = checkedMode_ == SearchTextPop;
+  const bool photo = checkedMode_ == EXIF1 && criteriaOpen_;
+  const bool music = checkedMode_ == checkMp3Pop && criteriaOpen_;
+  nxCbbContent->setVisible(text);
+  BitBttnEXIF->setVisible(!text);
+  tntpnlEXIF->setVisible(photo);
+  PanelMp3->setVisible(music);
+  // A criteria panel stands where the date and size ranges are.
+  tntpnlRanges->setVisible(!photo && !music);
+  if (photo)
+    tntpnlEXIF->raise();
+  if (music)
+    PanelMp3->raise();
+  fitExifButton();
+}
+
+void TSearchPanel::fitExifButton() {
+  if (!BitBttnEXIF)
+    return;
+  // 23 pixels while its panel is shown, 22 while not; more for a large font.
+  const bool open = criteriaOpen_ && checkedMode_ != SearchTextPop;
+  BitBttnEXIF->setFixedHeight(std::max(open ? 23 : 22, fontMetrics().height() + 8));
+}
+
+void TSearchPanel::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::FontChange)
+    fitExifButton();
 }
 
 SearchRequest TSearchPanel::takeRequest() {

@@ -73,6 +73,7 @@ signals:
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
 private:
   void buildControls();
@@ -82,7 +83,13 @@ private:
   void watchEnter(QWidget* w);
   void popUnder(QMenu* menu, QToolButton* button);
   void writeHistory(QComboBox* box, const char* fileName);
-  void showCriteriaPanel(QWidget* panel, QLineEdit* first);
+  // Music or photo mode, with its button's caption.
+  void chooseCriteriaMode(QAction* mode, const QString& caption);
+  void contentToggled(bool on);
+  // Shows the widgets of the mode, the criteria panel and "Content" in
+  // effect, and hides the others.
+  void showMode();
+  void fitExifButton();
 
   QComboBox* nxCbbSearch = nullptr;
   QToolButton* BitBttnOptionSearch = nullptr;
@@ -100,6 +107,7 @@ private:
   QComboBox* nxCbbSize2 = nullptr;
   QPushButton* BitBttnSearch = nullptr;
 
+  QWidget* tntpnlRanges = nullptr;  // the date and size ranges
   QWidget* tntpnlEXIF = nullptr;
   QLineEdit* edt1 = nullptr;  // Brand
   QLineEdit* edt2 = nullptr;  // Model
@@ -136,6 +144,8 @@ private:
   bool busy_ = false;
   QActionGroup* modeGroup_ = nullptr;
   QAction* checkedMode_ = nullptr;
+  // The music or photo criteria are on show (BitBttnEXIF opens and shuts them).
+  bool criteriaOpen_ = false;
   QLabel* photoLabels_[8] = {};
   QLabel* musicLabels_[6] = {};
 };

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "settings/LanguageFile.h"
+#include "ui/FixedSize.h"
 #include "ui/UiText.h"
 
 namespace mrv {
@@ -33,14 +34,16 @@ QLabel* label(QWidget* parent, const char* name, const QString& family, int poin
 }
 }  // namespace
 
-TBootForm::TBootForm(std::string langFolder, std::function<void(const Text&)> changeLanguage, QWidget* parent)
-    : QDialog(parent), langFolder_(std::move(langFolder)), changeLanguage_(std::move(changeLanguage)) {
+TBootForm::TBootForm(std::vector<std::string> langFolders, std::function<void(const Text&)> changeLanguage,
+                     QWidget* parent)
+    : QDialog(parent), langFolders_(std::move(langFolders)), changeLanguage_(std::move(changeLanguage)) {
   setObjectName(QStringLiteral("BootForm"));
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint);
   setWindowTitle(QString());
   setModal(true);
   setFont(QFont(QStringLiteral("Arial"), 8));
-  setFixedSize(397, 171);
+  // Its texts are a language's: the design size, or more when they need it.
+  keepFixedSize(this, {397, 171});
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(10, 8, 10, 8);
@@ -105,13 +108,13 @@ void TBootForm::retranslate() {
   lbl2->setText(qText("09000020"_text));
 }
 
-void addLanguageEntries(QComboBox* list, const std::string& langFolder) {
-  for (const LanguageInfo& language : listLanguages(langFolder)) {
+void addLanguageEntries(QComboBox* list, const std::vector<std::string>& langFolders) {
+  for (const LanguageInfo& language : listLanguages(langFolders)) {
     const QIcon flag = language.flagPath.empty() ? QIcon() : QIcon(QString::fromStdString(language.flagPath));
     list->addItem(flag, qs(language.name));
   }
 }
 
-void TBootForm::fillLanguages() { addLanguageEntries(CbbLang, langFolder_); }
+void TBootForm::fillLanguages() { addLanguageEntries(CbbLang, langFolders_); }
 
 }  // namespace mrv

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/Text.h"
 
@@ -14,16 +15,17 @@ namespace mrv {
 
 // The welcome dialog: shown while there is no database; lets the user pick a
 // language and asks whether to index the disks right away.
-// Appends one entry per language file of `langFolder` (its name, its flag
-// picture when there is one), as the welcome and setup dialogs list them.
-void addLanguageEntries(QComboBox* list, const std::string& langFolder);
+// Appends one entry per language of the folders (its name, its flag picture
+// when there is one), as the welcome and setup dialogs list them.
+void addLanguageEntries(QComboBox* list, const std::vector<std::string>& langFolders);
 
 class TBootForm : public QDialog {
   Q_OBJECT
 public:
   // changeLanguage applies a language file name (with ".lng") and records it
   // as the settings' language, found or not.
-  TBootForm(std::string langFolder, std::function<void(const Text&)> changeLanguage, QWidget* parent = nullptr);
+  TBootForm(std::vector<std::string> langFolders, std::function<void(const Text&)> changeLanguage,
+            QWidget* parent = nullptr);
 
   bool WelcomeAccepted = false;
 
@@ -43,7 +45,7 @@ public:
   QPushButton* btn2 = nullptr;  // No
 
 private:
-  std::string langFolder_;
+  std::vector<std::string> langFolders_;
   std::function<void(const Text&)> changeLanguage_;
 };
 

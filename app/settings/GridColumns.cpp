@@ -8,6 +8,8 @@
 #include <climits>
 #include <numeric>
 
+#include "ui/ColumnFit.h"
+
 namespace mrv {
 
 void applyColumns(QTableView* grid, QMenu* menu, std::span<const ColumnSettings> stored, std::span<const int> columns) {
@@ -42,9 +44,13 @@ void applyColumns(QTableView* grid, QMenu* menu, std::span<const ColumnSettings>
 
 void readColumns(const QTableView* grid, std::span<ColumnSettings> stored, std::span<const int> columns) {
   const QHeaderView* header = grid->horizontalHeader();
+  const ColumnFit* fit = ColumnFit::of(grid);
   for (size_t i = 0; i < stored.size(); ++i) {
     const int column = columns[i];
-    stored[i].width = header->sectionSize(column) > 0 ? header->sectionSize(column) : stored[i].width.value_or(0);
+    // A fitted grid keeps its widths without the spare share, so the next
+    // start fits them to its own size.
+    const int width = fit ? fit->keptWidth(column) : header->sectionSize(column);
+    stored[i].width = width > 0 ? width : stored[i].width.value_or(0);
     stored[i].position = header->visualIndex(column);
     stored[i].visible = !grid->isColumnHidden(column);
   }

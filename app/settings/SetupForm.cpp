@@ -14,6 +14,7 @@
 
 #include "settings/AppSettings.h"
 #include "settings/BootForm.h"
+#include "ui/FixedSize.h"
 #include "ui/Named.h"
 #include "ui/UiText.h"
 
@@ -45,12 +46,13 @@ bool sameAsciiCase(const QString& a, const QString& b) {
 
 }  // namespace
 
-TSetupForm::TSetupForm(AppSettings& settings, std::string langFolder, QWidget* parent)
-    : QDialog(parent), settings_(settings), langFolder_(std::move(langFolder)) {
+TSetupForm::TSetupForm(AppSettings& settings, std::vector<std::string> langFolders, QWidget* parent)
+    : QDialog(parent), settings_(settings), langFolders_(std::move(langFolders)) {
   setObjectName(QStringLiteral("SetupForm"));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                  Qt::WindowStaysOnTopHint);
-  setFont(QFont(QStringLiteral("Arial"), 8));
+  // The font it sets is its own too: a change shows in it at once.
+  setAttribute(Qt::WA_WindowPropagation);
   auto* column = new QVBoxLayout(this);
 
   tntpnl4 = named(new QLabel(this), "tntpnl4");
@@ -105,7 +107,7 @@ TSetupForm::TSetupForm(AppSettings& settings, std::string langFolder, QWidget* p
   buttons->addWidget(TntButton1);
   buttons->addWidget(TntButton2);
   column->addLayout(buttons);
-  setFixedSize(448, 279);
+  keepFixedSize(this, {448, 279});
 
   connect(nxCbbLanguage, &QComboBox::currentIndexChanged, this, &TSetupForm::languageChanged);
   connect(cbbFont, &QComboBox::currentIndexChanged, this, &TSetupForm::fontChanged);
@@ -143,19 +145,20 @@ void TSetupForm::prepare(const QString& windowFont) {
   noneEntry_ = st.LanguageFile.empty();
   if (noneEntry_)
     nxCbbLanguage->addItem(style()->standardIcon(QStyle::SP_DirIcon), QStringLiteral("Select Your Language"));
-  addLanguageEntries(nxCbbLanguage, langFolder_);
+  addLanguageEntries(nxCbbLanguage, langFolders_);
   if (!st.LanguageFile.empty())
     for (int i = 0; i < nxCbbLanguage->count(); ++i)
       if (sameAsciiCase(nxCbbLanguage->itemText(i) + QStringLiteral(".lng"), qs(st.LanguageFile)))
         nxCbbLanguage->setCurrentIndex(i);
-  if (!st.FontName.empty()) {
-    int at = -1;
-    for (int i = 0; i < cbbFont->count() && at < 0; ++i)
-      if (sameAsciiCase(cbbFont->itemText(i), qs(st.FontName)))
-        at = i;
+  int at = -1;
+  for (int i = 0; i < cbbFont->count() && at < 0 && !st.FontName.empty(); ++i)
+    if (sameAsciiCase(cbbFont->itemText(i), qs(st.FontName)))
+      at = i;
+  if (at >= 0) {
     cbbFont->setCurrentIndex(at);
   } else {
-    // No font chosen yet: show the one the windows have, choosing nothing.
+    // No font chosen, or one that is not installed: the list shows the one
+    // the windows use instead, choosing nothing.
     const QSignalBlocker quiet(cbbFont);
     cbbFont->setCurrentIndex(cbbFont->findText(windowFont));
   }

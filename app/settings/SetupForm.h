@@ -9,6 +9,7 @@
 // owner's, told through the signals.
 #include <QDialog>
 #include <string>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -22,12 +23,13 @@ struct AppSettings;
 class TSetupForm : public QDialog {
   Q_OBJECT
 public:
-  // The language files are listed from `langFolder`.
-  TSetupForm(AppSettings& settings, std::string langFolder, QWidget* parent);
+  // The language files are listed from `langFolders`.
+  TSetupForm(AppSettings& settings, std::vector<std::string> langFolders, QWidget* parent);
 
   // Fills the lists from the settings in effect and remembers them as the
   // values "Cancel" goes back to; run each time the dialog opens. Without a
-  // font in the settings the list shows `windowFont`, the windows' own.
+  // font in the settings, or with one that is not installed, the list shows
+  // `windowFont`, the family the windows use.
   void prepare(const QString& windowFont);
   void retranslate();
 
@@ -67,7 +69,7 @@ private:
   void cancelClick();
 
   AppSettings& settings_;
-  const std::string langFolder_;
+  const std::vector<std::string> langFolders_;
   bool FillingSetupLists = false;
   bool noneEntry_ = false;  // the list starts with "Select Your Language"
   struct Opening {

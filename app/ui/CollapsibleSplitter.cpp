@@ -142,9 +142,20 @@ void CollapsibleSplitter::applyState() {
   wantedSize_ = -1;
 }
 
+void CollapsibleSplitter::setRestoreSize(int size) {
+  restoreSize_ = size;
+  // A side that cannot be dragged has no other size than this.
+  if (!draggable_ && !collapsed_) {
+    wantedSize_ = size;
+    applyState();
+  }
+}
+
 void CollapsibleSplitter::resizeEvent(QResizeEvent* event) {
   QSplitter::resizeEvent(event);
-  if (pending_)
+  if (!draggable_ && !collapsed_)
+    wantedSize_ = restoreSize_;
+  if (pending_ || !draggable_)
     applyState();
 }
 

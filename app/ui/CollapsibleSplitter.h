@@ -25,8 +25,9 @@ public:
   bool isCollapsed() const { return collapsed_; }
   void setCollapsed(bool collapsed);
   void toggleCollapsed() { setCollapsed(!isCollapsed()); }
-  // The size the button restores the collapsing side to.
-  void setRestoreSize(int size) { restoreSize_ = size; }
+  // The size the button restores the collapsing side to; a side that cannot
+  // be dragged always has it while open.
+  void setRestoreSize(int size);
   int restoreSize() const { return restoreSize_; }
 
   // Size of the collapsing side along the splitter's orientation.

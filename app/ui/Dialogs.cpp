@@ -1,10 +1,14 @@
 #include "ui/Dialogs.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPointer>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
 #include <deque>
 
@@ -39,6 +43,7 @@ struct TestAnswers {
   NameAnswers fileNames, folders;
   std::function<void(const QString&)> messages;
   std::function<void(const QUrl&)> urls;
+  bool urlsOpen = true;
 };
 
 TestAnswers& answers() {
@@ -103,11 +108,45 @@ QString Dialogs::chooseFolder(QWidget* parent, const QString& caption, const QSt
   return QFileDialog::getExistingDirectory(parent, caption, start);
 }
 
-void Dialogs::openUrl(const QUrl& url) {
-  if (answers().urls)
+void Dialogs::openUrl(const QUrl& url, QObject* context, std::function<void()> failed) {
+  const QPointer<QObject> alive(context);
+  const auto fail = [alive, context, failed] {
+    if (failed && (!context || alive))
+      failed();
+  };
+  if (answers().urls) {
     answers().urls(url);
-  else
-    QDesktopServices::openUrl(url);
+    if (!answers().urlsOpen)
+      fail();
+    return;
+  }
+  // xdg-open, the launcher Qt itself uses, tells by its exit status whether
+  // a program took the file; QDesktopServices only whether it could start.
+  const QString launcher = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+  if (launcher.isEmpty()) {
+    if (!QDesktopServices::openUrl(url))
+      fail();
+    return;
+  }
+  auto* process = new QProcess(qApp);
+  process->setProgram(launcher);
+  process->setArguments({QString::fromLatin1(url.toEncoded())});
+  // What the opened program writes goes nowhere: an unread pipe could stop it.
+  process->setStandardInputFile(QProcess::nullDevice());
+  process->setStandardOutputFile(QProcess::nullDevice());
+  process->setStandardErrorFile(QProcess::nullDevice());
+  QObject::connect(process, &QProcess::finished, process, [process, fail](int code, QProcess::ExitStatus status) {
+    if (status != QProcess::NormalExit || code != 0)
+      fail();
+    process->deleteLater();
+  });
+  QObject::connect(process, &QProcess::errorOccurred, process, [process, fail](QProcess::ProcessError error) {
+    if (error == QProcess::FailedToStart) {
+      fail();
+      process->deleteLater();
+    }
+  });
+  process->start();
 }
 
 void Dialogs::setNextAnswer(DialogAnswer answer) { answers().nextDialog.push_back(std::move(answer)); }
@@ -125,6 +164,8 @@ void Dialogs::setStandingFolder(std::function<QString()> answer) { answers().fol
 void Dialogs::recordMessages(std::function<void(const QString&)> record) { answers().messages = std::move(record); }
 
 void Dialogs::recordUrls(std::function<void(const QUrl&)> record) { answers().urls = std::move(record); }
+
+void Dialogs::setUrlsOpen(bool opened) { answers().urlsOpen = opened; }
 
 void Dialogs::resetAnswers() { answers() = TestAnswers(); }
 

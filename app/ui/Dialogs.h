@@ -7,6 +7,7 @@
 #include <functional>
 
 class QDialog;
+class QObject;
 class QUrl;
 class QWidget;
 
@@ -35,8 +36,9 @@ public:
   // The chosen file or folder; empty when cancelled.
   static QString chooseFile(QWidget* parent, const FileChoice& choice);
   static QString chooseFolder(QWidget* parent, const QString& caption, const QString& start);
-  // Opens the address with the desktop's program for it.
-  static void openUrl(const QUrl& url);
+  // Opens the address with the desktop's program for it. When no program
+  // opens it (xdg-open fails), `failed` runs, unless `context` is gone.
+  static void openUrl(const QUrl& url, QObject* context = nullptr, std::function<void()> failed = {});
 
   // Tests. A next answer is taken once, by the next dialog of its kind, in
   // the order given; a standing answer takes every dialog of its kind that
@@ -55,6 +57,8 @@ public:
   // the desktop.
   static void recordMessages(std::function<void(const QString&)> record);
   static void recordUrls(std::function<void(const QUrl&)> record);
+  // Whether the recorded addresses count as opened (by default they do).
+  static void setUrlsOpen(bool opened);
   // All of the above back to the user.
   static void resetAnswers();
 };

@@ -1,5 +1,6 @@
 #include "ui/HelpForm.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
@@ -7,6 +8,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "ui/FixedSize.h"
 #include "ui/UiText.h"
 
 namespace mrv {
@@ -19,6 +21,8 @@ constexpr int kRowHeight = 17;
 constexpr int kExampleWidth = 185;
 constexpr int kMeaningWidth = 486;
 constexpr int kPatternWidth = 79;
+// Room around a cell's text.
+constexpr int kCellPadding = 10;
 
 // One cell: a fixed example, or an interface text (its number), or empty.
 struct Cell {
@@ -55,9 +59,9 @@ const FilesRow kFilesRows[] = {
     {fixedCell(u"*?is???t*"), fixedCell(u"This is a test")},
     {{}, {}},
     {textCell("08000430"_text, true), textCell("07000010"_text, true)},
-    {fixedCell(u"*.* <system32>"), textCell("07000100"_text)},
+    {fixedCell(u"*.* <home>"), textCell("07000100"_text)},
     {fixedCell(u"*.jpg <Canon> <Nikon>"), textCell("07000110"_text)},
-    {fixedCell(u"*.* <d:\\test>"), textCell("07000120"_text)},
+    {fixedCell(u"*.* </srv/photos>"), textCell("07000120"_text)},
 };
 
 // Rows of "Search Content": pattern, words (both empty: one example cell
@@ -101,16 +105,15 @@ THelpForm::THelpForm(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("HelpForm"));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                  Qt::WindowStaysOnTopHint);
-  setFixedSize(716 + 10, 418 + 10);
-  QFont f(QStringLiteral("Arial"));
-  f.setPointSize(8);
-  setFont(f);
+  // The font of the settings, from the window; the size follows it.
+  setAttribute(Qt::WA_WindowPropagation);
+  keepFixedSize(this, {716 + 10, 418 + 10});
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(5, 15, 5, 5);  // the border, and the strip above the pages
   tntPageControl = new QTabWidget(this);
   tntPageControl->setObjectName(QStringLiteral("tntPageControl"));
-  tntPageControl->setStyleSheet(QStringLiteral("QTabBar::tab { width: 150px; }"));
+  tntPageControl->setStyleSheet(QStringLiteral("QTabBar::tab { min-width: 150px; }"));
   tntTab1 = buildPage(filesTable, "filesTable", static_cast<int>(std::size(kFilesRows)), false,
                       filesLanguageHeading, filesLanguageNote);
   tntTab1->setObjectName(QStringLiteral("tntTab1"));
@@ -120,10 +123,8 @@ THelpForm::THelpForm(QWidget* parent) : QDialog(parent) {
   tntPageControl->addTab(tntTab1, QString());
   tntPageControl->addTab(tntTab2, QString());
   layout->addWidget(tntPageControl);
-  // Style sheets give their widgets the program's font again: set it on all.
-  for (QWidget* w : findChildren<QWidget*>())
-    w->setFont(f);
-  QFont bold = f;
+  // Bold, and otherwise the window's font.
+  QFont bold;
   bold.setBold(true);
   filesLanguageHeading->setFont(bold);
   contentLanguageHeading->setFont(bold);
@@ -147,17 +148,12 @@ QWidget* THelpForm::buildPage(QTableWidget*& table, const char* tableName, int r
   table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   table->setWordWrap(true);
   table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  table->verticalHeader()->setMinimumSectionSize(kRowHeight);
-  table->verticalHeader()->setDefaultSectionSize(kRowHeight);
   table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   table->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   // Three columns on both pages; on "Search Files" the first two always
-  // make one example cell.
-  const int first = splitPattern ? kPatternWidth : kExampleWidth / 2;
-  table->setColumnWidth(0, first);
-  table->setColumnWidth(1, kExampleWidth - first);
-  table->setColumnWidth(2, kMeaningWidth);
-  table->setFixedHeight(rows * kRowHeight + 2 * table->frameWidth());
+  // make one example cell (fitTables sizes them).
+  table->setProperty("splitPattern", splitPattern);
+  table->setRowCount(rows);
   column->addWidget(table);
 
   auto* note = new QFrame(page);
@@ -207,6 +203,50 @@ void THelpForm::retranslate() {
       contentTable->setSpan(row, 2, r.span, 1);
     contentTable->setItem(row, 2, item(r.meaning));
     row += r.span;
+  }
+  fitTables();
+}
+
+void THelpForm::changeEvent(QEvent* event) {
+  QDialog::changeEvent(event);
+  if (event->type() == QEvent::FontChange && filesTable)
+    fitTables();
+}
+
+// The design's cells, or larger where the font or the language's texts need
+// it: rows one line high, the example and the meaning columns as wide as
+// their longest text.
+void THelpForm::fitTables() {
+  for (QTableWidget* table : {filesTable, contentTable}) {
+    const QFontMetrics metrics = table->fontMetrics();
+    const int rowHeight = std::max(kRowHeight, metrics.height() + 4);
+    int example = kExampleWidth, pattern = kPatternWidth, meaning = kMeaningWidth;
+    const bool split = table->property("splitPattern").toBool();
+    for (int row = 0; row < table->rowCount(); ++row) {
+      const auto need = [&](int column) {
+        const QTableWidgetItem* i = table->item(row, column);
+        return i ? metrics.horizontalAdvance(i->text()) + kCellPadding : 0;
+      };
+      // A cell across two columns (or rows) gets the room of both.
+      if (split && table->columnSpan(row, 0) == 1) {
+        pattern = std::max(pattern, need(0));
+        example = std::max(example, pattern + need(1));
+      } else {
+        example = std::max(example, need(0));
+      }
+      if (table->rowSpan(row, 2) == 1)
+        meaning = std::max(meaning, need(2));
+    }
+    const int first = split ? pattern : example / 2;
+    table->setColumnWidth(0, first);
+    table->setColumnWidth(1, example - first);
+    table->setColumnWidth(2, meaning);
+    table->verticalHeader()->setMinimumSectionSize(rowHeight);
+    table->verticalHeader()->setDefaultSectionSize(rowHeight);
+    for (int row = 0; row < table->rowCount(); ++row)
+      table->setRowHeight(row, rowHeight);
+    const int frame = 2 * table->frameWidth();
+    table->setFixedSize(example + meaning + frame, table->rowCount() * rowHeight + frame);
   }
 }
 

@@ -24,7 +24,11 @@ public:
   QTableWidget* filesTable = nullptr;
   QTableWidget* contentTable = nullptr;
 
+protected:
+  void changeEvent(QEvent* event) override;
+
 private:
+  void fitTables();
   QWidget* buildPage(QTableWidget*& table, const char* tableName, int rows, bool splitPattern,
                      QLabel*& languageHeading, QLabel*& languageNote);
 

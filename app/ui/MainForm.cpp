@@ -1,5 +1,6 @@
 #include "ui/MainForm.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QStyle>
@@ -29,6 +30,9 @@ namespace {
 // The design size is also the smallest size at which every panel still fits.
 constexpr int kDesignWidth = 734;
 constexpr int kDesignHeight = 537;
+// The links' panel at the design font.
+constexpr int kLinksWidth = 295;
+constexpr int kLinksHeight = 21;
 }  // namespace
 
 TMainForm::TMainForm(AppPaths programPaths, QWidget* parent)
@@ -42,15 +46,25 @@ TMainForm::TMainForm(AppPaths programPaths, QWidget* parent)
   setMinimumSize(kDesignWidth, kDesignHeight);
   resize(kDesignWidth, kDesignHeight);
 
+  // A 10-pixel strip across the top, then the tabs in a 5-pixel frame.
   auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(5, 10, 5, 5);
-  TntPageControl1 = named(new QTabWidget(this), "TntPageControl1");
-  TntPageControl1->tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { width: 125px; }"));
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  auto* strip = named(new QWidget(this), "tntpnl21");
+  strip->setFixedHeight(10);
+  layout->addWidget(strip);
+  auto* frame = named(new QWidget(this), "TntPanel1");
+  auto* framed = new QVBoxLayout(frame);
+  framed->setContentsMargins(5, 0, 5, 5);
+  layout->addWidget(frame, 1);
+  TntPageControl1 = named(new QTabWidget(frame), "TntPageControl1");
+  // Tabs 125 pixels wide, wider when a large font needs it.
+  TntPageControl1->tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { min-width: 125px; }"));
   tntTabSearch = named(new QWidget, "tntTabSearch");
   tntTabIndex = named(new QWidget, "tntTabIndex");
   TntPageControl1->addTab(tntTabSearch, QStringLiteral("Search"));
   TntPageControl1->addTab(tntTabIndex, QStringLiteral("Index Menu"));
-  layout->addWidget(TntPageControl1);
+  framed->addWidget(TntPageControl1);
   buildLinks();
 
   buildSearchPage();
@@ -65,7 +79,6 @@ TMainForm::TMainForm(AppPaths programPaths, QWidget* parent)
 void TMainForm::buildLinks() {
   // The links stand over the page control, right of the tabs.
   TntPanel3 = named(new QWidget(this), "TntPanel3");
-  TntPanel3->resize(295, 21);
   auto* links = new QHBoxLayout(TntPanel3);
   links->setContentsMargins(0, 0, 0, 0);
   const auto link = [this, links](const char* name, const QString& text, QStyle::StandardPixmap icon) {
@@ -88,44 +101,60 @@ void TMainForm::buildLinks() {
   TntPanel3->raise();
 }
 
-void TMainForm::buildSearchPage() {
-  auto* page = new QVBoxLayout(tntTabSearch);
+// A tab's page: its margin panel holds the tab, an 8-pixel gap panel and the
+// information line; the two panels empty the line when the mouse is on them.
+QVBoxLayout* TMainForm::pageLayout(QWidget* tab, const char* margins, QWidget*& inside) {
+  auto* outer = new QVBoxLayout(tab);
+  outer->setContentsMargins(0, 0, 0, 0);
+  inside = named(new QWidget(tab), margins);
+  outer->addWidget(inside);
+  auto* page = new QVBoxLayout(inside);
   page->setContentsMargins(5, 5, 5, 5);
-  page->setSpacing(8);
-  searchTab = new SearchTab(paths, runState, catalogue, chooser, *handOver, tntTabSearch);
+  page->setSpacing(0);
+  return page;
+}
+
+void TMainForm::buildSearchPage() {
+  QWidget* margins = nullptr;
+  QVBoxLayout* page = pageLayout(tntTabSearch, "tntpnlPanelXtra", margins);
+  searchTab = new SearchTab(paths, runState, catalogue, chooser, *handOver, margins);
   page->addWidget(searchTab, 1);
+  auto* gap = named(new QWidget(margins), "tntpnlxtra2");
+  gap->setFixedHeight(8);
+  page->addWidget(gap);
   tntpnlPanelInfoSearch = new InfoLine({.line = "tntpnlPanelInfoSearch",
                                         .text = "tntpnlPanelInfo",
                                         .searchPanel = "tntpnlBusySearch",
                                         .indexPanel = "tntpnlBusyIndex",
                                         .searchBusy = "nxbsyBusySearch1",
                                         .indexBusy = "nxbsyBusyIndex1"},
-                                       tntTabSearch);
+                                       margins);
   tntpnlPanelInfo = tntpnlPanelInfoSearch->text();
   page->addWidget(tntpnlPanelInfoSearch);
 }
 
 void TMainForm::buildIndexPage() {
-  auto* page = new QVBoxLayout(tntTabIndex);
-  page->setContentsMargins(5, 5, 5, 5);
-  page->setSpacing(4);
-  indexTab = new IndexTab(paths, runState, catalogue, chooser, *handOver, tntTabIndex);
+  QWidget* margins = nullptr;
+  QVBoxLayout* page = pageLayout(tntTabIndex, "tntpnlXtra", margins);
+  indexTab = new IndexTab(paths, runState, catalogue, chooser, *handOver, margins);
   page->addWidget(indexTab, 1);
-  page->addSpacing(4);
+  auto* gap = named(new QWidget(margins), "tntpnlXtra1");
+  gap->setFixedHeight(8);
+  page->addWidget(gap);
   tntpnlPanelInfoIndex = new InfoLine({.line = "tntpnlPanelInfoIndex",
                                        .text = "tntpnlInfoIndex",
                                        .searchPanel = "tntpnlBusySearch2",
                                        .indexPanel = "tntpnlBusyIndex2",
                                        .searchBusy = "nxbsyBusySearch2",
                                        .indexBusy = "nxbsyBusyIndex2"},
-                                      tntTabIndex);
+                                      margins);
   tntpnlInfoIndex = tntpnlPanelInfoIndex->text();
   page->addWidget(tntpnlPanelInfoIndex);
 }
 
 void TMainForm::buildDialogs() {
   BootForm = new TBootForm(
-      paths.lang,
+      languageFolders(),
       [this](const Text& fileName) {
         ChangeLanguage(fileName);
         // Kept for the settings also when the file has gone since the list was made.
@@ -135,6 +164,7 @@ void TMainForm::buildDialogs() {
 }
 
 void TMainForm::connectTabs() {
+  searchTab->setOfflineMarks(indexTab->offlineMarks());
   // Both lines show both runs, whichever tab is in front.
   connect(searchTab, &SearchTab::searchBusyChanged, this, [this](bool busy) {
     tntpnlPanelInfoSearch->setSearchBusy(busy);
@@ -162,12 +192,12 @@ void TMainForm::SetupClick() {
   if (!SetupForm)
     buildSetupForm();
   SetupForm->retranslate();
-  SetupForm->prepare(font().family());
+  SetupForm->prepare(fontFamilyInUse());
   Dialogs::exec(SetupForm);
 }
 
 void TMainForm::buildSetupForm() {
-  SetupForm = new TSetupForm(*settings, paths.lang, this);
+  SetupForm = new TSetupForm(*settings, languageFolders(), this);
   connect(SetupForm, &TSetupForm::languageChosen, this, [this](const QString& fileName) {
     LanguageChangedInSetup = true;
     if (ChangeLanguage(fromQs(fileName)))
@@ -194,7 +224,32 @@ void TMainForm::resizeEvent(QResizeEvent* event) {
 
 void TMainForm::TntPanel1Resize() {
   searchTab->fitPreview();
-  TntPanel3->move(width() - 305, 8);
+  // 295 by 21 pixels, or what the captions need; its right edge 10 pixels
+  // from the window's.
+  const QSize links = QSize(kLinksWidth, kLinksHeight).expandedTo(TntPanel3->sizeHint());
+  TntPanel3->setGeometry(width() - 10 - links.width(), 8, links.width(), links.height());
+}
+
+void TMainForm::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::FontChange && TntPanel3)
+    TntPanel1Resize();
+  trayStateChanged(event);
+}
+
+bool TMainForm::event(QEvent* event) {
+  const bool done = QWidget::event(event);
+  // The panels' needs changed (a font, a language): the window follows.
+  if (event->type() == QEvent::LayoutRequest)
+    fitMinimumSize();
+  return done;
+}
+
+void TMainForm::fitMinimumSize() {
+  // The design size, or what the panels need in a larger font.
+  const QSize least = QSize(kDesignWidth, kDesignHeight).expandedTo(layout()->minimumSize());
+  if (minimumSize() != least)
+    setMinimumSize(least);
 }
 
 }  // namespace mrv

@@ -17,6 +17,7 @@
 
 class QLabel;
 class QTabWidget;
+class QVBoxLayout;
 class QTimer;
 class QToolButton;
 
@@ -64,6 +65,8 @@ public:
   // Applies a language file (name with ".lng"); false when there is no
   // such file.
   bool ChangeLanguage(const Text& fileName);
+  // Where language files are: the data folder's lang/, then the shipped one.
+  std::vector<std::string> languageFolders() const;
   void readINI();
   void writeINI();
   void MaxMinNorWindows();
@@ -75,14 +78,19 @@ public:
   void SetupClick();
   // The font of the settings (family, size) on every window that follows it.
   void applyFonts();
+  // The family of that font: the settings' when it is installed, else the
+  // desktop's.
+  QString fontFamilyInUse() const;
   // The first-run check of a shown window (welcome dialog, default database).
   void firstRunCheck();
-  // Brings the window to the front as a tray click does.
+  // Shows the window (restored from minimised) in front of the others.
   void bringToFront();
   // The tray's requests: the window into the tray (false without one), back
   // from it, a click on the icon, and "Exit", which closes for good.
   bool hideToTray();
   void showFromTray();
+  // A click on the tray icon, and a second start of the program: the window
+  // comes back from the tray (maximised once when it ended so), or to the front.
   void trayClicked();
   void exitFromTray();
   // A log-off or shutdown may close the window even when it would go to the
@@ -93,6 +101,8 @@ public:
   // The window's size changed: the links move to the top right, the preview
   // stays inside the Search tab.
   void TntPanel1Resize();
+  // The smallest size: the design's, or larger for a larger font.
+  void fitMinimumSize();
 
   // The shell's own widgets.
   QWidget* TntPanel3 = nullptr;  // the "Setup", "Help", "About" links
@@ -125,14 +135,18 @@ protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
+  bool event(QEvent* event) override;
 
 private:
   void buildLinks();
+  QVBoxLayout* pageLayout(QWidget* tab, const char* margins, QWidget*& inside);
   void buildSearchPage();
   void buildIndexPage();
   void buildDialogs();
   void buildSetupForm();
   void buildTray();
+  // A change of the window's state: minimised, it goes to the tray.
+  void trayStateChanged(QEvent* event);
   // What each tab needs from the other and from the information lines.
   void connectTabs();
 

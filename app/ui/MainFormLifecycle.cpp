@@ -10,7 +10,9 @@
 #include "catalogue/IndexFilePaths.h"
 #include "catalogue/IndexTab.h"
 #include "catalogue/ProgramLock.h"
+#include "core/Leftovers.h"
 #include "core/SystemInfo.h"
+#include "exchange/DatabaseImport.h"
 #include "indexing/QtMainThread.h"
 #include "search/SearchTab.h"
 #include "settings/AppSettings.h"
@@ -63,6 +65,10 @@ TMainForm::~TMainForm() {
 }
 
 void TMainForm::startUp() {
+  // What a killed index run or import left behind goes before anything is
+  // read (an index run of `mrv` that still writes keeps its files).
+  removeLeftoverFiles(paths.databases);
+  removeAbandonedImport(paths);
   CatalogueLoadReport report;
   const Status s = readDataBases(paths, catalogue, report);
   if (!s.ok())
@@ -70,6 +76,7 @@ void TMainForm::startUp() {
   else if (!report.clean())
     Dialogs::showError(this, QString::fromStdString(report.text()));
   AddBootNextGrid02(catalogue, chooser);
+  indexTab->catalogueLoaded();
   readINI();
   searchTab->setColoredLines(settings->ColoredLines);
   searchTab->setOriginalIcons(settings->OriginalIcons);

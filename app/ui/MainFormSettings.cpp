@@ -1,7 +1,11 @@
 // MRV.INI applied to the main window at start, and written from its live
 // state at close (each tab reads and writes its own part); the window state;
 // the fonts; the language.
+#include <QApplication>
+#include <QFontDatabase>
 #include <QLabel>
+#include <QScreen>
+#include <QStyle>
 
 #include "catalogue/IndexTab.h"
 #include "search/SearchTab.h"
@@ -16,12 +20,18 @@ namespace mrv {
 
 namespace {
 
+// The first start's size, when the screen has room for it.
+constexpr int kFirstStartWidth = 1100;
+constexpr int kFirstStartHeight = 720;
+
 std::string settingsPath(const AppPaths& paths) { return paths.ini + "MRV.INI"; }
 
 }  // namespace
 
+LanguageFolders TMainForm::languageFolders() const { return {paths.lang, paths.shippedLang}; }
+
 void TMainForm::readINI() {
-  const Status s = readSettingsFile(settingsPath(paths), paths.lang, *settings);
+  const Status s = readSettingsFile(settingsPath(paths), languageFolders(), *settings);
   if (!s.ok())
     Dialogs::showError(this, QString::fromStdString(s.message()));
   applyFonts();
@@ -36,7 +46,11 @@ void TMainForm::writeINI() {
                             : isMinimized() ? WindowState::Minimized
                                             : WindowState::Normal;
   setExitWindowState(st, state, HiddenInTray);
-  st.Bounds = WindowBounds{.width = width(), .height = height(), .top = y(), .left = x()};
+  // The place of the window's content, not of its frame: that is what the
+  // next start restores (the frame's place would creep by the frame's size
+  // at every start). A maximised window keeps its normal place.
+  const QRect bounds = isMaximized() ? normalGeometry() : geometry();
+  st.Bounds = WindowBounds{.width = bounds.width(), .height = bounds.height(), .top = bounds.y(), .left = bounds.x()};
   indexTab->writeSettings(st);
   searchTab->writeSettings(st);
   const Status s = writeSettingsFile(settingsPath(paths), st);
@@ -44,23 +58,35 @@ void TMainForm::writeINI() {
     Dialogs::showError(this, QString::fromStdString(s.message()));
 }
 
+QString TMainForm::fontFamilyInUse() const {
+  // A family that is not installed ("Arial", the design's, on most Linux
+  // desktops) gives way to the desktop's own.
+  const QString family = qs(settings->FontName);
+  return !family.isEmpty() && QFontDatabase::hasFamily(family) ? family : QApplication::font().family();
+}
+
 void TMainForm::applyFonts() {
-  // Fonts of the main window and its dialogs (not the welcome dialog).
-  const AppSettings& st = *settings;
-  if (st.FontName.empty() && st.FontSize.empty())
-    return;
-  QFont f = font();
-  if (!st.FontName.empty())
-    f.setFamily(qs(st.FontName));
+  // The main window's font reaches every window that follows it (its
+  // dialogs take it from their parents; the welcome dialog keeps its own).
+  QFont f = QApplication::font();
+  f.setFamily(fontFamilyInUse());
   int32_t points = 0;
-  if (parseInt32(st.FontSize, points) && points > 0)
+  if (parseInt32(settings->FontSize, points) && points > 0)
     f.setPointSize(points);
   setFont(f);
-  indexTab->setDialogFont(f);
 }
 
 void TMainForm::MaxMinNorWindows() {
   const AppSettings& st = *settings;
+  if (st.ExitState.empty()) {
+    // No saved state (the first start): a comfortable size, centred.
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QSize size = QSize(kFirstStartWidth, kFirstStartHeight)
+                           .boundedTo(QSize(screen.width() * 9 / 10, screen.height() * 9 / 10))
+                           .expandedTo(minimumSize());
+    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size, screen));
+    return;
+  }
   const bool normalOrMin = st.ExitState == u"wsNormal" || st.ExitState == u"wsMinimized";
   if (normalOrMin && st.RestoreState != u"wsMaximized")
     setGeometry(st.Bounds.left, st.Bounds.top, qMax(st.Bounds.width, minimumWidth()),
@@ -77,7 +103,9 @@ void TMainForm::MaxMinNorWindows() {
 
 bool TMainForm::ChangeLanguage(const Text& fileName) {
   LanguageChange change;
-  const Status s = changeLanguage(paths.lang, fileName, interfaceTexts(), change);
+  // The data folder's file of that name, else the one the program ships.
+  const std::string folder = languageFolderOf(languageFolders(), fileName);
+  const Status s = changeLanguage(folder.empty() ? paths.lang : folder, fileName, interfaceTexts(), change);
   if (!s.ok()) {
     Dialogs::showError(this, QString::fromStdString(s.message()));
     return false;
@@ -86,6 +114,10 @@ bool TMainForm::ChangeLanguage(const Text& fileName) {
   LanguageChangedInSetup = false;
   if (!change.found)
     return false;
+  std::vector<TextId> applied;
+  for (const LanguageLine& line : change.applied)
+    applied.push_back(line.id);
+  noteLanguageFileTexts(applied);
   applyTexts();
   if (fromSetup) {
     tntpnlPanelInfo->setText(qText("06000600"_text));

@@ -17,6 +17,7 @@ void TMainForm::applyTexts() {
   TntLabel1->setText(qText(texts::SetupLabel));
   TntLabel2->setText(qText(texts::HelpLabel));
   TntLabel3->setText(qText(texts::AboutLabel));
+  TntPanel1Resize();
   searchTab->retranslate();
   indexTab->retranslate();
   BootForm->retranslate();

@@ -43,8 +43,7 @@ void TMainForm::trayClicked() {
     showFromTray();
     return;
   }
-  raise();
-  activateWindow();
+  bringToFront();
 }
 
 void TMainForm::exitFromTray() {
@@ -52,8 +51,7 @@ void TMainForm::exitFromTray() {
   close();
 }
 
-void TMainForm::changeEvent(QEvent* event) {
-  QWidget::changeEvent(event);
+void TMainForm::trayStateChanged(QEvent* event) {
   // Minimising sends the window to the tray, where there is one.
   if (tray && event->type() == QEvent::WindowStateChange && isMinimized() && isVisible())
     QTimer::singleShot(0, tray, [this] {

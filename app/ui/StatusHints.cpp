@@ -5,6 +5,9 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QSplitter>
+#include <QTabBar>
+#include <QTabWidget>
+#include <algorithm>
 #include <QWidget>
 
 #include "ui/UiText.h"
@@ -98,8 +101,15 @@ struct Clearing {
 };
 
 const Clearing kClearing[] = {
-    {true, false, {"tntpnlSearch", "tntpnlEXIF", "PanelMp3", "tntpnlxtra2", "tntpnlPanelXtra"}},
-    {false, true, {"tntpnlPanelIndex", "tntpnlXtra", "tntpnlXtra1", "tntpnlButtonIndex"}},
+    {true, false, {"tntpnlSearch", "tntpnlEXIF", "PanelMp3"}},
+    {false, true, {"tntpnlButtonIndex"}},
+};
+
+// Margins and frames, which hold every other control: they empty their
+// line when the mouse is over themselves, not over a control they hold.
+const Clearing kMargins[] = {
+    {true, false, {"tntpnlxtra2", "tntpnlPanelXtra"}},
+    {false, true, {"tntpnlPanelIndex", "tntpnlXtra", "tntpnlXtra1"}},
     {true, true, {"TntPanel1", "tntpnl21"}},
 };
 
@@ -135,6 +145,10 @@ void StatusHints::addControls() {
     for (const char* name : c.names)
       if (name)
         add(name, {Kind::Clear, {}, c.search, c.index});
+  for (const Clearing& c : kMargins)
+    for (const char* name : c.names)
+      if (name)
+        add(name, {Kind::ClearOwn, {}, c.search, c.index});
   // The splitters show their hint over their handles, not over the panels
   // they hold.
   const struct {
@@ -180,14 +194,23 @@ void StatusHints::apply(QWidget* under, const QPoint& globalPosition) {
     switch (a.kind) {
       case Kind::Stop:
         return;
+      case Kind::ClearOwn:
+        if (w != under)
+          return;
+        break;
       case Kind::Clear:
         break;
       case Kind::Text:
         text = qText(a.text);
         break;
-      case Kind::TabStrip:
-        text = qText(w->mapFromGlobal(globalPosition).x() <= kSearchTabEnd ? "06000000"_text : "06000010"_text);
+      case Kind::TabStrip: {
+        // Left of the end of the "Search" tab (wider in a large font).
+        int searchTabEnd = kSearchTabEnd;
+        if (auto* tabs = qobject_cast<QTabWidget*>(w); tabs && tabs->count() > 0)
+          searchTabEnd = std::max(searchTabEnd, tabs->tabBar()->mapTo(tabs, tabs->tabBar()->tabRect(0).topRight()).x() + 2);
+        text = qText(w->mapFromGlobal(globalPosition).x() <= searchTabEnd ? "06000000"_text : "06000010"_text);
         break;
+      }
     }
     if (a.search && searchLine_)
       searchLine_->setText(text);

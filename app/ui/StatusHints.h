@@ -32,7 +32,10 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-  enum class Kind { Text, Clear, TabStrip, Stop };
+  // Text: sets the lines; Clear: empties them (also over what it holds that
+  // has no entry); ClearOwn: empties them over its own area only; TabStrip:
+  // the tab strip's text; Stop: nothing.
+  enum class Kind { Text, Clear, ClearOwn, TabStrip, Stop };
   struct Action {
     Kind kind = Kind::Stop;
     TextId text{};

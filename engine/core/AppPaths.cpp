@@ -113,10 +113,15 @@ AppPaths::Environment AppPaths::currentEnvironment() {
 }
 
 AppPaths AppPaths::locate(const std::string& programFolder, const Environment& env) {
-    if (!env.morvaneHome.empty()) return forFolder(env.morvaneHome);
     const std::string exeFolder = withSlash(programFolder);
     const std::string share = beside(exeFolder, MORVANE_SHARE_FROM_BIN);
     const bool installed = isFolder(share);
+    if (!env.morvaneHome.empty()) {
+        // The program's languages are offered beside the folder's own.
+        AppPaths p = forFolder(env.morvaneHome);
+        p.shippedLang = installed ? share + "lang/" : exeFolder + "lang/";
+        return p;
+    }
     const bool portable = isFile(exeFolder + "portable") || (!installed && env.writable(exeFolder));
     std::string dataHome = env.xdgDataHome;
     if (dataHome.empty() || dataHome[0] != '/')  // relative values are to be ignored

@@ -22,8 +22,9 @@ struct AppPaths {
     std::string ini;        // program + "ini/"
     std::string tmp;        // program + "$tmp/"
     // The language files that come with the program: lang/ beside the
-    // executable, or <prefix>/share/morvane/lang/ when installed. Empty for a
-    // folder given by name, which keeps its own lang/ only.
+    // executable, or <prefix>/share/morvane/lang/ when installed; the
+    // language lists show them beside lang/'s own, also for a folder named by
+    // MORVANE_HOME. Empty for a folder given by forFolder alone.
     std::string shippedLang;
     // The folder is the user's data folder (rule 3): createFolders may make
     // it and its parents, and links the shipped language files into lang/.

@@ -46,6 +46,7 @@ struct IndexSkip {
     Text realName;
     bool offline = false;  // the folder exists but its disk seems gone (else: missing)
     std::string reason;    // names the folder, UTF-8
+    Text folder;           // the included folder concerned (empty without one)
 };
 
 class IndexProgress {

@@ -78,7 +78,7 @@ void ThRead_IndexFiles::Execute() {
             if (!run.IndexRunning.load() || failure_) break;
             // An unplugged disk must not wipe its catalogue: a folder that is
             // missing, or there but not as it was indexed, skips the database.
-            IndexSkip skip{db.title, db.realName, false, "the database has no usable RealName"};
+            IndexSkip skip{db.title, db.realName, false, "the database has no usable RealName", {}};
             bool skipped = !isSafeFileStem(db.realName);
             if (!skipped) {
                 const Reachability reach = checkIncludedFolders(ctx_.paths, db.realName, db.include, mounts);
@@ -86,6 +86,7 @@ void ThRead_IndexFiles::Execute() {
                 skipped = reach.state == Reachability::Missing || (reach.state == Reachability::Offline && !forced);
                 skip.offline = reach.state == Reachability::Offline;
                 skip.reason = reach.reason;
+                skip.folder = reach.folder;
             }
             if (skipped) {
                 ctx_.mainThread.call([&] {

@@ -11,7 +11,7 @@ namespace mrv {
 namespace {
 
 // Ascending by number: isLanguageText and the store use a binary search.
-constexpr std::array<BuiltInText, 225> kLanguageTexts{{
+constexpr std::array<BuiltInText, 238> kLanguageTexts{{
     {"00000000"_text, u"English (built-in texts of Morvane)"},
     {"01000000"_text, u"Search"},
     {"01000020"_text, u"Case Sensitive"},
@@ -32,10 +32,15 @@ constexpr std::array<BuiltInText, 225> kLanguageTexts{{
     {"01000210"_text, u"All"},
     {"01000220"_text, u"None"},
     {"01000230"_text, u"Open"},
+    {"01000231"_text, u"Open %1 files?"},
+    {"01000232"_text, u"Open Containing Folder"},
+    {"01000233"_text, u"Open %1 folders?"},
     {"01000235"_text, u"Clipboard"},
     {"01000240"_text, u"Copy"},
+    {"01000242"_text, u"Copy Path"},
     {"01000250"_text, u"Move"},
     {"01000260"_text, u"Delete"},
+    {"01000262"_text, u"Move to Trash"},
     {"01000270"_text, u"Export"},
     {"01000280"_text, u"Select Database to Search"},
     {"01000400"_text, u"Preview"},
@@ -89,6 +94,12 @@ constexpr std::array<BuiltInText, 225> kLanguageTexts{{
     {"02000230"_text, u"Database:"},
     {"02000240"_text, u"Cancel Index, Wait Please..."},
     {"02000250"_text, u"Packed Databases..."},
+    {"02000300"_text, u"The included folder %1 does not exist (a disk that is not plugged in?)."},
+    {"02000310"_text, u"The included folder %1 is not as it was at the last index: its disk seems to be unplugged. The database is offline and keeps its catalogue."},
+    {"02000320"_text, u"%1 was not indexed: %2"},
+    {"02000330"_text, u"%1 looks offline: %2"},
+    {"02000335"_text, u"Index it anyway? Only if the folder really was emptied or replaced: its catalogue is then replaced by what the folder holds now."},
+    {"02000340"_text, u"Index run ended: %1 indexed, %2 not indexed, %3 folders could not be read."},
     {"03000000"_text, u"Language"},
     {"03000010"_text, u"Font"},
     {"03000020"_text, u"Size"},
@@ -169,6 +180,8 @@ constexpr std::array<BuiltInText, 225> kLanguageTexts{{
     {"06000750"_text, u"( Not Going to Trash )"},
     {"06000760"_text, u"Use Drag and Drop or Context Menu to Delete to the Trash"},
     {"06000770"_text, u"Please, Stop Index"},
+    {"06000800"_text, u"Nothing is selected: select rows of the result list first."},
+    {"06000810"_text, u"No program could open %1."},
     {"07000000"_text, u"Search Files"},
     {"07000010"_text, u"Found"},
     {"07000020"_text, u"All Files and Folders"},
@@ -178,9 +191,9 @@ constexpr std::array<BuiltInText, 225> kLanguageTexts{{
     {"07000060"_text, u"Files and folders with extension: doc"},
     {"07000070"_text, u"All Files and Folders that begin with the letter: a"},
     {"07000080"_text, u"All Files and Folders that begin with the letter: a OR b"},
-    {"07000100"_text, u"Anything in any PATH that contains the words 'system32'"},
+    {"07000100"_text, u"Anything in any PATH that contains the words 'home'"},
     {"07000110"_text, u"Any .jpg file in any PATH that contains the words 'Canon' AND 'Nikon'"},
-    {"07000120"_text, u"Anything in any PATH that contains the words 'd:\\test'"},
+    {"07000120"_text, u"Anything in any PATH that contains the words '/srv/photos'"},
     {"07000130"_text, u"Language"},
     {"07000140"_text, u"You can add or modify the language of MRV. The language files are inside the folder 'Lang'. The files are Unicode text"},
     {"08000000"_text, u"Show / Hide Panel Search Photos or Search Music"},
@@ -236,7 +249,7 @@ constexpr std::array<BuiltInText, 225> kLanguageTexts{{
     {"08000700"_text, u"Bytes"},
     {"09000000"_text, u"Welcome to Morvane"},
     {"09000010"_text, u"No indexes were found."},
-    {"09000020"_text, u"Would you like to index the C: drive right now?"},
+    {"09000020"_text, u"Would you like to index the local disks of this computer right now?"},
 }};
 
 constexpr std::array<BuiltInText, 7> kFixedTexts{{

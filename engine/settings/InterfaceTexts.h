@@ -64,6 +64,12 @@ inline constexpr TextId SearchSizeWord = "01000750"_text;       // "Size:"
 inline constexpr TextId SetupLabel = "01000800"_text;           // "Setup"
 inline constexpr TextId HelpLabel = "01000810"_text;            // "Help"
 inline constexpr TextId AboutLabel = "01000820"_text;           // "About"
+// The result list's menu and questions.
+inline constexpr TextId OpenFilesQuestion = "01000231"_text;    // "Open %1 files?"
+inline constexpr TextId OpenContainingFolder = "01000232"_text; // "Open Containing Folder"
+inline constexpr TextId OpenFoldersQuestion = "01000233"_text;  // "Open %1 folders?"
+inline constexpr TextId CopyPath = "01000242"_text;             // "Copy Path"
+inline constexpr TextId MoveToTrash = "01000262"_text;          // "Move to Trash"
 // Index tab.
 inline constexpr TextId IndexTab = "02000000"_text;             // "Index Menu"
 inline constexpr TextId AddCaption = "02000020"_text;           // "Add"
@@ -79,12 +85,21 @@ inline constexpr TextId IndexTimeWord = "02000220"_text;        // "Time:"
 inline constexpr TextId IndexDatabaseWord = "02000230"_text;    // "Database:"
 inline constexpr TextId IndexCancelMessage = "02000240"_text;   // "Cancel Index, Wait Please..."
 inline constexpr TextId IndexPackingMessage = "02000250"_text;  // "Packed Databases..."
+// Databases whose included folders cannot be reached now, and the run's end.
+inline constexpr TextId FolderMissing = "02000300"_text;        // "The included folder %1 does not exist ..."
+inline constexpr TextId FolderOffline = "02000310"_text;        // "The included folder %1 is not as it was ..."
+inline constexpr TextId NotIndexed = "02000320"_text;           // "%1 was not indexed: %2"
+inline constexpr TextId LooksOffline = "02000330"_text;         // "%1 looks offline: %2"
+inline constexpr TextId IndexAnyway = "02000335"_text;          // "Index it anyway? ..."
+inline constexpr TextId IndexRunSummary = "02000340"_text;      // "Index run ended: %1 indexed, ..."
 // Shared buttons, hints, tray.
 inline constexpr TextId CancelButton = "05000000"_text;         // "Cancel"
 inline constexpr TextId OkButton = "05000010"_text;             // "Ok"
 inline constexpr TextId SettingsHint = "06000600"_text;         // shown after a language change in setup
 inline constexpr TextId SearchPanelHint = "06000000"_text;      // "Main Search Panel"
 inline constexpr TextId IndexPanelHint = "06000010"_text;       // "Main Indexing Panel"
+inline constexpr TextId NothingSelected = "06000800"_text;      // "Nothing is selected: ..."
+inline constexpr TextId NoProgramOpens = "06000810"_text;       // "No program could open %1."
 // Photo and music panels.
 inline constexpr TextId FlashFiredOff = "08000170"_text;        // item 0 of nxCbbFlash
 inline constexpr TextId FlashFiredOn = "08000180"_text;         // item 1
@@ -116,14 +131,14 @@ struct BuiltInText {
     std::u16string_view english;
 };
 
-// The 225 text numbers of the language files in ascending order, each with its
+// The text numbers of the language files in ascending order, each with its
 // built-in English text (a few controls show a slightly different design text
 // until a language file sets them; the window code owns those).
 std::span<const BuiltInText> languageTextTable();
 // The texts with ids from 100000000 up, with their built-in wording.
 std::span<const BuiltInText> fixedTextTable();
 
-// True for the 225 numbers of the language files.
+// True for the numbers of the language files.
 bool isLanguageText(TextId id);
 
 class InterfaceTexts {

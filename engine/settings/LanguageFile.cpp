@@ -2,6 +2,8 @@
 
 #include <dirent.h>
 
+#include <algorithm>
+
 namespace mrv {
 
 namespace {
@@ -68,6 +70,24 @@ std::vector<LanguageInfo> listLanguages(const std::string& langFolder) {
     }
     ::closedir(dir);
     return found;
+}
+
+std::vector<LanguageInfo> listLanguages(const LanguageFolders& folders) {
+    std::vector<LanguageInfo> all;
+    for (size_t i = 0; i < folders.size(); ++i) {
+        if (folders[i].empty() || std::find(folders.begin(), folders.begin() + i, folders[i]) != folders.begin() + i)
+            continue;
+        for (LanguageInfo& language : listLanguages(folders[i]))
+            if (std::none_of(all.begin(), all.end(), [&](const LanguageInfo& l) { return l.name == language.name; }))
+                all.push_back(std::move(language));
+    }
+    return all;
+}
+
+std::string languageFolderOf(const LanguageFolders& folders, TextView fileName) {
+    for (const std::string& folder : folders)
+        if (!folder.empty() && languageFileExists(folder, fileName)) return folder;
+    return {};
 }
 
 Lines englishLanguageLines() {

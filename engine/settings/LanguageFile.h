@@ -66,6 +66,16 @@ struct LanguageInfo {
 // the order the file system returns them; a missing folder gives none.
 std::vector<LanguageInfo> listLanguages(const std::string& langFolder);
 
+// The folders languages come from, in the order they count: the data
+// folder's lang/ (a file of the user's own wins) and the one shipped with the
+// program (AppPaths::shippedLang), which may be the same or empty.
+using LanguageFolders = std::vector<std::string>;
+// The languages of all the folders, each name once, the first folder's first.
+std::vector<LanguageInfo> listLanguages(const LanguageFolders& folders);
+// The first folder that holds lang/<fileName> as a regular file; empty when
+// none does.
+std::string languageFolderOf(const LanguageFolders& folders, TextView fileName);
+
 // The complete English language file, generated from the built-in table: a
 // comment header and one line  NNNNNNNN="text"  per text number. This is the
 // content of the shipped lang/English.lng.

@@ -62,7 +62,7 @@ Text boolText(bool value) { return value ? u"True" : u"False"; }
 
 }  // namespace
 
-Status applySettingsLines(const Lines& lines, const std::string& langFolder, AppSettings& s,
+Status applySettingsLines(const Lines& lines, const LanguageFolders& langFolders, AppSettings& s,
                           const std::string& fileName) {
     auto grids = gridsOf(s);
     for (size_t lineNo = 0; lineNo < lines.size(); ++lineNo) {
@@ -91,7 +91,7 @@ Status applySettingsLines(const Lines& lines, const std::string& langFolder, App
         case 0: s.FontName = value; continue;
         case 10:
             // Taken only if that language file is there.
-            if (languageFileExists(langFolder, value)) s.LanguageFile = value;
+            if (!languageFolderOf(langFolders, value).empty()) s.LanguageFile = value;
             continue;
         case 20:
             converted = integer();
@@ -134,12 +134,12 @@ Status applySettingsLines(const Lines& lines, const std::string& langFolder, App
     return Status::success();
 }
 
-Status readSettingsFile(const std::string& path, const std::string& langFolder, AppSettings& settings) {
+Status readSettingsFile(const std::string& path, const LanguageFolders& langFolders, AppSettings& settings) {
     if (!fileExists(path)) return Status::success();
     Lines lines;
     Status read = readTextLines(path, lines);
     if (!read) return read;
-    return applySettingsLines(lines, langFolder, settings, path);
+    return applySettingsLines(lines, langFolders, settings, path);
 }
 
 Lines settingsLines(const AppSettings& settings) {

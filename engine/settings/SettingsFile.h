@@ -36,18 +36,27 @@
 #include "core/Status.h"
 #include "core/TextFile.h"
 #include "settings/AppSettings.h"
+#include "settings/LanguageFile.h"
 
 namespace mrv {
 
 // Reads the file into the model. No file: success, nothing changes. A value
 // that is no decimal integer where one is expected stops the reading at that
 // line: the keys before it stay applied, and the error names the file, the
-// line and the value. `langFolder` is where a language file named by the
-// settings must exist to be taken.
-Status readSettingsFile(const std::string& path, const std::string& langFolder, AppSettings& settings);
+// line and the value. `langFolders` are where a language file named by the
+// settings must exist (in one of them) to be taken.
+Status readSettingsFile(const std::string& path, const LanguageFolders& langFolders, AppSettings& settings);
 // The same on lines already read; `fileName` only names the file in errors.
-Status applySettingsLines(const Lines& lines, const std::string& langFolder, AppSettings& settings,
+Status applySettingsLines(const Lines& lines, const LanguageFolders& langFolders, AppSettings& settings,
                           const std::string& fileName = "MRV.INI");
+// With one lang folder.
+inline Status readSettingsFile(const std::string& path, const std::string& langFolder, AppSettings& settings) {
+    return readSettingsFile(path, LanguageFolders{langFolder}, settings);
+}
+inline Status applySettingsLines(const Lines& lines, const std::string& langFolder, AppSettings& settings,
+                                 const std::string& fileName = "MRV.INI") {
+    return applySettingsLines(lines, LanguageFolders{langFolder}, settings, fileName);
+}
 
 // The lines of the file for this model, in the order above.
 Lines settingsLines(const AppSettings& settings);

@@ -2,6 +2,7 @@
 #include <QAbstractItemModelTester>
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -116,6 +117,7 @@ private slots:
 
   void createThroughTheDialog();
   void badEveryWritesNothing();
+  void damagedCatalogueRefusedOrMended();
   void includeBrowseProposesATitle();
   void editKeepsIdentityAndCounts();
   void deleteRemovesRowChooserRowAndFiles();
@@ -137,6 +139,7 @@ void TestCatalogue::createThroughTheDialog() {
   });
   w.tab.btnAdd->click();
   QCOMPARE(seen, QStringList{QStringLiteral("NewForm")});
+  QCOMPARE(w.tab.NewForm->windowTitle(), QStringLiteral("New"));
   QCOMPARE(w.tab.NextGrid3->model()->rowCount(), 1);
   const DatabaseEntry& e = w.form.catalogue.at(0);
   QCOMPARE(qs(e.NameDatabase), QStringLiteral("Photos"));
@@ -151,6 +154,63 @@ void TestCatalogue::createThroughTheDialog() {
   QCOMPARE(qs(lines[17]), QStringLiteral("       RealName:") + qs(e.RealName));
   // A new database is listed in the chooser only once it has items.
   QCOMPARE(w.form.chooser.size(), 0);
+
+  // Folders typed relative to the home folder or the working folder are
+  // stored absolute.
+  Dialogs::setStandingAnswer([](QDialog* d) {
+    return typeAndOk(d, {.title = QStringLiteral("Home"), .include = QStringLiteral("~/Music;/srv/x/;"),
+                         .exclude = QStringLiteral("tmp/;")});
+  });
+  w.tab.btnAdd->click();
+  QCOMPARE(qs(w.form.catalogue.at(1).Include), QDir::homePath() + QStringLiteral("/Music/;/srv/x/;"));
+  QCOMPARE(qs(w.form.catalogue.at(1).Exclude), QDir::currentPath() + QStringLiteral("/tmp/;"));
+}
+
+// A catalogue file the writers refuse is refused by the dialogs with their
+// message; one they can mend is mended, and that is told once.
+void TestCatalogue::damagedCatalogueRefusedOrMended() {
+  Window w;
+  Text first, second;
+  QVERIFY(createDatabase(w.form.paths, w.form.catalogue, settingsFor(u"First", u"/a/;"), &first).ok());
+  QVERIFY(createDatabase(w.form.paths, w.form.catalogue, settingsFor(u"Second", u"/b/;"), &second).ok());
+  const std::string file = catalogueFilePath(w.form.paths);
+  Lines lines = fileLines(file);
+  lines[1] = u"NumberDatabases:5";
+  QVERIFY(writeTextLines(file, lines).ok());
+  QStringList messages;
+  Dialogs::recordMessages([&](const QString& m) { messages << m; });
+  Dialogs::setStandingAnswer([](QDialog* d) {
+    return typeAndOk(d, {.title = QStringLiteral("Third"), .include = QStringLiteral("/c/;"), .exclude = QString()});
+  });
+  w.tab.btnAdd->click();
+  QCOMPARE(messages.size(), 1);
+  QVERIFY2(messages[0].contains(QStringLiteral("Databases.ini.bak")), qPrintable(messages[0]));
+  QVERIFY(fileExists(file + ".bak"));
+  QCOMPARE(qs(fileLines(file)[1]), QStringLiteral("NumberDatabases:3"));
+  QCOMPARE(w.form.catalogue.size(), 3);
+
+  // Two entries with one RealName: no dialog writes, and each says why.
+  lines = fileLines(file);
+  lines[17 + 16] = lines[17];
+  QVERIFY(writeTextLines(file, lines).ok());
+  const std::string before = test::readFile(file);
+  messages.clear();
+  w.tab.btnAdd->click();
+  w.tab.NextGrid3->selectRow(0);
+  Dialogs::setStandingAnswer([](QDialog* d) {
+    if (d->objectName() == QLatin1String("DeleteForm"))
+      child<QPushButton>(d, "TntButton2")->click();
+    else
+      child<QPushButton>(d, "TntButton3")->click();
+    return d->result();
+  });
+  w.tab.btnEdit->click();
+  w.tab.btnDelete->click();
+  Dialogs::recordMessages(nullptr);
+  QCOMPARE(messages.size(), 3);
+  for (const QString& m : messages)
+    QVERIFY2(m.contains(QStringLiteral("Nothing was changed")), qPrintable(m));
+  QCOMPARE(test::readFile(file), before);
 }
 
 void TestCatalogue::badEveryWritesNothing() {
@@ -168,14 +228,28 @@ void TestCatalogue::badEveryWritesNothing() {
     QCOMPARE(w.form.catalogue.size(), 0);
     QVERIFY(!fileExists(catalogueFilePath(w.form.paths)));
   }
-  // Empty title: nothing happens, and nothing is marked.
-  Dialogs::setStandingAnswer([&](QDialog* d) {
-    return typeAndOk(d, {.title = QString(), .include = QStringLiteral("/x/;"), .exclude = QString(),
-                          .every = QStringLiteral("x")});
-  });
-  w.tab.btnAdd->click();
-  QVERIFY(!w.tab.NewForm->everyMarkedInvalid());
-  QCOMPARE(w.form.catalogue.size(), 0);
+  // An empty title or include (blanks count as empty) is marked as "Every"
+  // is; typing in the field takes the mark away.
+  struct Empty {
+    const char* title;
+    const char* include;
+    bool titleMarked, includeMarked;
+  };
+  for (const Empty& c : {Empty{.title = "", .include = "/x/;", .titleMarked = true, .includeMarked = false},
+                         Empty{.title = "T", .include = "  ", .titleMarked = false, .includeMarked = true},
+                         Empty{.title = " ", .include = "", .titleMarked = true, .includeMarked = true}}) {
+    Dialogs::setStandingAnswer([&](QDialog* d) {
+      return typeAndOk(d, {.title = QString::fromLatin1(c.title), .include = QString::fromLatin1(c.include),
+                           .exclude = QString(), .every = QStringLiteral("x")});
+    });
+    w.tab.btnAdd->click();
+    QCOMPARE(TNewForm::markedInvalid(w.tab.NewForm->TntEdit1), c.titleMarked);
+    QCOMPARE(TNewForm::markedInvalid(w.tab.NewForm->TntEdit2), c.includeMarked);
+    QVERIFY(!w.tab.NewForm->everyMarkedInvalid());
+    QCOMPARE(w.form.catalogue.size(), 0);
+  }
+  QTest::keyClicks(w.tab.NewForm->TntEdit1, QStringLiteral("x"));
+  QVERIFY(!TNewForm::markedInvalid(w.tab.NewForm->TntEdit1));
 }
 
 void TestCatalogue::includeBrowseProposesATitle() {

@@ -1,6 +1,8 @@
 // Index runs started and stopped from the window, and the schedule timer.
 #include <QDialog>
 #include <QLabel>
+#include <QMessageBox>
+#include <filesystem>
 #include <QTableView>
 #include <QSignalSpy>
 #include <QTimer>
@@ -86,6 +88,7 @@ private slots:
   void writeFailureIsShownAndEndsTheRun();
   void emptyCatalogueDoesNothing();
   void scheduleTickIndexesDueDatabases();
+  void unreachableDatabasesAreMarkedAskedAboutAndNamed();
 };
 
 void TestIndexRun::indexesATreeFromTheButton() {
@@ -225,6 +228,16 @@ void TestIndexRun::scheduleTickIndexesDueDatabases() {
   QVERIFY(!w.form.runState.IndexRunning);
   w.form.runState.SearchRunning = false;
 
+  // No tick while a dialog that may change the catalogue is open: the run
+  // would index a database the Delete dialog is about to remove.
+  w.tab.NextGrid3->selectRow(0);
+  Dialogs::setNextAnswer([&w](QDialog*) {
+    w.form.indexTab->tmrScheduledTimer();
+    return int(QDialog::Rejected);
+  });
+  w.tab.btnDelete->click();
+  QVERIFY(!w.form.runState.IndexRunning);
+
   QSignalSpy finished(w.form.indexTab->indexRun(), &IndexRun::finished);
   const DateTime before = nowDateTime();
   w.form.indexTab->tmrScheduledTimer();
@@ -240,6 +253,74 @@ void TestIndexRun::scheduleTickIndexesDueDatabases() {
   // Due every day from 2.5 days ago: next due half a day from now.
   const DateTime next = datePart(d->StartDate) + timePart(d->StartTime);
   QVERIFY(next > before && next < before + 1);
+}
+
+// A database whose folder is gone, and one whose folder was emptied as an
+// unplugged disk's mount point is: both marked in the grids with what is
+// wrong; the button asks about the emptied one only, and each one passed
+// over is named.
+void TestIndexRun::unreachableDatabasesAreMarkedAskedAboutAndNamed() {
+  Window w;
+  test::TempDir data;
+  const std::string emptied = makeTree(data, 1, 3);
+  const std::string gone = data / "gone/";
+  test::writeFile(gone + "file.txt", "x");
+  const Text emptiedName = addDatabase(w.form, emptied);
+  const Text goneName = addDatabase(w.form, gone);
+  w.form.catalogue.update(goneName, [](DatabaseEntry& e) { e.NameDatabase = u"Gone"; });
+  QSignalSpy finished(w.form.indexTab->indexRun(), &IndexRun::finished);
+  w.tab.btnIndex->click();
+  QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
+  QCOMPARE(w.form.catalogue.entry(emptiedName)->TotalItems, 4);
+  std::filesystem::remove_all(emptied + "d0");
+  std::filesystem::remove_all(gone);
+
+  w.form.indexTab->catalogueLoaded();
+  auto* chooser = test::child<QTableView>(&w.form, "nxtgrdSelectDBSearch");
+  for (QTableView* grid : {w.tab.NextGrid3, chooser}) {
+    for (int row = 0; row < 2; ++row) {
+      const QModelIndex cell = grid->model()->index(row, 2);
+      QVERIFY(!cell.data(Qt::DecorationRole).value<QIcon>().isNull());
+      const QString tip = cell.data(Qt::ToolTipRole).toString();
+      if (cell.data().toString() == QStringLiteral("Gone"))
+        QVERIFY2(tip.contains(QStringLiteral("does not exist")) && tip.contains(QString::fromStdString(gone)),
+                 qPrintable(tip));
+      else
+        QVERIFY2(tip.contains(QStringLiteral("offline")) && tip.contains(QStringLiteral("empty")), qPrintable(tip));
+    }
+  }
+
+  // Declined: both are passed over, each named with why.
+  QStringList asked, messages;
+  Dialogs::setStandingAnswer([&asked](QDialog* d) {
+    asked << static_cast<QMessageBox*>(d)->text();
+    return int(QMessageBox::No);
+  });
+  Dialogs::recordMessages([&messages](const QString& m) { messages << m; });
+  w.tab.btnIndex->click();
+  QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, 20000);
+  QCOMPARE(asked.size(), 1);
+  QVERIFY2(asked[0].startsWith(QStringLiteral("\"Tree\" looks offline")) && asked[0].contains("Index it anyway?"),
+           qPrintable(asked[0]));
+  QCOMPARE(messages.size(), 1);
+  QVERIFY2(messages[0].contains(QStringLiteral("\"Tree\" was not indexed")) &&
+               messages[0].contains(QStringLiteral("\"Gone\" was not indexed")),
+           qPrintable(messages[0]));
+  QVERIFY2(test::child<QLabel>(&w.form, "tntpnlInfoIndex")
+               ->text()
+               .startsWith(QStringLiteral("Index run ended: 0 indexed, 2 not indexed, 0 folders could not be read.")),
+           qPrintable(test::child<QLabel>(&w.form, "tntpnlInfoIndex")->text()));
+  QCOMPARE(w.form.catalogue.entry(emptiedName)->TotalItems, 4);
+
+  // Confirmed: the emptied folder is indexed as it is now.
+  Dialogs::setStandingAnswer([](QDialog*) { return int(QMessageBox::Yes); });
+  messages.clear();
+  w.tab.btnIndex->click();
+  QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 3, 20000);
+  Dialogs::recordMessages(nullptr);
+  QCOMPARE(w.form.catalogue.entry(emptiedName)->TotalItems, 0);
+  QCOMPARE(messages.size(), 1);
+  QVERIFY(!messages[0].contains(QStringLiteral("Tree")));
 }
 
 QTEST_MAIN(TestIndexRun)

@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTableView>
@@ -73,6 +74,7 @@ private slots:
   void closeWhileIndexingStopsTheRunFirst();
   void settingsRestoreGridsAndWindow();
   void settingsConversionErrorIsReported();
+  void firstStartIsCentredAndThePlaceComesBackExactly();
   void firstRunOffersAndIndexesTheDisks();
   void declinedOfferReturnsAtTheNextShow();
   void closeGoesToTheTrayWhenAsked();
@@ -97,8 +99,13 @@ void TestLifecycle::closeRemovesUnpackedFilesAndRestartUnpacks() {
     QVERIFY(fileExists(packedFilePath(form.paths, realName)));
     QVERIFY(fileExists(home / "ini/MRV.INI"));
   }
+  // What a killed run or import left goes at the next start.
+  test::writeFile(home / "databases/Databases.ini.tmp4711", "half");
+  test::writeFile(home / "$tmp/unpacked.dbt", "half");
   TMainForm again(AppPaths::forFolder(home.path()));
   again.startUp();
+  QVERIFY(!fileExists(home / "databases/Databases.ini.tmp4711"));
+  QVERIFY(!folderExists(home / "$tmp"));
   QCOMPARE(again.catalogue.size(), 1);
   QCOMPARE(again.chooser.size(), 1);
   QVERIFY(fileExists(entryListPath(again.paths, realName)));
@@ -301,13 +308,52 @@ void TestLifecycle::secondInstanceHandsOverAndEnds() {
   }
   SingleInstance first(name);
   QVERIFY(first.listen());
-  connect(&first, &SingleInstance::activated, &form, &TMainForm::bringToFront);
+  connect(&first, &SingleInstance::activated, &form, &TMainForm::trayClicked);
   QSignalSpy activated(&first, &SingleInstance::activated);
   QVERIFY(form.isHidden());
   SingleInstance second(name);
   QVERIFY(second.handOver({QStringLiteral("morvane"), QStringLiteral("--ignored")}));
   QTRY_COMPARE(activated.count(), 1);
   QVERIFY(form.isVisible());
+
+  // Hidden in the tray after ending maximised: a second start brings it back
+  // as a click on the icon does, maximised.
+  form.hide();
+  form.HiddenInTray = true;
+  form.settings->RestoreState = u"wsMaximized";
+  SingleInstance third(name);
+  QVERIFY(third.handOver({QStringLiteral("morvane")}));
+  QTRY_COMPARE(activated.count(), 2);
+  QVERIFY(form.isVisible() && !form.HiddenInTray);
+  QVERIFY(form.windowState() & Qt::WindowMaximized);
+  QVERIFY(form.settings->RestoreState.empty());
+}
+
+// The first start opens at a comfortable size, centred; after that the
+// window comes back where it was, through a frame that stands around it
+// (the offscreen platform draws one), start after start.
+void TestLifecycle::firstStartIsCentredAndThePlaceComesBackExactly() {
+  test::TempDir home;
+  QRect placed;
+  for (int start = 0; start < 4; ++start) {
+    TMainForm form(AppPaths::forFolder(home.path()));
+    form.startUp();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    if (start == 0) {
+      const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+      const QSize size = QSize(1100, 720).boundedTo(screen.size() * 0.9).expandedTo(form.minimumSize());
+      QCOMPARE(form.size(), size);
+      QCOMPARE(form.geometry().center(), screen.center());
+      form.setGeometry(123, 87, 901, 641);
+      QTRY_COMPARE(form.geometry(), QRect(123, 87, 901, 641));
+      QVERIFY(form.frameGeometry() != form.geometry());
+      placed = form.geometry();
+    } else {
+      QCOMPARE(form.geometry(), placed);
+    }
+    QVERIFY(form.close());
+  }
 }
 
 QTEST_MAIN(TestLifecycle)

@@ -7,12 +7,16 @@
 #include <QTabWidget>
 #include <QtTest>
 
+#include "settings/AppSettings.h"
 #include "settings/InterfaceTexts.h"
 #include "support/TempDir.h"
 #include "ui/CollapsibleSplitter.h"
 #include "ui/Dialogs.h"
 #include "search/ResultsArea.h"
+#include "search/SearchStatusLine.h"
 #include "search/SearchTab.h"
+#include "search/TSearchPanel.h"
+#include <QLayout>
 #include "tst_widgets.h"
 #include "ui/MainForm.h"
 
@@ -41,6 +45,7 @@ private slots:
   void searchPanelSplitterCollapsesAndRestores();
   void helpWindowShowsTheExamplesInTheCurrentLanguage();
   void hintsFollowTheMouseIntoTheInformationLines();
+  void everyCaptionShowsWholeAtTheSmallestSizeAndLargeFonts();
 };
 
 void TestMainWindow::startsWithBothTabs() {
@@ -162,7 +167,7 @@ void TestMainWindow::helpWindowShowsTheExamplesInTheCurrentLanguage() {
            QStringLiteral("Files and Folders  that contains the word(s): (peter AND doc) OR (mike AND jpg)"));
   QCOMPARE(text(files, 10, 2), QStringLiteral("This is a test"));
   QCOMPARE(text(files, 12, 0), QStringLiteral("Search Files In Path"));
-  QCOMPARE(text(files, 15, 0), QStringLiteral("*.* <d:\\test>"));
+  QCOMPARE(text(files, 15, 0), QStringLiteral("*.* </srv/photos>"));
   // Content examples split pattern and words; music and photo rows are three high.
   QCOMPARE(text(content, 2, 0), QStringLiteral("*.txt"));
   QCOMPARE(text(content, 2, 1), QStringLiteral("pizza cola"));
@@ -222,6 +227,24 @@ void TestMainWindow::hintsFollowTheMouseIntoTheInformationLines() {
   moveOver("tntpnlSearch", background);
   QCOMPARE(form.tntpnlPanelInfo->text(), QString());
 
+  // The gauge's panel has its hint; the margins of the tab and the frame
+  // around the tabs empty the lines, so a hint does not linger.
+  moveOver("tntpnlPanelGauge");
+  QCOMPARE(form.tntpnlPanelInfo->text(), QStringLiteral("% Search task complete"));
+  moveOver("tntpnlPanelXtra", QPoint(2, 100));
+  QCOMPARE(form.tntpnlPanelInfo->text(), QString());
+  moveOver("btnCopyFiles");
+  moveOver("tntpnlxtra2");
+  QCOMPARE(form.tntpnlPanelInfo->text(), QString());
+  form.tntpnlInfoIndex->setText(QStringLiteral("left over"));
+  moveOver("btnCopyFiles");
+  moveOver("TntPanel1", QPoint(2, 100));
+  QCOMPARE(lines(), (QStringList{QString(), QString()}));
+  // A control in a margin panel that sets no hint leaves the line alone.
+  moveOver("btnCopyFiles");
+  moveOver("tntpnlPanelSearch", QPoint(10, w.tab.tntpnlPanelSearch->findChild<QWidget*>("tntpnlSearch")->geometry().bottom() + 5));
+  QCOMPARE(form.tntpnlPanelInfo->text(), QStringLiteral("Copy Selected Files to ..."));
+
   // The tab strip: which tab the mouse is over decides, on both lines.
   moveOver("TntPageControl1", QPoint(100, 5));
   QCOMPARE(lines(), (QStringList{QStringLiteral("Main Search Panel"), QStringLiteral("Main Search Panel")}));
@@ -233,6 +256,53 @@ void TestMainWindow::hintsFollowTheMouseIntoTheInformationLines() {
   moveOver("nxtgrdResult");
   mrv::interfaceTexts().resetToBuiltIn();
   QCOMPARE(form.tntpnlPanelInfo->text(), QStringLiteral("Gefundene Dateien"));
+}
+
+// At the window's smallest size, with and without the preview, at the
+// design font and a large one: every button and counter shows its whole
+// text, and the criteria do not run into the database list.
+void TestMainWindow::everyCaptionShowsWholeAtTheSmallestSizeAndLargeFonts() {
+  for (const char16_t* size : {u"8", u"16"}) {
+    for (bool preview : {false, true}) {
+      Window w;
+      TMainForm& form = w.form;
+      form.settings->FontSize = size;
+      form.applyFonts();
+      form.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&form));
+      if (preview)
+        w.tab.jvntscpspltrSpliterPreview->setCollapsed(false);
+      // The numbers the counters show in a search of a large disk.
+      auto* status = form.findChild<mrv::SearchStatusLine*>(QStringLiteral("tntpnlPanelStatus"));
+      status->showFound(QStringLiteral("163,799"));
+      status->showTime(QStringLiteral("01s 234ms"));
+      status->showSize(QStringLiteral("1.25 GB"));
+      status->showSelected(QStringLiteral("12,345"));
+      QTest::qWait(50);
+      form.resize(form.minimumSize());
+      QTRY_COMPARE(form.size(), form.minimumSize());
+      QTest::qWait(50);
+      const QString where = QStringLiteral("font %1, preview %2: ").arg(QString::fromStdU16String(size)).arg(preview);
+      const auto whole = [&](QWidget* widget, const QString& text, int room) {
+        const int need = widget->fontMetrics().horizontalAdvance(text);
+        QVERIFY2(widget->isVisible() && need <= room,
+                 qPrintable(where + widget->objectName() + QStringLiteral(" \"%1\" needs %2, has %3").arg(text).arg(need).arg(room)));
+      };
+      for (QPushButton* b : w.tab.tntpnlButtons->findChildren<QPushButton*>())
+        whole(b, b->text(), b->width() - 8);
+      for (QLabel* counter : {w.tab.tntpnlFoundSearch, w.tab.tntpnlTimeSearch, w.tab.tntpnlSizeSearch,
+                              w.tab.tntpnlSelectedSearch})
+        whole(counter, counter->text(), counter->contentsRect().width());
+      for (const char* link : {"TntLabel1", "TntLabel2", "TntLabel3"}) {
+        auto* b = mrv::test::child<QToolButton>(&form, link);
+        whole(b, b->text(), b->width() - b->iconSize().width());
+      }
+      auto* search = w.tab.BitBttnSearch;
+      auto* title = mrv::test::child<QLabel>(&form, "tntpnl24");
+      QVERIFY2(search->mapTo(&form, QPoint(0, search->height())).y() <= title->mapTo(&form, QPoint(0, 0)).y(),
+               qPrintable(where + QStringLiteral("the search button runs into the database list")));
+    }
+  }
 }
 
 QTEST_MAIN(TestMainWindow)

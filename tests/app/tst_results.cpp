@@ -7,14 +7,24 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QToolButton>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
 #include <QtTest>
 
+#include "catalogue/CatalogueFile.h"
 #include "core/Format.h"
+#include "indexing/IndexRun.h"
+#include "results/FilePaths.h"
+#include "results/PreviewPanel.h"
+#include "support/HostileTree.h"
 #include "results/ResultList.h"
 #include "results/ResultTableModel.h"
+#include "catalogue/IndexTab.h"
+#include "search/ResultsArea.h"
 #include "search/TSearchPanel.h"
 #include "tst_searchFixture.h"
 
@@ -76,6 +86,8 @@ private slots:
   void batchesFollowTheChooserOrder();
   void numberColumnWidensToItsNumbers();
   void buttonRowOpensCopiesMovesAndDeletes();
+  void hostileNamesKeepTheirBytes();
+  void actionsThatDoNothingSaySo();
 };
 
 void TestResults::rowsFromIndexLines() {
@@ -192,9 +204,14 @@ void TestResults::sortRenumbersAndResetsIcons() {
   QCOMPARE(header->sortIndicatorSection(), int(ResultTableModel::ColSize));
   QCOMPARE(model.size(0), int64_t(5));
 
+  // The selection and its count stay with their rows through a sort.
+  selectRows(w.tab.nxtgrdResult, {0, 3});  // small.txt, big
   w.tab.nxtgrdResult->sortByColumn(ResultTableModel::ColName, Qt::DescendingOrder);
   QCOMPARE(model.name(0), Text(u"small.txt"));
   QCOMPARE(model.name(3), Text(u"Alpha.doc"));
+  QCOMPARE(list.selectedRows(), (std::vector<int>{0, 2}));  // small.txt, big
+  QCOMPARE(w.tab.tntpnlSelectedSearch->text(), QStringLiteral("Selected: 2"));
+  QCOMPARE(list.selectedSizeTotal(), int64_t(905));
   w.tab.nxtgrdResult->sortByColumn(ResultTableModel::ColExtension, Qt::AscendingOrder);
   QCOMPARE(model.name(0), Text(u"big"));  // no extension sorts first
 }
@@ -440,8 +457,9 @@ void TestResults::statusLineInFifths() {
     QCOMPARE(panel->width(), 100);
     x += 100;
   }
-  QCOMPARE(w.tab.nxprgrsSearch->x(), 400);
-  QCOMPARE(w.tab.nxprgrsSearch->width(), 103);
+  auto* gauge = test::child<QWidget>(&w.form, "tntpnlPanelGauge");
+  QCOMPARE(gauge->x(), 400);
+  QCOMPARE(gauge->width(), 103);
 }
 
 void TestResults::languageChangeReachesMenusAndExport() {
@@ -579,3 +597,92 @@ void TestResults::batchesFollowTheChooserOrder() {
 
 QTEST_MAIN(TestResults)
 #include "tst_results.moc"
+
+// Every name a disk can hold is listed once, shown with pictures for its
+// control characters, and acted on by its real bytes.
+void TestResults::hostileNamesKeepTheirBytes() {
+  SearchWindow w;
+  ResultList& list = *w.form.searchTab->results();
+  const std::string root = w.home / "tree/";
+  const std::set<std::string> tree = test::makeHostileTree(root);
+  DatabaseSettings s;
+  s.title = u"Hostile";
+  s.include = fromFsName(root) + u";";
+  s.startDate = s.startTime = nowDateTime();
+  QVERIFY(createDatabase(w.form.paths, w.form.catalogue, s).ok());
+  QSignalSpy finished(w.form.indexTab->indexRun(), &IndexRun::finished);
+  test::child<QToolButton>(&w.form, "btnIndex")->click();
+  QVERIFY(finished.wait(20000));
+  searchAll(w);
+
+  std::set<std::string> listed;
+  int lineFeedRow = -1, latin1Row = -1;
+  for (int row = 0; row < list.model()->rowCount(); ++row) {
+    const std::string path = toFsName(list.model()->fullPath(row));
+    QVERIFY2(listed.insert(path).second, path.c_str());
+    if (path == root + "nl\nname.txt")
+      lineFeedRow = row;
+    if (path == root + "caf\xE9.txt")
+      latin1Row = row;
+  }
+  for (const std::string& path : tree)
+    QVERIFY2(listed.count(path), ("not listed: " + path).c_str());
+  QCOMPARE(listed.size(), tree.size());
+  QVERIFY(lineFeedRow >= 0 && latin1Row >= 0);
+  const auto shown = [&](int row, int column) { return list.model()->index(row, column).data().toString(); };
+  QCOMPARE(shown(lineFeedRow, ResultTableModel::ColName), QString::fromUtf8("nl\u240Aname.txt"));
+  QCOMPARE(shown(latin1Row, ResultTableModel::ColName), QString::fromUtf8("caf\uFFFD.txt"));
+
+  // Opened, copied to the clipboard, dragged and copied on the disk by its bytes.
+  selectRows(w.tab.nxtgrdResult, {lineFeedRow});
+  QList<QUrl> opened;
+  Dialogs::recordUrls([&](const QUrl& url) { opened.append(url); });
+  w.tab.popResults->findChild<QAction*>(QStringLiteral("actOpen"))->trigger();
+  Dialogs::recordUrls(nullptr);
+  QCOMPARE(opened.size(), 1);
+  QCOMPARE(pathOfUrl(opened[0]).toStdString(), root + "nl\nname.txt");
+  w.tab.popResults->findChild<QAction*>(QStringLiteral("actCopy"))->trigger();
+  QCOMPARE(pathOfUrl(QApplication::clipboard()->mimeData()->urls().value(0)).toStdString(), root + "nl\nname.txt");
+  std::unique_ptr<QMimeData> dragged(list.model()->mimeData({list.model()->index(latin1Row, 2)}));
+  QCOMPARE(pathOfUrl(dragged->urls().value(0)).toStdString(), root + "caf\xE9.txt");
+  const std::string copies = w.home / "copies/";
+  test::makeDirs(copies);
+  Dialogs::setNextFolder(QString::fromStdString(copies));
+  w.tab.btnCopyFiles->click();
+  QCOMPARE(test::readFile(copies + "nl\nname.txt"), std::string("pizza and more"));
+
+  // The preview reads the file of a name that is not UTF-8.
+  w.tab.jvntscpspltrSpliterPreview->setCollapsed(false);
+  w.form.resize(1100, 700);
+  w.form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&w.form));
+  w.tab.nxtgrdResult->setCurrentIndex(list.model()->index(latin1Row, 2));
+  selectRows(w.tab.nxtgrdResult, {latin1Row});
+  QCOMPARE(w.form.searchTab->preview()->shownPath().toStdString(), root + "caf\xE9.txt");
+  QCOMPARE(test::child<QPlainTextEdit>(&w.form, "textView")->toPlainText(), QStringLiteral("pizza and more"));
+}
+
+// An action that can do nothing says why on the information line: no row
+// selected, or no program that opens the file.
+void TestResults::actionsThatDoNothingSaySo() {
+  SearchWindow w;
+  w.addDatabase("Disk", "aaaaaaaaaaaaa", {"/d/"}, {{.folder = 0, .name = "a.txt", .size = 1}});
+  searchAll(w);
+  QLabel* line = w.form.tntpnlPanelInfo;
+  for (QPushButton* button : {w.tab.btnExportFiles, w.tab.btnClipboard, w.tab.btnCopyFiles, w.tab.btnMoveFiles,
+                              w.tab.btnDeleteFiles, w.tab.btnOpenFolder}) {
+    line->clear();
+    button->click();
+    QVERIFY2(line->text() == QStringLiteral("Nothing is selected: select rows of the result list first."),
+             qPrintable(button->objectName()));
+  }
+  selectRows(w.tab.nxtgrdResult, {0});
+  QList<QUrl> opened;
+  Dialogs::recordUrls([&](const QUrl& url) { opened.append(url); });
+  Dialogs::setUrlsOpen(false);
+  w.tab.popResults->findChild<QAction*>(QStringLiteral("actOpen"))->trigger();
+  Dialogs::setUrlsOpen(true);
+  Dialogs::recordUrls(nullptr);
+  QCOMPARE(opened.size(), 1);
+  QCOMPARE(line->text(), QStringLiteral("No program could open /d/a.txt."));
+}

@@ -11,6 +11,7 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QtTest>
+#include <functional>
 
 #include "catalogue/CatalogueFile.h"
 #include "results/ResultList.h"
@@ -131,7 +132,7 @@ void TestSearch::enterSearchesAndKeepsTheHistory() {
   // and no file.
   again.form.searchTab->panel()->clearSearchHistory();
   QCOMPARE(box->count(), 9);
-  QCOMPARE(box->itemText(7), QStringLiteral("*.dll / *.exe"));
+  QCOMPARE(box->itemText(7), QStringLiteral("*.so / *.deb"));
   QVERIFY(!fileExists(again.form.paths.ini + "search.ini"));
 }
 
@@ -172,6 +173,55 @@ void TestSearch::contentModeSwitching() {
   panel.SearchTextPop->trigger();
   QVERIFY(!panel.chkContent->isChecked());
   QVERIFY(panel.SearchTextPop->isChecked());
+
+  // Whatever the order of clicks, the widgets of the mode in effect are
+  // shown and the others hidden: name, content, music and photo.
+  auto* ranges = test::child<QWidget>(&w.form, "tntpnlRanges");
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    bool content, box, button, photo, music, dates;
+  };
+  const Step steps[] = {
+      {.what = "photo", .act = [&] { panel.EXIF1->trigger(); },
+       .content = true, .box = false, .button = true, .photo = true, .music = false, .dates = false},
+      {.what = "Content off", .act = [&] { panel.chkContent->click(); },
+       .content = false, .box = false, .button = true, .photo = false, .music = false, .dates = true},
+      {.what = "Content on", .act = [&] { panel.chkContent->click(); },
+       .content = true, .box = false, .button = true, .photo = true, .music = false, .dates = false},
+      {.what = "music", .act = [&] { panel.checkMp3Pop->trigger(); },
+       .content = true, .box = false, .button = true, .photo = false, .music = true, .dates = false},
+      {.what = "button shuts", .act = [&] { panel.BitBttnEXIF->click(); },
+       .content = true, .box = false, .button = true, .photo = false, .music = false, .dates = true},
+      {.what = "Content off, shut", .act = [&] { panel.chkContent->click(); },
+       .content = false, .box = false, .button = true, .photo = false, .music = false, .dates = true},
+      {.what = "button opens, Content on", .act = [&] { panel.BitBttnEXIF->click(); },
+       .content = true, .box = false, .button = true, .photo = false, .music = true, .dates = false},
+      {.what = "photo from music", .act = [&] { panel.EXIF1->trigger(); },
+       .content = true, .box = false, .button = true, .photo = true, .music = false, .dates = false},
+      {.what = "text", .act = [&] { panel.SearchTextPop->trigger(); },
+       .content = true, .box = true, .button = false, .photo = false, .music = false, .dates = true},
+      {.what = "name", .act = [&] { panel.chkContent->click(); },
+       .content = false, .box = true, .button = false, .photo = false, .music = false, .dates = true},
+  };
+  for (const Step& step : steps) {
+    step.act();
+    const QString shown = QStringLiteral("%1%2%3%4%5%6")
+                              .arg(panel.chkContent->isChecked())
+                              .arg(panel.nxCbbContent->isVisible())
+                              .arg(panel.BitBttnEXIF->isVisible())
+                              .arg(panel.tntpnlEXIF->isVisible())
+                              .arg(panel.PanelMp3->isVisible())
+                              .arg(ranges->isVisible() && panel.chkDateSelect->isVisible() && panel.NumEdit1->isVisible());
+    const QString wanted = QStringLiteral("%1%2%3%4%5%6")
+                               .arg(step.content)
+                               .arg(step.box)
+                               .arg(step.button)
+                               .arg(step.photo)
+                               .arg(step.music)
+                               .arg(step.dates);
+    QVERIFY2(shown == wanted, qPrintable(QStringLiteral("%1: %2, wanted %3").arg(step.what, shown, wanted)));
+  }
 }
 
 void TestSearch::requestTakenFromTheControls() {
@@ -503,9 +553,9 @@ void TestSearch::contentSearchDeliversRowByRow() {
   QCOMPARE(w.tab.tntpnlFoundSearch->text(), QStringLiteral("Found: 2"));
   // The gauge spanned the match list (its moves reach the window at most
   // every 50 ms, so a pass this short may show none) and is back at rest.
-  QCOMPARE(w.tab.nxprgrsSearch->maximum(), 5);
-  QCOMPARE(w.tab.nxprgrsSearch->value(), 0);
-  QVERIFY(!w.tab.nxprgrsSearch->isTextVisible());
+  QCOMPARE(w.tab.GaugeContent->maximum(), 5);
+  QCOMPARE(w.tab.GaugeContent->value(), 0);
+  QVERIFY(!w.tab.GaugeContent->isTextVisible());
   QCOMPARE(w.form.searchTab->foundPhrases(), QStringList{QStringLiteral("needle")});
   QCOMPARE(panel.BitBttnSearch->text(), QStringLiteral("Search"));
 
@@ -514,7 +564,7 @@ void TestSearch::contentSearchDeliversRowByRow() {
   panel.BitBttnSearch->click();
   w.form.searchTab->waitForSearch();
   QCOMPARE(rows.rowCount(), 0);
-  QVERIFY(w.tab.nxprgrsSearch->maximum() > w.tab.nxprgrsSearch->minimum());
+  QVERIFY(w.tab.GaugeContent->maximum() > w.tab.GaugeContent->minimum());
 
   // The next search empties the phrases of the last one.
   panel.nxCbbSearch->setEditText(QStringLiteral("*.txt"));

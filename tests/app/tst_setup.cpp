@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
@@ -13,9 +14,11 @@
 #include "core/TextFile.h"
 #include "results/ResultList.h"
 #include "results/ResultTableModel.h"
+#include "search/SearchStatusLine.h"
 #include "search/SearchTab.h"
 #include "search/TSearchPanel.h"
 #include "settings/AppSettings.h"
+#include "settings/BootForm.h"
 #include "settings/InterfaceTexts.h"
 #include "settings/SetupForm.h"
 #include "support/TempDir.h"
@@ -61,6 +64,7 @@ private slots:
   void languageAppliesAtOnceAndCancelGoesBack();
   void sizeAndOptionsCloseBoxOkAndCancel();
   void historiesGoBackToTheBuiltInItems();
+  void languagesOfBothFoldersAndCountersKeptAcrossAChange();
 };
 
 void TestSetup::languageAppliesAtOnceAndCancelGoesBack() {
@@ -99,12 +103,30 @@ void TestSetup::sizeAndOptionsCloseBoxOkAndCancel() {
   w.setup([&](TSetupForm& d) {
     d.nxCbbSizeFont->setCurrentText(QStringLiteral("14"));
     QCOMPARE(w.form.font().pointSize(), 14);
+    // The dialog itself follows at once, and grows to hold its texts.
+    QCOMPARE(d.font().pointSize(), 14);
+    QTRY_VERIFY(d.width() >= d.layout()->totalSizeHint().width());
     d.chk1->click();
     d.reject();
   });
   QCOMPARE(w.form.settings->FontSize, Text(u"14"));
-  QCOMPARE(w.tab.EditForm->font().pointSize(), 14);
   QVERIFY(!w.form.settings->MinimizeToTray);
+  // Every window that follows the font has it at once, and the one-line
+  // panels are as high as a line of it.
+  QCOMPARE(w.tab.EditForm->font().pointSize(), 14);
+  QCOMPARE(test::child<QDialog>(&w.form, "StopIndexForm")->font().pointSize(), 14);
+  int helpPoints = 0;
+  Dialogs::setStandingAnswer([&](QDialog* d) {
+    helpPoints = d->font().pointSize();
+    return 0;
+  });
+  w.form.TntLabel2->click();
+  QCOMPARE(helpPoints, 14);
+  for (const char* line : {"tntpnlPanelInfoSearch", "tntpnlPanelStatus", "tntpnl24"}) {
+    auto* panel = test::child<QWidget>(&w.form, line);
+    QVERIFY2(panel->height() >= panel->fontMetrics().height() + 6, line);
+  }
+  QVERIFY(test::child<QWidget>(&w.form, "btnIndex")->height() >= 50);
 
   // Coloured lines at once; "Cancel" takes them back, "Ok" keeps the tray option.
   w.setup([&](TSetupForm& d) {
@@ -133,6 +155,57 @@ void TestSetup::historiesGoBackToTheBuiltInItems() {
   QCOMPARE(searchBox->currentText(), QStringLiteral("typed"));
   QCOMPARE(searchBox->count(), 9);
   QCOMPARE(searchBox->itemText(4), QStringLiteral("c v pdf"));
+}
+
+// The languages shipped with the program and those of the data folder are
+// listed together, each name once; one of either kind applies; the
+// counters keep their values when the words change.
+void TestSetup::languagesOfBothFoldersAndCountersKeptAcrossAChange() {
+  test::TempDir home, shipped;
+  test::writeFile(home / "lang/Deutsch.lng",
+                  "\xFF\xFE" + test::utf16le("01000720=\"Gefunden:\"\r\n02000020=\"Neu\"\r\n"));
+  test::writeFile(shipped / "Deutsch.lng", "\xFF\xFE" + test::utf16le("01000720=\"Shipped:\"\r\n"));
+  test::writeFile(shipped / "Spanish.lng", "\xFF\xFE" + test::utf16le("01000720=\"Encontrados:\"\r\n"));
+  AppPaths paths = AppPaths::forFolder(home.path());
+  paths.shippedLang = shipped.path();
+  TMainForm form(paths);
+  form.startUp();
+  auto* found = test::child<QLabel>(&form, "tntpnlFoundSearch");
+  form.findChild<SearchStatusLine*>(QStringLiteral("tntpnlPanelStatus"))->showFound(QStringLiteral("1,234"));
+
+  QStringList listed;
+  Dialogs::setStandingAnswer([&](QDialog* d) {
+    auto* dialog = static_cast<TSetupForm*>(d);
+    for (int i = 0; i < dialog->nxCbbLanguage->count(); ++i)
+      listed << dialog->nxCbbLanguage->itemText(i);
+    dialog->nxCbbLanguage->setCurrentText(QStringLiteral("Spanish"));
+    dialog->TntButton1->click();
+    return d->result();
+  });
+  form.TntLabel1->click();
+  listed.sort();
+  QCOMPARE(listed, (QStringList{"Deutsch", "Select Your Language", "Spanish"}));
+  QCOMPARE(found->text(), QStringLiteral("Encontrados: 1,234"));
+  QCOMPARE(form.settings->LanguageFile, Text(u"Spanish.lng"));
+
+  // The data folder's own file of a name wins over the shipped one.
+  QCOMPARE(test::child<QDialog>(&form, "NewForm")->windowTitle(), QStringLiteral("New"));
+  QVERIFY(form.ChangeLanguage(u"Deutsch.lng"));
+  QCOMPARE(found->text(), QStringLiteral("Gefunden: 1,234"));
+  // The create dialog's design title gives way to the language's.
+  QCOMPARE(test::child<QDialog>(&form, "NewForm")->windowTitle(), QStringLiteral("Neu"));
+  QVERIFY(form.ChangeLanguage(u"Spanish.lng"));
+  form.close();
+
+  // The welcome dialog lists them alike, and a restart keeps the shipped
+  // language the settings name.
+  TMainForm again(paths);
+  again.startUp();
+  QCOMPARE(again.settings->LanguageFile, Text(u"Spanish.lng"));
+  QCOMPARE(test::child<QLabel>(&again, "tntpnlFoundSearch")->text(), QStringLiteral("Encontrados:"));
+  again.BootForm->fillLanguages();
+  QCOMPARE(again.BootForm->CbbLang->count(), 3);
+  Dialogs::setStandingAnswer([](QDialog*) { return 0; });
 }
 
 QTEST_MAIN(TestSetup)

@@ -117,7 +117,7 @@ struct SearchTabParts {
   QLabel* tntpnlTimeSearch = get<QLabel>("tntpnlTimeSearch");
   QLabel* tntpnlSizeSearch = get<QLabel>("tntpnlSizeSearch");
   QLabel* tntpnlSelectedSearch = get<QLabel>("tntpnlSelectedSearch");
-  QProgressBar* nxprgrsSearch = get<QProgressBar>("nxprgrsSearch");
+  QProgressBar* GaugeContent = get<QProgressBar>("GaugeContent");
   QWidget* tntpnlButtons = get<QWidget>("tntpnlButtons");
   QPushButton* btnOpenFolder = get<QPushButton>("btnOpenFolder");
   QPushButton* btnClipboard = get<QPushButton>("btnClipboard");

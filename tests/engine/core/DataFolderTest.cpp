@@ -57,10 +57,10 @@ const Case kCases[] = {
      .userDataFolder = true, .shippedLang = "@/share/morvane/lang/"},
     {.name = "MORVANE_HOME over a writable folder", .writable = true, .portableMarker = true,
      .installed = false, .morvaneHome = "/srv/catalogue", .xdgDataHome = "@/xdg", .expected = "/srv/catalogue/",
-     .userDataFolder = false, .shippedLang = ""},
+     .userDataFolder = false, .shippedLang = "@/bin/lang/"},
     {.name = "MORVANE_HOME over an installed program", .writable = false, .portableMarker = false,
      .installed = true, .morvaneHome = "/srv/catalogue", .xdgDataHome = "@/xdg", .expected = "/srv/catalogue/",
-     .userDataFolder = false, .shippedLang = ""},
+     .userDataFolder = false, .shippedLang = "@/share/morvane/lang/"},
 };
 
 std::string under(const TempDir& dir, std::string path) {
@@ -153,7 +153,8 @@ TEST(DataFolderRule, UserDataFolderIsMadeAndLinksTheShippedLanguages) {
 }
 
 // A folder named by MORVANE_HOME or --home is the user's to make: only ini/
-// and databases/ are created in it, and only when it exists.
+// and databases/ are created in it, and only when it exists; the shipped
+// languages are offered from where they are, not linked into it.
 TEST(DataFolderRule, NamedFolderIsNotMadeAndGetsNoLinks) {
     TempDir dir;
     AppPaths::Environment env{.morvaneHome = dir / "missing/home", .xdgDataHome = "", .home = "",
@@ -161,7 +162,7 @@ TEST(DataFolderRule, NamedFolderIsNotMadeAndGetsNoLinks) {
     AppPaths p = AppPaths::locate(dir / "bin/", env);
     p.createFolders();
     EXPECT_FALSE(folderExists(dir / "missing/"));
-    EXPECT_TRUE(p.shippedLang.empty());
+    EXPECT_EQ(p.shippedLang, dir / "bin/lang/");
 }
 
 }  // namespace

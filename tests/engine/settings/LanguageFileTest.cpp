@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
 #include <set>
 #include <string>
 #include <thread>
@@ -25,15 +26,15 @@ std::string shippedEnglishPath() {
 
 TEST(InterfaceTexts, TableHoldsTheLanguageNumbersWithTheirBuiltInTexts) {
     auto table = languageTextTable();
-    ASSERT_EQ(table.size(), 225u);
+    ASSERT_EQ(table.size(), 238u);
     InterfaceTexts t;
     EXPECT_EQ(t.get(texts::IndexCaption), u"Index");
     EXPECT_EQ(t.get(texts::StopIndexCaption), u"Stop Index");
     EXPECT_EQ(t.get(texts::IndexFoundPanel), u"Indexed:");
     EXPECT_EQ(t.get(texts::IndexFoundWord), u"Found:");
     EXPECT_EQ(t.get(texts::SizeUnitWord), u"Bytes");
-    EXPECT_EQ(t.get("07000120"_text), u"Anything in any PATH that contains the words 'd:\\test'");
-    EXPECT_EQ(t.get("09000020"_text), u"Would you like to index the C: drive right now?");
+    EXPECT_EQ(t.get("07000120"_text), u"Anything in any PATH that contains the words '/srv/photos'");
+    EXPECT_EQ(t.get("09000020"_text), u"Would you like to index the local disks of this computer right now?");
     EXPECT_EQ(t.get(texts::ErrorReadDb), u"Error Read DB");
     EXPECT_EQ(t.get("01234567"_text), u"");  // no such number
     // Fixed texts are out of reach of a language line.
@@ -177,6 +178,26 @@ TEST_F(ChangeLanguageTest, ListShowsEveryLngEntryWithItsFlag) {
     }
     EXPECT_EQ(seen, (std::set<std::string>{"Deutsch", "English", "x"}));
     EXPECT_TRUE(listLanguages(dir / "none/").empty());
+}
+
+// The data folder's languages and the shipped ones, each name once: the
+// user's own file wins over the shipped one of the same name.
+TEST_F(ChangeLanguageTest, ListsOfBothFoldersHoldEachNameOnce) {
+    const std::string shipped = dir / "shipped/";
+    writeFile(lang + "Deutsch.lng", "mine");
+    writeFile(shipped + "Deutsch.lng", "shipped");
+    writeFile(shipped + "Deutsch.ico", "icon");
+    writeFile(shipped + "Spanish.lng", "");
+    std::map<std::string, std::string> flags;
+    for (const LanguageInfo& info : listLanguages(LanguageFolders{lang, shipped, lang})) {
+        EXPECT_FALSE(flags.contains(toUtf8(info.name))) << toUtf8(info.name) << " twice";
+        flags[toUtf8(info.name)] = info.flagPath;
+    }
+    EXPECT_EQ(flags, (std::map<std::string, std::string>{{"Deutsch", ""}, {"Spanish", ""}}));
+    EXPECT_EQ(languageFolderOf({lang, shipped}, u"Deutsch.lng"), lang);
+    EXPECT_EQ(languageFolderOf({lang, shipped}, u"Spanish.lng"), shipped);
+    EXPECT_EQ(languageFolderOf({lang, shipped}, u"French.lng"), "");
+    EXPECT_EQ(listLanguages(LanguageFolders{"", shipped}).size(), 2u);
 }
 
 // The shipped lang/English.lng is exactly the file generated from the table,

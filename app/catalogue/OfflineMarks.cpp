@@ -1,0 +1,58 @@
+#include "catalogue/OfflineMarks.h"
+
+#include <QIcon>
+
+#include "catalogue/Catalogue.h"
+#include "core/MountTable.h"
+#include "ui/Pictures.h"
+#include "ui/UiText.h"
+
+namespace mrv {
+
+OfflineMarks::OfflineMarks(const AppPaths& paths, const Catalogue& catalogue, QObject* parent)
+    : QObject(parent), paths_(paths), catalogue_(catalogue) {}
+
+void OfflineMarks::refresh() {
+  unreachable_.clear();
+  const MountTable mounts = MountTable::current();
+  for (const DatabaseEntry& e : catalogue_.rows()) {
+    Reachability r = checkIncludedFolders(paths_, e.RealName, e.Include, mounts);
+    if (!r.online())
+      unreachable_.emplace(e.RealName, std::move(r));
+  }
+  emit changed();
+}
+
+const Reachability* OfflineMarks::of(TextView realName) const {
+  const auto it = unreachable_.find(realName);
+  return it == unreachable_.end() ? nullptr : &it->second;
+}
+
+QIcon OfflineMarks::icon(TextView realName) const {
+  const Reachability* r = of(realName);
+  if (!r)
+    return {};
+  return picture(r->state == Reachability::Offline ? Picture::DatabaseOffline : Picture::DatabaseMissing);
+}
+
+QString OfflineMarks::toolTip(TextView realName) const {
+  const Reachability* r = of(realName);
+  return r ? unreachableDetail(r->state == Reachability::Offline, r->folder, r->reason) : QString();
+}
+
+QString unreachableText(bool offline, TextView folder, const std::string& reason) {
+  // Without a folder to name (none included), the engine's account is all.
+  if (folder.empty())
+    return QString::fromStdString(reason);
+  const QString named = QStringLiteral("\"%1\"").arg(qs(displayedName(folder)));
+  return qText(offline ? texts::FolderOffline : texts::FolderMissing).arg(named);
+}
+
+QString unreachableDetail(bool offline, TextView folder, const std::string& reason) {
+  QString text = unreachableText(offline, folder, reason);
+  if (!folder.empty() && !reason.empty())
+    text += u'\n' + QString::fromStdString(reason);
+  return text;
+}
+
+}  // namespace mrv

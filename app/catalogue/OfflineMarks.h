@@ -1,0 +1,51 @@
+#pragma once
+// Which databases cannot be indexed now without harm: an included folder is
+// missing, or it is there but not as it was indexed (the empty mount-point
+// folder of an unplugged disk). The catalogue grid and the chooser mark them
+// with a picture and say why in a tool tip. Finding out stats the included
+// folders, so it is done when the catalogue was loaded or changed by a
+// dialog and after each index run, never while a grid paints.
+#include <QObject>
+#include <QString>
+#include <map>
+
+#include "core/Text.h"
+#include "indexing/VolumeRecord.h"
+
+class QIcon;
+
+namespace mrv {
+
+class Catalogue;
+struct AppPaths;
+
+class OfflineMarks : public QObject {
+  Q_OBJECT
+public:
+  OfflineMarks(const AppPaths& paths, const Catalogue& catalogue, QObject* parent = nullptr);
+
+  // Looks at every database of the catalogue again.
+  void refresh();
+  // Null when the database's folders are there as they were (or it is unknown).
+  const Reachability* of(TextView realName) const;
+  // The mark's picture (a null icon when there is none) and what it means.
+  QIcon icon(TextView realName) const;
+  QString toolTip(TextView realName) const;
+
+signals:
+  void changed();
+
+private:
+  const AppPaths& paths_;
+  const Catalogue& catalogue_;
+  std::map<Text, Reachability, std::less<>> unreachable_;
+};
+
+// Why a database cannot be reached now, in the user's language: the folder
+// is missing, or offline (`reason`, the engine's account, when no folder is
+// named).
+QString unreachableText(bool offline, TextView folder, const std::string& reason);
+// The same with the engine's account on a second line.
+QString unreachableDetail(bool offline, TextView folder, const std::string& reason);
+
+}  // namespace mrv

@@ -1,0 +1,167 @@
+#include "ui/ColumnFit.h"
+
+#include <QEvent>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTimer>
+#include <algorithm>
+#include <vector>
+
+namespace mrv {
+
+namespace {
+// A text column given back spare width keeps at least this much.
+constexpr int kSmallestTextColumn = 48;
+// The filler column after the last one keeps its design width.
+constexpr int kFillerWidth = 8;
+// Room around a cell's text (the style's margins and the focus frame).
+constexpr int kCellPadding = 14;
+}  // namespace
+
+ColumnFit::ColumnFit(QTableView* grid, QHash<int, int> stretchWeights, QSet<int> beyond)
+    : QObject(grid), grid_(grid), weights_(std::move(stretchWeights)), beyond_(std::move(beyond)) {
+  setObjectName(QStringLiteral("columnFit"));
+  QHeaderView* header = grid->horizontalHeader();
+  for (int column = 0; column < header->count(); ++column)
+    kept_[column] = header->sectionSize(column);
+  connect(header, &QHeaderView::sectionResized, this,
+          [this](int column, int, int newWidth) { columnResized(column, newWidth); });
+  connect(header, &QHeaderView::sectionCountChanged, this, &ColumnFit::scheduleFit);
+  grid->installEventFilter(this);
+  grid->viewport()->installEventFilter(this);
+  header->viewport()->installEventFilter(this);
+}
+
+ColumnFit* ColumnFit::of(const QTableView* grid) {
+  return grid->findChild<ColumnFit*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+void ColumnFit::setSampleText(int column, const QString& sample) {
+  samples_[column] = sample;
+  scheduleFit();
+}
+
+int ColumnFit::keptWidth(int column) const { return kept_.value(column, grid_->columnWidth(column)); }
+
+void ColumnFit::forgetUserWidths() {
+  userSized_.clear();
+  scheduleFit();
+}
+
+void ColumnFit::columnResized(int column, int newWidth) {
+  if (applying_)
+    return;
+  // Hiding a column gives it no width; the others share what it leaves.
+  if (newWidth > 0 && !grid_->isColumnHidden(column)) {
+    kept_[column] = newWidth;
+    if (dragging_)
+      userSized_.insert(column);
+  }
+  // While the user drags a border the others stay put; they follow when the
+  // mouse is let go.
+  if (!dragging_)
+    scheduleFit();
+}
+
+void ColumnFit::scheduleFit() {
+  if (pending_)
+    return;
+  pending_ = true;
+  QTimer::singleShot(0, this, [this] {
+    pending_ = false;
+    fit();
+  });
+}
+
+int ColumnFit::smallest(int column) const {
+  // Captions show whole (a header that does not fit would show only its
+  // middle), and numbers and dates too.
+  const int caption = grid_->horizontalHeader()->sectionSizeHint(column);
+  const auto sample = samples_.constFind(column);
+  if (sample != samples_.constEnd())
+    return std::max(grid_->fontMetrics().horizontalAdvance(*sample) + kCellPadding, caption);
+  return weights_.contains(column) ? std::max(kSmallestTextColumn, caption) : 0;
+}
+
+void ColumnFit::fit() {
+  if (!grid_->isVisible() || dragging_)
+    return;
+  QHeaderView* header = grid_->horizontalHeader();
+  // The last column shown is the filler, which takes what is left.
+  int filler = -1;
+  for (int visual = header->count() - 1; visual >= 0 && filler < 0; --visual)
+    if (!header->isSectionHidden(header->logicalIndex(visual)))
+      filler = header->logicalIndex(visual);
+  struct Part {
+    int column, base, least, weight;
+  };
+  std::vector<Part> parts;
+  std::vector<std::pair<int, int>> fixed;  // column, width
+  int fixedWidth = 0;
+  for (int column = 0; column < header->count(); ++column) {
+    if (column == filler || header->isSectionHidden(column) || beyond_.contains(column))
+      continue;
+    const bool user = userSized_.contains(column);
+    const int least = user ? 0 : smallest(column);
+    const int base = std::max(keptWidth(column), least);
+    if (weights_.contains(column) && !user) {
+      parts.push_back({column, base, least, weights_.value(column)});
+    } else {
+      fixed.emplace_back(column, base);
+      fixedWidth += base;
+    }
+  }
+  const int available = grid_->viewport()->width() - fixedWidth - kFillerWidth;
+  int sumBase = 0, sumWeight = 0;
+  for (const Part& p : parts) {
+    sumBase += p.base;
+    sumWeight += p.weight;
+  }
+  std::vector<std::pair<int, int>> widths = fixed;
+  if (available >= sumBase) {
+    int extra = available - sumBase;
+    for (size_t i = 0; i < parts.size(); ++i) {
+      const int share = i + 1 == parts.size() ? extra : (available - sumBase) * parts[i].weight / std::max(1, sumWeight);
+      widths.emplace_back(parts[i].column, parts[i].base + share);
+      extra -= share;
+    }
+  } else {
+    // Too narrow: the text columns give width back down to their captions
+    // (the rest is scrolled to); in a grid that must fit, further.
+    int least = 0;
+    for (const Part& p : parts)
+      least += p.least;
+    if (least > available && fitInView_)
+      for (Part& p : parts)
+        if (!samples_.contains(p.column))
+          p.least = kSmallestTextColumn;
+    for (const Part& p : parts)
+      widths.emplace_back(p.column, std::max(p.least, sumBase > 0 ? p.base * std::max(0, available) / sumBase : p.base));
+  }
+  applying_ = true;
+  for (const auto& [column, width] : widths)
+    if (header->sectionSize(column) != width)
+      header->resizeSection(column, width);
+  applying_ = false;
+}
+
+bool ColumnFit::eventFilter(QObject* watched, QEvent* event) {
+  const QHeaderView* header = grid_->horizontalHeader();
+  if (watched == header->viewport()) {
+    if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+      dragging_ = true;
+    else if (event->type() == QEvent::MouseButtonRelease && dragging_) {
+      dragging_ = false;
+      scheduleFit();
+    }
+  } else if (watched == grid_->viewport() && event->type() == QEvent::Resize) {
+    fit();
+  } else if (watched == grid_ && (event->type() == QEvent::FontChange || event->type() == QEvent::Show)) {
+    scheduleFit();
+  }
+  return false;
+}
+
+}  // namespace mrv
