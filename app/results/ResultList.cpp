@@ -102,6 +102,13 @@ void ResultList::buildView() {
   connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &ResultList::selectionChanged);
   connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, &ResultList::keepSelection);
   connect(model_, &ResultTableModel::rowsReordered, this, &ResultList::restoreSelection);
+  // A long sort runs behind the grid, which says so while it lasts.
+  connect(model_, &ResultTableModel::sortBusy, grid, [grid](bool busy) {
+    if (busy)
+      grid->viewport()->setCursor(Qt::BusyCursor);
+    else
+      grid->viewport()->unsetCursor();
+  });
   connect(model_, &QAbstractItemModel::modelReset, this, [this] { updateCounters(); });
   connect(model_, &QAbstractItemModel::rowsInserted, this, &ResultList::fitNumberColumn);
   connect(grid, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {

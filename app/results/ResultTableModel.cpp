@@ -7,6 +7,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <atomic>
+#include <map>
 #include <thread>
 #include <cstring>
 #include <numeric>
@@ -17,6 +18,7 @@
 #include "results/ExtensionColour.h"
 #include "results/FilePaths.h"
 #include "results/ResultRow.h"
+#include "results/ResultSort.h"
 #include "search/MatchList.h"
 #include "search/SearchSink.h"
 #include "ui/UiText.h"
@@ -24,29 +26,16 @@
 namespace mrv {
 
 namespace {
-constexpr uint32_t kNoFolder = UINT32_MAX;
 // Even rows (0-based) are light grey, so the rows shown as #1, #3, #5 ...
 const QColor kEvenRowBackground(0xF8, 0xF8, 0xF8);
 }  // namespace
 
-// The lines of one database as delivered: a batch's match list, or the
-// single rows of a file pass with the folder path each one had.
-struct ResultTableModel::Segment {
-  Text title;
-  bool single = false;
-  MatchList batchLines;
-  FolderTable folders;
-  std::vector<Text> singleLines;
-  std::vector<Text> singleFolders;
-};
-
-struct ResultTableModel::Record {
-  uint32_t segment = 0;
-  uint32_t line = 0;
-  uint32_t folder = kNoFolder;  // row of the segment's folder table, or of singleFolders
-  bool isFolder = false;
-  int64_t size = 0;
-  DateTime date = 0;
+struct ResultTableModel::SortJob {
+  ResultSortInput input;
+  int column = 0;
+  std::vector<uint32_t> order;
+  std::atomic<bool> cancel{false};
+  std::thread thread;
 };
 
 struct ResultTableModel::PendingBatch {
@@ -83,7 +72,12 @@ void decodeLine(TextView line, EntryDateLayout layout, bool& isFolder, int64_t& 
 
 ResultTableModel::ResultTableModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-ResultTableModel::~ResultTableModel() { dropPending(); }
+ResultTableModel::~ResultTableModel() {
+  dropPending();
+  dropSort();
+  for (auto& job : droppedSorts_)
+    job->thread.join();
+}
 
 int ResultTableModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(records_.size());
@@ -111,7 +105,7 @@ TextView ResultTableModel::nameOf(const Record& r) const {
 }
 
 std::optional<TextView> ResultTableModel::folderOf(const Record& r) const {
-  if (r.folder == kNoFolder)
+  if (r.folder == kNoResultFolder)
     return std::nullopt;
   const Segment& s = *segments_[r.segment];
   return s.single ? TextView(s.singleFolders[r.folder]) : s.folders.pathAt(r.folder);
@@ -226,7 +220,9 @@ Qt::ItemFlags ResultTableModel::flags(const QModelIndex& index) const {
 
 void ResultTableModel::clear() {
   dropPending();
+  dropSort();
   beginResetModel();
+  ++version_;
   records_.clear();
   records_.shrink_to_fit();
   segments_.clear();
@@ -242,19 +238,30 @@ void ResultTableModel::decodeBatch(const Segment& segment, EntryDateLayout layou
   const size_t count = segment.batchLines.size();
   out.resize(count);
   const FolderTable& folders = segment.folders;
-  for (size_t i = 0; i < count; ++i) {
-    Record& r = out[i];
-    r.segment = segIndex;
-    r.line = static_cast<uint32_t>(i);
-    TextView number;
-    decodeLine(segment.batchLines[i], layout, r.isFolder, r.size, r.date, number);
-    if (const size_t k = folders.indexOf(number); k != FolderTable::npos)
-      r.folder = static_cast<uint32_t>(k);
+  const auto decodeRange = [&](size_t from, size_t to) {
+    for (size_t i = from; i < to; ++i) {
+      Record& r = out[i];
+      r.segment = segIndex;
+      r.line = static_cast<uint32_t>(i);
+      TextView number;
+      decodeLine(segment.batchLines[i], layout, r.isFolder, r.size, r.date, number);
+      if (const size_t k = folders.indexOf(number); k != FolderTable::npos)
+        r.folder = static_cast<uint32_t>(k);
+    }
+  };
+  // A long list in two halves at once (the folder table answers from
+  // several threads).
+  if (count < 50000) {
+    decodeRange(0, count);
+    return;
   }
+  std::thread other([&] { decodeRange(count / 2, count); });
+  decodeRange(0, count / 2);
+  other.join();
 }
 
 void ResultTableModel::appendBatch(SearchBatch& batch) {
-  auto segment = std::make_unique<Segment>();
+  auto segment = std::make_shared<Segment>();
   segment->title = batch.Title;
   segment->batchLines = std::move(batch.Matches);
   segment->folders = batch.Folders;
@@ -290,6 +297,7 @@ void ResultTableModel::applyPending() {
     const int first = rowCount();
     beginInsertRows({}, first, first + static_cast<int>(p->records.size()) - 1);
     records_.insert(records_.end(), p->records.begin(), p->records.end());
+    ++version_;
     endInsertRows();
     emit batchAppended();
   }
@@ -309,12 +317,10 @@ void ResultTableModel::dropPending() {
   pending_.clear();
 }
 
-void ResultTableModel::appendRow(const SearchRowDelivery& delivery) {
-  // Rows keep the order they were delivered in.
-  finishPending();
+ResultTableModel::Record ResultTableModel::singleRecord(const SearchRowDelivery& delivery) {
   // One segment per database of the file pass: a new title starts one.
   if (segments_.empty() || !segments_.back()->single || segments_.back()->title != delivery.Title) {
-    auto segment = std::make_unique<Segment>();
+    auto segment = std::make_shared<Segment>();
     segment->title = delivery.Title;
     segment->single = true;
     segments_.push_back(std::move(segment));
@@ -330,126 +336,136 @@ void ResultTableModel::appendRow(const SearchRowDelivery& delivery) {
     r.folder = static_cast<uint32_t>(s.singleFolders.size());
     s.singleFolders.emplace_back(path);
   }
+  return r;
+}
+
+void ResultTableModel::appendRow(const SearchRowDelivery& delivery) {
+  // Rows keep the order they were delivered in.
+  finishPending();
+  const Record r = singleRecord(delivery);
   const int at = static_cast<int>(std::clamp<int64_t>(delivery.Row, 0, rowCount()));
   beginInsertRows({}, at, at);
   records_.insert(records_.begin() + at, r);
+  ++version_;
   endInsertRows();
   // Rows below moved down one place, so their resolved icons are stale.
   if (at + 1 < rowCount())
     resetIcons();
 }
 
-namespace {
-
-// Collation keys of many texts in one block: one allocation for all of them.
-struct KeyBlock {
-  std::vector<uint8_t> bytes;
-  std::vector<std::pair<uint64_t, uint32_t>> spans;  // start, length
-
-  size_t add(const LineCollator& collator, TextView text) {
-    const uint64_t start = bytes.size();
-    collator.appendSortKey(text, bytes);
-    spans.emplace_back(start, static_cast<uint32_t>(bytes.size() - start));
-    return spans.size() - 1;
+void ResultTableModel::appendRows(const std::vector<SearchRowDelivery>& rows) {
+  finishPending();
+  // Rows that follow the last one, as a file pass delivers them, go in as
+  // one insertion; any other goes to its own place.
+  size_t i = 0;
+  while (i < rows.size()) {
+    size_t end = i;
+    while (end < rows.size() && rows[end].Row == rowCount() + static_cast<int64_t>(end - i))
+      ++end;
+    if (end == i) {
+      appendRow(rows[i++]);
+      continue;
+    }
+    const int first = rowCount();
+    beginInsertRows({}, first, first + static_cast<int>(end - i) - 1);
+    for (; i < end; ++i)
+      records_.push_back(singleRecord(rows[i]));
+    ++version_;
+    endInsertRows();
   }
-  int compare(size_t a, size_t b) const {
-    const auto& [sa, la] = spans[a];
-    const auto& [sb, lb] = spans[b];
-    const int c = std::memcmp(bytes.data() + sa, bytes.data() + sb, std::min(la, lb));
-    if (c != 0)
-      return c;
-    return la < lb ? -1 : (la > lb ? 1 : 0);
-  }
-};
+}
 
-}  // namespace
+ResultSortInput ResultTableModel::sortInput(int column, Qt::SortOrder order) const {
+  static const std::map<int, ResultSortKey> keys = {
+      {ColName, ResultSortKey::Name}, {ColFolder, ResultSortKey::Folder}, {ColExtension, ResultSortKey::Extension},
+      {ColSize, ResultSortKey::Size}, {ColDate, ResultSortKey::Date},     {ColDatabase, ResultSortKey::Database}};
+  ResultSortInput in;
+  in.key = keys.at(column);
+  in.descending = order == Qt::DescendingOrder;
+  in.version = version_;
+  in.records = records_;
+  in.segments.assign(segments_.begin(), segments_.end());
+  in.singleLines.resize(segments_.size());
+  in.singleFolders.resize(segments_.size());
+  for (size_t k = 0; k < segments_.size(); ++k) {
+    const Segment& s = *segments_[k];
+    if (!s.single)
+      continue;
+    in.singleLines[k].assign(s.singleLines.begin(), s.singleLines.end());
+    in.singleFolders[k].assign(s.singleFolders.begin(), s.singleFolders.end());
+  }
+  in.folderLabel = uiText(texts::FolderLabel);
+  return in;
+}
 
 void ResultTableModel::sort(int column, Qt::SortOrder order) {
-  if (column < ColName || column > ColDatabase || records_.size() < 2)
+  if (column < ColName || column > ColDatabase)
     return;
-  const size_t n = records_.size();
-  std::vector<uint32_t> perm(n);
-  std::iota(perm.begin(), perm.end(), 0u);
-  const bool descending = order == Qt::DescendingOrder;
-  const auto sortBy = [&](auto less) {
-    if (descending)
-      std::stable_sort(perm.begin(), perm.end(), [&](uint32_t a, uint32_t b) { return less(b, a); });
-    else
-      std::stable_sort(perm.begin(), perm.end(), less);
-  };
-
-  if (column == ColSize) {
-    sortBy([this](uint32_t a, uint32_t b) { return records_[a].size < records_[b].size; });
-  } else if (column == ColDate) {
-    sortBy([this](uint32_t a, uint32_t b) { return records_[a].date < records_[b].date; });
-  } else {
-    // Case-insensitive in the user's language: collation keys, made once per
-    // distinct text where rows share one (a folder, a database title).
-    LineCollator collator;
-    KeyBlock keys;
-    std::vector<uint32_t> keyOf(n);
-    if (column == ColDatabase) {
-      std::vector<int64_t> bySegment(segments_.size(), -1);
-      for (size_t i = 0; i < n; ++i) {
-        int64_t& k = bySegment[records_[i].segment];
-        if (k < 0)
-          k = static_cast<int64_t>(keys.add(collator, segments_[records_[i].segment]->title));
-        keyOf[i] = static_cast<uint32_t>(k);
-      }
-    } else if (column == ColFolder) {
-      QHash<quint64, uint32_t> byFolder;
-      for (size_t i = 0; i < n; ++i) {
-        const Record& r = records_[i];
-        const quint64 id = (quint64(r.segment) << 32) | r.folder;
-        auto it = byFolder.find(id);
-        if (it == byFolder.end()) {
-          const std::optional<TextView> path = folderOf(r);
-          it = byFolder.insert(id, static_cast<uint32_t>(keys.add(collator, path.value_or(TextView()))));
-        }
-        keyOf[i] = it.value();
-      }
-    } else {
-      // One key per row: both halves of the list are keyed at once, each
-      // with a collator of its own (a collator serves one thread).
-      const Text folderLabel = uiText(texts::FolderLabel);
-      const auto keyRange = [&](const LineCollator& c, KeyBlock& block, size_t from, size_t to) {
-        for (size_t i = from; i < to; ++i) {
-          const Record& r = records_[i];
-          const TextView name = nameOf(r);
-          if (column != ColExtension)
-            block.add(c, name);
-          else if (r.isFolder)
-            block.add(c, folderLabel);
-          else
-            block.add(c, extensionOf(name));
-        }
-      };
-      const size_t half = n / 2;
-      KeyBlock upper;
-      std::thread helper([&] {
-        LineCollator own;
-        keyRange(own, upper, half, n);
-      });
-      keyRange(collator, keys, 0, half);
-      helper.join();
-      const uint64_t shift = keys.bytes.size();
-      keys.bytes.insert(keys.bytes.end(), upper.bytes.begin(), upper.bytes.end());
-      for (auto [start, length] : upper.spans)
-        keys.spans.emplace_back(start + shift, length);
-      std::iota(keyOf.begin(), keyOf.end(), 0u);
-    }
-    sortBy([&](uint32_t a, uint32_t b) { return keys.compare(keyOf[a], keyOf[b]) < 0; });
+  if (records_.size() < 2) {
+    dropSort();
+    return;
   }
+  if (records_.size() < sortOnThreadFrom_) {
+    dropSort();
+    const std::atomic<bool> never{false};
+    applyOrder(resultSortOrder(sortInput(column, order), never));
+    return;
+  }
+  const bool wasBusy = sortJob_ != nullptr;
+  if (sortJob_) {
+    sortJob_->cancel = true;
+    droppedSorts_.push_back(std::move(sortJob_));
+  }
+  sortJob_ = std::make_unique<SortJob>();
+  SortJob* job = sortJob_.get();
+  job->column = column;
+  job->input = sortInput(column, order);
+  job->thread = std::thread([this, job] {
+    job->order = resultSortOrder(job->input, job->cancel);
+    QMetaObject::invokeMethod(this, [this, job] { sortDone(job); }, Qt::QueuedConnection);
+  });
+  if (!wasBusy)
+    emit sortBusy(true);
+}
 
+void ResultTableModel::sortDone(SortJob* job) {
+  job->thread.join();
+  if (job != sortJob_.get()) {
+    std::erase_if(droppedSorts_, [job](const std::unique_ptr<SortJob>& j) { return j.get() == job; });
+    return;
+  }
+  std::unique_ptr<SortJob> done = std::move(sortJob_);
+  if (done->input.version != version_) {
+    // Rows came in while it ran: the same sort again, over all of them.
+    sort(done->column, done->input.descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    return;
+  }
+  emit sortBusy(false);
+  applyOrder(done->order);
+}
+
+void ResultTableModel::dropSort() {
+  if (!sortJob_)
+    return;
+  sortJob_->cancel = true;
+  droppedSorts_.push_back(std::move(sortJob_));
+  emit sortBusy(false);
+}
+
+void ResultTableModel::applyOrder(const std::vector<uint32_t>& order) {
+  const size_t n = records_.size();
+  if (order.size() != n)
+    return;
   beginResetModel();
   std::vector<Record> sorted(n);
   for (size_t i = 0; i < n; ++i)
-    sorted[i] = records_[perm[i]];
+    sorted[i] = records_[order[i]];
   records_.swap(sorted);
+  ++version_;
   // The icon list is keyed by row number, which the sort just changed.
   resetIcons();
   endResetModel();
-  emit rowsReordered(perm);
+  emit rowsReordered(order);
 }
 
 void ResultTableModel::resetIcons() const {

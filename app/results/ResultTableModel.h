@@ -16,6 +16,9 @@
 namespace mrv {
 
 struct ResultRow;
+struct ResultRecord;
+struct ResultSegment;
+struct ResultSortInput;
 enum class EntryDateLayout;
 struct SearchBatch;
 struct SearchRowDelivery;
@@ -52,7 +55,14 @@ public:
   QVariant data(const QModelIndex& index, int role) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
+  // A list of at least sortOnThreadFrom() rows is sorted on a thread of its
+  // own, so the window goes on answering; the rows take their new order when
+  // it is done (sortBusy false, rowsReordered). A sort asked for meanwhile
+  // replaces it; rows that came in meanwhile are sorted with the others.
   void sort(int column, Qt::SortOrder order) override;
+  bool sorting() const { return sortJob_ != nullptr; }
+  void setSortOnThreadFrom(size_t rows) { sortOnThreadFrom_ = rows; }
+  size_t sortOnThreadFrom() const { return sortOnThreadFrom_; }
 
   QStringList mimeTypes() const override;
   QMimeData* mimeData(const QModelIndexList& indexes) const override;
@@ -69,6 +79,9 @@ public:
   bool hasPending() const { return !pending_.empty(); }
   // The single form: one accepted file at position `row` of this search.
   void appendRow(const SearchRowDelivery& delivery);
+  // The accepted files of one hand-over, in one insertion where they follow
+  // the last row.
+  void appendRows(const std::vector<SearchRowDelivery>& rows);
 
   // Fields of a row, as the export and the operations read them.
   Text name(int row) const;
@@ -100,11 +113,19 @@ signals:
   void batchAppended();
   // A sort reordered the rows: row i is the row that stood at oldRows[i].
   void rowsReordered(const std::vector<uint32_t>& oldRows);
+  // A sort on its own thread began (true) or ended or was dropped (false).
+  void sortBusy(bool busy);
 
 private:
-  struct Segment;
-  struct Record;
+  using Segment = ResultSegment;
+  using Record = ResultRecord;
   struct PendingBatch;
+  struct SortJob;
+  Record singleRecord(const SearchRowDelivery& delivery);
+  ResultSortInput sortInput(int column, Qt::SortOrder order) const;
+  void applyOrder(const std::vector<uint32_t>& order);
+  void sortDone(SortJob* job);
+  void dropSort();
   static void decodeBatch(const Segment& segment, EntryDateLayout layout, uint32_t segIndex,
                           std::vector<Record>& out);
   void applyPending();
@@ -117,9 +138,16 @@ private:
   QIcon iconFor(const Record& r) const;
   void resetIcons() const;
 
-  std::vector<std::unique_ptr<Segment>> segments_;
+  std::vector<std::shared_ptr<Segment>> segments_;
   std::vector<Record> records_;
   std::deque<std::unique_ptr<PendingBatch>> pending_;
+  // Counts every change of the rows, so a sort knows whether it is still
+  // the order of the rows there are.
+  uint64_t version_ = 0;
+  std::unique_ptr<SortJob> sortJob_;
+  // Sorts replaced while they ran, joined when they end.
+  std::vector<std::unique_ptr<SortJob>> droppedSorts_;
+  size_t sortOnThreadFrom_ = 20000;
   bool coloredLines_ = false;
   bool originalIcons_ = false;
   // IconResults and ResolvedIconRows: filled while rows are painted.

@@ -17,12 +17,15 @@
 
 #include "catalogue/CatalogueFile.h"
 #include "core/Format.h"
+#include "indexing/IndexEntry.h"
 #include "indexing/IndexRun.h"
+#include "indexing/FolderTable.h"
 #include "results/FilePaths.h"
 #include "results/PreviewPanel.h"
 #include "support/HostileTree.h"
 #include "results/ResultList.h"
 #include "results/ResultTableModel.h"
+#include "search/SearchSink.h"
 #include "catalogue/IndexTab.h"
 #include "search/ResultsArea.h"
 #include "search/TSearchPanel.h"
@@ -74,6 +77,7 @@ private slots:
   void rowsFromIndexLines();
   void selectionCounters();
   void sortRenumbersAndResetsIcons();
+  void longSortsRunBehindTheGrid();
   void clipboardAndExportFile();
   void exportErrorNamesTheFile();
   void columnMenuAndWidthReset();
@@ -214,6 +218,64 @@ void TestResults::sortRenumbersAndResetsIcons() {
   QCOMPARE(list.selectedSizeTotal(), int64_t(905));
   w.tab.nxtgrdResult->sortByColumn(ResultTableModel::ColExtension, Qt::AscendingOrder);
   QCOMPARE(model.name(0), Text(u"big"));  // no extension sorts first
+}
+
+void TestResults::longSortsRunBehindTheGrid() {
+  SearchWindow w;
+  ResultList& list = *w.form.searchTab->results();
+  ResultTableModel& model = *list.model();
+  QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+  w.addDatabase("Disk", "aaaaaaaaaaaaa", {"/d/", "/e/"},
+                {{.folder = 0, .name = "big", .size = 900},
+                 {.folder = 1, .name = "small.txt", .size = 5},
+                 {.folder = 0, .name = "mid.png", .size = 70},
+                 {.folder = 1, .name = "Alpha.doc", .size = 300}});
+  searchAll(w);
+  model.setSortOnThreadFrom(2);
+  QSignalSpy busy(&model, &ResultTableModel::sortBusy);
+
+  // The grid keeps its rows until the sort is done, then shows them in
+  // order, with the selection still on its rows.
+  selectRows(w.tab.nxtgrdResult, {0, 1});  // /d/big, /d/mid.png
+  w.tab.nxtgrdResult->sortByColumn(ResultTableModel::ColSize, Qt::AscendingOrder);
+  QVERIFY(model.sorting());
+  QCOMPARE(model.name(0), Text(u"big"));
+  QTRY_VERIFY(!model.sorting());
+  QCOMPARE(busy.count(), 2);
+  const int64_t ascending[] = {5, 70, 300, 900};
+  for (int r = 0; r < 4; ++r)
+    QCOMPARE(model.size(r), ascending[r]);
+  QCOMPARE(list.selectedRows(), (std::vector<int>{1, 3}));
+  QCOMPARE(w.tab.tntpnlSelectedSearch->text(), QStringLiteral("Selected: 2"));
+
+  // A sort asked for while one runs replaces it.
+  w.tab.nxtgrdResult->sortByColumn(ResultTableModel::ColSize, Qt::DescendingOrder);
+  w.tab.nxtgrdResult->sortByColumn(ResultTableModel::ColFolder, Qt::DescendingOrder);
+  QTRY_VERIFY(!model.sorting());
+  QCOMPARE(model.folder(0), Text(u"/e/"));
+  QCOMPARE(model.folder(1), Text(u"/e/"));
+  QCOMPARE(model.name(0), Text(u"small.txt"));  // equal rows keep their order
+
+  // Rows that come in while it runs are sorted with the others.
+  w.tab.nxtgrdResult->sortByColumn(ResultTableModel::ColName, Qt::AscendingOrder);
+  const Text title = u"Disk";
+  FolderTable folders;
+  folders.add(u"0", u"/late/");
+  Text line;
+  appendIndexLine(line, u"0", u"Aardvark", false, 1, 1262304000);
+  model.appendRow({.Line = line, .Title = title, .Folders = folders, .DateLayout = EntryDateLayout::WallClockSeconds,
+                   .Row = model.rowCount(), .FoundText = {}});
+  QTRY_VERIFY(!model.sorting());
+  QCOMPARE(model.rowCount(), 5);
+  QCOMPARE(model.name(0), Text(u"Aardvark"));
+  QCOMPARE(model.name(1), Text(u"Alpha.doc"));
+  QCOMPARE(model.fullPath(0), Text(u"/late/Aardvark"));
+
+  // A new search drops a sort under way.
+  w.tab.nxtgrdResult->sortByColumn(ResultTableModel::ColName, Qt::DescendingOrder);
+  searchAll(w);
+  QVERIFY(!model.sorting());
+  QCOMPARE(model.rowCount(), 4);
 }
 
 void TestResults::clipboardAndExportFile() {
