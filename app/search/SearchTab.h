@@ -127,6 +127,8 @@ private:
   void gaugeEnd() override;
   void readError(const Text& message, const std::string& detail) override;
   void databaseDamaged(const Text& title, const std::string& detail) override;
+  void databaseWaiting(const Text& title) override;
+  void deliverRows(const std::vector<SearchRowDelivery>& rows) override;
   void searchFinished(const SearchEnd& end) override;
 
   const AppPaths& paths_;

@@ -106,6 +106,13 @@ void SearchTab::deliverRow(const SearchRowDelivery& row) {
   showFoundCount();
 }
 
+void SearchTab::deliverRows(const std::vector<SearchRowDelivery>& rows) {
+  // The rows of one hand-over go in as one insertion, and the count follows
+  // once for them all.
+  results_->model()->appendRows(rows);
+  showFoundCount();
+}
+
 void SearchTab::gaugeStart(int64_t maximum) { statusLine_->startGauge(maximum); }
 
 void SearchTab::gaugePosition(int64_t position) { statusLine_->moveGauge(position); }
@@ -120,6 +127,10 @@ void SearchTab::databaseDamaged(const Text& title, const std::string& detail) {
   // Not an error the user must answer: the other databases are listed, and
   // the information line says why this one is not.
   emit infoText(qs(title) + QStringLiteral(": ") + QString::fromStdString(detail));
+}
+
+void SearchTab::databaseWaiting(const Text& title) {
+  emit infoText(qText(texts::DatabaseWaiting).arg(qs(title)));
 }
 
 void SearchTab::searchFinished(const SearchEnd& end) {

@@ -19,6 +19,7 @@
 #include "settings/SetupForm.h"
 #include "ui/Dialogs.h"
 #include "ui/HelpForm.h"
+#include "catalogue/BackgroundUnpack.h"
 #include "ui/InfoLine.h"
 #include "ui/Named.h"
 #include "ui/StatusHints.h"

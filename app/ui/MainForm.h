@@ -25,6 +25,7 @@ namespace mrv {
 
 class IndexTab;
 class InfoLine;
+class BackgroundUnpack;
 class ProgramLock;
 class QtMainThread;
 class SearchTab;
@@ -150,6 +151,10 @@ private:
   // What each tab needs from the other and from the information lines.
   void connectTabs();
 
+  // Start: unpacks every database's index files on a thread of its own.
+  void unpackInBackground();
+
+  std::unique_ptr<BackgroundUnpack> unpack_;
   bool closedDown_ = false;
 };
 

@@ -1,10 +1,13 @@
 // The life of the main window: creation, the start-up continuation, the
 // first-show check, the close request and the close.
 #include <QCloseEvent>
+#include <QLabel>
+#include <QPointer>
 #include <QTimer>
 
 #include <malloc.h>
 
+#include "catalogue/BackgroundUnpack.h"
 #include "catalogue/CatalogueFile.h"
 #include "catalogue/FixedDrives.h"
 #include "catalogue/IndexFilePaths.h"
@@ -70,11 +73,12 @@ void TMainForm::startUp() {
   removeLeftoverFiles(paths.databases);
   removeAbandonedImport(paths);
   CatalogueLoadReport report;
-  const Status s = readDataBases(paths, catalogue, report);
+  const Status s = loadCatalogue(paths, catalogue, report);
   if (!s.ok())
     Dialogs::showError(this, QString::fromStdString(s.message()));
   else if (!report.clean())
     Dialogs::showError(this, QString::fromStdString(report.text()));
+  unpackInBackground();
   AddBootNextGrid02(catalogue, chooser);
   indexTab->catalogueLoaded();
   readINI();
@@ -84,6 +88,27 @@ void TMainForm::startUp() {
     ChangeLanguage(settings->LanguageFile);
   MaxMinNorWindows();
   TntPanel1Resize();
+}
+
+void TMainForm::unpackInBackground() {
+  // The window comes up at once whatever the catalogue's size: the index
+  // files are unpacked behind it, and a search of a database still being
+  // unpacked waits for that one (and says so).
+  std::vector<BackgroundUnpack::Database> databases;
+  for (const DatabaseEntry& e : catalogue.rows())
+    databases.push_back({e.NameDatabase, e.RealName});
+  if (databases.empty())
+    return;
+  const QPointer<TMainForm> self(this);
+  unpack_ = std::make_unique<BackgroundUnpack>(paths, std::move(databases), [self](const std::string& problem) {
+    // From the unpacking thread: the message is shown on the window's.
+    QMetaObject::invokeMethod(
+        self.data(), [self, text = QString::fromStdString(problem)] {
+          if (self)
+            self->tntpnlPanelInfo->setText(text);
+        },
+        Qt::QueuedConnection);
+  });
 }
 
 void TMainForm::showEvent(QShowEvent* event) {
@@ -139,6 +164,9 @@ void TMainForm::closeDown() {
     searchTab->stopForClose();
   indexTab->stopForClose();
   writeINI();
+  // An unpack under way ends with the database it is at, before the
+  // unpacked files are removed.
+  unpack_.reset();
   removeUnpackedIndexFiles(paths, catalogue);
   desktopLock.reset();
 }

@@ -11,7 +11,7 @@ namespace mrv {
 namespace {
 
 // Ascending by number: isLanguageText and the store use a binary search.
-constexpr std::array<BuiltInText, 238> kLanguageTexts{{
+constexpr std::array<BuiltInText, 239> kLanguageTexts{{
     {"00000000"_text, u"English (built-in texts of Morvane)"},
     {"01000000"_text, u"Search"},
     {"01000020"_text, u"Case Sensitive"},
@@ -70,6 +70,7 @@ constexpr std::array<BuiltInText, 238> kLanguageTexts{{
     {"01000730"_text, u"Time:"},
     {"01000740"_text, u"Selected:"},
     {"01000750"_text, u"Size:"},
+    {"01000760"_text, u"%1: waiting for its index files to be unpacked..."},
     {"01000800"_text, u"Setup"},
     {"01000810"_text, u"Help"},
     {"01000820"_text, u"About"},

@@ -1,5 +1,7 @@
 // Start-up, first run, settings kept across a restart, close, single instance.
 #include <QAction>
+#include <QComboBox>
+#include <QLabel>
 #include <QDialog>
 #include <QHeaderView>
 #include <QMenu>
@@ -24,6 +26,7 @@
 #include "support/TempDir.h"
 #include "tst_widgets.h"
 #include "results/ResultList.h"
+#include "results/ResultTableModel.h"
 #include "search/SearchTab.h"
 #include "ui/CollapsibleSplitter.h"
 #include "ui/MainForm.h"
@@ -72,6 +75,7 @@ private slots:
 
   void closeRemovesUnpackedFilesAndRestartUnpacks();
   void closeWhileIndexingStopsTheRunFirst();
+  void damagedPackIsToldInTheInformationLine();
   void settingsRestoreGridsAndWindow();
   void settingsConversionErrorIsReported();
   void firstStartIsCentredAndThePlaceComesBackExactly();
@@ -108,8 +112,37 @@ void TestLifecycle::closeRemovesUnpackedFilesAndRestartUnpacks() {
   QVERIFY(!folderExists(home / "$tmp"));
   QCOMPARE(again.catalogue.size(), 1);
   QCOMPARE(again.chooser.size(), 1);
+  // The index files are unpacked behind the window; a search started at
+  // once waits for them and lists every entry.
+  test::child<QComboBox>(&again, "nxCbbSearch")->setEditText(QStringLiteral("*"));
+  test::child<QPushButton>(&again, "BitBttnSearch")->click();
+  again.searchTab->waitForSearch();
+  QCOMPARE(again.searchTab->results()->model()->rowCount(), again.catalogue.at(0).TotalItems);
+  QVERIFY(again.catalogue.at(0).TotalItems >= 4);
   QVERIFY(fileExists(entryListPath(again.paths, realName)));
   QVERIFY(fileExists(folderTablePath(again.paths, realName)));
+}
+
+void TestLifecycle::damagedPackIsToldInTheInformationLine() {
+  test::TempDir home, data;
+  {
+    TMainForm form(AppPaths::forFolder(home.path()));
+    form.startUp();
+    const Text realName = addDatabase(form, makeTree(data.path(), 2), u"Shelf disk");
+    QVERIFY(indexAll(form));
+    QVERIFY(form.close());
+    test::writeFile(packedFilePath(form.paths, realName), "no archive");
+  }
+  // No question stops the start: the window comes up and says which
+  // database cannot be searched, and why.
+  QStringList messages;
+  Dialogs::recordMessages([&messages](const QString& text) { messages.append(text); });
+  TMainForm again(AppPaths::forFolder(home.path()));
+  again.startUp();
+  QLabel* info = test::child<QLabel>(&again, "tntpnlPanelInfo");
+  QTRY_VERIFY(info->text().contains(QStringLiteral("\"Shelf disk\"")));
+  QCOMPARE(messages, QStringList());
+  Dialogs::recordMessages({});
 }
 
 void TestLifecycle::closeWhileIndexingStopsTheRunFirst() {
