@@ -434,6 +434,7 @@ bool TSearchPanel::focusControl(FocusCode code) {
 
 void TSearchPanel::loadHistories(const std::string& iniFolder) {
   iniFolder_ = iniFolder;
+  writtenHistory_.clear();
   const auto load = [&](QComboBox* box, const char* fileName) {
     const std::string path = iniFolder_ + fileName;
     Lines lines;
@@ -453,23 +454,28 @@ void TSearchPanel::clearSearchHistory() {
   // The reset list carries this item without the blanks around it.
   items.replace(items.indexOf(QStringLiteral(" *.so / *.deb ")), QStringLiteral("*.so / *.deb"));
   setItems(nxCbbSearch, items);
+  writtenHistory_.erase("search.ini");
   if (!iniFolder_.empty())
     std::remove((iniFolder_ + "search.ini").c_str());
 }
 
 void TSearchPanel::clearContentHistory() {
   setItems(nxCbbContent, builtIn(kBuiltInContentItems));
+  writtenHistory_.erase("content.ini");
   if (!iniFolder_.empty())
     std::remove((iniFolder_ + "content.ini").c_str());
 }
 
-void TSearchPanel::writeHistory(QComboBox* box, const char* fileName) {
+void TSearchPanel::addToHistory(QComboBox* box) {
   const QString text = box->currentText();
   // Exact comparison: "Doc" and "doc" are two items; a known text keeps its place.
   if (!text.isEmpty() && box->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0) {
     box->insertItem(0, text);
     box->setCurrentIndex(0);
   }
+}
+
+void TSearchPanel::writeHistory(QComboBox* box, const char* fileName) {
   if (iniFolder_.empty())
     return;
   Lines lines;
@@ -478,14 +484,23 @@ void TSearchPanel::writeHistory(QComboBox* box, const char* fileName) {
     lines.push_back(fromQs(item));
   // A history that cannot be written (a read-only ini folder) must not keep
   // the search from starting or stopping.
-  (void)writeTextLines(iniFolder_ + fileName, lines);
+  // Written when it changed only: a search repeated is not worth a write.
+  Lines& written = writtenHistory_[fileName];
+  if (lines == written)
+    return;
+  if (writeTextLines(iniFolder_ + fileName, lines).ok())
+    written = std::move(lines);
 }
 
 void TSearchPanel::BitBttnSearchClick() {
   emit focusUsed(FocusCode::SearchButton);
+  // The texts join the history lists first; they are written once the
+  // search runs, so the disk's write does not hold its start.
+  addToHistory(nxCbbSearch);
+  addToHistory(nxCbbContent);
+  emit searchClicked();
   writeHistory(nxCbbSearch, "search.ini");
   writeHistory(nxCbbContent, "content.ini");
-  emit searchClicked();
 }
 
 void TSearchPanel::setBusy(bool busy) {

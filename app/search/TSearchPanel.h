@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QWidget>
+#include <map>
 #include <string>
 
 #include "core/Text.h"
+#include "core/TextFile.h"
 #include "search/FocusCode.h"
 
 class QAction;
@@ -82,6 +84,7 @@ private:
   void buildMenus();
   void watchEnter(QWidget* w);
   void popUnder(QMenu* menu, QToolButton* button);
+  void addToHistory(QComboBox* box);
   void writeHistory(QComboBox* box, const char* fileName);
   // Music or photo mode, with its button's caption.
   void chooseCriteriaMode(QAction* mode, const QString& caption);
@@ -141,6 +144,8 @@ private:
   QAction* EXIF1 = nullptr;
 
   std::string iniFolder_;
+  // What each history file holds as this window last wrote it.
+  std::map<std::string, Lines> writtenHistory_;
   bool busy_ = false;
   QActionGroup* modeGroup_ = nullptr;
   QAction* checkedMode_ = nullptr;
