@@ -25,6 +25,9 @@ private:
   void apply() {
     const QLayout* layout = dialog_->layout();
     const QSize want = design_.expandedTo(layout ? layout->totalSizeHint() : dialog_->sizeHint());
+    // Before the dialog has its contents there is nothing to keep.
+    if (!want.isValid())
+      return;
     if (dialog_->minimumSize() != want || dialog_->maximumSize() != want)
       dialog_->setFixedSize(want);
   }
