@@ -1,28 +1,40 @@
-// Responsiveness of the Search tab with a large result list, measured
-// offscreen on the real window:
-//   - a search listing every entry of one database of N entries (default
-//     1 000 000): time from the click to the end of the search, and the
-//     longest time the event loop went without running (a 5 ms timer ticks
+// Responsiveness of the window with a large catalogue and result list,
+// measured offscreen on the real window, each figure printed beside its
+// target (the run exits 1 when one is missed, 2 when it cannot run):
+//   - start-up: the time from starting the program until its window is
+//     shown, with one database of N entries (default 1 000 000) packed as a
+//     real start finds it (measured in a process of its own, five times);
+//   - a search listing every entry, and a selective one: the window's time
+//     beside `mrv search` of the same query, and the longest time the event
+//     loop went without running while the rows came in (a 5 ms timer ticks
 //     throughout, so a gap is a freeze the user would feel);
-//   - sorting the full list by each sortable column;
+//   - sorting the full list by each sortable column: the time until the
+//     rows show in their order, and the longest stall meanwhile;
 //   - "All" over the full list (the selection counters sum every size).
-// Usage: bench_gui [--rows N] [--shot FILE.png] [--size WIDTHxHEIGHT]
-// The database is written by the benchmark into a temporary program folder.
+// Usage: bench_gui [--rows N] [--mrv PATH] [--shot FILE.png] [--size WIDTHxHEIGHT]
+// The database is written by the benchmark into a temporary program folder;
+// `mrv` is looked for beside the program's build (bin/mrv) unless given.
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <random>
 
+#include "catalogue/CatalogueFile.h"
 #include "catalogue/IndexFilePaths.h"
 #include "core/TextFile.h"
 #include "indexing/FolderTable.h"
 #include "indexing/IndexEntry.h"
+#include "indexing/IndexPacker.h"
 #include "results/ResultList.h"
 #include "results/ResultTableModel.h"
 #include "search/SearchTab.h"
@@ -35,7 +47,31 @@ namespace {
 
 const char* const kExtensions[] = {".txt", ".pdf", ".jpg", ".mp3", ".doc", ".zip", ".png", ".cpp", "", ".tar.gz"};
 
-void writeDatabase(const AppPaths& paths, TextView realName, int64_t rows) {
+[[noreturn]] void cannot(const std::string& what) {
+  std::fprintf(stderr, "bench_gui: %s\n", what.c_str());
+  std::exit(2);
+}
+
+std::string readWhole(const std::string& path) {
+  std::string bytes;
+  if (!readFileBytes(path, bytes).ok())
+    cannot("cannot read " + path);
+  return bytes;
+}
+
+// One database of `rows` entries in the catalogue, its index files packed
+// as an index run leaves them, and unpacked beside the pack.
+void writeDatabase(const AppPaths& paths, int64_t rows) {
+  Catalogue catalogue;
+  CatalogueLoadReport report;
+  loadCatalogue(paths, catalogue, report);
+  DatabaseSettings settings;
+  settings.title = u"Bench";
+  settings.include = u"/data/;";
+  settings.startDate = settings.startTime = nowDateTime();
+  Text realName;
+  if (!createDatabase(paths, catalogue, settings, &realName).ok())
+    cannot("cannot add the database in " + paths.databases);
   // Fixed seed: every run measures the same list.
   std::mt19937_64 random(20100422);
   const int64_t folders = rows / 25 + 1;
@@ -46,9 +82,10 @@ void writeDatabase(const AppPaths& paths, TextView realName, int64_t rows) {
     appendFolderLine(line, k, u"/data/projects/area" + numberText(k % 97) + u"/folder" + numberText(k) + u"/");
     table.push_back(std::move(line));
   }
-  Lines list;
-  list.reserve(static_cast<size_t>(rows) + 1);
-  list.emplace_back(kEntryListHeader);
+  // The entries of a folder stand together, folders in the order of their
+  // numbers, as an index run writes them.
+  std::vector<std::pair<int64_t, Text>> entries;
+  entries.reserve(static_cast<size_t>(rows));
   for (int64_t i = 0; i < rows; ++i) {
     const int64_t folder = static_cast<int64_t>(random() % static_cast<uint64_t>(folders));
     const bool isFolder = random() % 20 == 0;
@@ -58,13 +95,89 @@ void writeDatabase(const AppPaths& paths, TextView realName, int64_t rows) {
     Text line;
     appendIndexLine(line, folderNumberText(folder), name, isFolder, isFolder ? 0 : static_cast<int64_t>(random() % 50000000),
                     1200000000 + static_cast<int64_t>(random() % 500000000));
-    list.push_back(std::move(line));
+    entries.emplace_back(folder, std::move(line));
   }
-  if (!writeTextLines(folderTablePath(paths, realName), table).ok() ||
-      !writeTextLines(entryListPath(paths, realName), list).ok()) {
-    std::fprintf(stderr, "bench_gui: cannot write the database in %s\n", paths.databases.c_str());
-    std::exit(2);
+  std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  Lines list;
+  list.reserve(static_cast<size_t>(rows) + 1);
+  list.emplace_back(kEntryListHeader);
+  for (auto& e : entries)
+    list.push_back(std::move(e.second));
+  entries.clear();
+  const std::string dbt = entryListPath(paths, realName), prt = folderTablePath(paths, realName);
+  if (!writeTextLines(prt, table).ok() || !writeTextLines(dbt, list).ok())
+    cannot("cannot write the database in " + paths.databases);
+  IndexPacker packer(paths.databases);
+  packer.add(IndexPacker::EntryList, readWhole(dbt));
+  packer.add(IndexPacker::FolderTable, readWhole(prt));
+  const std::string stem = toFsName(realName);
+  const time_t now = time(nullptr);
+  if (!packer.finish(packedFilePath(paths, realName), {stem + ".dbt", now}, {stem + ".prt", now}).ok())
+    cannot("cannot pack the database in " + paths.databases);
+  IndexFinish finish;
+  finish.totalItems = static_cast<int32_t>(rows);
+  finish.lastUpdate = finish.startDate = finish.startTime = nowDateTime();
+  if (!finishIndexEntry(paths, catalogue, realName, finish).ok())
+    cannot("cannot record the index run in " + paths.databases);
+}
+
+// The child of the start-up measure: the program's start as main() does it,
+// then one line once the window is on the screen, then the close.
+int startUpChild(const std::string& home) {
+  Dialogs::setStandingAnswer([](QDialog*) { return 0; });
+  TMainForm form(AppPaths::forFolder(home));
+  form.startUp();
+  form.show();
+  QApplication::processEvents();
+  std::printf("shown\n");
+  std::fflush(stdout);
+  return 0;
+}
+
+// Seconds from the start of a process until it says its window is shown.
+double startUpSeconds(const QString& home) {
+  QProcess child;
+  QElapsedTimer clock;
+  clock.start();
+  child.start(QApplication::applicationFilePath(), {QStringLiteral("--start-up-child"), home});
+  double seconds = -1;
+  QByteArray said;
+  while (seconds < 0 && child.waitForReadyRead(20000)) {
+    said += child.readAllStandardOutput();
+    if (said.contains("shown"))
+      seconds = clock.elapsed() / 1000.0;
   }
+  child.waitForFinished(60000);
+  if (seconds < 0)
+    cannot("the start-up child did not show its window: " + child.readAllStandardError().toStdString());
+  return seconds;
+}
+
+// Seconds of `mrv search QUERY` over the program folder, its output dropped.
+double mrvSearchSeconds(const QString& mrv, const QString& home, const QString& query) {
+  double best = 1e9;
+  for (int run = 0; run < 3; ++run) {
+    QProcess p;
+    p.setStandardOutputFile(QProcess::nullDevice());
+    QElapsedTimer clock;
+    clock.start();
+    p.start(mrv, {QStringLiteral("--home"), home, QStringLiteral("search"), QStringLiteral("--format"),
+                  QStringLiteral("paths"), query});
+    // 1: nothing found, as grep says it.
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() > 1)
+      cannot("mrv search " + query.toStdString() + " failed: " + p.readAllStandardError().toStdString());
+    best = std::min(best, clock.elapsed() / 1000.0);
+  }
+  return best;
+}
+
+int missed = 0;
+// Prints a figure beside its target and counts a miss.
+void check(const char* what, double value, const char* unit, double target) {
+  const bool ok = value <= target;
+  std::printf("  %-44s %8.3f %-3s target <= %-6g %s\n", what, value, unit, target, ok ? "yes" : "NO");
+  if (!ok)
+    missed = 1;
 }
 
 // Measures the longest time between two ticks of a 5 ms timer.
@@ -108,64 +221,115 @@ void settle(int ms) {
 int main(int argc, char* argv[]) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (argc == 3 && std::string(argv[1]) == "--start-up-child") {
+    QApplication app(argc, argv);
+    return startUpChild(argv[2]);
+  }
   QApplication app(argc, argv);
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   int64_t rows = 1000000;
   QString shot;
+  QString mrv = QApplication::applicationDirPath() + QStringLiteral("/../../bin/mrv");
   QSize size(1200, 800);
   const QStringList args = QApplication::arguments();
   for (int i = 1; i < args.size(); ++i) {
     if (args[i] == QLatin1String("--rows") && i + 1 < args.size())
       rows = args[++i].toLongLong();
+    else if (args[i] == QLatin1String("--mrv") && i + 1 < args.size())
+      mrv = args[++i];
     else if (args[i] == QLatin1String("--shot") && i + 1 < args.size())
       shot = args[++i];
     else if (args[i] == QLatin1String("--size") && i + 1 < args.size())
       size = QSize(args[i + 1].section(u'x', 0, 0).toInt(), args[i + 1].section(u'x', 1, 1).toInt()), ++i;
   }
+  if (!QFileInfo(mrv).isExecutable())
+    cannot("no mrv at " + mrv.toStdString() + " (build the mrv target, or give --mrv PATH)");
 
   QTemporaryDir home;
+  home.setAutoRemove(false);
   const AppPaths paths = AppPaths::forFolder(home.path().toStdString() + "/");
   paths.createFolders();
   QElapsedTimer clock;
   clock.start();
-  writeDatabase(paths, u"benchbenchben", rows);
-  std::printf("database of %lld entries written in %.2f s\n", static_cast<long long>(rows), clock.elapsed() / 1000.0);
+  writeDatabase(paths, rows);
+  {
+    Catalogue check;
+    CatalogueLoadReport report;
+    if (!loadCatalogue(paths, check, report).ok() || !report.clean())
+      cannot("the catalogue written does not read back: " + report.text());
+  }
+  std::printf("database of %lld entries written and packed in %.2f s; %d cores, load %s\n",
+              static_cast<long long>(rows), clock.elapsed() / 1000.0, QThread::idealThreadCount(),
+              readWhole("/proc/loadavg").substr(0, 4).c_str());
 
-  // The welcome dialog of an empty catalogue is answered "No".
+  // Start-up: a start finds the packs only (a closing window removes the
+  // unpacked files), so every run starts as a real one does.
+  std::vector<double> starts;
+  for (int run = 0; run < 5; ++run)
+    starts.push_back(startUpSeconds(home.path() + u'/'));
+  std::sort(starts.begin(), starts.end());
+  std::printf("start-up, window shown after (5 starts): median %.3f s, slowest %.3f s\n", starts[2], starts[4]);
+  check("start-up: window shown (median of 5)", starts[2], "s", 0.3);
+
+  // The rest runs on this process's window, over unpacked files.
+  Catalogue loaded;
+  CatalogueLoadReport report;
+  if (!readDataBases(paths, loaded, report).ok() || !report.clean())
+    cannot("cannot read the catalogue back: " + report.text());
   Dialogs::setStandingAnswer([](QDialog*) { return 0; });
   TMainForm form(paths);
-  DatabaseEntry entry;
-  entry.NameDatabase = u"Bench";
-  entry.RealName = u"benchbenchben";
-  entry.TotalItems = static_cast<int32_t>(rows);
-  form.catalogue.append(entry);
-  ChooserRow chooserRow;
-  chooserRow.NameDatabase = entry.NameDatabase;
-  chooserRow.RealName = entry.RealName;
-  chooserRow.TotalItems = entry.TotalItems;
-  form.chooser.append(chooserRow);
+  form.startUp();
   form.resize(size);
   form.show();
   settle(200);
 
   SearchTab& tab = *form.searchTab;
   ResultList& list = *tab.results();
+  ResultTableModel& model = *list.model();
   const auto label = [&form](const char* name) { return form.findChild<QLabel*>(QLatin1String(name))->text(); };
   StallMeter meter;
   bool finished = false;
   QObject::connect(&tab, &SearchTab::searchFinishedSignal, [&] { finished = true; });
-  form.findChild<QComboBox*>(QStringLiteral("nxCbbSearch"))->setEditText(QStringLiteral("*"));
-  meter.start();
-  clock.restart();
-  form.findChild<QPushButton*>(QStringLiteral("BitBttnSearch"))->click();
-  while (!finished)
-    QApplication::processEvents(QEventLoop::AllEvents, 5);
-  const qint64 searchMs = clock.elapsed();
-  settle(100);  // the first paint of the full grid
-  const qint64 stallMs = meter.stop();
-  tab.waitForSearch();
-  std::printf("search listing every entry: %lld rows in %.2f s; longest event-loop stall %lld ms (%s)\n",
-              static_cast<long long>(list.model()->rowCount()), searchMs / 1000.0, static_cast<long long>(stallMs),
-              qPrintable(label("tntpnlFoundSearch")));
+  // A search from the click until every row is in the grid.
+  const auto search = [&](const QString& query, qint64& stallMs) {
+    form.findChild<QComboBox*>(QStringLiteral("nxCbbSearch"))->setEditText(query);
+    finished = false;
+    meter.start();
+    clock.restart();
+    form.findChild<QPushButton*>(QStringLiteral("BitBttnSearch"))->click();
+    while (!finished || model.hasPending())
+      QApplication::processEvents(QEventLoop::AllEvents, 5);
+    const double seconds = clock.elapsed() / 1000.0;
+    settle(100);  // the first paint of the full grid
+    stallMs = meter.stop();
+    return seconds;
+  };
+  // Each search once before measuring (the catalogue's files in the cache),
+  // then the best of three, as for mrv.
+  qint64 stallMs = 0;
+  const auto bestOf3 = [&](const QString& query) {
+    search(query, stallMs);
+    double best = 1e9;
+    qint64 worstStall = 0;
+    for (int run = 0; run < 3; ++run) {
+      best = std::min(best, search(query, stallMs));
+      worstStall = std::max(worstStall, stallMs);
+    }
+    stallMs = worstStall;
+    return best;
+  };
+  const double selectiveWindow = bestOf3(QStringLiteral("*1234*"));
+  const double selectiveMrv = mrvSearchSeconds(mrv, home.path(), QStringLiteral("*1234*"));
+  std::printf("search *1234*: %d rows, window %.3f s (%s), mrv %.3f s\n", model.rowCount(), selectiveWindow,
+              qPrintable(label("tntpnlTimeSearch")), selectiveMrv);
+  check("selective search: window / mrv", selectiveWindow / selectiveMrv, "x", 1.0);
+  const double everyWindow = bestOf3(QStringLiteral("*"));
+  const double everyMrv = mrvSearchSeconds(mrv, home.path(), QStringLiteral("*"));
+  std::printf("search listing every entry: %d rows (%s), window %.3f s (%s), mrv %.3f s, longest stall %lld ms\n",
+              model.rowCount(), qPrintable(label("tntpnlFoundSearch")), everyWindow,
+              qPrintable(label("tntpnlTimeSearch")), everyMrv, static_cast<long long>(stallMs));
+  check("every entry: window / mrv", everyWindow / everyMrv, "x", 1.0);
+  check("every entry: longest stall", static_cast<double>(stallMs), "ms", 50);
 
   struct Column {
     const char* name;
@@ -174,12 +338,23 @@ int main(int argc, char* argv[]) {
   const Column columns[] = {{"Name", ResultTableModel::ColName},     {"Folder", ResultTableModel::ColFolder},
                             {"Extension", ResultTableModel::ColExtension}, {"Size", ResultTableModel::ColSize},
                             {"Date", ResultTableModel::ColDate},     {"Database", ResultTableModel::ColDatabase}};
+  bool reordered = false;
+  QObject::connect(&model, &ResultTableModel::rowsReordered, [&] { reordered = true; });
+  qint64 longestSortStall = 0;
   for (const Column& c : columns) {
+    reordered = false;
+    meter.start();
     clock.restart();
     form.findChild<QTableView*>(QStringLiteral("nxtgrdResult"))->sortByColumn(c.column, Qt::AscendingOrder);
-    QApplication::processEvents();
-    std::printf("sort by %-9s %.2f s\n", c.name, clock.elapsed() / 1000.0);
+    while (!reordered)
+      QApplication::processEvents(QEventLoop::AllEvents, 5);
+    const double seconds = clock.elapsed() / 1000.0;
+    settle(50);
+    const qint64 stall = meter.stop();
+    longestSortStall = std::max(longestSortStall, stall);
+    std::printf("sort by %-9s %.2f s, longest stall %lld ms\n", c.name, seconds, static_cast<long long>(stall));
   }
+  check("sorts: longest stall", static_cast<double>(longestSortStall), "ms", 100);
   clock.restart();
   list.btnSelectAllClick();
   QApplication::processEvents();
@@ -192,5 +367,5 @@ int main(int argc, char* argv[]) {
     form.grab().save(shot);
     std::printf("window saved to %s\n", qPrintable(shot));
   }
-  return 0;
+  return missed;
 }

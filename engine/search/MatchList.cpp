@@ -143,6 +143,7 @@ int compareNumbers(TextView a, TextView b, const LineCollator& collator) {
 
 struct Group {
     size_t begin, end;  // lines of one folder number, in reading order
+    TextView number;    // its number, with the "/"
 };
 
 // Sorts one folder's lines by what follows the number and keeps the first
@@ -205,13 +206,13 @@ void MatchList::finish(const LineCollator& collator) {
         const TextView number = numberPart((*this)[i]);
         size_t j = i + 1;
         while (j < n && numberPart((*this)[j]) == number) ++j;
-        runs.push_back({i, j});
+        runs.push_back({i, j, number});
         i = j;
     }
     // Runs whose numbers are out of order (numbers of eight digits, lists
     // not written by an index run) are put in order, stably, and runs of
     // the same number joined into one group.
-    const auto runNumber = [&](const Group& g) { return numberPart((*this)[g.begin]); };
+    const auto runNumber = [](const Group& g) { return g.number; };
     bool ordered = true;
     for (size_t r = 1; r < runs.size() && ordered; ++r)
         ordered = compareNumbers(runNumber(runs[r - 1]), runNumber(runs[r]), collator) < 0;
@@ -226,12 +227,10 @@ void MatchList::finish(const LineCollator& collator) {
             const size_t at = grouped.size();
             grouped.insert(grouped.end(), lines_.begin() + static_cast<ptrdiff_t>(run.begin),
                            lines_.begin() + static_cast<ptrdiff_t>(run.end));
-            if (!groups.empty() && compareNumbers(runNumber(run), numberPart({grouped[groups.back().begin].text,
-                                                                                grouped[groups.back().begin].length}),
-                                                  collator) == 0)
+            if (!groups.empty() && compareNumbers(runNumber(run), groups.back().number, collator) == 0)
                 groups.back().end = grouped.size();
             else
-                groups.push_back({at, grouped.size()});
+                groups.push_back({at, grouped.size(), run.number});
         }
         lines_.swap(grouped);
         runs.swap(groups);
