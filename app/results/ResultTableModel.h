@@ -2,6 +2,7 @@
 
 #include <QAbstractTableModel>
 
+#include <QColor>
 #include <optional>
 #include <QHash>
 #include <QIcon>
@@ -38,6 +39,7 @@ public:
     ColSize,
     ColDate,
     ColDatabase,
+    ColNote,  // an analysis' note on the row; hidden without one
     ColFiller,
     ColumnCount
   };
@@ -95,7 +97,25 @@ public:
   // The header captions changed with the language.
   void retranslate();
 
+  // Notes of an analysis on the rows (a duplicate group with its wasted
+  // size, a change since the last index): a text and a colour each, shown
+  // in ColNote and as the row's background. `noteOfRow`: a note's place in
+  // `notes` per row, -1 for none. Rows keep their note through sorts; a
+  // new search drops the notes.
+  struct RowNote {
+    QString text;
+    QColor colour;
+  };
+  void setNotes(const QString& caption, std::vector<RowNote> notes, const std::vector<int32_t>& noteOfRow);
+  bool hasNotes() const { return !notes_.empty(); }
+  int32_t noteOf(int row) const;
+  // Keeps the rows that have a note, grouped in the notes' order; rows of
+  // one note keep their order.
+  void groupByNote();
+
 signals:
+  // The notes came or went.
+  void notesChanged();
   // Rows of a batch were inserted, or a batch without rows came in.
   void batchAppended();
   // A sort reordered the rows: row i is the row that stood at oldRows[i].
@@ -120,6 +140,8 @@ private:
   std::vector<std::unique_ptr<Segment>> segments_;
   std::vector<Record> records_;
   std::deque<std::unique_ptr<PendingBatch>> pending_;
+  QString noteCaption_;
+  std::vector<RowNote> notes_;
   bool coloredLines_ = false;
   bool originalIcons_ = false;
   // IconResults and ResolvedIconRows: filled while rows are painted.
