@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <array>
 
+#include "analysis/DuplicateView.h"
 #include "core/Format.h"
 #include "results/ResultTableModel.h"
 #include "settings/GridColumns.h"
@@ -104,6 +105,10 @@ void ResultList::buildView() {
   connect(model_, &ResultTableModel::rowsReordered, this, &ResultList::restoreSelection);
   connect(model_, &QAbstractItemModel::modelReset, this, [this] { updateCounters(); });
   connect(model_, &QAbstractItemModel::rowsInserted, this, &ResultList::fitNumberColumn);
+  // The note column shows only while an analysis has put notes on the rows.
+  grid->setColumnHidden(ResultTableModel::ColNote, true);
+  connect(model_, &ResultTableModel::notesChanged, this,
+          [this] { nxtgrdResult->setColumnHidden(ResultTableModel::ColNote, !model_->hasNotes()); });
   connect(grid, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
     if (index.isValid())
       openRow(index.row());
@@ -154,6 +159,16 @@ void ResultList::buildMenus() {
   add("actCopyPath", texts::CopyPath, &ResultList::copyPaths);
   popResults->addSeparator();
   add("actMoveToTrash", texts::MoveToTrash, &ResultList::moveToTrash);
+  popResults->addSeparator();
+  add("actDuplicates", "10000000"_text, &ResultList::showDuplicates);
+}
+
+void ResultList::showDuplicates() {
+  if (!duplicates_) {
+    duplicates_ = new DuplicateView(*model_, this);
+    connect(duplicates_, &DuplicateView::note, this, &ResultList::note);
+  }
+  duplicates_->start();
 }
 
 std::vector<int> ResultList::selectedRows() const {
