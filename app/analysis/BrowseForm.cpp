@@ -1,5 +1,6 @@
 #include "analysis/BrowseForm.h"
 
+#include <QFileIconProvider>
 #include <QHeaderView>
 #include <QLabel>
 #include <QStandardItemModel>
@@ -82,7 +83,8 @@ void BrowseForm::browse(std::shared_ptr<OpenedIndex> database) {
 }
 
 QStandardItem* BrowseForm::folderItem(const QString& label, const Text& path) const {
-  auto* item = new QStandardItem(label);
+  static const QFileIconProvider icons;
+  auto* item = new QStandardItem(icons.icon(QFileIconProvider::Folder), label);
   item->setData(qs(path), kPathRole);
   item->setToolTip(shownText(path));
   // An unfolding arrow only where there is something to unfold.

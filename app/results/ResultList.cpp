@@ -6,6 +6,7 @@
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <array>
 
@@ -107,8 +108,12 @@ void ResultList::buildView() {
   connect(model_, &QAbstractItemModel::rowsInserted, this, &ResultList::fitNumberColumn);
   // The note column shows only while an analysis has put notes on the rows.
   grid->setColumnHidden(ResultTableModel::ColNote, true);
-  connect(model_, &ResultTableModel::notesChanged, this,
-          [this] { nxtgrdResult->setColumnHidden(ResultTableModel::ColNote, !model_->hasNotes()); });
+  connect(model_, &ResultTableModel::notesChanged, this, [this] {
+    nxtgrdResult->setColumnHidden(ResultTableModel::ColNote, !model_->hasNotes());
+    // Once the rows are in their places (a grouping follows the notes).
+    if (model_->hasNotes())
+      QTimer::singleShot(0, this, [this] { nxtgrdResult->resizeColumnToContents(ResultTableModel::ColNote); });
+  });
   connect(grid, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
     if (index.isValid())
       openRow(index.row());

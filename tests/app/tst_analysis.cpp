@@ -129,6 +129,7 @@ void TestAnalysis::duplicatesGroupedLargestWasteFirst() {
                               "/disk/song.mp3|Group 1: 9.77 KB", QString::fromUtf8("/backup/caf\u00e9 \U0001F4F7.txt|Group 2: 300 Bytes"),
                               QString::fromUtf8("/disk/photos/caf\u00e9 \U0001F4F7.txt|Group 2: 300 Bytes"), "/backup/a.jpg|Group 3: 200 Bytes",
                               "/disk/photos/a.jpg|Group 3: 200 Bytes"}));
+  QCOMPARE(w.tab.tntpnlFoundSearch->text(), QStringLiteral("Found: 7"));
   QVERIFY(!w.tab.nxtgrdResult->isColumnHidden(ResultTableModel::ColNote));
   QCOMPARE(model.headerData(ResultTableModel::ColNote, Qt::Horizontal, Qt::DisplayRole).toString(),
            QStringLiteral("Wasted"));
