@@ -110,6 +110,7 @@ void ResultList::buildView() {
   grid->setColumnHidden(ResultTableModel::ColNote, true);
   connect(model_, &ResultTableModel::notesChanged, this, [this] {
     nxtgrdResult->setColumnHidden(ResultTableModel::ColNote, !model_->hasNotes());
+    placeNoteColumn(model_->hasNotes());
     // Once the rows are in their places (a grouping follows the notes).
     if (model_->hasNotes())
       QTimer::singleShot(0, this, [this] { nxtgrdResult->resizeColumnToContents(ResultTableModel::ColNote); });
@@ -300,7 +301,26 @@ void ResultList::readSettings(const AppSettings& st) {
   applyColumns(nxtgrdResult, MenuHeaderResults, st.ResultColumns, kResultColumns);
 }
 
-void ResultList::writeSettings(AppSettings& st) const { readColumns(nxtgrdResult, st.ResultColumns, kResultColumns); }
+void ResultList::writeSettings(AppSettings& st) const {
+  // The column order kept is the one without the note column in front.
+  const bool inFront = model_->hasNotes();
+  placeNoteColumn(false);
+  readColumns(nxtgrdResult, st.ResultColumns, kResultColumns);
+  placeNoteColumn(inFront);
+}
+
+// Notes stand in front of the name, where even a narrow grid shows them;
+// without notes the column goes back before the filler.
+void ResultList::placeNoteColumn(bool inFront) const {
+  QHeaderView* header = nxtgrdResult->horizontalHeader();
+  const int from = header->visualIndex(ResultTableModel::ColNote);
+  const int name = header->visualIndex(ResultTableModel::ColName);
+  const int filler = header->visualIndex(ResultTableModel::ColFiller);
+  if (inFront && from > name)
+    header->moveSection(from, name);
+  else if (!inFront && from < filler - 1)
+    header->moveSection(from, filler - 1);
+}
 
 void ResultList::resetColumnWidths() {
   QHeaderView* header = nxtgrdResult->horizontalHeader();

@@ -98,6 +98,7 @@ private:
   void restoreSelection(const std::vector<uint32_t>& oldRows);
   void buildMenus();
   void fitNumberColumn();
+  void placeNoteColumn(bool inFront) const;
   void showRowMenu(const QPoint& at);
   void showError(const QString& text);
   void copyFiles();

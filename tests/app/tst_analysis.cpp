@@ -4,6 +4,7 @@
 // from the result grid.
 #include <QAbstractItemModelTester>
 #include <QAction>
+#include <QHeaderView>
 #include <QMenu>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -23,6 +24,7 @@
 #include "results/ResultList.h"
 #include "results/ResultTableModel.h"
 #include "search/TSearchPanel.h"
+#include "settings/AppSettings.h"
 #include "support/HostileTree.h"
 #include "tst_searchFixture.h"
 
@@ -117,6 +119,8 @@ void TestAnalysis::duplicatesGroupedLargestWasteFirst() {
   // Sorted by name first: the groups come back in their order all the same.
   model.sort(ResultTableModel::ColName, Qt::DescendingOrder);
 
+  AppSettings before;
+  w.form.searchTab->results()->writeSettings(before);
   QSignalSpy note(w.form.searchTab->results(), &ResultList::note);
   w.tab.popResults->findChild<QAction*>(QStringLiteral("actDuplicates"))->trigger();
   QTRY_COMPARE(note.count(), 1);
@@ -131,6 +135,13 @@ void TestAnalysis::duplicatesGroupedLargestWasteFirst() {
                               "/disk/photos/a.jpg|Group 3: 200 Bytes"}));
   QCOMPARE(w.tab.tntpnlFoundSearch->text(), QStringLiteral("Found: 7"));
   QVERIFY(!w.tab.nxtgrdResult->isColumnHidden(ResultTableModel::ColNote));
+  // The notes stand in front of the names; the column order kept is the
+  // one without them.
+  QHeaderView* header = w.tab.nxtgrdResult->horizontalHeader();
+  QCOMPARE(header->visualIndex(ResultTableModel::ColNote), header->visualIndex(ResultTableModel::ColName) - 1);
+  AppSettings during;
+  w.form.searchTab->results()->writeSettings(during);
+  QVERIFY(during.ResultColumns == before.ResultColumns);
   QCOMPARE(model.headerData(ResultTableModel::ColNote, Qt::Horizontal, Qt::DisplayRole).toString(),
            QStringLiteral("Wasted"));
   // Neighbouring groups in different tints.
@@ -143,6 +154,7 @@ void TestAnalysis::duplicatesGroupedLargestWasteFirst() {
   searchAll(w);
   QVERIFY(!model.hasNotes());
   QVERIFY(w.tab.nxtgrdResult->isColumnHidden(ResultTableModel::ColNote));
+  QCOMPARE(header->visualIndex(ResultTableModel::ColNote), int(ResultTableModel::ColNote));
 }
 
 void TestAnalysis::changesSinceTheLastIndexMarked() {
