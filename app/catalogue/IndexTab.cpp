@@ -194,6 +194,31 @@ void IndexTab::buildGrid() {
   header->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(header, &QHeaderView::customContextMenuRequested, MenuHeaderIndex,
           [this, header](const QPoint& pos) { MenuHeaderIndex->popup(header->mapToGlobal(pos)); });
+  buildRowMenu();
+}
+
+// The rows' menu: views of the selected database's index, which need no
+// disk (the window that owns this tab shows them).
+void IndexTab::buildRowMenu() {
+  popIndexRows = named(new QMenu(this), "popIndexRows");
+  const auto add = [this](const char* name, TextId caption, void (IndexTab::*request)(const QString&)) {
+    QAction* a = popIndexRows->addAction(qText(caption));
+    a->setObjectName(QLatin1String(name));
+    rowMenuCaptions_.emplace_back(a, caption);
+    connect(a, &QAction::triggered, this, [this, request] {
+      const Text realName = selectedRealName();
+      if (!realName.empty())
+        emit(this->*request)(qs(realName));
+    });
+  };
+  add("actIndexChanges", "10000100"_text, &IndexTab::changesRequested);
+  add("actBrowseOffline", "10000200"_text, &IndexTab::browseRequested);
+  add("actDiskOverview", "10000300"_text, &IndexTab::overviewRequested);
+  NextGrid3->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(NextGrid3, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+    if (!selectedRealName().empty())
+      popIndexRows->popup(NextGrid3->viewport()->mapToGlobal(pos));
+  });
 }
 
 void IndexTab::buildStatusLine() {
@@ -236,6 +261,8 @@ void IndexTab::retranslate() {
   for (QAction* a : MenuHeaderIndex->actions())
     if (!a->isSeparator())
       a->setText(qText(captions[i++]));
+  for (const auto& [action, caption] : rowMenuCaptions_)
+    action->setText(qText(caption));
   catalogueModel->retranslate();
   fitButtons();
   NewForm->retranslate();

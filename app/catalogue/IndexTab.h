@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "core/Text.h"
+#include "settings/InterfaceTexts.h"
 
+class QAction;
 class QFont;
 class QLabel;
 class QMenu;
@@ -81,6 +83,12 @@ signals:
   // A press in the catalogue grid (the Search tab remembers it as the
   // control used last).
   void catalogueGridPressed();
+  // The rows' menu asks for a view of a database's index (its RealName):
+  // the changes since the index before the last, a folder tree of it, and
+  // what takes its space.
+  void changesRequested(const QString& realName);
+  void browseRequested(const QString& realName);
+  void overviewRequested(const QString& realName);
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -91,6 +99,7 @@ private:
   // The buttons as large as their largest caption needs.
   void fitButtons();
   void buildGrid();
+  void buildRowMenu();
   void buildStatusLine();
   void buildIndexRun();
   // Asks for an archive and imports it.
@@ -129,6 +138,8 @@ private:
   CatalogueTableModel* catalogueModel = nullptr;
   GridSortModel* catalogueSorted = nullptr;
   QMenu* MenuHeaderIndex = nullptr;
+  QMenu* popIndexRows = nullptr;  // the rows' menu
+  std::vector<std::pair<QAction*, TextId>> rowMenuCaptions_;
   QWidget* tntpnlStatusIndex = nullptr;
   QLabel* tntpnlDatabaseIndex = nullptr;
   QLabel* tntpnlFoundIndex = nullptr;

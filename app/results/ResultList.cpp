@@ -6,9 +6,11 @@
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <array>
 
+#include "analysis/DuplicateView.h"
 #include "core/Format.h"
 #include "results/ResultTableModel.h"
 #include "settings/GridColumns.h"
@@ -111,6 +113,15 @@ void ResultList::buildView() {
   });
   connect(model_, &QAbstractItemModel::modelReset, this, [this] { updateCounters(); });
   connect(model_, &QAbstractItemModel::rowsInserted, this, &ResultList::fitNumberColumn);
+  // The note column shows only while an analysis has put notes on the rows.
+  grid->setColumnHidden(ResultTableModel::ColNote, true);
+  connect(model_, &ResultTableModel::notesChanged, this, [this] {
+    nxtgrdResult->setColumnHidden(ResultTableModel::ColNote, !model_->hasNotes());
+    placeNoteColumn(model_->hasNotes());
+    // Once the rows are in their places (a grouping follows the notes).
+    if (model_->hasNotes())
+      QTimer::singleShot(0, this, [this] { nxtgrdResult->resizeColumnToContents(ResultTableModel::ColNote); });
+  });
   connect(grid, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
     if (index.isValid())
       openRow(index.row());
@@ -161,6 +172,16 @@ void ResultList::buildMenus() {
   add("actCopyPath", texts::CopyPath, &ResultList::copyPaths);
   popResults->addSeparator();
   add("actMoveToTrash", texts::MoveToTrash, &ResultList::moveToTrash);
+  popResults->addSeparator();
+  add("actDuplicates", "10000000"_text, &ResultList::showDuplicates);
+}
+
+void ResultList::showDuplicates() {
+  if (!duplicates_) {
+    duplicates_ = new DuplicateView(*model_, this);
+    connect(duplicates_, &DuplicateView::note, this, &ResultList::note);
+  }
+  duplicates_->start();
 }
 
 std::vector<int> ResultList::selectedRows() const {
@@ -287,7 +308,26 @@ void ResultList::readSettings(const AppSettings& st) {
   applyColumns(nxtgrdResult, MenuHeaderResults, st.ResultColumns, kResultColumns);
 }
 
-void ResultList::writeSettings(AppSettings& st) const { readColumns(nxtgrdResult, st.ResultColumns, kResultColumns); }
+void ResultList::writeSettings(AppSettings& st) const {
+  // The column order kept is the one without the note column in front.
+  const bool inFront = model_->hasNotes();
+  placeNoteColumn(false);
+  readColumns(nxtgrdResult, st.ResultColumns, kResultColumns);
+  placeNoteColumn(inFront);
+}
+
+// Notes stand in front of the name, where even a narrow grid shows them;
+// without notes the column goes back before the filler.
+void ResultList::placeNoteColumn(bool inFront) const {
+  QHeaderView* header = nxtgrdResult->horizontalHeader();
+  const int from = header->visualIndex(ResultTableModel::ColNote);
+  const int name = header->visualIndex(ResultTableModel::ColName);
+  const int filler = header->visualIndex(ResultTableModel::ColFiller);
+  if (inFront && from > name)
+    header->moveSection(from, name);
+  else if (!inFront && from < filler - 1)
+    header->moveSection(from, filler - 1);
+}
 
 void ResultList::resetColumnWidths() {
   QHeaderView* header = nxtgrdResult->horizontalHeader();

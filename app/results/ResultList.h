@@ -23,6 +23,7 @@ class QTableView;
 
 namespace mrv {
 
+class DuplicateView;
 class ResultTableModel;
 class TDeleteFilesForm;
 struct AppSettings;
@@ -56,6 +57,8 @@ public:
   void btnMoveFilesClick();
   void btnDeleteFilesClick();
   void btnExportFilesClick();
+  // "Duplicates" of the rows' menu: the found rows grouped by name and size.
+  void showDuplicates();
   // Double-click on the information line: the default column widths.
   void resetColumnWidths();
   // Opens the row with the desktop's program for it.
@@ -95,6 +98,7 @@ private:
   void restoreSelection(const std::vector<uint32_t>& oldRows);
   void buildMenus();
   void fitNumberColumn();
+  void placeNoteColumn(bool inFront) const;
   void showRowMenu(const QPoint& at);
   void showError(const QString& text);
   void copyFiles();
@@ -124,6 +128,7 @@ private:
   QString lastTargetFolder_;         // where the folder chooser opens next
   QObject* gridViewport_ = nullptr;  // watched, kept for the event filter
   TDeleteFilesForm* deleteFilesForm_ = nullptr;
+  DuplicateView* duplicates_ = nullptr;  // made at the first "Duplicates"
   std::vector<bool> keptSelection_;
   int keptCurrent_ = -1;
   std::vector<QAction*> columnActions_;

@@ -35,6 +35,7 @@ struct ResultRecord {
   uint32_t line = 0;
   uint32_t folder = kNoResultFolder;  // row of the segment's folder table, or of singleFolders
   bool isFolder = false;
+  int32_t note = -1;  // in the model's notes; fits the padding before `size`
   int64_t size = 0;
   DateTime date = 0;
 };

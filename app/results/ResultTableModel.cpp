@@ -163,6 +163,7 @@ QVariant ResultTableModel::data(const QModelIndex& index, int role) const {
         case ColSize: return qs(countText(static_cast<double>(r.size)));
         case ColDate: return dateTimeDisplay(r.date);
         case ColDatabase: return qs(segments_[r.segment]->title);
+        case ColNote: return r.note >= 0 ? notes_[static_cast<size_t>(r.note)].text : QString();
         default: return {};
       }
     case Qt::DecorationRole:
@@ -176,6 +177,8 @@ QVariant ResultTableModel::data(const QModelIndex& index, int role) const {
         return QVariant(Qt::AlignCenter);
       return QVariant(Qt::AlignLeft | Qt::AlignVCenter);
     case Qt::BackgroundRole:
+      if (r.note >= 0)
+        return notes_[static_cast<size_t>(r.note)].colour;
       if (row % 2 == 0)
         return kEvenRowBackground;
       return {};
@@ -206,6 +209,7 @@ QVariant ResultTableModel::headerData(int section, Qt::Orientation orientation, 
     case ColSize: return qText("01000140"_text);
     case ColDate: return qText("01000150"_text);
     case ColDatabase: return qText("01000160"_text);
+    case ColNote: return noteCaption_;
     default: return QString();
   }
 }
@@ -227,7 +231,12 @@ void ResultTableModel::clear() {
   records_.shrink_to_fit();
   segments_.clear();
   resetIcons();
+  const bool hadNotes = hasNotes();
+  notes_.clear();
+  noteCaption_.clear();
   endResetModel();
+  if (hadNotes)
+    emit notesChanged();
 }
 
 // The numbers of a batch's rows, read from its lines. The match list is in
@@ -466,6 +475,41 @@ void ResultTableModel::applyOrder(const std::vector<uint32_t>& order) {
   resetIcons();
   endResetModel();
   emit rowsReordered(order);
+}
+
+void ResultTableModel::setNotes(const QString& caption, std::vector<RowNote> notes,
+                                const std::vector<int32_t>& noteOfRow) {
+  finishPending();
+  noteCaption_ = caption;
+  notes_ = std::move(notes);
+  for (size_t i = 0; i < records_.size(); ++i)
+    records_[i].note = i < noteOfRow.size() ? noteOfRow[i] : -1;
+  emit headerDataChanged(Qt::Horizontal, ColNote, ColNote);
+  if (!records_.empty())
+    emit dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1));
+  emit notesChanged();
+}
+
+int32_t ResultTableModel::noteOf(int row) const { return record(row).note; }
+
+void ResultTableModel::groupByNote() {
+  // The grouped order stands until the next sort asked for.
+  dropSort();
+  std::vector<uint32_t> kept;
+  for (uint32_t i = 0; i < records_.size(); ++i)
+    if (records_[i].note >= 0)
+      kept.push_back(i);
+  std::stable_sort(kept.begin(), kept.end(),
+                   [this](uint32_t a, uint32_t b) { return records_[a].note < records_[b].note; });
+  beginResetModel();
+  std::vector<Record> grouped(kept.size());
+  for (size_t i = 0; i < kept.size(); ++i)
+    grouped[i] = records_[kept[i]];
+  records_.swap(grouped);
+  ++version_;
+  resetIcons();
+  endResetModel();
+  emit rowsReordered(kept);
 }
 
 void ResultTableModel::resetIcons() const {

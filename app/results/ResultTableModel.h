@@ -2,6 +2,7 @@
 
 #include <QAbstractTableModel>
 
+#include <QColor>
 #include <optional>
 #include <QHash>
 #include <QIcon>
@@ -41,6 +42,7 @@ public:
     ColSize,
     ColDate,
     ColDatabase,
+    ColNote,  // an analysis' note on the row; hidden without one
     ColFiller,
     ColumnCount
   };
@@ -108,7 +110,25 @@ public:
   // The header captions changed with the language.
   void retranslate();
 
+  // Notes of an analysis on the rows (a duplicate group with its wasted
+  // size, a change since the last index): a text and a colour each, shown
+  // in ColNote and as the row's background. `noteOfRow`: a note's place in
+  // `notes` per row, -1 for none. Rows keep their note through sorts; a
+  // new search drops the notes.
+  struct RowNote {
+    QString text;
+    QColor colour;
+  };
+  void setNotes(const QString& caption, std::vector<RowNote> notes, const std::vector<int32_t>& noteOfRow);
+  bool hasNotes() const { return !notes_.empty(); }
+  int32_t noteOf(int row) const;
+  // Keeps the rows that have a note, grouped in the notes' order; rows of
+  // one note keep their order.
+  void groupByNote();
+
 signals:
+  // The notes came or went.
+  void notesChanged();
   // Rows of a batch were inserted, or a batch without rows came in.
   void batchAppended();
   // A sort reordered the rows: row i is the row that stood at oldRows[i].
@@ -148,6 +168,8 @@ private:
   // Sorts replaced while they ran, joined when they end.
   std::vector<std::unique_ptr<SortJob>> droppedSorts_;
   size_t sortOnThreadFrom_ = 20000;
+  QString noteCaption_;
+  std::vector<RowNote> notes_;
   bool coloredLines_ = false;
   bool originalIcons_ = false;
   // IconResults and ResolvedIconRows: filled while rows are painted.

@@ -111,6 +111,8 @@ void SearchTab::connectParts() {
   connect(results_, &ResultList::selectedValueChanged, statusLine_, &SearchStatusLine::showSelected);
   // "Found:" follows when the rows are in the grid.
   connect(results_->model(), &ResultTableModel::batchAppended, this, &SearchTab::showFoundCount);
+  // "Duplicates" keeps only the rows that have copies.
+  connect(results_->model(), &ResultTableModel::rowsReordered, this, &SearchTab::showFoundCount);
   // A file about to be moved or deleted is let go of first.
   connect(results_, &ResultList::filesAboutToChange, this, [this](const std::vector<FileOpItem>& items) {
     const std::string shown = preview_->shownPath().toStdString();

@@ -9,6 +9,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "analysis/AnalysisCommands.h"
 #include "catalogue/FixedDrives.h"
 #include "catalogue/IndexTab.h"
 #include "catalogue/ProgramLock.h"
@@ -187,6 +188,14 @@ void TMainForm::connectTabs() {
     if (TntPageControl1->currentWidget() == tntTabSearch)
       searchTab->focusLastControl();
   });
+  // The views of a catalogue row's index show in the result grid.
+  analysis = new AnalysisCommands(paths, catalogue, *searchTab, this);
+  connect(indexTab, &IndexTab::changesRequested, analysis, &AnalysisCommands::showChanges);
+  connect(indexTab, &IndexTab::browseRequested, analysis, &AnalysisCommands::browse);
+  connect(indexTab, &IndexTab::overviewRequested, analysis, &AnalysisCommands::overview);
+  connect(analysis, &AnalysisCommands::infoText, tntpnlPanelInfo, &QLabel::setText);
+  connect(analysis, &AnalysisCommands::resultsShown, this,
+          [this] { TntPageControl1->setCurrentWidget(tntTabSearch); });
 }
 
 void TMainForm::SetupClick() {

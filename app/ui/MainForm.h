@@ -23,6 +23,7 @@ class QToolButton;
 
 namespace mrv {
 
+class AnalysisCommands;
 class IndexTab;
 class InfoLine;
 class BackgroundUnpack;
@@ -120,6 +121,7 @@ public:
 
   SearchTab* searchTab = nullptr;
   IndexTab* indexTab = nullptr;
+  AnalysisCommands* analysis = nullptr;  // the catalogue rows' views of an index
   TBootForm* BootForm = nullptr;
   THelpForm* HelpForm = nullptr;    // made when "Help" is first pressed
   TSetupForm* SetupForm = nullptr;  // made when "Setup" is first pressed

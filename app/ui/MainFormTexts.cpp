@@ -2,6 +2,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 
+#include "analysis/AnalysisCommands.h"
 #include "catalogue/IndexTab.h"
 #include "search/SearchTab.h"
 #include "settings/BootForm.h"
@@ -20,6 +21,8 @@ void TMainForm::applyTexts() {
   TntPanel1Resize();
   searchTab->retranslate();
   indexTab->retranslate();
+  if (analysis)
+    analysis->retranslate();
   BootForm->retranslate();
   // The window's creation sets the texts before the tray is made.
   if (tray)

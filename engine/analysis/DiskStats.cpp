@@ -7,11 +7,6 @@ namespace mrv {
 
 namespace {
 
-Text lowerExtension(TextView name) {
-    const size_t dot = name.rfind(u'.');
-    return dot == TextView::npos || dot == 0 ? Text() : lowered(name.substr(dot));
-}
-
 std::vector<StatsLine> largest(std::unordered_map<Text, StatsLine>& lines, size_t top) {
     std::vector<StatsLine> out;
     out.reserve(lines.size());
@@ -25,6 +20,19 @@ std::vector<StatsLine> largest(std::unordered_map<Text, StatsLine>& lines, size_
 
 }  // namespace
 
+Text statsExtension(TextView name) {
+    const size_t dot = name.rfind(u'.');
+    return dot == TextView::npos || dot == 0 ? Text() : lowered(name.substr(dot));
+}
+
+Text statsTopFolder(TextView folder, const std::vector<Text>& roots) {
+    size_t cut = 0;
+    for (const Text& r : roots)
+        if (r.size() > cut && folder.starts_with(r)) cut = r.size();
+    const size_t slash = folder.find(u'/', cut);
+    return Text(folder.substr(0, slash == TextView::npos ? folder.size() : slash + 1));
+}
+
 DiskStats diskStats(const IndexContents& index, const std::vector<Text>& roots, size_t top) {
     DiskStats s;
     std::unordered_map<Text, StatsLine> byExtension, byFolder;
@@ -36,16 +44,10 @@ DiskStats diskStats(const IndexContents& index, const std::vector<Text>& roots, 
         }
         ++s.files;
         s.bytes += e.size;
-        StatsLine& x = byExtension[lowerExtension(e.name)];
+        StatsLine& x = byExtension[statsExtension(e.name)];
         ++x.files;
         x.bytes += e.size;
-        // The folder right below the included folder that holds the file.
-        size_t cut = 0;
-        for (const Text& r : roots)
-            if (r.size() > cut && e.folder.starts_with(r)) cut = r.size();
-        const size_t slash = e.folder.find(u'/', cut);
-        const Text topFolder(e.folder.substr(0, slash == TextView::npos ? e.folder.size() : slash + 1));
-        StatsLine& f = byFolder[topFolder];
+        StatsLine& f = byFolder[statsTopFolder(e.folder, roots)];
         ++f.files;
         f.bytes += e.size;
         // The largest files: kept to twice `top`, cut back when full.

@@ -25,4 +25,10 @@ struct DiskStats {
 // `roots`: the included folders, each ending with "/".
 DiskStats diskStats(const IndexContents& index, const std::vector<Text>& roots, size_t top = 20);
 
+// The keys a file is counted under (a view that lists a line's files asks
+// the same): its extension, and the folder right below the included folder
+// that holds it (or that folder itself for a file right in it).
+Text statsExtension(TextView name);
+Text statsTopFolder(TextView folder, const std::vector<Text>& roots);
+
 }  // namespace mrv

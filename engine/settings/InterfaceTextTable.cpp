@@ -11,7 +11,7 @@ namespace mrv {
 namespace {
 
 // Ascending by number: isLanguageText and the store use a binary search.
-constexpr std::array<BuiltInText, 239> kLanguageTexts{{
+constexpr std::array<BuiltInText, 263> kLanguageTexts{{
     {"00000000"_text, u"English (built-in texts of Morvane)"},
     {"01000000"_text, u"Search"},
     {"01000020"_text, u"Case Sensitive"},
@@ -251,6 +251,30 @@ constexpr std::array<BuiltInText, 239> kLanguageTexts{{
     {"09000000"_text, u"Welcome to Morvane"},
     {"09000010"_text, u"No indexes were found."},
     {"09000020"_text, u"Would you like to index the local disks of this computer right now?"},
+    {"10000000"_text, u"Duplicates"},
+    {"10000010"_text, u"Wasted"},
+    {"10000020"_text, u"Group %1: %2"},
+    {"10000030"_text, u"Duplicates: %1 groups, %2 could be freed."},
+    {"10000040"_text, u"No duplicates among the found rows."},
+    {"10000100"_text, u"Changes Since the Last Index"},
+    {"10000110"_text, u"Change"},
+    {"10000120"_text, u"added"},
+    {"10000130"_text, u"removed"},
+    {"10000140"_text, u"changed"},
+    {"10000150"_text, u"%1 since the index before the last: %2 added, %3 removed, %4 changed."},
+    {"10000160"_text, u"Cannot read the index of %1: %2"},
+    {"10000200"_text, u"Browse Offline..."},
+    {"10000210"_text, u"Browse %1"},
+    {"10000220"_text, u"Reading the index of %1..."},
+    {"10000230"_text, u"%1: %2 entries in %3"},
+    {"10000300"_text, u"Disk Overview..."},
+    {"10000310"_text, u"Overview of %1"},
+    {"10000320"_text, u"By Extension"},
+    {"10000330"_text, u"By Folder"},
+    {"10000340"_text, u"(no extension)"},
+    {"10000350"_text, u"%1 files in %2 folders, %3"},
+    {"10000360"_text, u"Click a block to list its files."},
+    {"10000370"_text, u"%1: %2 files of %3, %4"},
 }};
 
 constexpr std::array<BuiltInText, 7> kFixedTexts{{

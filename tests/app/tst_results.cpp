@@ -411,7 +411,7 @@ void TestResults::rowMenuActsOnTheSelection() {
   for (QAction* a : w.tab.popResults->actions())
     if (!a->isSeparator())
       captions.append(a->text());
-  QCOMPARE(captions, (QStringList{"Open", "Open Containing Folder", "Copy", "Copy Path", "Move to Trash"}));
+  QCOMPARE(captions, (QStringList{"Open", "Open Containing Folder", "Copy", "Copy Path", "Move to Trash", "Duplicates"}));
 
   selectRows(w.tab.nxtgrdResult, {0, 1});
   action("actCopyPath")->trigger();

@@ -1,0 +1,25 @@
+#include "analysis/OpenedIndex.h"
+
+#include "catalogue/Catalogue.h"
+#include "indexing/WalkTarget.h"
+
+namespace mrv {
+
+std::shared_ptr<OpenedIndex> describeDatabase(const Catalogue& catalogue, const Text& realName) {
+  auto out = std::make_shared<OpenedIndex>();
+  out->realName = realName;
+  out->title = realName;
+  if (const DatabaseEntry* e = catalogue.entry(realName)) {
+    out->title = e->NameDatabase;
+    for (const WalkTarget& t : parseWalkLocation(e->Include))
+      out->roots.push_back(t.folder);
+  }
+  return out;
+}
+
+void readIndex(const AppPaths& paths, OpenedIndex& out, bool previous) {
+  out.status = previous ? IndexContents::openPrevious(paths, out.realName, out.index)
+                        : IndexContents::openCurrent(paths, out.realName, out.index);
+}
+
+}  // namespace mrv

@@ -1,0 +1,290 @@
+// The views of a catalogue beyond a search: duplicates among the found
+// rows, the changes since the index before the last, the offline folder
+// tree and the disk overview, each driven as the user would and read back
+// from the result grid.
+#include <QAbstractItemModelTester>
+#include <QAction>
+#include <QHeaderView>
+#include <QMenu>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTreeView>
+#include <QtTest>
+#include <filesystem>
+#include <set>
+
+#include "analysis/AnalysisCommands.h"
+#include "analysis/BrowseForm.h"
+#include "analysis/DiskChart.h"
+#include "analysis/DiskOverviewForm.h"
+#include "catalogue/CatalogueFile.h"
+#include "catalogue/IndexTab.h"
+#include "indexing/IndexRun.h"
+#include "results/FilePaths.h"
+#include "results/ResultList.h"
+#include "results/ResultTableModel.h"
+#include "search/TSearchPanel.h"
+#include "settings/AppSettings.h"
+#include "support/HostileTree.h"
+#include "tst_searchFixture.h"
+
+using namespace mrv;
+using mrv::test::SearchWindow;
+
+namespace {
+
+void searchAll(SearchWindow& w) {
+  w.tab.nxCbbSearch->setEditText(QStringLiteral("*"));
+  w.tab.BitBttnSearch->click();
+  w.form.searchTab->waitForSearch();
+}
+
+// Every row of the result grid as "path|note", in grid order.
+QStringList gridRows(const ResultTableModel& model) {
+  QStringList rows;
+  for (int row = 0; row < model.rowCount(); ++row)
+    rows << QString::fromStdString(toFsName(model.fullPath(row))) + u'|' +
+                model.index(row, ResultTableModel::ColNote).data().toString();
+  return rows;
+}
+
+void reindex(SearchWindow& w) {
+  QSignalSpy finished(w.form.indexTab->indexRun(), &IndexRun::finished);
+  test::child<QToolButton>(&w.form, "btnIndex")->click();
+  QVERIFY(finished.wait(20000));
+}
+
+// A database of `root` made and indexed by the Index tab's run.
+Text indexTree(SearchWindow& w, const std::string& root, const char* title) {
+  DatabaseSettings s;
+  s.title = fromUtf8(title);
+  s.include = fromFsName(root) + u";";
+  s.startDate = s.startTime = nowDateTime();
+  Text realName;
+  if (!createDatabase(w.form.paths, w.form.catalogue, s, &realName).ok())
+    return {};
+  reindex(w);
+  return realName;
+}
+
+// Selects the catalogue row of a database and picks an item of its menu.
+void catalogueCommand(SearchWindow& w, const char* action) {
+  auto* grid = test::child<QTableView>(&w.form, "NextGrid3");
+  grid->selectRow(0);
+  test::child<QMenu>(&w.form, "popIndexRows")->findChild<QAction*>(QLatin1String(action))->trigger();
+}
+
+void write(const std::string& path, const std::string& bytes) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  test::writeFile(path, bytes);
+}
+
+}  // namespace
+
+class TestAnalysis : public QObject {
+  Q_OBJECT
+private slots:
+  void initTestCase() {
+    test::answerModalDialogsNo();
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+  }
+  void duplicatesGroupedLargestWasteFirst();
+  void changesSinceTheLastIndexMarked();
+  void browsingAfterTheDiskIsGone();
+  void chartBlockListsItsFiles();
+};
+
+void TestAnalysis::duplicatesGroupedLargestWasteFirst() {
+  SearchWindow w;
+  ResultTableModel& model = *w.form.searchTab->results()->model();
+  QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+  // Across two databases: three copies of 5000 bytes waste 10000, two of a
+  // name with an emoji 300, two of 200 bytes 200; the same name with
+  // another size, a single file and empty files are no duplicates.
+  w.addDatabase("Disk", "aaaaaaaaaaaaa", {"/disk/", "/disk/photos/"},
+                {{.folder = 0, .name = "song.mp3", .size = 5000},
+                 {.folder = 1, .name = "a.jpg", .size = 200},
+                 {.folder = 1, .name = "caf\u00e9 \U0001F4F7.txt", .size = 300},
+                 {.folder = 1, .name = "song.mp3", .size = 5000},
+                 {.folder = 0, .name = "empty", .size = 0},
+                 {.folder = 0, .name = "only.txt", .size = 7}});
+  w.addDatabase("Backup", "bbbbbbbbbbbbb", {"/backup/"},
+                {{.folder = 0, .name = "song.mp3", .size = 5000},
+                 {.folder = 0, .name = "a.jpg", .size = 200},
+                 {.folder = 0, .name = "A.JPG", .size = 201},
+                 {.folder = 0, .name = "caf\u00e9 \U0001F4F7.txt", .size = 300},
+                 {.folder = 0, .name = "empty", .size = 0}});
+  searchAll(w);
+  QCOMPARE(model.rowCount(), 11);
+  // Sorted by name first: the groups come back in their order all the same.
+  model.sort(ResultTableModel::ColName, Qt::DescendingOrder);
+
+  AppSettings before;
+  w.form.searchTab->results()->writeSettings(before);
+  QSignalSpy note(w.form.searchTab->results(), &ResultList::note);
+  w.tab.popResults->findChild<QAction*>(QStringLiteral("actDuplicates"))->trigger();
+  QTRY_COMPARE(note.count(), 1);
+  QCOMPARE(note[0][0].toString(), QStringLiteral("Duplicates: 3 groups, 10.25 KB could be freed."));
+  QStringList rows = gridRows(model);
+  // Within a group, the rows keep the order they had.
+  for (int first : {0, 3, 5})
+    std::sort(rows.begin() + first, rows.begin() + first + (first == 0 ? 3 : 2));
+  QCOMPARE(rows, (QStringList{"/backup/song.mp3|Group 1: 9.77 KB", "/disk/photos/song.mp3|Group 1: 9.77 KB",
+                              "/disk/song.mp3|Group 1: 9.77 KB", QString::fromUtf8("/backup/caf\u00e9 \U0001F4F7.txt|Group 2: 300 Bytes"),
+                              QString::fromUtf8("/disk/photos/caf\u00e9 \U0001F4F7.txt|Group 2: 300 Bytes"), "/backup/a.jpg|Group 3: 200 Bytes",
+                              "/disk/photos/a.jpg|Group 3: 200 Bytes"}));
+  QCOMPARE(w.tab.tntpnlFoundSearch->text(), QStringLiteral("Found: 7"));
+  QVERIFY(!w.tab.nxtgrdResult->isColumnHidden(ResultTableModel::ColNote));
+  // The notes stand in front of the names; the column order kept is the
+  // one without them.
+  QHeaderView* header = w.tab.nxtgrdResult->horizontalHeader();
+  QCOMPARE(header->visualIndex(ResultTableModel::ColNote), header->visualIndex(ResultTableModel::ColName) - 1);
+  AppSettings during;
+  w.form.searchTab->results()->writeSettings(during);
+  QVERIFY(during.ResultColumns == before.ResultColumns);
+  QCOMPARE(model.headerData(ResultTableModel::ColNote, Qt::Horizontal, Qt::DisplayRole).toString(),
+           QStringLiteral("Wasted"));
+  // Neighbouring groups in different tints.
+  const auto tint = [&](int row) { return model.index(row, ResultTableModel::ColName).data(Qt::BackgroundRole); };
+  QCOMPARE(tint(0), tint(2));
+  QVERIFY(tint(2) != tint(3));
+  QVERIFY(tint(4) != tint(5));
+
+  // A new search drops the notes and their column.
+  searchAll(w);
+  QVERIFY(!model.hasNotes());
+  QVERIFY(w.tab.nxtgrdResult->isColumnHidden(ResultTableModel::ColNote));
+  QCOMPARE(header->visualIndex(ResultTableModel::ColNote), int(ResultTableModel::ColNote));
+}
+
+void TestAnalysis::changesSinceTheLastIndexMarked() {
+  SearchWindow w;
+  const std::string root = w.home / "disk/";
+  write(root + "gone.txt", "g");
+  write(root + "grows.txt", "1");
+  write(root + "same.txt", "s");
+  const Text realName = indexTree(w, root, "Disk");
+  QVERIFY(!realName.empty());
+
+  // Before a second run there is nothing to compare with.
+  catalogueCommand(w, "actIndexChanges");
+  QTRY_VERIFY(w.form.tntpnlPanelInfo->text().contains(QStringLiteral("no earlier index")));
+
+  std::filesystem::remove(root + "gone.txt");
+  write(root + "grows.txt", "1234");
+  write(root + "new\xff\n.txt", "n");
+  reindex(w);
+  w.form.TntPageControl1->setCurrentWidget(w.form.tntTabIndex);
+  catalogueCommand(w, "actIndexChanges");
+  ResultTableModel& model = *w.form.searchTab->results()->model();
+  QTRY_COMPARE(model.rowCount(), 3);
+  QVERIFY(!w.form.analysis->busy());
+  QCOMPARE(w.form.TntPageControl1->currentWidget(), w.form.tntTabSearch);
+  QCOMPARE(w.form.tntpnlPanelInfo->text(),
+           QStringLiteral("Disk since the index before the last: 1 added, 1 removed, 1 changed."));
+  // In path order, each marked in the note column and by its tint.
+  QCOMPARE(gridRows(model), (QStringList{QString::fromStdString(root + "gone.txt|removed"),
+                                         QString::fromStdString(root + "grows.txt|changed"),
+                                         QString::fromStdString(root + "new\xff\n.txt|added")}));
+  QCOMPARE(model.size(1), int64_t(4));  // a changed file shows its new size
+  QCOMPARE(model.size(0), int64_t(1));  // a removed one its last size
+  QCOMPARE(model.database(0), Text(u"Disk"));
+  std::set<QRgb> tints;
+  for (int row = 0; row < 3; ++row)
+    tints.insert(model.index(row, ResultTableModel::ColName).data(Qt::BackgroundRole).value<QColor>().rgb());
+  QCOMPARE(tints.size(), size_t(3));
+  QCOMPARE(model.headerData(ResultTableModel::ColNote, Qt::Horizontal, Qt::DisplayRole).toString(),
+           QStringLiteral("Change"));
+}
+
+void TestAnalysis::browsingAfterTheDiskIsGone() {
+  SearchWindow w;
+  const std::string root = w.home / "tree/";
+  const std::set<std::string> tree = test::makeHostileTree(root);
+  QVERIFY(!indexTree(w, root, "Hostile").empty());
+  // The disk is unplugged: only the index is left.
+  std::filesystem::remove_all(root);
+
+  catalogueCommand(w, "actBrowseOffline");
+  auto* form = w.form.analysis->browseForm();
+  QVERIFY(form && form->isVisible());
+  auto* folders = test::child<QTreeView>(form, "browseTree");
+  QAbstractItemModel* model = folders->model();
+  QTRY_COMPARE(model->rowCount(), 1);
+  QCOMPARE(model->index(0, 0).data().toString(), shownText(fromFsName(root)));
+
+  // The included folder's own entries: exactly the tree's top level.
+  folders->setCurrentIndex(model->index(0, 0));
+  ResultTableModel& results = *w.form.searchTab->results()->model();
+  std::set<std::string> top;
+  for (const std::string& path : tree)
+    if (path.find('/', root.size()) == std::string::npos)
+      top.insert(path);
+  std::set<std::string> listed;
+  for (int row = 0; row < results.rowCount(); ++row)
+    listed.insert(toFsName(results.fullPath(row)));
+  QCOMPARE(listed, top);
+  QCOMPARE(w.form.TntPageControl1->currentWidget(), w.form.tntTabSearch);
+
+  // A subfolder whose name holds a line feed unfolds and lists its entries.
+  folders->expand(model->index(0, 0));
+  QModelIndex lineFeed;
+  for (int row = 0; row < model->rowCount(model->index(0, 0)); ++row)
+    if (model->index(row, 0, model->index(0, 0)).data().toString().contains(QChar(0x240A)))
+      lineFeed = model->index(row, 0, model->index(0, 0));
+  QVERIFY(lineFeed.isValid());
+  folders->setCurrentIndex(lineFeed);
+  QVERIFY(results.rowCount() > 0);
+  for (int row = 0; row < results.rowCount(); ++row) {
+    const std::string path = toFsName(results.fullPath(row));
+    QVERIFY2(tree.count(path) && path.find('\n', root.size()) != std::string::npos, path.c_str());
+  }
+}
+
+void TestAnalysis::chartBlockListsItsFiles() {
+  SearchWindow w;
+  w.addDatabase("Disk", "aaaaaaaaaaaaa", {"/data/", "/data/photos/", "/data/music/", "/data/photos/old/"},
+                {{.folder = 0, .name = "photos", .isFolder = true},
+                 {.folder = 0, .name = "music", .isFolder = true},
+                 {.folder = 1, .name = "a.JPG", .size = 4000},
+                 {.folder = 3, .name = "b.jpg", .size = 3000},
+                 {.folder = 1, .name = "notes", .size = 10},
+                 {.folder = 2, .name = "song.mp3", .size = 9000},
+                 {.folder = 2, .name = "cover.jpg", .size = 500},
+                 {.folder = 0, .name = "readme.txt", .size = 20}});
+  w.form.catalogue.update(u"aaaaaaaaaaaaa", [](DatabaseEntry& e) { e.Include = u"/data/;"; });
+
+  catalogueCommand(w, "actDiskOverview");
+  DiskOverviewForm* form = w.form.analysis->overviewForm();
+  QVERIFY(form && form->isVisible());
+  auto* byExtension = test::child<DiskChart>(form, "chartExtensions");
+  auto* byFolder = test::child<DiskChart>(form, "chartFolders");
+  QTRY_COMPARE(byExtension->blocks().size(), size_t(4));
+  QCOMPARE(test::child<QLabel>(form, "overviewTotal")->text(), QStringLiteral("6 files in 2 folders, 16.14 KB"));
+  QCOMPARE(byExtension->blocks()[0].key, QStringLiteral(".mp3"));
+  QCOMPARE(byExtension->blocks()[1].key, QStringLiteral(".jpg"));
+  QCOMPARE(byExtension->blocks()[1].bytes, qint64(7500));
+  QCOMPARE(byFolder->blocks()[1].label, QStringLiteral("photos/"));
+
+  // A click on the ".jpg" block: its three files, whatever the case, in the grid.
+  ResultTableModel& model = *w.form.searchTab->results()->model();
+  QTest::mouseClick(byExtension, Qt::LeftButton, {}, byExtension->blockRect(1).center());
+  QTRY_COMPARE(model.rowCount(), 3);
+  QTRY_VERIFY(!w.form.analysis->busy());
+  std::set<Text> paths;
+  for (int row = 0; row < 3; ++row)
+    paths.insert(model.fullPath(row));
+  QCOMPARE(paths, (std::set<Text>{u"/data/photos/a.JPG", u"/data/photos/old/b.jpg", u"/data/music/cover.jpg"}));
+  QCOMPARE(w.form.tntpnlPanelInfo->text(), QStringLiteral("Disk: 3 files of .jpg, 7.32 KB"));
+
+  // The folder block: every file below photos/, subfolders included.
+  QTest::mouseClick(byFolder, Qt::LeftButton, {}, byFolder->blockRect(1).center());
+  QTRY_VERIFY(w.form.tntpnlPanelInfo->text().startsWith(QStringLiteral("Disk: 3 files of /data/photos/")));
+  paths.clear();
+  for (int row = 0; row < model.rowCount(); ++row)
+    paths.insert(model.fullPath(row));
+  QCOMPARE(paths, (std::set<Text>{u"/data/photos/a.JPG", u"/data/photos/old/b.jpg", u"/data/photos/notes"}));
+}
+
+QTEST_MAIN(TestAnalysis)
+#include "tst_analysis.moc"
