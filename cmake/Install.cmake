@@ -28,6 +28,8 @@ install(TARGETS mrv RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${MORVANE_LANG_FILES} DESTINATION ${CMAKE_INSTALL_DATADIR}/morvane/lang)
 install(FILES dist/completion/mrv.bash DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME mrv)
 install(FILES dist/completion/_mrv DESTINATION ${MORVANE_ZSH_COMPLETION_DIR})
+# The About window's link opens this README.
+install(FILES README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/morvane)
 
 if(MORVANE_BUILD_APP)
   install(TARGETS morvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -83,7 +85,9 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${MORVANE_HOMEPAGE_URL})
 # the linked libraries pull in.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 if(MORVANE_BUILD_APP)
-  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "hicolor-icon-theme")
+  # The media framework's decoders: without them the preview shows the tags
+  # of a song but cannot play it.
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "hicolor-icon-theme, gstreamer1.0-plugins-base, gstreamer1.0-plugins-good")
 endif()
 include(CPack)
 
