@@ -374,7 +374,7 @@ private:
         if (runs.empty() || runs.back().bold != s.bold || runs.back().italic != s.italic ||
             runs.back().underline != s.underline || runs.back().halfPoints != s.halfPoints ||
             runs.back().colour != colour)
-            runs.push_back(RtfRun{.bold = s.bold, .italic = s.italic, .underline = s.underline,
+            runs.push_back(RtfRun{.text = {}, .bold = s.bold, .italic = s.italic, .underline = s.underline,
                                   .halfPoints = s.halfPoints, .colour = colour});
         runs.back().text += text;
         paragraph_.alignment = s.alignment;
