@@ -104,3 +104,22 @@ for n in 1 2 3 4 5 6 7 8; do
   shoot "row-$n"
   xdotool key Down
 done
+# The preview menu, then "Thumbnails" (its ninth item) for every row.
+click 1253 76
+sleep 1
+import -window root -crop 1280x800+40+40 +repage "$out/menu.png"
+echo "$out/menu.png"
+xdotool key Down Down Down Down Down Down Down Down Down Return
+sleep 0.5
+click 319 719
+shoot thumbnails
+# "Change Layout", the menu's last item: the preview below the results.
+click 1253 76
+xdotool key Up Return
+shoot below
+# The About window.
+click 1232 19
+about=$(timeout 10 xdotool search --sync --onlyvisible --name "^About\$" | head -n 1)
+sleep 1
+import -window "$about" "$out/about.png"
+echo "$out/about.png"

@@ -39,6 +39,8 @@ MediaMode::MediaMode(QWidget* parent) : QObject(parent) {
   note_ = named(new QLabel(mediaView), "mediaNote");
   note_->setWordWrap(true);
   column->addWidget(note_);
+  // Sound alone: the tags stand at the top, the controls at the foot.
+  column->addStretch(1);
   auto* controls = new QHBoxLayout;
   play_ = named(new QPushButton(mediaView), "mediaPlay");
   play_->setIcon(mediaView->style()->standardIcon(QStyle::SP_MediaPlay));
@@ -64,7 +66,6 @@ MediaMode::MediaMode(QWidget* parent) : QObject(parent) {
     if (player_)
       player_->setPosition(ms);
   });
-  column->insertStretch(0, 1);
   retranslate();
 }
 
@@ -84,8 +85,8 @@ void MediaMode::ensurePlayer() {
   if (!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND"))
     qputenv("QT_MEDIA_BACKEND", "ffmpeg");
   video_ = new QVideoWidget(mediaView);
-  delete column_->takeAt(0);  // the stretch that held its place
   column_->insertWidget(0, video_, 1);
+  video_->hide();
   player_ = new QMediaPlayer(this);
   player_->setVideoOutput(video_);
   // Without a sound device the player has no output: it plays silently (a
@@ -106,6 +107,11 @@ void MediaMode::ensurePlayer() {
   connect(player_, &QMediaPlayer::playbackStateChanged, this, [this](QMediaPlayer::PlaybackState state) {
     play_->setIcon(mediaView->style()->standardIcon(state == QMediaPlayer::PlayingState ? QStyle::SP_MediaPause
                                                                                           : QStyle::SP_MediaPlay));
+  });
+  // A video takes the room, above its tags.
+  connect(player_, &QMediaPlayer::hasVideoChanged, this, [this](bool video) {
+    video_->setVisible(video);
+    column_->setStretch(column_->count() - 2, video ? 0 : 1);
   });
   connect(player_, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error, const QString& why) {
     if (!path_.isEmpty())

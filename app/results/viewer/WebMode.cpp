@@ -133,6 +133,8 @@ bool WebMode::openOffice(const FsPath& path) {
   if (!s.ok())
     return false;
   webView->document()->setBaseUrl(QUrl());
+  // Plain text, without the format a page shown before left at the cursor.
+  webView->setCurrentCharFormat(QTextCharFormat());
   webView->setPlainText(qs(text));
   pages_->setCurrentWidget(webView);
   shown_ = Kind::Office;
