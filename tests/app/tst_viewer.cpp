@@ -2,6 +2,7 @@
 // web page, PDF, office document, sound, and text in its code pages.
 #include <QAction>
 #include <QActionGroup>
+#include <QMediaPlayer>
 #include <QMenu>
 #include <QPainter>
 #include <QPdfDocument>
@@ -132,8 +133,9 @@ void TestViewer::webPagePdfAndOfficeDocuments() {
   // An office document: its words from the XML inside the ZIP.
   test::writeFile(v.dir / "document.xml",
                   "<w:document><w:body><w:p><w:r><w:t>Dear reader</w:t></w:r></w:p></w:body></w:document>");
-  QVERIFY(zipWrite(v.dir / "letter.docx", {{"word/document.xml", v.dir / "document.xml"}}).ok());
-  v.preview.showFile(FsPath::fromStdString(v.dir / "letter.docx"));
+  // (A name of any bytes: the archive is opened by them.)
+  QVERIFY(zipWrite(v.dir / "letter \xFF\n.docx", {{"word/document.xml", v.dir / "document.xml"}}).ok());
+  v.preview.showFile(FsPath::fromStdString(v.dir / "letter \xFF\n.docx"));
   QCOMPARE(web->shownKind(), WebMode::Kind::Office);
   QCOMPARE(web->browser()->toPlainText(), QStringLiteral("Dear reader\n"));
 
@@ -146,10 +148,14 @@ void TestViewer::webPagePdfAndOfficeDocuments() {
 void TestViewer::soundOpensWithoutADevice() {
   Viewer v;
   MediaMode* media = v.preview.mediaMode();
-  v.preview.showFile(v.write("tone.wav", wavBytes()));
+  // A name that is no UTF-8 and holds a line feed still plays: the player
+  // reads the file the program opened by its bytes.
+  v.preview.showFile(v.write("tone \xFF\n.wav", wavBytes()));
   QCOMPARE(v.preview.shownMode(), static_cast<ViewerMode*>(media));
   if (!media->hasSoundOutput())
     QCOMPARE(media->noteText(), qText("01000660"_text));
+  QTRY_COMPARE(media->player()->mediaStatus(), QMediaPlayer::LoadedMedia);
+  QCOMPARE(media->player()->duration(), 100);
   // An MP3 shows its tags, read by the program's own reader.
   v.preview.showFile(v.write("song.mp3", mp3Bytes()));
   QCOMPARE(v.preview.shownMode(), static_cast<ViewerMode*>(media));

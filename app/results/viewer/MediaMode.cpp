@@ -141,7 +141,13 @@ bool MediaMode::open(const FsPath& path) {
   path_ = path;
   showTags(path);
   retranslate();
-  player_->setSource(fileUrl(path));
+  // Read through a file opened by the path's bytes, so any name plays; the
+  // address tells the player the file's kind.
+  mediaFile_ = openForReading(path);
+  if (mediaFile_)
+    player_->setSourceDevice(mediaFile_.get(), fileUrl(path));
+  else
+    player_->setSource(fileUrl(path));
   return true;
 }
 
@@ -151,6 +157,7 @@ void MediaMode::close() {
     player_->stop();
     player_->setSource(QUrl());
   }
+  mediaFile_.reset();
   tags_->clear();
   if (audio_)
     note_->clear();

@@ -6,10 +6,12 @@
 // without a sound server) the view still opens, shows the tags and says
 // that nothing can be heard; playing never waits on a device.
 #include <QObject>
+#include <memory>
 
 #include "results/viewer/ViewerMode.h"
 
 class QAudioOutput;
+class QFile;
 class QLabel;
 class QMediaPlayer;
 class QPushButton;
@@ -37,6 +39,7 @@ public:
   QString tagText() const;
   QString noteText() const;
   bool hasSoundOutput() const { return audio_ != nullptr; }
+  QMediaPlayer* player() const { return player_; }
 
 private:
   void ensurePlayer();
@@ -54,6 +57,7 @@ private:
   QMediaPlayer* player_ = nullptr;
   QAudioOutput* audio_ = nullptr;
   FsPath path_;
+  std::unique_ptr<QFile> mediaFile_;  // read by the player while it is shown
 };
 
 }  // namespace mrv
