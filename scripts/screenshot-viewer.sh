@@ -93,13 +93,14 @@ xdotool windowmove "$win" 40 40
 sleep 1
 click() { xdotool mousemove --window "$win" "$1" "$2" click 1; sleep 0.5; }
 shoot() { sleep 1.5; import -window "$win" "$out/$1.png"; echo "$out/$1.png"; }
-# Search "*", open the preview (its bar at the right edge), walk the rows.
+# Search "*", select the first row, open the preview (its bar at the right
+# edge), which shows the row at once, and walk the rows.
 click 100 52
 xdotool type --delay 20 "*"
 xdotool key Return
 sleep 1
-click 1260 400
 click 400 71
+click 1260 400
 for n in 1 2 3 4 5 6 7 8; do
   shoot "row-$n"
   xdotool key Down
