@@ -85,9 +85,7 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${MORVANE_HOMEPAGE_URL})
 # the linked libraries pull in.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 if(MORVANE_BUILD_APP)
-  # The media framework's decoders: without them the preview shows the tags
-  # of a song but cannot play it.
-  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "hicolor-icon-theme, gstreamer1.0-plugins-base, gstreamer1.0-plugins-good")
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "hicolor-icon-theme")
 endif()
 include(CPack)
 

@@ -70,8 +70,10 @@ MediaMode::MediaMode(QWidget* parent) : QObject(parent) {
 }
 
 MediaMode::~MediaMode() {
+  // The player goes before the file it reads (a child would go after it).
   if (player_)
     player_->stop();
+  delete player_;
 }
 
 void MediaMode::ensurePlayer() {
