@@ -18,10 +18,6 @@
 #include "ui/Named.h"
 #include "ui/UiText.h"
 
-#ifndef MORVANE_VERSION
-#define MORVANE_VERSION "unknown"
-#endif
-
 namespace mrv {
 
 namespace {
@@ -79,7 +75,8 @@ TAboutForm::TAboutForm(QWidget* parent) : QDialog(parent) {
   auto* names = new QVBoxLayout;
   tntpnl2 = named(new QLabel(QStringLiteral("Morvane"), bevel), "tntpnl2");
   tntpnl2->setFont(QFont(QStringLiteral("Arial"), 12, QFont::Bold));
-  tntpnl4 = named(new QLabel(QStringLiteral("Version ") + QStringLiteral(MORVANE_VERSION), bevel), "tntpnl4");
+  // The product's version, as the welcome dialog names it.
+  tntpnl4 = named(new QLabel(QStringLiteral("Version 5.0.2.2"), bevel), "tntpnl4");
   tntpnl5 = named(new QLabel(QStringLiteral("Freeware"), bevel), "tntpnl5");
   for (QLabel* l : {tntpnl4, tntpnl5})
     l->setFont(QFont(QStringLiteral("Tahoma"), 8));
