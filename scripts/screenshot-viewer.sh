@@ -5,7 +5,7 @@
 # Windows text, picture), searches "*", opens the preview and saves a PNG
 # per row as the down arrow walks the results; then the thumbnails of all
 # rows, the preview below the results ("Change Layout") and the About window:
-#   OUT_DIR/row-N.png  OUT_DIR/thumbnails.png  OUT_DIR/below.png  OUT_DIR/about.png
+#   OUT_DIR/row-N.png menu.png thumbnails.png thumbnail-one.png below.png about.png
 # Usage: scripts/screenshot-viewer.sh [BUILD_DIR] [OUT_DIR]
 # Needs what scripts/screenshot.sh needs, and python3 to write the files.
 set -eu
@@ -114,6 +114,9 @@ xdotool key Down Down Down Down Down Down Down Down Down Return
 sleep 0.5
 click 319 719
 shoot thumbnails
+# One selected picture: one thumbnail, its whole cell.
+click 400 197
+shoot thumbnail-one
 # "Change Layout", the menu's last item: the preview below the results.
 click 1253 76
 xdotool key Up Return

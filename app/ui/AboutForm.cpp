@@ -31,7 +31,7 @@ constexpr const char* kCredits =
     "Morvane is made with:\n\n"
     "Qt 6 (Widgets, PDF, Multimedia, D-Bus)\nThe Qt Company, LGPL-3.0\n\n"
     "PDFium, within Qt PDF\nBSD-3-Clause\n\n"
-    "GStreamer, through Qt Multimedia\nLGPL-2.1 or later\n\n"
+    "FFmpeg, through Qt Multimedia\nLGPL-2.1 or later (GPL-2.0 or later as some systems build it)\n\n"
     "ICU, International Components for Unicode\nUnicode License v3\n\n"
     "libzip\nBSD-3-Clause\n\n"
     "zlib\nzlib License\n\n"
