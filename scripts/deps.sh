@@ -12,7 +12,7 @@ packages=(
 )
 # Only for looking at the window: scripts/screenshot.sh asks for these.
 if [[ "${1:-}" == "--screenshot" ]]; then
-  packages+=(imagemagick openbox xdotool)
+  packages+=(imagemagick openbox xdotool trayer python3)
 fi
 missing=()
 for p in "${packages[@]}"; do
