@@ -28,6 +28,6 @@ int main(int argc, char* argv[]) {
   QObject::connect(&shutdown, &mrv::ShutdownWatch::terminated, &window, &mrv::TMainForm::terminate);
 
   window.startUp();
-  window.show();
+  window.showAtStart();
   return app.exec();
 }

@@ -28,6 +28,8 @@ install(TARGETS mrv RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${MORVANE_LANG_FILES} DESTINATION ${CMAKE_INSTALL_DATADIR}/morvane/lang)
 install(FILES dist/completion/mrv.bash DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME mrv)
 install(FILES dist/completion/_mrv DESTINATION ${MORVANE_ZSH_COMPLETION_DIR})
+# The About window's link opens this README.
+install(FILES README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/morvane)
 
 if(MORVANE_BUILD_APP)
   install(TARGETS morvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

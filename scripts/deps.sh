@@ -4,7 +4,7 @@
 set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config ccache
-  qt6-base-dev libgl-dev
+  qt6-base-dev libgl-dev qt6-pdf-dev qt6-multimedia-dev
   libicu-dev libzip-dev zlib1g-dev libisal-dev
   libgtest-dev
   xvfb xauth fonts-dejavu-core
@@ -12,7 +12,7 @@ packages=(
 )
 # Only for looking at the window: scripts/screenshot.sh asks for these.
 if [[ "${1:-}" == "--screenshot" ]]; then
-  packages+=(imagemagick openbox xdotool)
+  packages+=(imagemagick openbox xdotool trayer python3)
 fi
 missing=()
 for p in "${packages[@]}"; do

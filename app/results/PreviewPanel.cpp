@@ -2,24 +2,24 @@
 
 #include <QActionGroup>
 #include <QComboBox>
-#include <QEvent>
 #include <QFile>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QLabel>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QSlider>
 #include <QStackedWidget>
-#include <QTextDocument>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <functional>
-#include <string_view>
 
+#include "results/PreviewText.h"
+#include "results/RtfReader.h"
 #include "results/ThumbnailView.h"
+#include "results/viewer/ImageMode.h"
+#include "results/viewer/MediaMode.h"
+#include "results/viewer/RtfMode.h"
+#include "results/viewer/TextMode.h"
+#include "results/viewer/WebMode.h"
 #include "ui/GridParts.h"
 #include "ui/Named.h"
 #include "ui/UiText.h"
@@ -27,27 +27,32 @@
 namespace mrv {
 namespace {
 
-constexpr qint64 kMaxTextBytes = 4 << 20;
-constexpr qint64 kMaxHexBytes = 256 << 10;
-// Enough of a file to tell text from bytes.
+// Enough of a file to tell its kind.
 constexpr qint64 kSniffBytes = 8192;
 // Text point sizes of the track bar's seven positions.
 constexpr int kTextPoints[] = {6, 7, 8, 9, 12, 14, 16};
-constexpr double kZoomStep = 1.25;
 
 QByteArray head(const FsPath& path, qint64 bytes) {
   const std::unique_ptr<QFile> f = openForReading(path);
   return f ? f->read(bytes) : QByteArray();
 }
 
-// A picture the reader can read from the file, as the file says of itself.
-bool readablePicture(const FsPath& path) {
-  const std::unique_ptr<QFile> f = openForReading(path);
-  return f && QImageReader(f.get()).canRead();
-}
-
 std::string_view view(const QByteArray& bytes) { return {bytes.constData(), static_cast<size_t>(bytes.size())}; }
 
+// The preview menu's mode items: object name, text number, mode.
+const struct {
+  const char* name;
+  TextId text;
+  PreviewPanel::Mode mode;
+} kModeItems[] = {{"_Auto", "01000410"_text, PreviewPanel::Mode::Auto},
+                  {"N2", "01000420"_text, PreviewPanel::Mode::Text},
+                  {"N3", "01000430"_text, PreviewPanel::Mode::Binary},
+                  {"N4", "01000440"_text, PreviewPanel::Mode::Hex},
+                  {"ImageMultimedia1", "01000450"_text, PreviewPanel::Mode::Image},
+                  {"InternetOffice1", "01000460"_text, PreviewPanel::Mode::Web},
+                  {"Unicode1", "01000470"_text, PreviewPanel::Mode::Unicode},
+                  {"RTFUTF1", "01000490"_text, PreviewPanel::Mode::Utf8},
+                  {"_humbnails1", "01000495"_text, PreviewPanel::Mode::Thumbnails}};
 
 }  // namespace
 
@@ -74,8 +79,7 @@ PreviewPanel::PreviewPanel(QWidget* parent) : QWidget(parent) {
   column->addWidget(pages_, 1);
   buildFindBar();
   column->addWidget(tntpnl18);
-  buildModeMenu();
-  buildOptionMenus();
+  buildMenu();
 
   connect(BitBttn1, &QPushButton::clicked, this, [this] {
     const QSize menu = tntpmnPopupMenuPreview->sizeHint();
@@ -86,23 +90,27 @@ PreviewPanel::PreviewPanel(QWidget* parent) : QWidget(parent) {
   retranslate();
 }
 
+PreviewPanel::~PreviewPanel() = default;
+
 void PreviewPanel::buildViews() {
   pages_ = new QStackedWidget(this);
   atvwrViewer = named(new QStackedWidget(pages_), "atvwrViewer");
-  textView_ = named(new QPlainTextEdit(atvwrViewer), "textView");
-  textView_->setReadOnly(true);
-  textView_->setLineWrapMode(QPlainTextEdit::NoWrap);
-  textView_->setFont(QFont(QStringLiteral("Courier New"), 9));
-  imageArea_ = new QScrollArea(atvwrViewer);
-  imageArea_->setAlignment(Qt::AlignCenter);
-  imageView_ = named(new QLabel(imageArea_), "imageView");
-  imageView_->setAlignment(Qt::AlignCenter);
-  imageArea_->setWidget(imageView_);
-  imageArea_->setWidgetResizable(true);
-  imageViewport_ = imageArea_->viewport();
-  imageViewport_->installEventFilter(this);
-  atvwrViewer->addWidget(textView_);
-  atvwrViewer->addWidget(imageArea_);
+  text_ = new TextMode(atvwrViewer);
+  image_ = new ImageMode(atvwrViewer);
+  rtf_ = new RtfMode(atvwrViewer);
+  web_ = new WebMode(atvwrViewer);
+  media_ = new MediaMode(atvwrViewer);
+  modes_ = {text_, image_, rtf_, web_, media_};
+  for (ViewerMode* mode : modes_)
+    atvwrViewer->addWidget(mode->widget());
+  connect(text_, &TextMode::codePageChanged, this, [this] {
+    // A text on show is read again in the new code page.
+    if (shown_ == text_ && !shownPath_.isEmpty()) {
+      const FsPath path = shownPath_;
+      closeViewer();
+      read(path);
+    }
+  });
   EasyThum = new ThumbnailView(pages_);
   pages_->addWidget(atvwrViewer);
   pages_->addWidget(EasyThum);
@@ -136,91 +144,42 @@ void PreviewPanel::buildFindBar() {
   connect(btn2, &QPushButton::clicked, this, [this] { findNext(false); });
 }
 
-void PreviewPanel::buildModeMenu() {
+void PreviewPanel::buildMenu() {
   tntpmnPopupMenuPreview = named(new QMenu(this), "tntpmnPopupMenuPreview");
-  modes_ = new QActionGroup(this);
-  const struct {
-    const char* name;
-    const char* caption;
-    Mode mode;
-  } items[] = {{"actAuto", "Auto", Mode::Auto},         {"actText", "Text", Mode::Text},
-               {"actBinary", "Binary", Mode::Binary},   {"actHex", "Hex", Mode::Hex},
-               {"actImage", "Image / Multimedia", Mode::Image},
-               {"actUnicode", "Unicode", Mode::Unicode}, {"actUtf8", "RTF / UTF-8", Mode::Utf8},
-               {"actThumbnails", "Thumbnails", Mode::Thumbnails}};
-  for (const auto& item : items) {
+  modeItems_ = new QActionGroup(this);
+  for (const auto& item : kModeItems) {
     if (item.mode == Mode::Thumbnails)
       tntpmnPopupMenuPreview->addSeparator();
-    QAction* a = tntpmnPopupMenuPreview->addAction(QString::fromUtf8(item.caption));
+    QAction* a = tntpmnPopupMenuPreview->addAction(QString());
     a->setObjectName(QLatin1String(item.name));
     a->setCheckable(true);
     a->setChecked(item.mode == Mode::Auto);
-    modes_->addAction(a);
+    modeItems_->addAction(a);
     const Mode mode = item.mode;
     connect(a, &QAction::triggered, this, [this, mode] { chooseMode(mode); });
   }
-}
-
-void PreviewPanel::buildOptionMenus() {
   tntpmnPopupMenuPreview->addSeparator();
-  QMenu* text = tntpmnPopupMenuPreview->addMenu(QStringLiteral("Text"));
-  actWordWrap = text->addAction(QStringLiteral("Word Warp"));
-  actWordWrap->setObjectName(QStringLiteral("actWordWrap"));
-  actWordWrap->setCheckable(true);
-  connect(actWordWrap, &QAction::toggled, this, [this](bool on) {
-    textView_->setLineWrapMode(on ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
-  });
-  QMenu* encodings = text->addMenu(QStringLiteral("Encoding"));
-  auto* encodingGroup = new QActionGroup(this);
-  const struct {
-    const char* name;
-    const char* caption;
-    TextEncoding encoding;
-  } choices[] = {{"actAnsi", "ANSI", TextEncoding::Ansi},       {"actOem", "OEM", TextEncoding::Oem},
-                 {"actEbcdic", "EBCDIC", TextEncoding::Ebcdic}, {"actKoi8", "KOI8", TextEncoding::Koi8},
-                 {"actIso", "ISO", TextEncoding::Iso},          {"actMac", "Mac", TextEncoding::Mac}};
-  for (const auto& c : choices) {
-    QAction* a = encodings->addAction(QString::fromUtf8(c.caption));
-    a->setObjectName(QLatin1String(c.name));
-    a->setCheckable(true);
-    a->setChecked(c.encoding == TextEncoding::Ansi);
-    encodingGroup->addAction(a);
-    const TextEncoding encoding = c.encoding;
-    connect(a, &QAction::triggered, this, [this, encoding] {
-      encoding_ = encoding;
-      // A text on show is read again in the new encoding.
-      if (!shownPath_.isEmpty() && !showingImage_) {
-        const FsPath path = shownPath_;
-        closeViewer();
-        read(path);
-      }
-    });
-  }
-  QMenu* media = tntpmnPopupMenuPreview->addMenu(QStringLiteral("Multimedia"));
-  actFitImage = media->addAction(QStringLiteral("Fit Image to Window"));
-  actFitImage->setObjectName(QStringLiteral("actFitImage"));
-  actFitImage->setCheckable(true);
-  actFitImage->setChecked(true);
-  connect(actFitImage, &QAction::toggled, this, [this] { showImage(); });
-  // These act only on a picture in the viewer.
-  const auto onImage = [this, media](const char* name, const char* caption, std::function<void()> act) {
-    QAction* a = media->addAction(QString::fromUtf8(caption));
-    a->setObjectName(QLatin1String(name));
-    connect(a, &QAction::triggered, this, [this, act] {
-      if (showingImage_) {
-        act();
-        showImage();
-      }
-    });
-  };
-  onImage("actRotateRight", "Rotate Clockwise", [this] { rotation_ = (rotation_ + 90) % 360; });
-  onImage("actRotateLeft", "Rotate Anti-clockwise", [this] { rotation_ = (rotation_ + 270) % 360; });
-  onImage("actZoomIn", "Zoom In", [this] { zoom_ *= kZoomStep; });
-  onImage("actZoomOut", "Zoom Out", [this] { zoom_ /= kZoomStep; });
-  onImage("actOriginalSize", "Original Size", [this] { zoom_ = 0; });
+  for (ViewerMode* mode : modes_)
+    if (QMenu* options = mode->menu()) {
+      // The options belong to the preview menu, as its own items do.
+      options->setParent(tntpmnPopupMenuPreview, options->windowFlags());
+      tntpmnPopupMenuPreview->addMenu(options);
+    }
+  tntpmnPopupMenuPreview->addSeparator();
+  changelayout = tntpmnPopupMenuPreview->addAction(QString());
+  changelayout->setObjectName(QStringLiteral("changelayout"));
+  connect(changelayout, &QAction::triggered, this, &PreviewPanel::changeLayoutRequested);
 }
 
-void PreviewPanel::retranslate() { tntpnl3->setText(qText("01000400"_text)); }
+void PreviewPanel::retranslate() {
+  tntpnl3->setText(qText("01000400"_text));
+  const QList<QAction*> items = modeItems_->actions();
+  for (size_t i = 0; i < std::size(kModeItems); ++i)
+    items.at(static_cast<int>(i))->setText(qText(kModeItems[i].text));
+  changelayout->setText(qText("01000535"_text));
+  for (ViewerMode* mode : modes_)
+    mode->retranslate();
+}
 
 void PreviewPanel::setAtSide(bool atSide) {
   layout()->setContentsMargins(atSide ? 2 : 0, atSide ? 0 : 2, 0, 0);
@@ -233,12 +192,15 @@ void PreviewPanel::setTrackBar(int minimum, int maximum, int position) {
   TntTrackBar1->setValue(position);
 }
 
+bool PreviewPanel::showingImage() const { return shown_ == image_; }
+
 void PreviewPanel::closeViewer() {
   shownPath_.clear();
-  showingImage_ = false;
-  image_ = QImage();
-  textView_->clear();
-  imageView_->clear();
+  if (shown_)
+    shown_->close();
+  shown_ = nullptr;
+  // Nothing on show, nothing to find in.
+  tntpnl18->hide();
 }
 
 void PreviewPanel::clear() {
@@ -253,10 +215,15 @@ void PreviewPanel::setFindOptions(bool caseSensitive, bool wholeWord) {
 }
 
 void PreviewPanel::setFindWords(const QStringList& words) {
+  const QSignalBlocker quiet(CbbSearchUpDown);
   CbbSearchUpDown->clear();
   CbbSearchUpDown->addItems(words);
-  if (!words.isEmpty())
-    CbbSearchUpDown->setCurrentIndex(0);
+  if (words.isEmpty()) {
+    tntpnl18->hide();
+    return;
+  }
+  CbbSearchUpDown->setCurrentIndex(0);
+  find(CbbSearchUpDown->currentText());
 }
 
 void PreviewPanel::showThumbnails(const QList<PreviewItem>& items) {
@@ -271,79 +238,79 @@ void PreviewPanel::showFile(const FsPath& path) {
     read(path);
 }
 
+PreviewPanel::Mode PreviewPanel::autoModeOf(const FsPath& path) const {
+  if (ImageMode::isPicture(path) || MediaMode::isMedia(path))
+    return Mode::Image;
+  const QByteArray start = head(path, kSniffBytes);
+  if (looksLikeRtf(view(start)))
+    return Mode::Utf8;
+  if (WebMode::kindOf(path, start) != WebMode::Kind::None)
+    return Mode::Web;
+  switch (previewKindOf(view(start))) {
+    case PreviewKind::Utf16: return Mode::Unicode;
+    case PreviewKind::Bytes: return Mode::Hex;
+    case PreviewKind::Text: break;
+  }
+  return Mode::Text;
+}
+
+bool PreviewPanel::openIn(ViewerMode* mode, const FsPath& path) {
+  if (!mode->open(path))
+    return false;
+  shown_ = mode;
+  atvwrViewer->setCurrentWidget(mode->widget());
+  return true;
+}
+
 void PreviewPanel::read(const FsPath& path) {
   shownPath_ = path;
-  Mode shownAs = mode_;
-  if (mode_ == Mode::Auto) {
-    if (readablePicture(path)) {
-      shownAs = Mode::Image;
-    } else {
-      switch (previewKindOf(view(head(path, kSniffBytes)))) {
-        case PreviewKind::Utf16: shownAs = Mode::Unicode; break;
-        case PreviewKind::Bytes: shownAs = Mode::Hex; break;
-        case PreviewKind::Text: shownAs = Mode::Text; break;
-      }
-    }
-  }
+  const bool automatic = mode_ == Mode::Auto;
+  Mode shownAs = automatic ? autoModeOf(path) : mode_;
   if (shownAs == Mode::Image) {
-    if (const std::unique_ptr<QFile> file = openForReading(path)) {
-      QImageReader reader(file.get());
-      reader.setAutoTransform(true);
-      image_ = reader.read();
-    }
-    if (!image_.isNull()) {
-      showingImage_ = true;
-      zoom_ = 1.0;
-      rotation_ = 0;
+    if (openIn(image_, path)) {
       lastZoomPosition_ = 4;
       setTrackBar(1, 7, 4);
-      showImage();
-      atvwrViewer->setCurrentWidget(imageArea_);
-      tntpnl18->hide();
       return;
     }
-    shownAs = Mode::Hex;  // not a picture after all: show its bytes
+    if (MediaMode::isMedia(path) && openIn(media_, path))
+      return;
+    shownAs = Mode::Hex;  // neither picture nor sound: show its bytes
   }
-  Text text;
+  if (shownAs == Mode::Web) {
+    if (openIn(web_, path))
+      return;
+    // Not a page or document: as "Auto" shows it, but as text.
+    shownAs = automatic ? Mode::Text : autoModeOf(path);
+    if (shownAs == Mode::Web || shownAs == Mode::Image)
+      shownAs = Mode::Text;
+  }
+  if (shownAs == Mode::Utf8 && openIn(rtf_, path))
+    return;
+  TextMode::Kind kind = TextMode::Kind::Text;
   switch (shownAs) {
-    case Mode::Hex: text = hexLines(view(head(path, kMaxHexBytes))); break;
-    case Mode::Binary: text = byteText(view(head(path, kMaxTextBytes))); break;
-    case Mode::Unicode: text = utf16Text(view(head(path, kMaxTextBytes))); break;
-    case Mode::Text: text = decodeText(view(head(path, kMaxTextBytes)), encoding_); break;
-    default: text = decodeText(view(head(path, kMaxTextBytes)), TextEncoding::Ansi); break;
+    case Mode::Binary: kind = TextMode::Kind::Binary; break;
+    case Mode::Hex: kind = TextMode::Kind::Hex; break;
+    case Mode::Unicode: kind = TextMode::Kind::Unicode; break;
+    default:
+      // "Auto" shows UTF-8 as such; bytes that are not UTF-8 are old text
+      // of the chosen code page.
+      if (automatic && isUtf8(view(head(path, kSniffBytes))))
+        kind = TextMode::Kind::Utf8;
+      break;
   }
-  textView_->setPlainText(qs(text));
-  atvwrViewer->setCurrentWidget(textView_);
+  text_->setKind(kind);
+  openIn(text_, path);
   tntpnl18->show();
   if (!CbbSearchUpDown->currentText().isEmpty())
     find(CbbSearchUpDown->currentText());
 }
 
-void PreviewPanel::showImage() {
-  if (image_.isNull())
-    return;
-  const QImage turned = rotation_ == 0 ? image_ : image_.transformed(QTransform().rotate(rotation_));
-  // Zoom 0 is the original size; otherwise fitted to the view (when asked)
-  // and zoomed in steps from there.
-  QSize size = turned.size();
-  if (zoom_ > 0) {
-    const QSize room = imageArea_->viewport()->size().boundedTo(QSize(4096, 4096));
-    if (actFitImage->isChecked() && (size.width() > room.width() || size.height() > room.height()))
-      size.scale(room, Qt::KeepAspectRatio);
-    size = (QSizeF(size) * zoom_).toSize().boundedTo(QSize(16384, 16384));
-  }
-  imageView_->setPixmap(QPixmap::fromImage(
-      size == turned.size() ? turned
-                            : turned.scaled(size.expandedTo(QSize(1, 1)), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-}
-
 void PreviewPanel::chooseMode(Mode mode) {
   mode_ = mode;
   // The menu's items stand in the order of Mode; the group unchecks the rest.
-  modes_->actions().at(static_cast<int>(mode))->setChecked(true);
+  modeItems_->actions().at(static_cast<int>(mode))->setChecked(true);
   if (mode == Mode::Thumbnails) {
     lastZoomPosition_ = 0;
-    tntpnl18->hide();
     closeViewer();
     EasyThum->clearItems();
     pages_->setCurrentWidget(EasyThum);
@@ -353,7 +320,7 @@ void PreviewPanel::chooseMode(Mode mode) {
     setTrackBar(1, 7, 4);
     EasyThum->clearItems();
     pages_->setCurrentWidget(atvwrViewer);
-    if (mode == Mode::Image)
+    if (mode == Mode::Image || mode == Mode::Web)
       tntpnl18->hide();
   }
   emit modeChosen(mode);
@@ -364,35 +331,31 @@ void PreviewPanel::trackBarMoved(int position) {
     EasyThum->setSizeStep(position);
     return;
   }
-  if (showingImage_) {
-    if (zoom_ <= 0)
-      zoom_ = 1.0;  // from the original size, step as from the fitted one
-    zoom_ = position > lastZoomPosition_ ? zoom_ * kZoomStep : zoom_ / kZoomStep;
+  if (showingImage()) {
+    image_->zoomStep(position > lastZoomPosition_);
     lastZoomPosition_ = position;
-    showImage();
     return;
   }
-  QFont f = textView_->font();
-  f.setPointSize(kTextPoints[std::clamp(position, 1, 7) - 1]);
-  textView_->setFont(f);
+  const int points = kTextPoints[std::clamp(position, 1, 7) - 1];
+  for (ViewerMode* mode : modes_)
+    mode->setTextPoints(points);
 }
 
 bool PreviewPanel::find(const QString& text) {
-  if (shownPath_.isEmpty() || showingImage_)
+  if (!shown_ || !tntpnl18->isVisibleTo(this))
     return false;
-  QTextCursor start(textView_->document());
-  textView_->setTextCursor(start);
+  shown_->toStart();
   restartPending_ = false;
   const bool found = findText(text, false);
   if (!found)
-    textView_->setTextCursor(start);
+    shown_->toStart();
   return found;
 }
 
 bool PreviewPanel::findNext(bool backwards) { return findText(CbbSearchUpDown->currentText(), backwards); }
 
 bool PreviewPanel::findText(const QString& text, bool backwards) {
-  if (shownPath_.isEmpty() || showingImage_ || text.isEmpty())
+  if (!shown_ || showingImage() || text.isEmpty())
     return false;
   QTextDocument::FindFlags flags;
   if (findCaseSensitive_)
@@ -404,22 +367,14 @@ bool PreviewPanel::findText(const QString& text, bool backwards) {
   if (restartPending_) {
     // The last search ran off the end: start again from the top.
     restartPending_ = false;
-    textView_->setTextCursor(QTextCursor(textView_->document()));
+    shown_->toStart();
   }
-  bool found = textView_->find(text, flags);
+  bool found = shown_->find(text, flags);
   if (!found && backwards)
-    found = textView_->find(text, flags & ~QTextDocument::FindBackward);
+    found = shown_->find(text, flags & ~QTextDocument::FindBackward);
   if (!found && !backwards)
     restartPending_ = true;
   return found;
-}
-
-bool PreviewPanel::eventFilter(QObject* watched, QEvent* event) {
-  // Compared with the viewport kept at installation: events still come
-  // while the views are being destroyed, when they must not be called.
-  if (watched == imageViewport_ && event->type() == QEvent::Resize && showingImage_)
-    showImage();
-  return false;
 }
 
 }  // namespace mrv

@@ -1,19 +1,17 @@
 #pragma once
 // The preview beside the result grid: the viewer shows a file in a chosen
-// mode (text, binary, hexadecimal, Unicode or UTF-8 text, image, or "Auto"
-// to tell from the file), with a search bar for the text; "Thumbnails"
-// shows a picture per item given instead. The track bar sets the text size
-// or zooms an image in the viewer, and the thumbnail size in the thumbnail
-// view.
+// mode ("Auto" tells the mode from the file), with a search bar for text;
+// "Thumbnails" shows a picture per item given instead. The track bar sets
+// the text size or zooms a picture in the viewer, and the thumbnail size in
+// the thumbnail view. Each way of showing a file is a mode of its own
+// (results/viewer/); this panel chooses the mode and lays it out.
 //
 // It knows nothing of the result list: the owner gives it the file or the
 // items to show, the search's options and found phrases, and carries out
-// its requests (open, copy the paths, move to the trash).
+// its requests (open, copy the paths, move to the trash, change the layout).
 //
-// Files are read, never held open: a text view holds at most the first
-// 4 MB of a file, a hexadecimal one the first 256 KB, so a huge file costs
-// no more than that.
-#include <QImage>
+// Files are read, never held open (but a PDF on show): a text view holds at
+// most the first 4 MB of a file, a hexadecimal one the first 256 KB.
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -21,29 +19,34 @@
 
 #include "results/FilePaths.h"
 #include "results/PreviewItem.h"
-#include "results/PreviewText.h"
 
 class QAction;
 class QActionGroup;
 class QComboBox;
 class QLabel;
 class QMenu;
-class QPlainTextEdit;
 class QPushButton;
-class QScrollArea;
 class QSlider;
 class QStackedWidget;
 
 namespace mrv {
 
+class ImageMode;
+class MediaMode;
+class RtfMode;
+class TextMode;
 class ThumbnailView;
+class ViewerMode;
+class WebMode;
 
 class PreviewPanel : public QWidget {
   Q_OBJECT
 public:
-  enum class Mode { Auto, Text, Binary, Hex, Image, Unicode, Utf8, Thumbnails };
+  // In the order of the preview menu's items.
+  enum class Mode { Auto, Text, Binary, Hex, Image, Web, Unicode, Utf8, Thumbnails };
 
   explicit PreviewPanel(QWidget* parent = nullptr);
+  ~PreviewPanel() override;
 
   // Shows the file in the chosen mode; a path that is no file (or none)
   // shows nothing.
@@ -52,9 +55,10 @@ public:
   void showThumbnails(const QList<PreviewItem>& items);
   // The viewer and the thumbnail view show nothing.
   void clear();
-  // How the search bar finds: the search's own options.
+  // How the search bar finds: the content search's own options.
   void setFindOptions(bool caseSensitive, bool wholeWord);
-  // The content phrases of a finished search, for the search bar.
+  // The content phrases of a finished search, for the search bar; none
+  // (a new search) hides the bar.
   void setFindWords(const QStringList& words);
   // Beside the results, or below them: the side that faces them keeps a gap.
   void setAtSide(bool atSide);
@@ -64,10 +68,18 @@ public:
   Mode mode() const { return mode_; }
   // What the viewer shows: the file, and whether as a picture.
   const FsPath& shownPath() const { return shownPath_; }
-  bool showingImage() const { return showingImage_; }
+  bool showingImage() const;
+  // The mode showing the file, or none.
+  ViewerMode* shownMode() const { return shown_; }
   // Finds in the viewer's text from the start; false when not found.
   bool find(const QString& text);
   bool findNext(bool backwards);
+
+  TextMode* textMode() const { return text_; }
+  ImageMode* imageMode() const { return image_; }
+  RtfMode* rtfMode() const { return rtf_; }
+  WebMode* webMode() const { return web_; }
+  MediaMode* mediaMode() const { return media_; }
 
 signals:
   // A mode was chosen: the owner gives the selection again.
@@ -75,20 +87,20 @@ signals:
   void openRequested(const FsPath& path);
   void copyPathsRequested(const FsPaths& paths);
   void trashRequested(const FsPaths& paths);
-
-protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
+  // "Change Layout": the preview moves below the results or beside them.
+  void changeLayoutRequested();
 
 private:
   void buildViews();
   void buildFindBar();
-  void buildModeMenu();
-  void buildOptionMenus();
+  void buildMenu();
   void closeViewer();
   // Shows the file in the mode chosen (the viewer shows nothing before).
   void read(const FsPath& path);
+  // The mode "Auto" gives the file.
+  Mode autoModeOf(const FsPath& path) const;
+  bool openIn(ViewerMode* mode, const FsPath& path);
   bool findText(const QString& text, bool backwards);
-  void showImage();
   void trackBarMoved(int position);
   void setTrackBar(int minimum, int maximum, int position);
 
@@ -96,30 +108,28 @@ private:
   QSlider* TntTrackBar1 = nullptr;
   QPushButton* BitBttn1 = nullptr;
   QMenu* tntpmnPopupMenuPreview = nullptr;
-  QAction* actWordWrap = nullptr;
-  QAction* actFitImage = nullptr;
+  QAction* changelayout = nullptr;
   QStackedWidget* pages_ = nullptr;
   QStackedWidget* atvwrViewer = nullptr;
-  QPlainTextEdit* textView_ = nullptr;
-  QScrollArea* imageArea_ = nullptr;
-  QLabel* imageView_ = nullptr;
   ThumbnailView* EasyThum = nullptr;
-  QWidget* tntpnl18 = nullptr;     // the search bar
+  QWidget* tntpnl18 = nullptr;  // the search bar
   QComboBox* CbbSearchUpDown = nullptr;
   QPushButton* btn1 = nullptr;  // previous
   QPushButton* btn2 = nullptr;  // next
 
+  TextMode* text_ = nullptr;
+  ImageMode* image_ = nullptr;
+  RtfMode* rtf_ = nullptr;
+  WebMode* web_ = nullptr;
+  MediaMode* media_ = nullptr;
+  QList<ViewerMode*> modes_;
+  ViewerMode* shown_ = nullptr;
+
   Mode mode_ = Mode::Auto;
-  TextEncoding encoding_ = TextEncoding::Ansi;  // of the Text mode
-  QActionGroup* modes_ = nullptr;
+  QActionGroup* modeItems_ = nullptr;
   bool findCaseSensitive_ = false;
   bool findWholeWord_ = false;
   FsPath shownPath_;
-  bool showingImage_ = false;
-  QImage image_;  // the picture shown, unscaled
-  double zoom_ = 1.0;
-  int rotation_ = 0;  // degrees clockwise
-  QObject* imageViewport_ = nullptr;  // watched, kept for the event filter
   int lastZoomPosition_ = 4;
   bool restartPending_ = false;
 };

@@ -14,6 +14,7 @@
 
 #include "core/Format.h"
 #include "results/DeleteFilesForm.h"
+#include "results/FileManager.h"
 #include "results/FilePaths.h"
 #include "results/PathActions.h"
 #include "results/ResultExport.h"
@@ -154,7 +155,14 @@ void ResultList::openContainingFolder() {
   const std::vector<int> rows = selectedRows();
   if (noneSelected(rows))
     return;
-  openPath(fsPath(model_->folder(rows.front())));
+  // The file manager shows the first row's folder with the selected files
+  // of that folder selected.
+  const FsPath folder = fsPath(model_->folder(rows.front()));
+  FsPaths files;
+  for (int row : rows)
+    if (fsPath(model_->folder(row)) == folder)
+      files.append(fsPath(model_->fullPath(row)));
+  showInFileManager(files, this, [this, folder] { openPath(folder); });
 }
 
 void ResultList::copyFiles() {

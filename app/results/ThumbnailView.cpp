@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <algorithm>
 
+#include "results/ThumbnailCache.h"
 #include "ui/Named.h"
 #include "ui/UiText.h"
 
@@ -48,6 +49,7 @@ ThumbnailView::ThumbnailView(QWidget* parent) : QListWidget(parent) {
   setDragDropMode(QAbstractItemView::DragOnly);
   setDefaultDropAction(Qt::CopyAction);
   setContextMenuPolicy(Qt::CustomContextMenu);
+  setSizeStep(2);
   buildMenu();
   connect(this, &QListWidget::itemActivated, this,
           [this](QListWidgetItem* item) { emit openRequested(item->data(kPathRole).toByteArray()); });
@@ -94,6 +96,9 @@ void ThumbnailView::setItems(const QList<PreviewItem>& items) {
     item->setData(kPathRole, shown.path);
     item->setData(kFolderRole, shown.folder);
     item->setToolTip(shownPath(shown.path));
+    // The whole cell from the start: the picture comes when the item is
+    // painted, and an item measured without it would stay a thin bar.
+    item->setSizeHint(gridSize());
   }
   setUpdatesEnabled(true);
 }
@@ -107,8 +112,10 @@ void ThumbnailView::setSizeStep(int step) {
   setGridSize(QSize(thumbWidth_ + 25, thumbHeight_ + 55));
   // Every picture is made again at the new size as it comes on screen.
   resolvedThumbnails_.clear();
-  for (int i = 0; i < count(); ++i)
+  for (int i = 0; i < count(); ++i) {
     item(i)->setIcon(QIcon());
+    item(i)->setSizeHint(gridSize());
+  }
   viewport()->update();
 }
 
@@ -150,6 +157,16 @@ QIcon ThumbnailView::thumbnailFor(const FsPath& path, bool folder) const {
           picture = picture.scaled(thumbWidth_, thumbHeight_, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         return onCanvas(picture, thumbWidth_, thumbHeight_, background);
       }
+    }
+  }
+  // A picture the desktop's file manager made of it (a video's frame, a
+  // document's first page).
+  if (file) {
+    QImage cached = cachedThumbnail(path, QSize(thumbWidth_, thumbHeight_));
+    if (!cached.isNull()) {
+      if (cached.width() > thumbWidth_ || cached.height() > thumbHeight_)
+        cached = cached.scaled(thumbWidth_, thumbHeight_, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+      return onCanvas(cached, thumbWidth_, thumbHeight_, background);
     }
   }
   // No picture of its own: its type's icon, 64 pixels.

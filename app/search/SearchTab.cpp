@@ -141,6 +141,7 @@ void SearchTab::connectParts() {
     Dialogs::openUrl(fileUrl(path), this, [this, path] { emit infoText(qText(texts::NoProgramOpens).arg(shownPath(path))); });
   });
   connect(preview_, &PreviewPanel::copyPathsRequested, this, &copyPathsToClipboard);
+  connect(preview_, &PreviewPanel::changeLayoutRequested, area_, &ResultsArea::changeLayout);
   connect(preview_, &PreviewPanel::trashRequested, this, [this](const FsPaths& paths) {
     const QStringList failures = moveToTrash(paths);
     if (!failures.isEmpty())

@@ -308,9 +308,10 @@ void TSearchPanel::buildMenus() {
   for (QAction* a : {SearchTextPop, checkMp3Pop, EXIF1})
     modeGroup_->addAction(a);
   checkedMode_ = SearchTextPop;
-  for (QAction* option : {CaseSensitive1, WholeWord1})
+  // The preview's search bar finds as the content search does.
+  for (QAction* option : {TntMenuItem1, TntMenuItem2})
     connect(option, &QAction::toggled, this,
-            [this] { emit findOptionsChanged(CaseSensitive1->isChecked(), WholeWord1->isChecked()); });
+            [this] { emit findOptionsChanged(TntMenuItem1->isChecked(), TntMenuItem2->isChecked()); });
   connect(SearchTextPop, &QAction::triggered, this, &TSearchPanel::SearchTextPopClick);
   connect(checkMp3Pop, &QAction::triggered, this, &TSearchPanel::checkMp3PopClick);
   connect(EXIF1, &QAction::triggered, this, &TSearchPanel::EXIF1Click);

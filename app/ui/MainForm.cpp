@@ -19,6 +19,7 @@
 #include "settings/BootForm.h"
 #include "settings/SetupForm.h"
 #include "ui/Dialogs.h"
+#include "ui/AboutForm.h"
 #include "ui/HelpForm.h"
 #include "catalogue/BackgroundUnpack.h"
 #include "ui/InfoLine.h"
@@ -96,10 +97,9 @@ void TMainForm::buildLinks() {
   TntLabel1 = link("TntLabel1", QStringLiteral("Setup"), QStyle::SP_FileDialogDetailedView);
   TntLabel2 = link("TntLabel2", QStringLiteral("Help"), QStyle::SP_DialogHelpButton);
   TntLabel3 = link("TntLabel3", QStringLiteral("About"), QStyle::SP_MessageBoxInformation);
-  // The about window is not part of this program yet.
-  TntLabel3->setEnabled(false);
   connect(TntLabel1, &QToolButton::clicked, this, &TMainForm::SetupClick);
   connect(TntLabel2, &QToolButton::clicked, this, &TMainForm::HelpClick);
+  connect(TntLabel3, &QToolButton::clicked, this, &TMainForm::AboutClick);
   TntPanel3->raise();
 }
 
@@ -225,6 +225,15 @@ void TMainForm::HelpClick() {
     HelpForm = new THelpForm(this);
   HelpForm->retranslate();  // the language may have changed since it was last shown
   Dialogs::exec(HelpForm);
+}
+
+void TMainForm::AboutClick() {
+  if (!AboutForm) {
+    AboutForm = new TAboutForm(this);
+    AboutForm->setShowHelp([this] { HelpClick(); });
+  }
+  AboutForm->retranslate();
+  Dialogs::exec(AboutForm);
 }
 
 void TMainForm::resizeEvent(QResizeEvent* event) {

@@ -31,6 +31,7 @@ class ProgramLock;
 class QtMainThread;
 class SearchTab;
 class StatusHints;
+class TAboutForm;
 class TBootForm;
 class THelpForm;
 class TSetupForm;
@@ -78,6 +79,7 @@ public:
   // The links.
   void HelpClick();
   void SetupClick();
+  void AboutClick();
   // The font of the settings (family, size) on every window that follows it.
   void applyFonts();
   // The family of that font: the settings' when it is installed, else the
@@ -95,6 +97,8 @@ public:
   // comes back from the tray (maximised once when it ended so), or to the front.
   void trayClicked();
   void exitFromTray();
+  // Shows the window at start-up, unless it starts hidden in the tray.
+  void showAtStart();
   // A log-off or shutdown may close the window even when it would go to the
   // tray.
   void sessionEnding();
@@ -125,6 +129,7 @@ public:
   TBootForm* BootForm = nullptr;
   THelpForm* HelpForm = nullptr;    // made when "Help" is first pressed
   TSetupForm* SetupForm = nullptr;  // made when "Setup" is first pressed
+  TAboutForm* AboutForm = nullptr;  // made when "About" is first pressed
   StatusHints* statusHints = nullptr;
   TrayIcon* tray = nullptr;
   QTimer* tmrTrim = nullptr;
@@ -132,6 +137,9 @@ public:
   // its hint in the information lines.
   bool LanguageChangedInSetup = false;
   bool HiddenInTray = false;  // set when the window hides in the tray
+  // Whether the window was maximised when it was last on the screen: a
+  // window hidden in the tray comes back so, also after a restart.
+  bool RestoreMaximized = false;
 
 protected:
   void resizeEvent(QResizeEvent* event) override;

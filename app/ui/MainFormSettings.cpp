@@ -14,6 +14,7 @@
 #include "settings/SettingsFile.h"
 #include "ui/Dialogs.h"
 #include "ui/MainForm.h"
+#include "ui/TrayIcon.h"
 #include "ui/UiText.h"
 
 namespace mrv {
@@ -41,7 +42,8 @@ void TMainForm::readINI() {
 
 void TMainForm::writeINI() {
   AppSettings& st = *settings;
-  const WindowState state = HiddenInTray  ? WindowState::Minimized
+  // Hidden in the tray, the state it comes back in is kept beside it.
+  const WindowState state = HiddenInTray  ? (RestoreMaximized ? WindowState::Maximized : WindowState::Normal)
                             : isMaximized() ? WindowState::Maximized
                             : isMinimized() ? WindowState::Minimized
                                             : WindowState::Normal;
@@ -96,8 +98,14 @@ void TMainForm::MaxMinNorWindows() {
   if (st.ExitState == u"wsMaximized")
     setWindowState(windowState() | Qt::WindowMaximized);
   if (st.ExitState == u"wsMinimized") {
-    setWindowState(windowState() | Qt::WindowMinimized);
-    HiddenInTray = true;
+    // It ended hidden in the tray: it starts there, as the tray icon alone
+    // (showAtStart shows no window). A desktop without a tray gets the
+    // window as it was before it was hidden: it could not come back.
+    RestoreMaximized = st.RestoreState == u"wsMaximized";
+    if (tray->showIcon())
+      HiddenInTray = true;
+    else if (RestoreMaximized)
+      setWindowState(windowState() | Qt::WindowMaximized);
   }
 }
 

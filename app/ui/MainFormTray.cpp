@@ -21,6 +21,8 @@ void TMainForm::buildTray() {
 bool TMainForm::hideToTray() {
   if (!tray->showIcon())
     return false;
+  if (!isMinimized())
+    RestoreMaximized = isMaximized();
   hide();
   HiddenInTray = true;
   return true;
@@ -51,7 +53,16 @@ void TMainForm::exitFromTray() {
   close();
 }
 
+void TMainForm::showAtStart() {
+  // Started in the tray (MaxMinNorWindows found the tray): only the icon.
+  if (HiddenInTray)
+    return;
+  show();
+}
+
 void TMainForm::trayStateChanged(QEvent* event) {
+  if (event->type() == QEvent::WindowStateChange && !isMinimized())
+    RestoreMaximized = isMaximized();
   // Minimising sends the window to the tray, where there is one.
   if (tray && event->type() == QEvent::WindowStateChange && isMinimized() && isVisible())
     QTimer::singleShot(0, tray, [this] {

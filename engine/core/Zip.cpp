@@ -252,7 +252,7 @@ Status zipExtractEntry(const std::string& archivePath, const std::string& entryN
     return s;
 }
 
-Status zipReadEntry(const std::string& archivePath, const std::string& entryName, std::string& out) {
+Status zipReadEntry(const std::string& archivePath, const std::string& entryName, std::string& out, size_t limit) {
     out.clear();
     int code = 0;
     zip_t* archive = zip_open(archivePath.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
@@ -265,7 +265,8 @@ Status zipReadEntry(const std::string& archivePath, const std::string& entryName
     }
     char buffer[1 << 16];
     zip_int64_t n = 0;
-    while ((n = zip_fread(file, buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<size_t>(n));
+    while (out.size() < limit && (n = zip_fread(file, buffer, sizeof buffer)) > 0)
+        out.append(buffer, std::min(static_cast<size_t>(n), limit - out.size()));
     const std::string why = n < 0 ? zip_file_strerror(file) : "";
     zip_fclose(file);
     zip_discard(archive);

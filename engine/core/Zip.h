@@ -44,8 +44,10 @@ Status zipExtractAll(const std::string& archivePath, const std::string& folder,
 // The same for the one entry named `entryName`, into `destPath`.
 Status zipExtractEntry(const std::string& archivePath, const std::string& entryName, const std::string& destPath);
 
-// The whole of the entry named `entryName`, unpacked into memory.
-Status zipReadEntry(const std::string& archivePath, const std::string& entryName, std::string& out);
+// The entry named `entryName`, unpacked into memory: the whole of it, or its
+// first `limit` bytes.
+Status zipReadEntry(const std::string& archivePath, const std::string& entryName, std::string& out,
+                    size_t limit = SIZE_MAX);
 
 // Names of the entries in archive order.
 Status zipList(const std::string& archivePath, std::vector<std::string>& names);

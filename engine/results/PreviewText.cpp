@@ -22,35 +22,41 @@ Text latin1(std::string_view bytes) {
     return out;
 }
 
-// The ICU converter of a single-byte code page of the Encoding menu.
-const char* codePageName(TextEncoding encoding) {
+}  // namespace
+
+const char* codePageOf(TextEncoding encoding) {
     switch (encoding) {
-        case TextEncoding::Oem: return "ibm-437";
+        case TextEncoding::Ansi: return "windows-1252";
+        case TextEncoding::Oem: return "ibm-850";
         case TextEncoding::Ebcdic: return "ibm-037";
         case TextEncoding::Koi8: return "KOI8-R";
         case TextEncoding::Iso: return "ISO-8859-1";
         case TextEncoding::Mac: return "macintosh";
-        case TextEncoding::Ansi: break;
     }
-    return nullptr;
+    return "windows-1252";
 }
 
-Text codePageText(std::string_view bytes, const char* name) {
+Text decodeCodePage(std::string_view bytes, const char* name) {
     UErrorCode status = U_ZERO_ERROR;
     UConverter* converter = ucnv_open(name, &status);
     // Without the converter the bytes still show, as Latin-1.
     if (U_FAILURE(status)) return latin1(bytes);
-    // One UTF-16 unit per byte at most for these code pages.
+    // Most code pages give at most one UTF-16 unit per byte; the rest are
+    // measured first.
     Text out(bytes.size() + 1, u'\0');
-    const int32_t n = ucnv_toUChars(converter, reinterpret_cast<UChar*>(out.data()), static_cast<int32_t>(out.size()),
-                                    bytes.data(), static_cast<int32_t>(bytes.size()), &status);
+    int32_t n = ucnv_toUChars(converter, reinterpret_cast<UChar*>(out.data()), static_cast<int32_t>(out.size()),
+                              bytes.data(), static_cast<int32_t>(bytes.size()), &status);
+    if (status == U_BUFFER_OVERFLOW_ERROR) {
+        status = U_ZERO_ERROR;
+        out.assign(static_cast<size_t>(n) + 1, u'\0');
+        n = ucnv_toUChars(converter, reinterpret_cast<UChar*>(out.data()), static_cast<int32_t>(out.size()),
+                          bytes.data(), static_cast<int32_t>(bytes.size()), &status);
+    }
     ucnv_close(converter);
     if (U_FAILURE(status)) return latin1(bytes);
     out.resize(static_cast<size_t>(n));
     return out;
 }
-
-}  // namespace
 
 bool hasUtf16Mark(std::string_view bytes) {
     return bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
@@ -109,9 +115,36 @@ Text utf16Text(std::string_view bytes) {
     return out;
 }
 
-Text decodeText(std::string_view bytes, TextEncoding encoding) {
-    if (const char* name = codePageName(encoding)) return codePageText(bytes, name);
-    return fromUtf8(bytes.starts_with("\xEF\xBB\xBF") ? bytes.substr(3) : bytes);
+Text decodeText(std::string_view bytes, TextEncoding encoding) { return decodeCodePage(bytes, codePageOf(encoding)); }
+
+Text utf8Text(std::string_view bytes) { return fromUtf8(bytes.starts_with("\xEF\xBB\xBF") ? bytes.substr(3) : bytes); }
+
+bool isUtf8(std::string_view bytes) {
+    size_t i = 0;
+    while (i < bytes.size()) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        size_t more = 0;
+        unsigned lowest = 0;
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        if (b >= 0xC2 && b <= 0xDF) more = 1, lowest = 0x80;
+        else if (b >= 0xE0 && b <= 0xEF) more = 2, lowest = 0x800;
+        else if (b >= 0xF0 && b <= 0xF4) more = 3, lowest = 0x10000;
+        else return false;
+        unsigned code = b & (0x3F >> more);
+        size_t k = 1;
+        for (; k <= more && i + k < bytes.size(); ++k) {
+            const auto c = static_cast<unsigned char>(bytes[i + k]);
+            if ((c & 0xC0) != 0x80) return false;
+            code = code << 6 | (c & 0x3F);
+        }
+        if (k <= more) return true;  // cut at the end
+        if (code < lowest || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+        i += more + 1;
+    }
+    return true;
 }
 
 }  // namespace mrv

@@ -7,9 +7,12 @@
 
 namespace mrv {
 
-// The encodings of the Text view. ANSI is the system's own encoding, which
-// is UTF-8 here; the others are single-byte code pages.
+// The six encodings of the Text view's menu, each a single-byte code page:
+// ANSI is Windows-1252 and OEM is IBM-850, the code pages of old Windows
+// files of Western Europe.
 enum class TextEncoding { Ansi, Oem, Ebcdic, Koi8, Iso, Mac };
+// The code page's ICU name.
+const char* codePageOf(TextEncoding encoding);
 
 // How "Auto" shows a file that is no picture, told from its first bytes:
 // UTF-16 text after a byte-order mark, bytes when there is a zero byte,
@@ -35,8 +38,17 @@ Text byteText(std::string_view bytes);
 // byte shows as U+FFFD (a file of one byte shows nothing).
 Text utf16Text(std::string_view bytes);
 
-// Text in one of the encodings. UTF-8 that is not valid shows U+FFFD for each
-// byte that does not fit, and a leading UTF-8 byte-order mark is not shown.
+// Text in one of the encodings.
 Text decodeText(std::string_view bytes, TextEncoding encoding);
+// Text in the code page of this ICU name (such as "windows-1251" or
+// "Shift_JIS"); an unknown name reads the bytes as Latin-1.
+Text decodeCodePage(std::string_view bytes, const char* name);
+
+// UTF-8 text: U+FFFD for each byte that does not fit, a leading byte-order
+// mark not shown.
+Text utf8Text(std::string_view bytes);
+// Whether the bytes are UTF-8 throughout; a sequence cut at the very end (a
+// file read only in part) still counts.
+bool isUtf8(std::string_view bytes);
 
 }  // namespace mrv

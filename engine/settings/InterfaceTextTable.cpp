@@ -11,7 +11,7 @@ namespace mrv {
 namespace {
 
 // Ascending by number: isLanguageText and the store use a binary search.
-constexpr std::array<BuiltInText, 263> kLanguageTexts{{
+constexpr std::array<BuiltInText, 265> kLanguageTexts{{
     {"00000000"_text, u"English (built-in texts of Morvane)"},
     {"01000000"_text, u"Search"},
     {"01000020"_text, u"Case Sensitive"},
@@ -66,6 +66,8 @@ constexpr std::array<BuiltInText, 263> kLanguageTexts{{
     {"01000620"_text, u"Zoom In"},
     {"01000630"_text, u"Zoom Out"},
     {"01000640"_text, u"Original Size"},
+    {"01000660"_text, u"No sound output was found: the file is shown, but it cannot be heard."},
+    {"01000662"_text, u"This file cannot be played: %1"},
     {"01000720"_text, u"Found:"},
     {"01000730"_text, u"Time:"},
     {"01000740"_text, u"Selected:"},

@@ -82,6 +82,7 @@ private slots:
   void firstRunOffersAndIndexesTheDisks();
   void declinedOfferReturnsAtTheNextShow();
   void closeGoesToTheTrayWhenAsked();
+  void aWindowThatEndedInTheTrayStartsThere();
   void secondInstanceHandsOverAndEnds();
 };
 
@@ -327,6 +328,54 @@ void TestLifecycle::closeGoesToTheTrayWhenAsked() {
     form.show();
     QVERIFY(form.close());
     QVERIFY(fileExists(home / "ini/MRV.INI"));
+  }
+}
+
+void TestLifecycle::aWindowThatEndedInTheTrayStartsThere() {
+  test::TempDir home;
+  const auto icon = [](TMainForm& form) { return form.findChild<QSystemTrayIcon*>(QStringLiteral("CoolTrayIcon")); };
+  {
+    // Maximised, then hidden in the tray, then ended from the tray.
+    TMainForm form(AppPaths::forFolder(home.path()));
+    form.tray->setAvailable(true);
+    form.startUp();
+    form.showAtStart();
+    form.showMaximized();
+    QTRY_VERIFY(form.isMaximized());
+    QVERIFY(form.hideToTray());
+    form.exitFromTray();
+  }
+  const std::string ini = test::readFile(home / "ini/MRV.INI");
+  QVERIFY(ini.find(test::utf16le("00000030:wsMinimized\r\n")) != std::string::npos);
+  QVERIFY(ini.find(test::utf16le("00000035:wsMaximized\r\n")) != std::string::npos);
+  {
+    // With a tray: only the icon, no window; its click shows the window
+    // maximised.
+    TMainForm form(AppPaths::forFolder(home.path()));
+    form.tray->setAvailable(true);
+    form.startUp();
+    form.showAtStart();
+    QVERIFY(!form.isVisible() && form.HiddenInTray);
+    QVERIFY(icon(form)->isVisible());
+    emit icon(form)->activated(QSystemTrayIcon::Trigger);
+    QVERIFY(form.isVisible() && !form.HiddenInTray);
+    QTRY_VERIFY(form.isMaximized());
+    // Hidden again without having been shown otherwise, it is still kept
+    // as maximised.
+    QVERIFY(form.hideToTray());
+    form.exitFromTray();
+  }
+  QVERIFY(test::readFile(home / "ini/MRV.INI").find(test::utf16le("00000035:wsMaximized\r\n")) != std::string::npos);
+  {
+    // No tray on this desktop: the window starts as it was, maximised.
+    TMainForm form(AppPaths::forFolder(home.path()));
+    form.tray->setAvailable(false);
+    form.startUp();
+    form.showAtStart();
+    QVERIFY(form.isVisible() && !form.HiddenInTray);
+    QVERIFY(!form.isMinimized());
+    QTRY_VERIFY(form.isMaximized());
+    QVERIFY(!icon(form)->isVisible());
   }
 }
 

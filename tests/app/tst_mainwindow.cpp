@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QTabWidget>
 #include <QtTest>
@@ -18,6 +19,7 @@
 #include "search/TSearchPanel.h"
 #include <QLayout>
 #include "tst_widgets.h"
+#include "ui/AboutForm.h"
 #include "ui/MainForm.h"
 
 using mrv::Dialogs;
@@ -44,6 +46,7 @@ private slots:
   void changeLayoutTwiceReturnsToTheSide();
   void searchPanelSplitterCollapsesAndRestores();
   void helpWindowShowsTheExamplesInTheCurrentLanguage();
+  void aboutWindowAndItsLink();
   void hintsFollowTheMouseIntoTheInformationLines();
   void everyCaptionShowsWholeAtTheSmallestSizeAndLargeFonts();
 };
@@ -303,6 +306,48 @@ void TestMainWindow::everyCaptionShowsWholeAtTheSmallestSizeAndLargeFonts() {
                qPrintable(where + QStringLiteral("the search button runs into the database list")));
     }
   }
+}
+
+void TestMainWindow::aboutWindowAndItsLink() {
+  Window w;
+  w.form.startUp();
+  QStringList shown;
+  Dialogs::setStandingAnswer([&](QDialog* d) {
+    shown.append(d->objectName());
+    return 0;
+  });
+  auto* about = w.form.findChild<QToolButton*>(QStringLiteral("TntLabel3"));
+  QVERIFY(about && about->isEnabled());
+  about->click();
+  QCOMPARE(shown, QStringList{QStringLiteral("AboutForm")});
+  mrv::TAboutForm* form = w.form.AboutForm;
+  QCOMPARE(form->windowTitle(), QStringLiteral("About"));
+  for (const char* name : {"img1", "tntpnl2", "tntpnl4", "tntpnl5", "tntpnl6", "lbl1", "lbl2", "lbl3", "mmo1"})
+    QVERIFY2(form->findChild<QWidget*>(QLatin1String(name)), name);
+  QCOMPARE(form->tntpnl2->text(), QStringLiteral("Morvane"));
+  QCOMPARE(form->tntpnl4->text(), QStringLiteral("Version 5.0.2.2"));
+  for (const char* library : {"Qt 6", "ICU", "libzip", "zlib", "LGPL-3.0", "BSD-3-Clause"})
+    QVERIFY2(form->mmo1->toPlainText().contains(QLatin1String(library)), library);
+
+  // The link opens the first documentation file found...
+  mrv::test::TempDir docs;
+  mrv::test::writeFile(docs / "README.md", "# Morvane");
+  const QString readme = QString::fromStdString(docs / "README.md");
+  QCOMPARE(mrv::TAboutForm::linkTarget({QStringLiteral("/nonexistent/README.md"), readme}),
+           QUrl::fromLocalFile(readme).toString());
+  QList<QUrl> opened;
+  Dialogs::recordUrls([&](const QUrl& url) { opened.append(url); });
+  // ...and the Help window when there is none (none beside the test).
+  shown.clear();
+  const bool installed = !mrv::TAboutForm::linkTarget(mrv::TAboutForm::documentationCandidates()).isEmpty();
+  form->lbl3Click();
+  Dialogs::recordUrls(nullptr);
+  if (installed)
+    QCOMPARE(opened.size(), 1);
+  else
+    QCOMPARE(shown, QStringList{QStringLiteral("HelpForm")});
+  QVERIFY(mrv::TAboutForm::linkTarget({QStringLiteral("/nonexistent/README.md")}).isEmpty());
+  Dialogs::setStandingAnswer([](QDialog*) { return 0; });
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -20,7 +20,9 @@
 #include "results/ResultTableModel.h"
 #include "search/TSearchPanel.h"
 #include "tst_searchFixture.h"
+#include "settings/AppSettings.h"
 #include "ui/CollapsibleSplitter.h"
+#include "ui/UiText.h"
 
 using namespace mrv;
 using mrv::test::SearchWindow;
@@ -84,6 +86,9 @@ private slots:
   void searchBarFindsInTheText();
   void thumbnailsForTheSelection();
   void aCollapsedPanelAndADeleteLetGo();
+  void menuTextsNamesAndChangeLayout();
+  void findTakesTheContentOptionsAndANewSearchHidesTheBar();
+  void openingThePreviewShowsTheCurrentRow();
 };
 
 void TestPreview::autoShowsTextPictureOrBytesAndFoldersCloseIt() {
@@ -109,7 +114,7 @@ void TestPreview::autoShowsTextPictureOrBytesAndFoldersCloseIt() {
   // EBCDIC, where the bytes 81 82 are "ab".
   test::writeFile(w.dir + "notes.txt", "\x81\x82");
   w.preview->chooseMode(PreviewPanel::Mode::Text);
-  w.tntpmnPopupMenuPreview->findChild<QAction*>(QStringLiteral("actEbcdic"))->trigger();
+  w.tntpmnPopupMenuPreview->findChild<QAction*>(QStringLiteral("EBCDIC1"))->trigger();
   QCOMPARE(w.textView->toPlainText(), QStringLiteral("ab"));
 }
 
@@ -129,9 +134,9 @@ void TestPreview::trackBarZoomsPicturesAndSizesText() {
     QVERIFY2(a, name);
     a->trigger();
   };
-  act("actOriginalSize");
+  act("OriginalSize1");
   QCOMPARE(w.imageView->pixmap().size(), QSize(300, 200));
-  act("actRotateRight");
+  act("RotatetotheRight1");
   QCOMPARE(w.imageView->pixmap().size(), QSize(200, 300));
   w.select("notes.txt");
   w.TntTrackBar1->setValue(7);
@@ -180,6 +185,7 @@ void TestPreview::thumbnailsForTheSelection() {
   thumbs->item(2)->setSelected(true);
   std::unique_ptr<QMimeData> dragged(thumbs->model()->mimeData(thumbs->selectionModel()->selectedIndexes()));
   QVERIFY(dragged);
+  QVERIFY(dragged->hasFormat(QStringLiteral("text/uri-list")));
   QCOMPARE(dragged->urls().size(), 2);
   QVERIFY(dragged->urls().contains(QUrl::fromLocalFile(QString::fromStdString(w.dir + "pic.png"))));
   w.popThumbnails->findChild<QAction*>(QStringLiteral("actThumbCopyPath"))->trigger();
@@ -197,6 +203,96 @@ void TestPreview::aCollapsedPanelAndADeleteLetGo() {
   w.tab.jvntscpspltrSpliterPreview->setCollapsed(true);
   w.select("notes.txt");
   QVERIFY(w.preview->shownPath().isEmpty());
+}
+
+void TestPreview::menuTextsNamesAndChangeLayout() {
+  PreviewWindow w;
+  QMenu* menu = w.tntpmnPopupMenuPreview;
+  // Every item by its name, with its text from the text table.
+  const struct {
+    const char* name;
+    TextId text;
+  } items[] = {{"_Auto", "01000410"_text},
+               {"N2", "01000420"_text},
+               {"N3", "01000430"_text},
+               {"N4", "01000440"_text},
+               {"ImageMultimedia1", "01000450"_text},
+               {"InternetOffice1", "01000460"_text},
+               {"Unicode1", "01000470"_text},
+               {"RTFUTF1", "01000490"_text},
+               {"_humbnails1", "01000495"_text},
+               {"ext1", "01000420"_text},
+               {"WordWarp1", "01000500"_text},
+               {"Encoding1", "01000510"_text},
+               {"EncodingsMenu1", "01000520"_text},
+               {"Multimedia1", "01000530"_text},
+               {"changelayout", "01000535"_text},
+               {"FitImagetoWindow1", "01000540"_text},
+               {"ImageEffect1", "01000580"_text},
+               {"RotatetotheRight1", "01000590"_text},
+               {"RotatetotheLeft1", "01000600"_text},
+               {"Zoom1", "01000610"_text},
+               {"ZoomIn1", "01000620"_text},
+               {"ZoomOut1", "01000630"_text},
+               {"OriginalSize1", "01000640"_text}};
+  for (const auto& item : items) {
+    QAction* a = menu->findChild<QAction*>(QLatin1String(item.name));
+    QVERIFY2(a, item.name);
+    QCOMPARE(a->text(), qText(item.text));
+  }
+  // The picture options stand in their sub-menus.
+  QMenu* zoom = menu->findChild<QMenu*>(QStringLiteral("Zoom1"));
+  QVERIFY(zoom && zoom->actions().contains(menu->findChild<QAction*>(QStringLiteral("ZoomIn1"))));
+  QVERIFY(menu->findChild<QMenu*>(QStringLiteral("Multimedia1"))->actions().contains(zoom->menuAction()));
+
+  // "Change Layout" puts the preview below the results and back, and the
+  // settings keep where it stands.
+  auto* splitter = w.tab.jvntscpspltrSpliterPreview;
+  QCOMPARE(splitter->orientation(), Qt::Horizontal);
+  QAction* change = menu->findChild<QAction*>(QStringLiteral("changelayout"));
+  change->trigger();
+  QCOMPARE(splitter->orientation(), Qt::Vertical);
+  AppSettings st;
+  w.form.searchTab->writeSettings(st);
+  QVERIFY(!st.PreviewAtSide);
+  change->trigger();
+  QCOMPARE(splitter->orientation(), Qt::Horizontal);
+  QTRY_COMPARE(w.preview->height(), w.tab.tntpnlResults->height());
+  w.form.searchTab->writeSettings(st);
+  QVERIFY(st.PreviewAtSide);
+}
+
+void TestPreview::findTakesTheContentOptionsAndANewSearchHidesTheBar() {
+  PreviewWindow w;
+  w.select("notes.txt");
+  QVERIFY(w.preview->find(QStringLiteral("piz")));
+  // "  Whole Word" of the content menu.
+  w.form.findChild<QAction*>(QStringLiteral("TntMenuItem2"))->setChecked(true);
+  QVERIFY(!w.preview->find(QStringLiteral("piz")));
+  QVERIFY(w.preview->find(QStringLiteral("pizza")));
+  // "  Case Sensitive" of the content menu.
+  w.form.findChild<QAction*>(QStringLiteral("TntMenuItem1"))->setChecked(true);
+  QVERIFY(!w.preview->find(QStringLiteral("PIZZA")));
+  QVERIFY(w.tntpnl18->isVisibleTo(w.preview));
+  w.tab.BitBttnSearch->click();
+  w.form.searchTab->waitForSearch();
+  QVERIFY(!w.tntpnl18->isVisibleTo(w.preview));
+}
+
+void TestPreview::openingThePreviewShowsTheCurrentRow() {
+  PreviewWindow w;
+  w.tab.jvntscpspltrSpliterPreview->setCollapsed(true);
+  w.select("notes.txt");
+  QVERIFY(w.preview->shownPath().isEmpty());
+  w.tab.jvntscpspltrSpliterPreview->setCollapsed(false);
+  QTRY_COMPARE(w.preview->shownPath(), QString::fromStdString(w.dir + "notes.txt"));
+  // One selected picture is one thumbnail, at its full size.
+  w.preview->chooseMode(PreviewPanel::Mode::Thumbnails);
+  w.select("pic.png");
+  QCOMPARE(w.EasyThum->count(), 1);
+  QTRY_VERIFY(!w.EasyThum->item(0)->icon().isNull());
+  QVERIFY(w.EasyThum->visualItemRect(w.EasyThum->item(0)).height() >= 120);
+  QVERIFY(w.EasyThum->height() >= 120);
 }
 
 QTEST_MAIN(TestPreview)

@@ -95,11 +95,11 @@ TEST(PreviewText, TextInEachEncoding) {
         Text text;
     };
     const Case cases[] = {
-        {.name = "ANSI is UTF-8", .bytes = "caf\xC3\xA9", .encoding = TextEncoding::Ansi, .text = u"caf\u00E9"},
-        {.name = "its mark is left out", .bytes = "\xEF\xBB\xBFhi", .encoding = TextEncoding::Ansi, .text = u"hi"},
-        {.name = "each stray byte is one U+FFFD", .bytes = "\xE2\x82" "A\x80", .encoding = TextEncoding::Ansi,
-         .text = u"\uFFFD\uFFFDA\uFFFD"},
+        {.name = "ANSI is Windows-1252", .bytes = "caf\xE9 \x80\x96", .encoding = TextEncoding::Ansi,
+         .text = u"caf\u00E9 \u20AC\u2013"},
         {.name = "OEM box drawing", .bytes = "\xC9\xCD\xBB", .encoding = TextEncoding::Oem, .text = u"\u2554\u2550\u2557"},
+        {.name = "OEM is IBM-850, not 437", .bytes = "\x82\x9B\x9D", .encoding = TextEncoding::Oem,
+         .text = u"\u00E9\u00F8\u00D8"},
         {.name = "EBCDIC letters", .bytes = "\x81\x82\xC1", .encoding = TextEncoding::Ebcdic, .text = u"abA"},
         {.name = "KOI8 Cyrillic", .bytes = "\xD0\xD2\xC9", .encoding = TextEncoding::Koi8, .text = u"\u043F\u0440\u0438"},
         {.name = "ISO Latin-1", .bytes = "\xE9\xFF", .encoding = TextEncoding::Iso, .text = u"\u00E9\u00FF"},
@@ -110,6 +110,24 @@ TEST(PreviewText, TextInEachEncoding) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(decodeText(c.bytes, c.encoding), c.text);
     }
+    // A code page of the viewer's longer list, two bytes to a character.
+    EXPECT_EQ(decodeCodePage("\x82\xA0", "Shift_JIS"), u"\u3042");
+    EXPECT_EQ(decodeCodePage("ab", "no-such-code-page"), u"ab");
+}
+
+TEST(PreviewText, Utf8TextAndItsTest) {
+    EXPECT_EQ(utf8Text("\xEF\xBB\xBFhi"), u"hi");
+    EXPECT_EQ(utf8Text("\xE2\x82" "A\x80"), u"\uFFFD\uFFFDA\uFFFD");
+    struct Case {
+        std::string bytes;
+        bool utf8;
+    };
+    const Case cases[] = {
+        {"plain ASCII", true},          {"caf\xC3\xA9", true},   {"\xF0\x9F\x98\x80 emoji", true},
+        {"cut at the end \xE2\x82", true}, {"caf\xE9 in 1252", false}, {"\xC0\xAF overlong", false},
+        {"\xED\xA0\x80 surrogate", false}, {"\xE2\x82 cut inside", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(isUtf8(c.bytes), c.utf8) << c.bytes;
 }
 
 }  // namespace
