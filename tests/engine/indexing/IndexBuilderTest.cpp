@@ -399,7 +399,7 @@ TEST_F(BuilderFixture, ASearchReaderAndTheBuilderKeepToTheProtocol) {
     Text rn = addDatabase("Shared", tree);
     const std::string dbt = file(rn, ".dbt");
     std::atomic<bool> done{false};
-    int reads = 0, consistent = 0;
+    std::atomic<int> reads{0}, consistent{0};
     // A search worker that reads this database's entry list over and over,
     // announcing it in SearchFile and opening nothing while IndexWriting is set.
     std::thread reader([&] {
@@ -433,10 +433,15 @@ TEST_F(BuilderFixture, ASearchReaderAndTheBuilderKeepToTheProtocol) {
         }
     });
     indexAndWait();
+    // The list exists from the run's end on: on a busy machine the reader
+    // may only now get to it.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (reads.load() == 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     done = true;
     reader.join();
-    EXPECT_GT(reads, 0);
-    EXPECT_EQ(reads, consistent);
+    EXPECT_GT(reads.load(), 0);
+    EXPECT_EQ(reads.load(), consistent.load());
     EXPECT_EQ(linesOf(dbt).size(), 12004u);  // header, 12000 files, 3 folders
     EXPECT_EQ(catalogue.entry(rn)->TotalItems, 12003);
 }

@@ -133,9 +133,12 @@ public:
 
 TEST_F(OfflineDisk, TheWalkStaysOutOfNetworkAndRemovableMounts) {
     const std::string mountPoint = disk + "/mnt";
+    // A source of its own: tests running beside this one mount tmpfs too,
+    // and their lines must not be taken for this one's.
+    const std::string source = "morvane-walk-" + std::to_string(::getpid());
     test::writeFile(disk + "/top.txt", "x");
     fs::create_directories(mountPoint);
-    if (::mount("morvane-test", mountPoint.c_str(), "tmpfs", 0, "size=1m") != 0)
+    if (::mount(source.c_str(), mountPoint.c_str(), "tmpfs", 0, "size=1m") != 0)
         GTEST_SKIP() << "mounting a tmpfs needs root: " << std::strerror(errno);
     test::writeFile(mountPoint + "/inside.txt", "x");
     std::ifstream in("/proc/self/mountinfo");
@@ -143,8 +146,9 @@ TEST_F(OfflineDisk, TheWalkStaysOutOfNetworkAndRemovableMounts) {
     // The same mounts, with the test's tmpfs told to be of another type.
     auto as = [&](const std::string& type) {
         std::string text = real;
-        const size_t at = text.find(" - tmpfs morvane-test ");
-        if (at != std::string::npos) text.replace(at, 22, " - " + type + " morvane-test ");
+        const std::string line = " - tmpfs " + source + " ";
+        const size_t at = text.find(line);
+        if (at != std::string::npos) text.replace(at, line.size(), " - " + type + " " + source + " ");
         return MountTable::parse(text);
     };
     const struct {
@@ -163,7 +167,7 @@ TEST_F(OfflineDisk, TheWalkStaysOutOfNetworkAndRemovableMounts) {
         FindFileIndex walk(recorded);
         walk.setLocation(fromUtf8(disk));
         walk.setMounts([&] { return as(c.type); });
-        walk.setRemovable([&](const MountEntry& e) { return c.removable && e.source == "morvane-test"; });
+        walk.setRemovable([&](const MountEntry& e) { return c.removable && e.source == source; });
         walk.Execute();
         const auto has = [&](const std::string& p) {
             return std::find(recorded.seen.begin(), recorded.seen.end(), p) != recorded.seen.end();
