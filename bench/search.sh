@@ -30,12 +30,16 @@ mkdir -p "$work"
 export LC_ALL=C.UTF-8
 missed=0
 
-# Best of three: seconds and peak KB.
+# Best of three: seconds (to the millisecond: a selective search takes a
+# few tens of them) and the peak KB of that run.
 best() {
-  local t=999 kb=0
+  local t=999 kb=0 start end s k
   for _ in 1 2 3; do
-    /usr/bin/time -f "%e %M" -o "$work/time.txt" "$@" >"$work/out.txt" 2>/dev/null || true
-    read -r s k <"$work/time.txt"
+    start=$(date +%s%N)
+    /usr/bin/time -f "%M" -o "$work/time.txt" "$@" >"$work/out.txt" 2>/dev/null || true
+    end=$(date +%s%N)
+    s=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", (b - a) / 1e9 }')
+    read -r k <"$work/time.txt"
     if awk -v a="$s" -v b="$t" 'BEGIN { exit !(a < b) }'; then t=$s; kb=$k; fi
   done
   echo "$t $kb"

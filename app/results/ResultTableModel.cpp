@@ -77,6 +77,8 @@ ResultTableModel::~ResultTableModel() {
   dropSort();
   for (auto& job : droppedSorts_)
     job->thread.join();
+  if (releaser_.joinable())
+    releaser_.join();
 }
 
 int ResultTableModel::rowCount(const QModelIndex& parent) const {
@@ -227,9 +229,16 @@ void ResultTableModel::clear() {
   dropSort();
   beginResetModel();
   ++version_;
-  records_.clear();
-  records_.shrink_to_fit();
-  segments_.clear();
+  // A million rows take tens of milliseconds to free: that is done on a
+  // thread of its own, while the next search starts.
+  if (releaser_.joinable())
+    releaser_.join();
+  releaser_ = std::thread([records = std::move(records_), segments = std::move(segments_)]() mutable {
+    records.clear();
+    segments.clear();
+  });
+  records_ = {};
+  segments_ = {};
   resetIcons();
   const bool hadNotes = hasNotes();
   notes_.clear();
@@ -248,7 +257,13 @@ void ResultTableModel::decodeBatch(const Segment& segment, EntryDateLayout layou
   out.resize(count);
   const FolderTable& folders = segment.folders;
   const auto decodeRange = [&](size_t from, size_t to) {
+    // The lines lie in the order they were read, not in this one: each is
+    // asked of memory a few lines ahead, so the wait for one overlaps the
+    // work on others.
+    constexpr size_t kAhead = 16;
     for (size_t i = from; i < to; ++i) {
+      if (i + kAhead < to)
+        __builtin_prefetch(segment.batchLines[i + kAhead].data());
       Record& r = out[i];
       r.segment = segIndex;
       r.line = static_cast<uint32_t>(i);

@@ -9,6 +9,7 @@
 #include <QList>
 #include <deque>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "core/DateTime.h"
@@ -168,6 +169,8 @@ private:
   // Sorts replaced while they ran, joined when they end.
   std::vector<std::unique_ptr<SortJob>> droppedSorts_;
   size_t sortOnThreadFrom_ = 20000;
+  // Frees the rows of the search before.
+  std::thread releaser_;
   QString noteCaption_;
   std::vector<RowNote> notes_;
   bool coloredLines_ = false;

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
@@ -209,11 +210,14 @@ private:
   qint64 longest_ = 0;
 };
 
+// Runs the event loop as the program's own does: asleep until an event
+// comes (a loop that polls would take a core from the search it waits for).
+void serveEvents() { QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents); }
+
 void settle(int ms) {
-  QElapsedTimer t;
-  t.start();
-  while (t.elapsed() < ms)
-    QApplication::processEvents(QEventLoop::AllEvents, 5);
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
 }
 
 }  // namespace
@@ -298,7 +302,7 @@ int main(int argc, char* argv[]) {
     clock.restart();
     form.findChild<QPushButton*>(QStringLiteral("BitBttnSearch"))->click();
     while (!finished || model.hasPending())
-      QApplication::processEvents(QEventLoop::AllEvents, 5);
+      serveEvents();
     const double seconds = clock.elapsed() / 1000.0;
     settle(100);  // the first paint of the full grid
     stallMs = meter.stop();
@@ -347,7 +351,7 @@ int main(int argc, char* argv[]) {
     clock.restart();
     form.findChild<QTableView*>(QStringLiteral("nxtgrdResult"))->sortByColumn(c.column, Qt::AscendingOrder);
     while (!reordered)
-      QApplication::processEvents(QEventLoop::AllEvents, 5);
+      serveEvents();
     const double seconds = clock.elapsed() / 1000.0;
     settle(50);
     const qint64 stall = meter.stop();
