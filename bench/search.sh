@@ -35,6 +35,9 @@ missed=0
 best() {
   local t=999 kb=0 start end s k
   for _ in 1 2 3; do
+    # The last run's output goes first: freeing hundreds of megabytes of it
+    # is no part of the next run.
+    rm -f "$work/out.txt"
     start=$(date +%s%N)
     /usr/bin/time -f "%M" -o "$work/time.txt" "$@" >"$work/out.txt" 2>/dev/null || true
     end=$(date +%s%N)

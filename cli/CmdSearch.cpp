@@ -51,11 +51,13 @@ public:
 
     void deliverBatch(SearchBatch& batch) override {
         lastTable_ = nullptr;  // a new table may sit where the last one was
+        fields_.forget();
         for (size_t i = 0; i < batch.Matches.size(); ++i)
             print(batch.Matches[i], batch.Folders, batch.DateLayout, batch.Title);
     }
     void deliverRow(const SearchRowDelivery& row) override {
         lastTable_ = nullptr;
+        fields_.forget();
         print(row.Line, row.Folders, row.DateLayout, row.Title);
     }
     void readError(const Text& message, const std::string& detail) override {
@@ -106,7 +108,7 @@ private:
                                   .FolderLabel = texts_.Folder, .Now = now_});
         out_.clear();
         if (format_ == OutputFormat::Tsv) {
-            appendExportLineUtf8(out_, position_, row, dates_, '\t');
+            appendExportLineUtf8(out_, position_, row, dates_, '\t', fields_);
             out_.push_back('\n');
         } else if (format_ == OutputFormat::Json) {
             appendJsonLine(out_, position_, row);
@@ -114,12 +116,14 @@ private:
         } else {
             // A line of the export file: UTF-16LE, tabs, CR LF, no mark.
             line_.clear();
-            appendExportLine(line_, position_, row, dates_, u'\t');
+            appendExportLine(line_, position_, row, dates_, u'\t', fields_);
             line_ += u"\r\n";
-            out_.resize(line_.size() * 2);
             if constexpr (std::endian::native == std::endian::little) {
-                std::memcpy(out_.data(), line_.data(), out_.size());
+                // The units as they lie are the file's bytes.
+                std::fwrite(line_.data(), 2, line_.size(), stdout);
+                return;
             } else {
+                out_.resize(line_.size() * 2);
                 for (size_t k = 0; k < line_.size(); ++k) {
                     out_[2 * k] = static_cast<char>(line_[k] & 0xFF);
                     out_[2 * k + 1] = static_cast<char>(line_[k] >> 8);
@@ -137,6 +141,7 @@ private:
     std::string lastFolder_, out_;
     Text line_;
     DateTextFormatter dates_;
+    ExportFieldCache fields_;  // the escaped folder and title of the batch under way
     DateTextFn dateTextFn_ = [this](DateTime d) { return dates_(d); };
     int64_t position_ = 0;
     const DateTime now_ = nowDateTime();

@@ -247,13 +247,29 @@ void appendEscapedUtf8(std::string& out, TextView text) {
     }
 }
 
-void appendExportLineUtf8(std::string& out, int64_t position, const ResultRowView& row, DateTextFormatter& dates,
-                          char separator) {
-    out += std::to_string(position);
-    for (const TextView field : {row.Name, row.Folder, row.Extension}) {
-        out.push_back(separator);
-        appendEscapedUtf8(out, field);
+namespace {
+
+// The bytes of `text` escaped, from the cache when it is the same view.
+const std::string& cachedEscaped(TextView text, TextView& key, std::string& bytes) {
+    if (text.data() != key.data() || text.size() != key.size() || key.data() == nullptr) {
+        bytes.clear();
+        appendEscapedUtf8(bytes, text);
+        key = text;
     }
+    return bytes;
+}
+
+}  // namespace
+
+void appendExportLineUtf8(std::string& out, int64_t position, const ResultRowView& row, DateTextFormatter& dates,
+                          char separator, ExportFieldCache& cache) {
+    out += std::to_string(position);
+    out.push_back(separator);
+    appendEscapedUtf8(out, row.Name);
+    out.push_back(separator);
+    out += cachedEscaped(row.Folder, cache.folder, cache.folderBytes);
+    out.push_back(separator);
+    appendEscapedUtf8(out, row.Extension);
     out.push_back(separator);
     appendUtf8(out, exportSizeText(row.Size));
     out.push_back(separator);
@@ -262,18 +278,39 @@ void appendExportLineUtf8(std::string& out, int64_t position, const ResultRowVie
     dates.append(date, row.Date);
     appendEscapedUtf8(out, date);
     out.push_back(separator);
-    appendEscapedUtf8(out, row.Database);
+    out += cachedEscaped(row.Database, cache.database, cache.databaseBytes);
 }
 
+void appendExportLineUtf8(std::string& out, int64_t position, const ResultRowView& row, DateTextFormatter& dates,
+                          char separator) {
+    ExportFieldCache none;
+    appendExportLineUtf8(out, position, row, dates, separator, none);
+}
+
+namespace {
+
+const Text& cachedEscapedField(TextView text, TextView& key, Text& escaped) {
+    if (text.data() != key.data() || text.size() != key.size() || key.data() == nullptr) {
+        escaped.clear();
+        appendEscapedField(escaped, text);
+        key = text;
+    }
+    return escaped;
+}
+
+}  // namespace
+
 void appendExportLine(Text& out, int64_t position, const ResultRowView& row, const DateTextFormatter& dates,
-                      char16_t separator) {
+                      char16_t separator, ExportFieldCache& cache) {
     char digits[24];
     const int n = std::snprintf(digits, sizeof digits, "%lld", static_cast<long long>(position));
     out.append(digits, digits + n);
-    for (const TextView field : {row.Name, row.Folder, row.Extension}) {
-        out.push_back(separator);
-        appendEscapedField(out, field);
-    }
+    out.push_back(separator);
+    appendEscapedField(out, row.Name);
+    out.push_back(separator);
+    out += cachedEscapedField(row.Folder, cache.folder16, cache.folderText);
+    out.push_back(separator);
+    appendEscapedField(out, row.Extension);
     out.push_back(separator);
     out += exportSizeText(row.Size);
     out.push_back(separator);
@@ -286,7 +323,13 @@ void appendExportLine(Text& out, int64_t position, const ResultRowView& row, con
         appendEscapedField(out, date);
     }
     out.push_back(separator);
-    appendEscapedField(out, row.Database);
+    out += cachedEscapedField(row.Database, cache.database16, cache.databaseText);
+}
+
+void appendExportLine(Text& out, int64_t position, const ResultRowView& row, const DateTextFormatter& dates,
+                      char16_t separator) {
+    ExportFieldCache none;
+    appendExportLine(out, position, row, dates, separator, none);
 }
 
 std::string exportJsonLine(const ExportedRow& row) {

@@ -75,7 +75,23 @@ std::string jsonString(TextView text);
 void appendJsonLine(std::string& out, int64_t position, const ResultRowView& row);
 void appendExportLineUtf8(std::string& out, int64_t position, const ResultRowView& row, DateTextFormatter& dates,
                           char separator);
+// The escaped bytes of the last folder and database written, kept by the
+// writer of one batch of rows: the rows of a folder come together, so its
+// path is escaped once. Views are told apart by where they lie, so the
+// texts they show must stay in place while the cache is used (forget() when
+// a new batch starts).
+struct ExportFieldCache {
+    TextView folder, database;  // what folderBytes and databaseBytes hold (UTF-8)
+    std::string folderBytes, databaseBytes;
+    TextView folder16, database16;  // what folderText and databaseText hold (UTF-16)
+    Text folderText, databaseText;
+    void forget() { folder = database = folder16 = database16 = {}; }
+};
+void appendExportLineUtf8(std::string& out, int64_t position, const ResultRowView& row, DateTextFormatter& dates,
+                          char separator, ExportFieldCache& cache);
 void appendExportLine(Text& out, int64_t position, const ResultRowView& row, const DateTextFormatter& dates,
                       char16_t separator);
+void appendExportLine(Text& out, int64_t position, const ResultRowView& row, const DateTextFormatter& dates,
+                      char16_t separator, ExportFieldCache& cache);
 
 }  // namespace mrv

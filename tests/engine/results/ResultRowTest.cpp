@@ -182,6 +182,23 @@ TEST(ResultExport, FieldsThatWouldBreakALineAreEscapedAndJsonKeepsTheBytes) {
         appendExportLineUtf8(utf8, 9, view, dates, '\t');
         EXPECT_EQ(utf8, toUtf8(expected)) << c.name;
     }
+    // A batch's rows through the writer's cache: rows of one folder share
+    // its view, and a folder of the same length elsewhere is another one.
+    const Text folderA = u"/a\tb/", folderB = u"/c\nd/";
+    ExportFieldCache cache;
+    std::string cached, plain;
+    Text cached16, plain16;
+    for (const Text* folder : {&folderA, &folderA, &folderB, &folderA}) {
+        const ResultRowView v{u"n", *folder, u"", 1, date, u"Disk"};
+        appendExportLineUtf8(cached, 1, v, dates, '\t', cache);
+        appendExportLineUtf8(plain, 1, v, dates, '\t');
+        appendExportLine(cached16, 1, v, dates, u'\t', cache);
+        appendExportLine(plain16, 1, v, dates, u'\t');
+    }
+    EXPECT_EQ(cached, plain);
+    EXPECT_EQ(cached16, plain16);
+    EXPECT_NE(plain.find("/a\\tb/"), std::string::npos);
+    EXPECT_NE(plain.find("/c\\nd/"), std::string::npos);
     const ResultRow row{fromFsName("nl\n.txt"), u"/x/", u".txt", 12, dateTimeFromCivil(CivilTime{2010, 4, 22, 15, 4, 5, 0}),
                         u"Home", -1};
     EXPECT_EQ(exportJsonLine({3, row}), "{\"#\":3,\"Name\":\"nl\\n.txt\",\"Folder\":\"/x/\",\"Extension\":\".txt\","
