@@ -1,12 +1,14 @@
 #include <QApplication>
 #include <QIcon>
 
+#include "results/viewer/MediaMode.h"
 #include "ui/MainForm.h"
 #include "ui/NumberSeparators.h"
 #include "ui/ShutdownWatch.h"
 #include "ui/SingleInstance.h"
 
 int main(int argc, char* argv[]) {
+  mrv::MediaMode::chooseBackend();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Morvane"));
   // The installed icon (hicolor theme) and the desktop entry's name, so a

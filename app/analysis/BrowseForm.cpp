@@ -56,9 +56,11 @@ void BrowseForm::retranslate() {
 }
 
 void BrowseForm::browse(std::shared_ptr<OpenedIndex> database) {
-  database_ = std::move(database);
+  // The tree's entries are views into the index it was made of: it goes
+  // first.
   tree_.reset();
   folders_->clear();
+  database_ = std::move(database);
   retranslate();
   browseStatus->setText(qText("10000220"_text).arg(shownText(database_->title)));
   auto loaded = std::make_shared<std::unique_ptr<CatalogueTree>>();

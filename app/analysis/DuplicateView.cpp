@@ -61,8 +61,13 @@ void DuplicateView::start() {
         job->groups = groupDuplicateRows(job->rows, DuplicateKey::NameSize, 1);
       },
       [this, job, version] {
-        if (version != rowsVersion_)
+        if (version != rowsVersion_) {
+          // The same rows in another order (a sort ended meanwhile) are
+          // grouped again; other rows (a new search) are left alone.
+          if (job->rows.size() == static_cast<size_t>(model_.rowCount()))
+            start();
           return;
+        }
         const std::vector<int64_t>& wasted = job->groups.wasted;
         if (wasted.empty()) {
           emit note(qText("10000040"_text));

@@ -41,9 +41,17 @@ bool isRegularFile(const FsPath& path) {
 }
 
 std::unique_ptr<QFile> openForReading(const FsPath& path) {
-  const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+  // Without waiting: a named pipe or a device would block the window until
+  // something wrote to it. Only a regular file is read (O_NONBLOCK means
+  // nothing to its reads).
+  const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0)
     return nullptr;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return nullptr;
+  }
   auto file = std::make_unique<QFile>();
   if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
     ::close(fd);

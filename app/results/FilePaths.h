@@ -43,7 +43,8 @@ FsPath pathOfUrl(const QUrl& url);
 
 // A regular file (a link to one counts).
 bool isRegularFile(const FsPath& path);
-// Open for reading by its bytes; null when it cannot be opened.
+// A regular file opened for reading by its bytes; null when it cannot be
+// opened or is no regular file (a pipe or a device is never waited on).
 std::unique_ptr<QFile> openForReading(const FsPath& path);
 
 // The icon theme's picture of a file type, or the plain file icon.

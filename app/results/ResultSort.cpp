@@ -161,7 +161,14 @@ std::vector<uint32_t> resultSortOrder(const ResultSortInput& in, const std::atom
     return {};
 
   const bool byKey = in.key != ResultSortKey::Size && in.key != ResultSortKey::Date;
+  // A sort replaced by a newer one stops here too, not only while keying:
+  // clicks on headers in a row must not leave sorts running on every core.
+  struct Cancelled {};
+  uint32_t comparisons = 0;
+  try {
   std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
+    if ((++comparisons & 0xFFFF) == 0 && cancel.load(std::memory_order_relaxed))
+      throw Cancelled{};
     if (a.value != b.value)
       return descending ? a.value > b.value : a.value < b.value;
     if (byKey && a.key != b.key) {
@@ -171,6 +178,9 @@ std::vector<uint32_t> resultSortOrder(const ResultSortInput& in, const std::atom
     }
     return a.row < b.row;
   });
+  } catch (const Cancelled&) {
+    return {};
+  }
   std::vector<uint32_t> order(n);
   for (size_t i = 0; i < n; ++i)
     order[i] = items[i].row;

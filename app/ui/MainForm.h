@@ -161,6 +161,7 @@ private:
   // What each tab needs from the other and from the information lines.
   void connectTabs();
 
+  void restoreMaximisedOnce();
   // Start: unpacks every database's index files on a thread of its own.
   void unpackInBackground();
 

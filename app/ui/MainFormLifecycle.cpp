@@ -7,6 +7,7 @@
 
 #include <malloc.h>
 
+#include "analysis/BackgroundWork.h"
 #include "catalogue/BackgroundUnpack.h"
 #include "catalogue/CatalogueFile.h"
 #include "catalogue/FixedDrives.h"
@@ -164,9 +165,11 @@ void TMainForm::closeDown() {
     searchTab->stopForClose();
   indexTab->stopForClose();
   writeINI();
-  // An unpack under way ends with the database it is at, before the
-  // unpacked files are removed.
+  // An unpack under way ends with the database it is at, and the views of
+  // an index end their reading, before the unpacked files are removed.
   unpack_.reset();
+  for (BackgroundWork* work : findChildren<BackgroundWork*>())
+    work->waitForAll();
   removeUnpackedIndexFiles(paths, catalogue);
   desktopLock.reset();
 }

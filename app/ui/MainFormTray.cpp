@@ -29,22 +29,28 @@ bool TMainForm::hideToTray() {
 }
 
 void TMainForm::showFromTray() {
+  restoreMaximisedOnce();
   bringToFront();  // clears HiddenInTray
   // Icons of files may have changed while the window was away.
   searchTab->refreshIcons();
 }
 
-void TMainForm::trayClicked() {
+void TMainForm::restoreMaximisedOnce() {
+  // Once, after a start in the tray of a window that ended maximised, by
+  // whichever way it comes back (a click on the icon, its menu's "Show").
   AppSettings& st = *settings;
   if (st.RestoreState == u"wsMaximized") {
-    // Once, after a start in the tray of a window that ended maximised.
     setWindowState(windowState() | Qt::WindowMaximized);
     st.RestoreState.clear();
   }
+}
+
+void TMainForm::trayClicked() {
   if (HiddenInTray) {
     showFromTray();
     return;
   }
+  restoreMaximisedOnce();
   bringToFront();
 }
 

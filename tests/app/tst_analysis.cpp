@@ -4,16 +4,20 @@
 // from the result grid.
 #include <QAbstractItemModelTester>
 #include <QAction>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QHeaderView>
 #include <QMenu>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTreeView>
 #include <QtTest>
+#include <atomic>
 #include <filesystem>
 #include <set>
 
 #include "analysis/AnalysisCommands.h"
+#include "analysis/BackgroundWork.h"
 #include "analysis/BrowseForm.h"
 #include "analysis/DiskChart.h"
 #include "analysis/DiskOverviewForm.h"
@@ -92,6 +96,7 @@ private slots:
   void changesSinceTheLastIndexMarked();
   void browsingAfterTheDiskIsGone();
   void chartBlockListsItsFiles();
+  void newerWorkDoesNotWaitForTheOlder();
 };
 
 void TestAnalysis::duplicatesGroupedLargestWasteFirst() {
@@ -287,4 +292,27 @@ void TestAnalysis::chartBlockListsItsFiles() {
 }
 
 QTEST_MAIN(TestAnalysis)
+void TestAnalysis::newerWorkDoesNotWaitForTheOlder() {
+  // A second request while a long read runs: the window must not wait for
+  // the first, whose result is then dropped.
+  std::atomic<bool> release{false};
+  QStringList done;
+  {
+    BackgroundWork work;
+    work.run([&release] {
+      while (!release.load())
+        QThread::msleep(1);
+    }, [&done] { done.append(QStringLiteral("old")); });
+    QElapsedTimer clock;
+    clock.start();
+    work.run([] {}, [&done] { done.append(QStringLiteral("new")); });
+    QVERIFY(clock.elapsed() < 1000);
+    QTRY_COMPARE(done, QStringList{QStringLiteral("new")});
+    QVERIFY(!work.busy());
+    release = true;
+    QTest::qWait(50);
+    QCOMPARE(done, QStringList{QStringLiteral("new")});
+  }
+}
+
 #include "tst_analysis.moc"

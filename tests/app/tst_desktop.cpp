@@ -9,6 +9,7 @@
 #include <utime.h>
 
 #include "results/FileManager.h"
+#include "results/FilePaths.h"
 #include "results/ThumbnailCache.h"
 #include "results/ThumbnailView.h"
 #include "support/TempDir.h"
@@ -24,6 +25,7 @@ private slots:
   }
   void thumbnailCacheNamesAndTimes();
   void noFileManagerOpensTheFolder();
+  void pipesAndDevicesAreNeverWaitedOn();
 };
 
 void TestDesktop::thumbnailCacheNamesAndTimes() {
@@ -73,6 +75,23 @@ void TestDesktop::noFileManagerOpensTheFolder() {
   int opened = 0;
   showInFileManager({FsPath::fromStdString(dir / "a.txt")}, &context, [&opened] { ++opened; });
   QTRY_COMPARE(opened, 1);
+}
+
+void TestDesktop::pipesAndDevicesAreNeverWaitedOn() {
+  // A found entry may be a named pipe: opening it to read would wait for a
+  // writer, and the window with it (original icons, preview, a page's
+  // pictures all read through this).
+  test::TempDir dir;
+  const std::string fifo = dir / "pipe\xff\n";
+  QCOMPARE(::mkfifo(fifo.c_str(), 0600), 0);
+  QVERIFY(!openForReading(FsPath::fromStdString(fifo)));
+  QVERIFY(!fileIcon(FsPath::fromStdString(fifo), true).isNull());
+  QVERIFY(!openForReading(FsPath("/dev/zero")));
+  const std::string plain = dir / "plain\xff.txt";
+  test::writeFile(plain, "text");
+  const std::unique_ptr<QFile> file = openForReading(FsPath::fromStdString(plain));
+  QVERIFY(file);
+  QCOMPARE(file->readAll(), QByteArray("text"));
 }
 
 QTEST_MAIN(TestDesktop)

@@ -15,6 +15,8 @@
 #include <QTextEdit>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 #include "core/Zip.h"
 #include "results/PreviewPanel.h"
 #include "results/viewer/MediaMode.h"
@@ -114,6 +116,11 @@ void TestViewer::webPagePdfAndOfficeDocuments() {
   QCOMPARE(web->shownKind(), WebMode::Kind::Html);
   QVERIFY(web->browser()->toPlainText().contains(QStringLiteral("Heading")));
   QVERIFY(web->browser()->toPlainText().contains(QStringLiteral("caf\u00E9")));
+  // A page whose pictures are a named pipe and an endless device: neither
+  // is read (the first would wait for a writer, the second never ends).
+  QCOMPARE(::mkfifo((v.dir / "pipe").c_str(), 0600), 0);
+  v.preview.showFile(v.write("odd.html", "<html><body><p>odd</p><img src=\"pipe\"><img src=\"/dev/zero\"></body></html>"));
+  QVERIFY(web->browser()->toPlainText().contains(QStringLiteral("odd")));
 
   // A PDF of one page, written here.
   const QString pdfPath = QString::fromStdString(v.dir / "one.pdf");

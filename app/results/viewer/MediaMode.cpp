@@ -76,16 +76,18 @@ MediaMode::~MediaMode() {
   delete player_;
 }
 
+void MediaMode::chooseBackend() {
+  if (!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND"))
+    qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+}
+
 void MediaMode::ensurePlayer() {
   if (player_)
     return;
   // Made at the first sound or video: a window that never plays one never
-  // starts the media framework.
-  // Qt 6.4's GStreamer backend crashes where GStreamer's base plugins are
-  // missing; the FFmpeg backend needs nothing besides itself. A backend the
-  // user named still wins.
-  if (!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND"))
-    qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+  // starts the media framework. The program chose the backend at its start;
+  // a window made without that start (the tests) chooses it here.
+  chooseBackend();
   video_ = new QVideoWidget(mediaView);
   column_->insertWidget(0, video_, 1);
   video_->hide();

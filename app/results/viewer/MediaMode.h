@@ -27,6 +27,12 @@ public:
   explicit MediaMode(QWidget* parent);
   ~MediaMode() override;
 
+  // Qt 6.4's GStreamer backend crashes where GStreamer's base plugins are
+  // missing; the FFmpeg backend needs nothing besides itself. A backend the
+  // user named still wins. Called before any thread starts (the environment
+  // is not to be changed while others read it).
+  static void chooseBackend();
+
   // Sound or video, by the file's name and first bytes.
   static bool isMedia(const FsPath& path);
 

@@ -18,6 +18,7 @@ namespace mrv {
 namespace {
 
 constexpr qint64 kMaxHtmlBytes = 8 << 20;
+constexpr qint64 kMaxResourceBytes = 32 << 20;  // a picture or style sheet of the page
 constexpr int kPlainPoints = 9;
 
 // A browser that draws a page from local files only: pictures and style
@@ -26,11 +27,20 @@ constexpr int kPlainPoints = 9;
 class LocalBrowser : public QTextBrowser {
 public:
   using QTextBrowser::QTextBrowser;
-  QVariant loadResource(int type, const QUrl& name) override {
+  QVariant loadResource(int, const QUrl& name) override {
+    // What is refused is an empty resource, not none: for none the document
+    // would open the file itself.
+    const QVariant refused = QByteArray("");
     const QUrl url = document()->baseUrl().resolved(name);
-    if (!url.isLocalFile() && !url.scheme().isEmpty())
-      return {};
-    return QTextBrowser::loadResource(type, url);
+    if (!url.isLocalFile())
+      return refused;
+    // By the path's bytes, a regular file of a sane size only: a page may
+    // name /dev/zero or a named pipe.
+    const FsPath path = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+    const std::unique_ptr<QFile> file = openForReading(path);
+    if (!file || file->size() > kMaxResourceBytes)
+      return refused;
+    return file->readAll();
   }
 };
 
