@@ -221,6 +221,9 @@ for font in ${ONLY_FONT:-8 14}; do
     sleep 1
     click $searchTab
 
+    # The links stand at the right edge, wherever it is now (an open preview
+    # may have widened the window).
+    measure
     click $((W - setupX)) "$linksY"
     dialog setup "Setup"
     click $((W - helpX)) "$linksY"
