@@ -1,6 +1,6 @@
 #pragma once
-// The desktop's shared thumbnail cache (the freedesktop thumbnail
-// specification): file managers keep a PNG per file they have shown, named
+// The desktop's shared thumbnail cache, as freedesktop.org's desktops keep
+// it: file managers keep a PNG per file they have shown, named
 // by the MD5 of the file's URI, in $XDG_CACHE_HOME/thumbnails/normal (128
 // pixels), large (256) and larger folders. A picture counts only while its
 // "Thumb::MTime" is the file's modification time. The preview takes from

@@ -1,6 +1,6 @@
 #pragma once
-// Moving found files and folders to the desktop's trash, as the freedesktop.org
-// trash specification lays it out, by the path's bytes: a name that is not
+// Moving found files and folders to the desktop's trash, laid out as
+// freedesktop.org's desktops share it, by the path's bytes: a name that is not
 // UTF-8, or holds a line feed, goes to the trash under its own name.
 //
 // A file on the disk of the user's data folder goes to the home trash
