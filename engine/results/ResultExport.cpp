@@ -249,14 +249,15 @@ void appendEscapedUtf8(std::string& out, TextView text) {
 
 namespace {
 
-// The bytes of `text` escaped, from the cache when it is the same view.
-const std::string& cachedEscaped(TextView text, TextView& key, std::string& bytes) {
+// `text` escaped by `escape`, from the cache when it is the same view.
+template <class Out, class Escape>
+const Out& cachedEscaped(TextView text, TextView& key, Out& escaped, Escape escape) {
     if (text.data() != key.data() || text.size() != key.size() || key.data() == nullptr) {
-        bytes.clear();
-        appendEscapedUtf8(bytes, text);
+        escaped.clear();
+        escape(escaped, text);
         key = text;
     }
-    return bytes;
+    return escaped;
 }
 
 }  // namespace
@@ -267,7 +268,7 @@ void appendExportLineUtf8(std::string& out, int64_t position, const ResultRowVie
     out.push_back(separator);
     appendEscapedUtf8(out, row.Name);
     out.push_back(separator);
-    out += cachedEscaped(row.Folder, cache.folder, cache.folderBytes);
+    out += cachedEscaped(row.Folder, cache.folder, cache.folderBytes, appendEscapedUtf8);
     out.push_back(separator);
     appendEscapedUtf8(out, row.Extension);
     out.push_back(separator);
@@ -278,7 +279,7 @@ void appendExportLineUtf8(std::string& out, int64_t position, const ResultRowVie
     dates.append(date, row.Date);
     appendEscapedUtf8(out, date);
     out.push_back(separator);
-    out += cachedEscaped(row.Database, cache.database, cache.databaseBytes);
+    out += cachedEscaped(row.Database, cache.database, cache.databaseBytes, appendEscapedUtf8);
 }
 
 void appendExportLineUtf8(std::string& out, int64_t position, const ResultRowView& row, DateTextFormatter& dates,
@@ -286,19 +287,6 @@ void appendExportLineUtf8(std::string& out, int64_t position, const ResultRowVie
     ExportFieldCache none;
     appendExportLineUtf8(out, position, row, dates, separator, none);
 }
-
-namespace {
-
-const Text& cachedEscapedField(TextView text, TextView& key, Text& escaped) {
-    if (text.data() != key.data() || text.size() != key.size() || key.data() == nullptr) {
-        escaped.clear();
-        appendEscapedField(escaped, text);
-        key = text;
-    }
-    return escaped;
-}
-
-}  // namespace
 
 void appendExportLine(Text& out, int64_t position, const ResultRowView& row, const DateTextFormatter& dates,
                       char16_t separator, ExportFieldCache& cache) {
@@ -308,7 +296,7 @@ void appendExportLine(Text& out, int64_t position, const ResultRowView& row, con
     out.push_back(separator);
     appendEscapedField(out, row.Name);
     out.push_back(separator);
-    out += cachedEscapedField(row.Folder, cache.folder16, cache.folderText);
+    out += cachedEscaped(row.Folder, cache.folder16, cache.folderText, appendEscapedField);
     out.push_back(separator);
     appendEscapedField(out, row.Extension);
     out.push_back(separator);
@@ -323,7 +311,7 @@ void appendExportLine(Text& out, int64_t position, const ResultRowView& row, con
         appendEscapedField(out, date);
     }
     out.push_back(separator);
-    out += cachedEscapedField(row.Database, cache.database16, cache.databaseText);
+    out += cachedEscaped(row.Database, cache.database16, cache.databaseText, appendEscapedField);
 }
 
 void appendExportLine(Text& out, int64_t position, const ResultRowView& row, const DateTextFormatter& dates,
