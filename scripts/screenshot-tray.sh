@@ -10,27 +10,13 @@ set -eu
 build=$(cd "${1:-build}" && pwd)
 out=${2:-/tmp/morvane-tray-shots}
 mkdir -p "$out"
-work=$(mktemp -d)
-pids=""
-cleanup() {
-  for p in $pids; do kill "$p" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-pids="$pids $!"
-while [ ! -s "$work/display" ]; do sleep 0.1; done
-DISPLAY=:$(cat "$work/display")
-export DISPLAY
-openbox >/dev/null 2>&1 &
-pids="$pids $!"
-sleep 1
+. "$(dirname "$0")/virtual-desktop.sh"
+virtual_desktop 1280x900x24
 # The tray at the bottom right corner of the screen.
 trayer --edge bottom --align right --width 10 --height 32 --transparent false --tint 0x888888 >/dev/null 2>&1 &
 pids="$pids $!"
 sleep 1
-mkdir -p "$work/home/ini" "$work/tmp"
-export TMPDIR="$work/tmp"
+mkdir -p "$work/home/ini"
 { printf '\377\376'
   printf ';Morvane INI\r\n00000030:wsMinimized\r\n00000035:wsMaximized\r\n' | iconv -f UTF-8 -t UTF-16LE; } \
   >"$work/home/ini/MRV.INI"

@@ -13,26 +13,8 @@ build=$(cd "${1:-build}" && pwd)
 out=${2:-/tmp/morvane-viewer-shots}
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
-work=$(mktemp -d)
-pids=""
-app=""
-cleanup() {
-  [ -n "$app" ] && kill "$app" 2>/dev/null || true
-  for p in $pids; do kill "$p" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-pids="$pids $!"
-while [ ! -s "$work/display" ]; do sleep 0.1; done
-DISPLAY=:$(cat "$work/display")
-export DISPLAY
-openbox >/dev/null 2>&1 &
-pids="$pids $!"
-sleep 1
-mkdir -p "$work/tmp"
-export TMPDIR="$work/tmp"
+. "$(dirname "$0")/virtual-desktop.sh"
+virtual_desktop 1600x1000x24
 
 files="$work/files"
 mkdir -p "$files"

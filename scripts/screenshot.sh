@@ -28,31 +28,9 @@ build=$(cd "${1:-build}" && pwd)
 out=${2:-/tmp/morvane-shots}
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
-work=$(mktemp -d)
-pids=""
-app=""
-cleanup() {
-  [ -n "$app" ] && kill "$app" 2>/dev/null || true
-  for p in $pids; do kill "$p" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# A screen of its own, larger than the largest window, and a window manager,
-# so windows get placed, framed, focused and raised as on a desktop.
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-pids="$pids $!"
-while [ ! -s "$work/display" ]; do sleep 0.1; done
-DISPLAY=:$(cat "$work/display")
-export DISPLAY
-openbox >/dev/null 2>&1 &
-pids="$pids $!"
-sleep 1
-
-# The single-instance socket lives in TMPDIR: a private one keeps another
-# morvane of this user from taking the start over.
-mkdir -p "$work/tmp"
-export TMPDIR="$work/tmp"
+# A screen larger than the largest window.
+. "$(dirname "$0")/virtual-desktop.sh"
+virtual_desktop 1600x1000x24
 
 # start HOME FONT [W H]: runs morvane in the background on a copy of HOME
 # with that font size, sized W x H (or its smallest size, when larger; as it
