@@ -36,10 +36,21 @@ Text format(void* f, DateTime value) {
 
 }  // namespace
 
-DateTextFormatter::DateTextFormatter(const std::string& locale) {
-    const char* id = locale.empty() ? nullptr : locale.c_str();
-    date_ = openFormat(UDAT_NONE, UDAT_SHORT, id);
-    time_ = openFormat(UDAT_MEDIUM, UDAT_NONE, id);
+DateTextFormatter::DateTextFormatter(const std::string& locale) : locale_(locale) {}
+
+void* DateTextFormatter::dateFormat() const {
+    if (!opened_) {
+        opened_ = true;
+        const char* id = locale_.empty() ? nullptr : locale_.c_str();
+        date_ = openFormat(UDAT_NONE, UDAT_SHORT, id);
+        time_ = openFormat(UDAT_MEDIUM, UDAT_NONE, id);
+    }
+    return date_;
+}
+
+void* DateTextFormatter::timeFormat() const {
+    dateFormat();
+    return time_;
 }
 
 DateTextFormatter::~DateTextFormatter() {
@@ -52,10 +63,11 @@ namespace {
 // Caches stay small: past this many texts they start again.
 constexpr size_t kCachedTexts = 100000;
 
-const Text& cached(std::unordered_map<int64_t, Text>& cache, int64_t key, void* f, DateTime value) {
+template <typename OpenFormat>
+const Text& cached(std::unordered_map<int64_t, Text>& cache, int64_t key, OpenFormat f, DateTime value) {
     if (const auto it = cache.find(key); it != cache.end()) return it->second;
     if (cache.size() >= kCachedTexts) cache.clear();
-    return cache.emplace(key, format(f, value)).first->second;
+    return cache.emplace(key, format(f(), value)).first->second;
 }
 
 int64_t millisOf(DateTime value) { return static_cast<int64_t>(std::llround((value - kUnixEpochDays) * 86400000.0)); }
@@ -65,12 +77,12 @@ int64_t floorDiv(int64_t a, int64_t b) { return a / b - (a % b != 0 && (a < 0) !
 }  // namespace
 
 Text DateTextFormatter::dateOnly(DateTime value) const {
-    return cached(days_, floorDiv(millisOf(value), 86400000), date_, value);
+    return cached(days_, floorDiv(millisOf(value), 86400000), [this] { return dateFormat(); }, value);
 }
 
 Text DateTextFormatter::timeOnly(DateTime value) const {
     const int64_t ms = millisOf(value);
-    return cached(times_, ms - floorDiv(ms, 86400000) * 86400000, time_, value);
+    return cached(times_, ms - floorDiv(ms, 86400000) * 86400000, [this] { return timeFormat(); }, value);
 }
 
 Text DateTextFormatter::operator()(DateTime value) const {
@@ -82,10 +94,10 @@ Text DateTextFormatter::operator()(DateTime value) const {
 void DateTextFormatter::append(Text& out, DateTime value) const {
     const int64_t ms = millisOf(value);
     const int64_t day = floorDiv(ms, 86400000);
-    out += cached(days_, day, date_, value);
+    out += cached(days_, day, [this] { return dateFormat(); }, value);
     if (!isMidnight(value)) {
         out += u' ';
-        out += cached(times_, ms - day * 86400000, time_, value);
+        out += cached(times_, ms - day * 86400000, [this] { return timeFormat(); }, value);
     }
 }
 

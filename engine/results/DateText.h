@@ -32,8 +32,14 @@ public:
     Text timeOnly(DateTime value) const;
 
 private:
-    void* date_ = nullptr;  // ICU UDateFormat handles
-    void* time_ = nullptr;
+    // Opened on first use: a search printing only paths never formats a
+    // date, and opening the two formats costs half a millisecond.
+    void* dateFormat() const;
+    void* timeFormat() const;
+    std::string locale_;
+    mutable bool opened_ = false;
+    mutable void* date_ = nullptr;  // ICU UDateFormat handles
+    mutable void* time_ = nullptr;
     // Texts made already, by day and by millisecond of the day: a list of a
     // million rows has far fewer distinct days and times, and formatting
     // through ICU costs a microsecond or two each time.
