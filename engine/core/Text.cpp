@@ -2,7 +2,10 @@
 
 #include <unicode/uchar.h>
 
+#include <algorithm>
 #include <array>
+#include <utility>
+#include <vector>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -146,12 +149,17 @@ void encodeUtf8Into(std::string& out, TextView t, bool unescapeBytes) {
 struct Tables {
     std::array<char16_t, 65536> lower{};
     std::array<bool, 65536> alnum{};
+    // The units that lower-case to another, as (lower-case, unit), sorted:
+    // some 1 400 of them.
+    std::vector<std::pair<char16_t, char16_t>> lowering;
     Tables() {
         for (uint32_t c = 0; c < 65536; ++c) {
             UChar32 l = u_tolower(static_cast<UChar32>(c));
             lower[c] = l <= 0xFFFF ? static_cast<char16_t>(l) : static_cast<char16_t>(c);
             alnum[c] = u_isalnum(static_cast<UChar32>(c)) != 0;
+            if (lower[c] != c) lowering.emplace_back(lower[c], static_cast<char16_t>(c));
         }
+        std::sort(lowering.begin(), lowering.end());
     }
 };
 
@@ -235,6 +243,18 @@ std::string trimmedAscii(std::string_view text) {
 char16_t lowerChar(char16_t c) { return tables().lower[c]; }
 bool isAlnumChar(char16_t c) { return tables().alnum[c]; }
 
+size_t unitsLoweringTo(char16_t c, char16_t* out, size_t max) {
+    const Tables& t = tables();
+    std::vector<char16_t> units;
+    if (t.lower[c] == c) units.push_back(c);
+    const auto [from, to] = std::equal_range(t.lowering.begin(), t.lowering.end(), std::pair<char16_t, char16_t>(c, 0),
+                                             [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto it = from; it != to; ++it) units.push_back(it->second);
+    std::sort(units.begin(), units.end());
+    std::copy_n(units.begin(), std::min(max, units.size()), out);
+    return units.size();
+}
+
 Text lowered(TextView text) {
     Text out(text);
     lowerInPlace(out);
@@ -278,6 +298,20 @@ Text numberText(int64_t value) {
 }
 
 bool parseInt64(TextView text, int64_t& out) {
+    // Up to 18 digits cannot overflow: the sizes, dates and folder numbers
+    // of every result line take this way.
+    if (!text.empty() && text.size() <= 18) {
+        uint64_t value = 0;  // unsigned: a unit that is no digit may wrap it
+        bool digits = true;
+        for (const char16_t c : text) {
+            digits = digits && c >= u'0' && c <= u'9';
+            value = value * 10 + static_cast<uint64_t>(c - u'0');
+        }
+        if (digits) {
+            out = static_cast<int64_t>(value);
+            return true;
+        }
+    }
     size_t i = 0;
     bool negative = false;
     if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) negative = text[i++] == u'-';

@@ -54,6 +54,9 @@ std::string trimmedAscii(std::string_view text);
 char16_t lowerChar(char16_t c);
 Text lowered(TextView text);
 void lowerInPlace(Text& text);
+// How many units lower-case to `c` (lowerChar(u) == c); the first `max` of
+// them, in rising order, are written to `out`.
+size_t unitsLoweringTo(char16_t c, char16_t* out, size_t max);
 // Unicode alphanumeric test of one UTF-16 unit, from a table likewise.
 bool isAlnumChar(char16_t c);
 

@@ -16,25 +16,6 @@ namespace mrv {
 
 namespace {
 
-// For every unit: the units that lower-case to it (up to three kept, so that
-// "more than two" shows).
-struct Preimages {
-    std::array<std::array<char16_t, 3>, 65536> units{};
-    std::array<uint8_t, 65536> count{};
-    Preimages() {
-        for (uint32_t u = 0; u < 65536; ++u) {
-            const char16_t l = lowerChar(static_cast<char16_t>(u));
-            if (count[l] < 3) units[l][count[l]] = static_cast<char16_t>(u);
-            if (count[l] < 255) ++count[l];
-        }
-    }
-};
-
-const Preimages& preimages() {
-    static const auto* table = new Preimages;  // 450 KB, made once, on first use
-    return *table;
-}
-
 // How rarely a unit shows in the lines of an entry list, roughly: digits
 // and "/" fill every line (numbers, sizes, dates), then the letters in the
 // order of their frequency in English, other punctuation, and any unit
@@ -63,10 +44,12 @@ PlainRunFinder::PlainRunFinder(const std::vector<Text>& texts, bool caseSensitiv
                 a = b = c;
                 return true;
             }
-            const Preimages& p = preimages();
-            if (lowerChar(c) != c || p.count[c] == 0 || p.count[c] > 2) return false;
-            a = p.units[c][0];
-            b = p.count[c] == 2 ? p.units[c][1] : a;
+            if (lowerChar(c) != c) return false;
+            char16_t units[2];
+            const size_t count = unitsLoweringTo(c, units, 2);
+            if (count == 0 || count > 2) return false;
+            a = units[0];
+            b = count == 2 ? units[1] : a;
             return true;
         };
         // The two rarest units that can anchor, so that few places pass the

@@ -78,6 +78,22 @@ TEST(TextTest, SimpleLowerCaseOneUnitToOne) {
     EXPECT_FALSE(isAlnumChar(u'-'));
 }
 
+// The reverse lookup must name exactly the units lowerChar maps to each unit:
+// a unit it misses would let a case-blind name search skip a match.
+TEST(TextTest, UnitsLoweringToIsTheInverseOfLowerChar) {
+    std::vector<std::vector<char16_t>> expected(65536);
+    for (uint32_t u = 0; u < 65536; ++u) expected[lowerChar(static_cast<char16_t>(u))].push_back(static_cast<char16_t>(u));
+    for (uint32_t c = 0; c < 65536; ++c) {
+        char16_t got[3] = {};
+        const size_t count = unitsLoweringTo(static_cast<char16_t>(c), got, 3);
+        ASSERT_EQ(count, expected[c].size()) << std::hex << c;
+        for (size_t k = 0; k < std::min<size_t>(count, 3); ++k) ASSERT_EQ(got[k], expected[c][k]) << std::hex << c;
+    }
+    char16_t k[3] = {};
+    EXPECT_EQ(unitsLoweringTo(u'k', k, 3), 3u);  // k, K and the Kelvin sign
+    EXPECT_EQ(k[2], u'\u212A');
+}
+
 TEST(TextTest, Windows1252BothWays) {
     EXPECT_EQ(fromWindows1252("\x80\x9F\xE9\x81"), Text(u"\u20AC\u0178\u00E9\u0081"));
     EXPECT_EQ(toWindows1252(u"\u20AC\u00E9\u4E00"), "\x80\xE9?");
