@@ -53,4 +53,18 @@ size_t findLineEnd(const char16_t* data, size_t from, size_t end) {
     return k;
 }
 
+size_t findUnit(const char16_t* data, size_t from, size_t end, char16_t unit) {
+    size_t k = from;
+#ifdef __SSE2__
+    const __m128i wanted = _mm_set1_epi16(static_cast<short>(unit));
+    for (; k + 8 <= end; k += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + k));
+        const int mask = _mm_movemask_epi8(_mm_cmpeq_epi16(v, wanted));
+        if (mask != 0) return k + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask))) / 2;
+    }
+#endif
+    while (k < end && data[k] != unit) ++k;
+    return k;
+}
+
 }  // namespace mrv

@@ -9,4 +9,8 @@ namespace mrv {
 // time where SSE2 is there (every x86-64).
 size_t findLineEnd(const char16_t* data, size_t from, size_t end);
 
+// Position of the first `unit` in [from, end), or end; eight at a time as
+// above (the "/" between the fields of an index line, past a long name).
+size_t findUnit(const char16_t* data, size_t from, size_t end, char16_t unit);
+
 }  // namespace mrv

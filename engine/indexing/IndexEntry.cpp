@@ -1,5 +1,7 @@
 #include "indexing/IndexEntry.h"
 
+#include "core/LineScan.h"
+
 namespace mrv {
 
 EntryDateLayout entryDateLayout(TextView headerLine) {
@@ -69,18 +71,22 @@ Text indexLine(const IndexEntry& entry) {
 }
 
 bool splitIndexLine(TextView line, IndexLineFields& out) {
-    size_t a = line.find(u'/');
-    if (a == TextView::npos) return false;
-    size_t b = line.find(u'/', a + 1);
-    if (b == TextView::npos) return false;
+    // Every search result passes here, so the name (the long field) is
+    // looked through eight units at a time.
+    const char16_t* text = line.data();
+    const size_t n = line.size();
+    const size_t a = findUnit(text, 0, n, u'/');
+    if (a == n) return false;
+    const size_t b = findUnit(text, a + 1, n, u'/');
+    if (b == n) return false;
     // One kind character, then "/".
-    if (b + 2 >= line.size() || line[b + 2] != u'/') return false;
-    size_t c = b + 2;
-    size_t d = line.find(u'/', c + 1);
-    if (d == TextView::npos) return false;
+    if (b + 2 >= n || text[b + 2] != u'/') return false;
+    const size_t c = b + 2;
+    const size_t d = findUnit(text, c + 1, n, u'/');
+    if (d == n) return false;
     out.folderNumber = line.substr(0, a);
     out.name = line.substr(a + 1, b - a - 1);
-    out.kind = line[b + 1];
+    out.kind = text[b + 1];
     out.sizeText = line.substr(c + 1, d - c - 1);
     out.dateText = line.substr(d + 1);
     return true;

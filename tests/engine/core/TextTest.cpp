@@ -107,6 +107,31 @@ TEST(TextTest, ParseIntegers) {
     EXPECT_FALSE(parseInt64(u"12a", v));
     EXPECT_FALSE(parseInt64(u"", v));
     EXPECT_FALSE(parseInt64(u"-", v));
+    // Lengths on both sides of the short way (18 digits) and units just
+    // outside the digits, or far outside them, in either way.
+    const struct {
+        const char16_t* text;
+        bool ok;
+        int64_t value;
+    } cases[] = {
+        {u"0000012", true, 12},
+        {u"999999999999999999", true, 999999999999999999},
+        {u"9223372036854775807", true, INT64_MAX},
+        {u"0009223372036854775807", true, INT64_MAX},
+        {u"-999999999999999999", true, -999999999999999999},
+        {u"12/", false, 0},
+        {u"1:", false, 0},
+        {u"\uFFFF\uFFFF\uFFFF\uFFFF\uFFFF\uFFFF\uFFFF\uFFFF\uFFFF", false, 0},
+        {u"99999999999999999\uFFFF", false, 0},
+        {u"1 ", false, 0},
+    };
+    for (const auto& c : cases) {
+        int64_t got = -1;
+        EXPECT_EQ(parseInt64(c.text, got), c.ok) << toUtf8(c.text);
+        if (c.ok) {
+            EXPECT_EQ(got, c.value) << toUtf8(c.text);
+        }
+    }
     int32_t w = 0;
     EXPECT_TRUE(parseInt32(u"+12", w));
     EXPECT_EQ(w, 12);
