@@ -320,7 +320,12 @@ void ResultTableModel::applyPending() {
       p->helper.join();
     const int first = rowCount();
     beginInsertRows({}, first, first + static_cast<int>(p->records.size()) - 1);
-    records_.insert(records_.end(), p->records.begin(), p->records.end());
+    // The first batch (a search of one database: the only one) is taken
+    // whole; copying a million rows cost the event loop some 17 ms.
+    if (records_.empty())
+      records_ = std::move(p->records);
+    else
+      records_.insert(records_.end(), p->records.begin(), p->records.end());
     ++version_;
     endInsertRows();
     emit batchAppended();

@@ -97,11 +97,12 @@ int LineCollator::compare(TextView a, TextView b) const {
 
 void MatchList::add(TextView line) {
     // Blocks of 256 K units (a longer line gets a block of its own): the
-    // views into them never move.
+    // views into them never move. Not zeroed first: every unit used is
+    // copied in, and zeroing a million lines' blocks cost a pass over memory.
     constexpr size_t kBlockUnits = 256 * 1024;
     if (blocks_.empty() || blockUsed_ + line.size() > blockSize_) {
         blockSize_ = std::max(kBlockUnits, line.size());
-        blocks_.push_back(std::make_unique<char16_t[]>(blockSize_));
+        blocks_.push_back(std::make_unique_for_overwrite<char16_t[]>(blockSize_));
         blockUsed_ = 0;
     }
     char16_t* at = blocks_.back().get() + blockUsed_;
