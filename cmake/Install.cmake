@@ -84,6 +84,17 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${MORVANE_HOMEPAGE_URL})
 # plugins are loaded at run time, but Debian ships them in libqt6gui6, which
 # the linked libraries pull in.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# libzip is loaded at run time (dlopen), which dpkg-shlibdeps cannot see:
+# the package that holds the library by its SONAME is named here; the
+# generated dependencies are added behind it.
+find_program(DPKG_QUERY dpkg-query)
+if(DPKG_QUERY)
+  get_filename_component(libzip_dir ${LIBZIP_FILE} DIRECTORY)
+  execute_process(COMMAND ${DPKG_QUERY} -S ${libzip_dir}/${LIBZIP_SONAME} OUTPUT_VARIABLE libzip_owner ERROR_QUIET)
+  if(libzip_owner MATCHES "^([^:, ]+)")
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS ${CMAKE_MATCH_1})
+  endif()
+endif()
 if(MORVANE_BUILD_APP)
   set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "hicolor-icon-theme")
 endif()

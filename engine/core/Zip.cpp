@@ -1,6 +1,5 @@
 #include "core/Zip.h"
 
-#include <zip.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -15,15 +14,19 @@
 #include "core/DeflateStream.h"
 #include "core/FaultPoint.h"
 #include "core/TextFile.h"
+#include "core/ZipDirectory.h"
+#include "core/ZipLibrary.h"
 
 namespace mrv {
 namespace {
 
+const ZipLibrary& zl() { return zipLibrary(); }
+
 std::string zipErrorText(int code) {
     zip_error_t error;
-    zip_error_init_with_code(&error, code);
-    std::string text = zip_error_strerror(&error);
-    zip_error_fini(&error);
+    zl().zip_error_init_with_code(&error, code);
+    std::string text = zl().zip_error_strerror(&error);
+    zl().zip_error_fini(&error);
     return text;
 }
 
@@ -46,18 +49,18 @@ Status writeArchive(const std::string& archivePath, bool empty,
     zip_t* archive = nullptr;
     for (int attempt = 0; attempt < 100 && !archive; ++attempt) {
         tmp = archivePath + ".tmp" + std::to_string(std::random_device{}() % 1000000);
-        archive = zip_open(tmp.c_str(), ZIP_CREATE | ZIP_EXCL, &code);
+        archive = zl().zip_open(tmp.c_str(), ZIP_CREATE | ZIP_EXCL, &code);
         if (!archive && code != ZIP_ER_EXISTS) break;
     }
     if (!archive) return Status::failure("cannot create " + archivePath + ": " + zipErrorText(code));
     std::string failed = addEntries(archive);
     if (!failed.empty()) {
-        zip_discard(archive);
+        zl().zip_discard(archive);
         return Status::failure(failed);
     }
-    if (zip_close(archive) != 0) {
-        std::string why = zip_strerror(archive);
-        zip_discard(archive);
+    if (zl().zip_close(archive) != 0) {
+        std::string why = zl().zip_strerror(archive);
+        zl().zip_discard(archive);
         ::unlink(tmp.c_str());
         return Status::failure("cannot write " + archivePath + ": " + why);
     }
@@ -88,14 +91,14 @@ Status writeArchive(const std::string& archivePath, bool empty,
 
 std::string addEntry(zip_t* archive, const std::string& entryName, zip_source_t* src, const std::string& what,
                      const std::string& archivePath) {
-    if (!src) return "cannot pack " + what + " into " + archivePath + ": " + zip_strerror(archive);
-    zip_int64_t index = zip_file_add(archive, entryName.c_str(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
+    if (!src) return "cannot pack " + what + " into " + archivePath + ": " + zl().zip_strerror(archive);
+    zip_int64_t index = zl().zip_file_add(archive, entryName.c_str(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
     if (index < 0) {
-        std::string why = zip_strerror(archive);
-        zip_source_free(src);
+        std::string why = zl().zip_strerror(archive);
+        zl().zip_source_free(src);
         return "cannot pack " + what + " into " + archivePath + ": " + why;
     }
-    zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1);
+    zl().zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1);
     return {};
 }
 
@@ -120,7 +123,7 @@ zip_int64_t readDeflated(void* state, void* data, zip_uint64_t length, zip_sourc
         do n = ::pread(r->entry.stream->fd(), data, want, static_cast<off_t>(r->at));
         while (n < 0 && errno == EINTR);
         if (n < 0) {
-            zip_error_set(&r->error, ZIP_ER_READ, errno);
+            zl().zip_error_set(&r->error, ZIP_ER_READ, errno);
             return -1;
         }
         r->at += static_cast<uint64_t>(n);
@@ -130,7 +133,7 @@ zip_int64_t readDeflated(void* state, void* data, zip_uint64_t length, zip_sourc
         return 0;
     case ZIP_SOURCE_STAT: {
         auto* st = static_cast<zip_stat_t*>(data);
-        zip_stat_init(st);
+        zl().zip_stat_init(st);
         st->size = r->entry.stream->size();
         st->comp_size = r->entry.stream->compressedSize();
         st->comp_method = ZIP_CM_DEFLATE;
@@ -140,16 +143,16 @@ zip_int64_t readDeflated(void* state, void* data, zip_uint64_t length, zip_sourc
         return sizeof(zip_stat_t);
     }
     case ZIP_SOURCE_ERROR:
-        return zip_error_to_data(&r->error, data, length);
+        return zl().zip_error_to_data(&r->error, data, length);
     case ZIP_SOURCE_FREE:
-        zip_error_fini(&r->error);
+        zl().zip_error_fini(&r->error);
         delete r;
         return 0;
     case ZIP_SOURCE_SUPPORTS:
-        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+        return zl().zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
                                               ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
     default:
-        zip_error_set(&r->error, ZIP_ER_OPNOTSUPP, 0);
+        zl().zip_error_set(&r->error, ZIP_ER_OPNOTSUPP, 0);
         return -1;
     }
 }
@@ -157,10 +160,11 @@ zip_int64_t readDeflated(void* state, void* data, zip_uint64_t length, zip_sourc
 }  // namespace
 
 Status zipWrite(const std::string& archivePath, const std::vector<ZipSource>& files) {
+    if (Status s = loadZipLibrary(archivePath); !s) return s;
     return writeArchive(archivePath, files.empty(), [&](zip_t* archive) {
         for (const ZipSource& f : files) {
             std::string failed =
-                addEntry(archive, f.entryName, zip_source_file(archive, f.path.c_str(), 0, -1), f.path, archivePath);
+                addEntry(archive, f.entryName, zl().zip_source_file(archive, f.path.c_str(), 0, -1), f.path, archivePath);
             if (!failed.empty()) return failed;
         }
         return std::string();
@@ -168,11 +172,12 @@ Status zipWrite(const std::string& archivePath, const std::vector<ZipSource>& fi
 }
 
 Status zipWriteDeflated(const std::string& archivePath, const std::vector<ZipDeflatedSource>& entries) {
+    if (Status s = loadZipLibrary(archivePath); !s) return s;
     return writeArchive(archivePath, entries.empty(), [&](zip_t* archive) {
         for (const ZipDeflatedSource& e : entries) {
             auto* reader = new DeflatedReader{e};
-            zip_error_init(&reader->error);
-            zip_source_t* src = zip_source_function(archive, readDeflated, reader);
+            zl().zip_error_init(&reader->error);
+            zip_source_t* src = zl().zip_source_function(archive, readDeflated, reader);
             if (!src) delete reader;
             std::string failed = addEntry(archive, e.entryName, src, e.entryName, archivePath);
             if (!failed.empty()) return failed;
@@ -190,25 +195,7 @@ Status zipList(const std::string& archivePath, std::vector<std::string>& names) 
 }
 
 Status zipEntries(const std::string& archivePath, std::vector<ZipEntryInfo>& entries) {
-    entries.clear();
-    int code = 0;
-    zip_t* archive = zip_open(archivePath.c_str(), ZIP_RDONLY, &code);
-    if (!archive) return Status::failure("cannot open " + archivePath + ": " + zipErrorText(code));
-    const zip_int64_t count = zip_get_num_entries(archive, 0);
-    for (zip_int64_t i = 0; i < count; ++i) {
-        zip_stat_t st;
-        zip_stat_init(&st);
-        ZipEntryInfo e;
-        if (zip_stat_index(archive, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW, &st) == 0) {
-            e.name = (st.valid & ZIP_STAT_NAME) && st.name ? st.name : "";
-            e.size = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
-            e.packedSize = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0;
-            e.modified = (st.valid & ZIP_STAT_MTIME) ? st.mtime : 0;
-        }
-        entries.push_back(std::move(e));
-    }
-    zip_discard(archive);
-    return Status::success();
+    return readZipDirectory(archivePath, entries);
 }
 
 namespace {
@@ -216,18 +203,18 @@ namespace {
 // Streams entry `index` of an open archive into `destPath`.
 Status extractEntry(zip_t* archive, zip_uint64_t index, const std::string& label, const std::string& destPath) {
     zip_stat_t st;
-    zip_stat_init(&st);
-    const bool haveTime = zip_stat_index(archive, index, 0, &st) == 0 && (st.valid & ZIP_STAT_MTIME);
-    zip_file_t* file = zip_fopen_index(archive, index, 0);
-    if (!file) return Status::failure("cannot unpack " + label + ": " + zip_strerror(archive));
+    zl().zip_stat_init(&st);
+    const bool haveTime = zl().zip_stat_index(archive, index, 0, &st) == 0 && (st.valid & ZIP_STAT_MTIME);
+    zip_file_t* file = zl().zip_fopen_index(archive, index, 0);
+    if (!file) return Status::failure("cannot unpack " + label + ": " + zl().zip_strerror(archive));
     AtomicFile out;
     Status s = out.open(destPath);
     std::vector<char> buffer(1 << 20);
     zip_int64_t n = 0;
-    while (s && (n = zip_fread(file, buffer.data(), buffer.size())) > 0)
+    while (s && (n = zl().zip_fread(file, buffer.data(), buffer.size())) > 0)
         s = out.write(std::string_view(buffer.data(), static_cast<size_t>(n)));
-    if (s && n < 0) s = Status::failure("cannot unpack " + label + ": " + zip_file_strerror(file));
-    zip_fclose(file);
+    if (s && n < 0) s = Status::failure("cannot unpack " + label + ": " + zl().zip_file_strerror(file));
+    zl().zip_fclose(file);
     if (s && haveTime) {
         const struct timespec times[2] = {{st.mtime, 0}, {st.mtime, 0}};
         ::futimens(out.fd(), times);
@@ -241,57 +228,60 @@ Status extractEntry(zip_t* archive, zip_uint64_t index, const std::string& label
 }  // namespace
 
 Status zipExtractEntry(const std::string& archivePath, const std::string& entryName, const std::string& destPath) {
+    if (Status s = loadZipLibrary(archivePath); !s) return s;
     int code = 0;
-    zip_t* archive = zip_open(archivePath.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    zip_t* archive = zl().zip_open(archivePath.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
     if (!archive) return Status::failure("cannot unpack " + archivePath + ": " + zipErrorText(code));
-    const zip_int64_t index = zip_name_locate(archive, entryName.c_str(), ZIP_FL_ENC_RAW);
+    const zip_int64_t index = zl().zip_name_locate(archive, entryName.c_str(), ZIP_FL_ENC_RAW);
     Status s = index < 0 ? Status::failure(archivePath + " holds no " + entryName)
                          : extractEntry(archive, static_cast<zip_uint64_t>(index), entryName + " from " + archivePath,
                                         destPath);
-    zip_discard(archive);
+    zl().zip_discard(archive);
     return s;
 }
 
 Status zipReadEntry(const std::string& archivePath, const std::string& entryName, std::string& out, size_t limit) {
     out.clear();
+    if (Status s = loadZipLibrary(archivePath); !s) return s;
     int code = 0;
-    zip_t* archive = zip_open(archivePath.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    zip_t* archive = zl().zip_open(archivePath.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
     if (!archive) return Status::failure("cannot open " + archivePath + ": " + zipErrorText(code));
-    const zip_int64_t index = zip_name_locate(archive, entryName.c_str(), ZIP_FL_ENC_RAW);
-    zip_file_t* file = index < 0 ? nullptr : zip_fopen_index(archive, static_cast<zip_uint64_t>(index), 0);
+    const zip_int64_t index = zl().zip_name_locate(archive, entryName.c_str(), ZIP_FL_ENC_RAW);
+    zip_file_t* file = index < 0 ? nullptr : zl().zip_fopen_index(archive, static_cast<zip_uint64_t>(index), 0);
     if (!file) {
-        zip_discard(archive);
+        zl().zip_discard(archive);
         return Status::failure(archivePath + " holds no readable " + entryName);
     }
     char buffer[1 << 16];
     zip_int64_t n = 0;
-    while (out.size() < limit && (n = zip_fread(file, buffer, sizeof buffer)) > 0)
+    while (out.size() < limit && (n = zl().zip_fread(file, buffer, sizeof buffer)) > 0)
         out.append(buffer, std::min(static_cast<size_t>(n), limit - out.size()));
-    const std::string why = n < 0 ? zip_file_strerror(file) : "";
-    zip_fclose(file);
-    zip_discard(archive);
+    const std::string why = n < 0 ? zl().zip_file_strerror(file) : "";
+    zl().zip_fclose(file);
+    zl().zip_discard(archive);
     if (n < 0) return Status::failure("cannot unpack " + entryName + " from " + archivePath + ": " + why);
     return Status::success();
 }
 
 Status zipExtractAll(const std::string& archivePath, const std::string& folder,
                      std::vector<std::string>* extractedNames) {
+    if (Status s = loadZipLibrary(archivePath); !s) return s;
     int code = 0;
-    zip_t* archive = zip_open(archivePath.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    zip_t* archive = zl().zip_open(archivePath.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
     if (!archive) return Status::failure("cannot unpack " + archivePath + ": " + zipErrorText(code));
-    zip_int64_t count = zip_get_num_entries(archive, 0);
+    zip_int64_t count = zl().zip_get_num_entries(archive, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
-        const char* rawName = zip_get_name(archive, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
+        const char* rawName = zl().zip_get_name(archive, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
         std::string name = baseName(rawName ? rawName : "");
         if (name.empty() || name == "." || name == "..") continue;  // folder entries
         Status s = extractEntry(archive, static_cast<zip_uint64_t>(i), name + " from " + archivePath, folder + name);
         if (!s) {
-            zip_discard(archive);
+            zl().zip_discard(archive);
             return s;
         }
         if (extractedNames) extractedNames->push_back(name);
     }
-    zip_discard(archive);
+    zl().zip_discard(archive);
     return Status::success();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
-// ZIP archives through libzip: packed index files and exchange archives.
+// ZIP archives: packed index files and exchange archives. Written and
+// unpacked through libzip (loaded on first use, ZipLibrary); the directory
+// of entries is read without it (ZipDirectory).
 // Entries have bare names (no folders) and are stored with Deflate level 1:
 // packing runs after every index run, and higher levels cost several times
 // the time for a few per cent less.
