@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Command.h"
@@ -37,28 +38,114 @@ extern "C" void onInterrupt(int) {
 
 enum class OutputFormat { Paths, Tsv, Csv, Json };
 
+// Turns result lines into the bytes of one output format. One per thread:
+// it keeps the last folder's bytes and ICU's date formats.
+class alignas(64) RowFormatter {
+public:
+    RowFormatter(OutputFormat format, char lineEnd, const SearchTexts& texts)
+        : format_(format), lineEnd_(lineEnd), texts_(texts) {}
+
+    // A new table may sit where the last one was.
+    void forgetTable() {
+        lastTable_ = nullptr;
+        fields_.forget();
+    }
+
+    // Appends the row's bytes; csv rows as UTF-16 units to `units`, every
+    // other format to `bytes`.
+    void append(TextView line, const FolderTable& folders, EntryDateLayout layout, const Text& title,
+                int64_t position, std::string& bytes, Text& units) {
+        if (format_ == OutputFormat::Paths) {
+            // The real bytes of the path. Lines of one folder come together,
+            // so its bytes are made once.
+            const size_t s1 = line.find(u'/');
+            const TextView number = line.substr(0, s1);
+            const TextView name =
+                s1 == TextView::npos ? TextView() : line.substr(s1 + 1, line.find(u'/', s1 + 1) - s1 - 1);
+            if (&folders != lastTable_ || number != TextView(lastNumber_)) {
+                TextView folder;
+                lastFolder_ = folders.find(number, folder) ? toFsName(folder) : std::string();
+                lastNumber_ = Text(number);
+                lastTable_ = &folders;
+            }
+            bytes += lastFolder_;
+            appendFsName(bytes, name);
+            bytes.push_back(lineEnd_);
+            return;
+        }
+        const ResultRowView row = resultRowViewFromLine(
+            line, ResultRowSource{.Folders = folders, .DateLayout = layout, .Database = title,
+                                  .FolderLabel = texts_.Folder, .Now = now_});
+        if (format_ == OutputFormat::Tsv) {
+            appendExportLineUtf8(bytes, position, row, dates_, '\t', fields_);
+            bytes.push_back('\n');
+        } else if (format_ == OutputFormat::Json) {
+            appendJsonLine(bytes, position, row);
+            bytes.push_back('\n');
+        } else {
+            // A line of the export file: UTF-16LE, tabs, CR LF, no mark.
+            appendExportLine(units, position, row, dates_, u'\t', fields_);
+            units += u"\r\n";
+        }
+    }
+
+private:
+    OutputFormat format_;
+    char lineEnd_;
+    const SearchTexts& texts_;
+    const FolderTable* lastTable_ = nullptr;
+    Text lastNumber_;
+    std::string lastFolder_;
+    DateTextFormatter dates_;
+    ExportFieldCache fields_;  // the escaped folder and title of the batch under way
+    const DateTime now_ = nowDateTime();
+};
+
 // Prints rows as the worker hands them over (on the main thread).
 class PrintingSink : public SearchSink {
 public:
     PrintingSink(OutputFormat format, bool nullEnded, const SearchTexts& texts)
-        : format_(format), lineEnd_(nullEnded ? '\0' : '\n'), texts_(texts) {
+        : format_(format), texts_(texts), formatters_{RowFormatter(format, nullEnded ? '\0' : '\n', texts),
+                                                      RowFormatter(format, nullEnded ? '\0' : '\n', texts)} {
         if (format_ == OutputFormat::Csv) {
             // The export file's header line, mark included.
-            const std::string head = exportFileBytes(ExportHeader{}, {}, dateTextFn_);
+            DateTextFormatter dates;
+            const std::string head = exportFileBytes(ExportHeader{}, {}, [&dates](DateTime d) { return dates(d); });
             std::fwrite(head.data(), 1, head.size(), stdout);
         }
     }
 
     void deliverBatch(SearchBatch& batch) override {
-        lastTable_ = nullptr;  // a new table may sit where the last one was
-        fields_.forget();
-        for (size_t i = 0; i < batch.Matches.size(); ++i)
-            print(batch.Matches[i], batch.Folders, batch.DateLayout, batch.Title);
+        for (RowFormatter& f : formatters_) f.forgetTable();
+        const size_t count = batch.Matches.size();
+        // A large batch goes in pairs of chunks: this thread formats the
+        // first of each pair, a second thread the other, and while this one
+        // writes the other's chunk, that one formats its next: turning a
+        // million rows into csv took as long as finding them.
+        constexpr size_t kChunk = 32768;
+        const auto pairAt = [&](size_t p) { return std::min(count, p * 2 * kChunk); };
+        const size_t pairs = (count + 2 * kChunk - 1) / (2 * kChunk);
+        std::thread helper;
+        const auto startHelper = [&](size_t p) {
+            const size_t from = std::min(count, pairAt(p) + kChunk), to = pairAt(p + 1);
+            if (from < to) helper = std::thread([this, &batch, from, to, p] { formatRange(batch, from, to, 1, chunks_[1 + p % 2]); });
+        };
+        if (count >= 2 * kChunk) startHelper(0);
+        for (size_t p = 0; p < pairs; ++p) {
+            formatRange(batch, pairAt(p), std::min(count, pairAt(p) + kChunk), 0, chunks_[0]);
+            write(chunks_[0]);
+            if (helper.joinable()) helper.join();
+            if (p + 1 < pairs) startHelper(p + 1);
+            write(chunks_[1 + p % 2]);
+        }
+        if (helper.joinable()) helper.join();
+        position_ += static_cast<int64_t>(count);
     }
     void deliverRow(const SearchRowDelivery& row) override {
-        lastTable_ = nullptr;
-        fields_.forget();
-        print(row.Line, row.Folders, row.DateLayout, row.Title);
+        RowFormatter& f = formatters_[0];
+        f.forgetTable();
+        f.append(row.Line, row.Folders, row.DateLayout, row.Title, ++position_, chunks_[0].bytes, chunks_[0].units);
+        write(chunks_[0]);
     }
     void readError(const Text& message, const std::string& detail) override {
         std::fflush(stdout);
@@ -82,69 +169,43 @@ public:
     bool hadReadError = false;
 
 private:
-    void print(TextView line, const FolderTable& folders, EntryDateLayout layout, const Text& title) {
-        ++position_;
-        if (format_ == OutputFormat::Paths) {
-            // The real bytes of the path. Lines of one folder come together,
-            // so its bytes are made once.
-            const size_t s1 = line.find(u'/');
-            const TextView number = line.substr(0, s1);
-            const TextView name =
-                s1 == TextView::npos ? TextView() : line.substr(s1 + 1, line.find(u'/', s1 + 1) - s1 - 1);
-            if (&folders != lastTable_ || number != TextView(lastNumber_)) {
-                TextView folder;
-                lastFolder_ = folders.find(number, folder) ? toFsName(folder) : std::string();
-                lastNumber_ = Text(number);
-                lastTable_ = &folders;
-            }
-            out_.assign(lastFolder_);
-            appendFsName(out_, name);
-            out_.push_back(lineEnd_);
-            std::fwrite(out_.data(), 1, out_.size(), stdout);
-            return;
-        }
-        const ResultRowView row = resultRowViewFromLine(
-            line, ResultRowSource{.Folders = folders, .DateLayout = layout, .Database = title,
-                                  .FolderLabel = texts_.Folder, .Now = now_});
-        out_.clear();
-        if (format_ == OutputFormat::Tsv) {
-            appendExportLineUtf8(out_, position_, row, dates_, '\t', fields_);
-            out_.push_back('\n');
-        } else if (format_ == OutputFormat::Json) {
-            appendJsonLine(out_, position_, row);
-            out_.push_back('\n');
+    // Kept a cache line apart: the two threads write their own sizes and
+    // folder caches with every row.
+    struct alignas(64) Chunk {
+        std::string bytes;
+        Text units;
+    };
+
+    void formatRange(const SearchBatch& batch, size_t from, size_t to, int k, Chunk& c) {
+        for (size_t i = from; i < to; ++i)
+            formatters_[k].append(batch.Matches[i], batch.Folders, batch.DateLayout, batch.Title,
+                                  position_ + static_cast<int64_t>(i) + 1, c.bytes, c.units);
+    }
+
+    // Writes what the chunk holds (large writes pass the stdio buffer by).
+    static void write(Chunk& c) {
+        std::fwrite(c.bytes.data(), 1, c.bytes.size(), stdout);
+        c.bytes.clear();
+        if (c.units.empty()) return;
+        if constexpr (std::endian::native == std::endian::little) {
+            // The units as they lie are the file's bytes.
+            std::fwrite(c.units.data(), 2, c.units.size(), stdout);
         } else {
-            // A line of the export file: UTF-16LE, tabs, CR LF, no mark.
-            line_.clear();
-            appendExportLine(line_, position_, row, dates_, u'\t', fields_);
-            line_ += u"\r\n";
-            if constexpr (std::endian::native == std::endian::little) {
-                // The units as they lie are the file's bytes.
-                std::fwrite(line_.data(), 2, line_.size(), stdout);
-                return;
-            } else {
-                out_.resize(line_.size() * 2);
-                for (size_t k = 0; k < line_.size(); ++k) {
-                    out_[2 * k] = static_cast<char>(line_[k] & 0xFF);
-                    out_[2 * k + 1] = static_cast<char>(line_[k] >> 8);
-                }
+            std::string le(c.units.size() * 2, '\0');
+            for (size_t i = 0; i < c.units.size(); ++i) {
+                le[2 * i] = static_cast<char>(c.units[i] & 0xFF);
+                le[2 * i + 1] = static_cast<char>(c.units[i] >> 8);
             }
+            std::fwrite(le.data(), 1, le.size(), stdout);
         }
-        std::fwrite(out_.data(), 1, out_.size(), stdout);
+        c.units.clear();
     }
 
     OutputFormat format_;
-    char lineEnd_;
     const SearchTexts& texts_;
-    const FolderTable* lastTable_ = nullptr;
-    Text lastNumber_;
-    std::string lastFolder_, out_;
-    Text line_;
-    DateTextFormatter dates_;
-    ExportFieldCache fields_;  // the escaped folder and title of the batch under way
-    DateTextFn dateTextFn_ = [this](DateTime d) { return dates_(d); };
+    RowFormatter formatters_[2];  // this thread's and the helper's
+    Chunk chunks_[3];             // this thread's, and the helper's two in turn
     int64_t position_ = 0;
-    const DateTime now_ = nowDateTime();
 };
 
 bool parseDay(const std::string& text, DateTime& out) {

@@ -4,6 +4,7 @@
 
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -129,6 +130,57 @@ TEST_F(SearchCommand, TsvAndCsvFormats) {
     EXPECT_EQ(csv.out, "\xFF\xFE" + utf16le("#\tName\tFolder\tExtension\tSize \tDate\tDatabase\r\n") +
                            utf16le("1\treport.pdf\t/home/ann/Documents/\t.pdf\t2048\t4/22/10 1:00:00\xE2\x80\xAF"
                                    "AM\tHome\r\n"));
+}
+
+// A batch large enough to be printed in chunks on two threads: every row
+// once, in order, numbered on across the chunks and into the next database.
+TEST_F(SearchCommand, LargeBatchesPrintEveryRowInOrder) {
+    constexpr int kRows = 100000, kFolders = 400;
+    std::vector<std::string> entries, folders, expected;
+    for (int f = 0; f < kFolders; ++f) {
+        char number[16];
+        std::snprintf(number, sizeof number, "%07d", f);
+        folders.push_back(std::string(number) + "//big/d" + std::to_string(f) + "/");
+        for (int k = f; k < kRows; k += kFolders) {
+            char name[32];
+            std::snprintf(name, sizeof name, "f%06d.txt", k);
+            entries.push_back(std::string(number) + "/" + name + "/a/" + std::to_string(k) + "/" + std::to_string(apr22));
+            expected.push_back("/big/d" + std::to_string(f) + "/" + name);
+        }
+    }
+    addDatabase("Big", entries, folders);
+
+    SearchRun paths = mrv({"search", "--db", "Big", "f*"});
+    EXPECT_EQ(paths.exit, 0) << paths.err;
+    std::string want;
+    for (const std::string& e : expected) want += e + "\n";
+    EXPECT_EQ(paths.out, want);
+
+    // The big database, then Home's two text files, numbered on.
+    for (const char* format : {"tsv", "csv"}) {
+        SearchRun r = mrv({"search", "--db", "Big", "--db", "Home", "--format", format, "*.txt"});
+        ASSERT_EQ(r.exit, 0) << r.err;
+        std::string text = r.out;
+        if (std::string(format) == "csv") {
+            text.clear();
+            for (size_t i = 2; i + 1 < r.out.size(); i += 2) text.push_back(r.out[i]);  // all ASCII here
+        }
+        std::vector<std::string> lines;
+        for (size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+            lines.push_back(text.substr(at, end - at));
+        const size_t first = std::string(format) == "csv" ? 1 : 0;  // the header line
+        ASSERT_EQ(lines.size(), first + kRows + 2) << format;
+        for (size_t i = 0; i < kRows + 2u; ++i) {
+            const std::string& line = lines[first + i];
+            ASSERT_EQ(line.substr(0, line.find('\t')), std::to_string(i + 1)) << format << " " << line;
+            if (i < kRows) {
+                const std::string name = expected[i].substr(expected[i].rfind('/') + 1);
+                ASSERT_EQ(line.find(name), std::to_string(i + 1).size() + 1) << format << " " << line;
+            }
+        }
+        EXPECT_NE(lines[lines.size() - 2].find("Notes.txt"), std::string::npos) << format;
+        EXPECT_NE(lines.back().find("a, b.txt"), std::string::npos) << format;
+    }
 }
 
 TEST_F(SearchCommand, UnpacksMissingIndexFilesAndReportsUsageErrors) {
