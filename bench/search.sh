@@ -8,8 +8,10 @@
 # 1000000; the targets are for 1 000 000). Trees, program folders and locate
 # databases go to $MRV_BENCH_DIR (default /tmp/mrv-bench-search) and are
 # reused by the next run; delete the folder to start over. Each command runs
-# three times after a warm-up read of the files (warm cache) and the best
-# time counts; output goes to a file, as a user's pipe would take it.
+# three times after a warm-up read of the files (warm cache), twenty-one
+# times when it takes under a tenth of a second (a few milliseconds of noise
+# on a busy machine are a tenth of such a run), and the best time counts;
+# output goes to a file, as a user's pipe would take it.
 # Needs: python3, plocate (updatedb.plocate), GNU time:
 #   apt-get install plocate time
 # Not run by CI: numbers belong here, never in unit tests.
@@ -30,18 +32,19 @@ mkdir -p "$work"
 export LC_ALL=C.UTF-8
 missed=0
 
-# Best of three: seconds (to the millisecond: a selective search takes a
-# few tens of them) and the peak KB of that run.
+# Best of three, or of 21 for a quick command: seconds (to a tenth of a ms:
+# a selective search takes a few tens of them) and the peak KB of that run.
 best() {
-  local t=999 kb=0 start end s k
-  for _ in 1 2 3; do
+  local t=999 kb=0 start end s k run=0
+  while ((run < 3)) || { ((run < 21)) && awk -v a="$t" 'BEGIN { exit !(a < 0.1) }'; }; do
+    run=$((run + 1))
     # The last run's output goes first: freeing hundreds of megabytes of it
     # is no part of the next run.
     rm -f "$work/out.txt"
     start=$(date +%s%N)
     /usr/bin/time -f "%M" -o "$work/time.txt" "$@" >"$work/out.txt" 2>/dev/null || true
     end=$(date +%s%N)
-    s=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", (b - a) / 1e9 }')
+    s=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f", (b - a) / 1e9 }')
     read -r k <"$work/time.txt"
     if awk -v a="$s" -v b="$t" 'BEGIN { exit !(a < b) }'; then t=$s; kb=$k; fi
   done
