@@ -161,8 +161,9 @@ void TMainForm::closeDown() {
     return;
   closedDown_ = true;
   tmrTrim->stop();
-  if (runState.SearchRunning)
-    searchTab->stopForClose();
+  // Also when the search ended: its last rows and its end may still be
+  // queued for this thread.
+  searchTab->stopForClose();
   indexTab->stopForClose();
   writeINI();
   // An unpack under way ends with the database it is at, and the views of

@@ -21,6 +21,21 @@ void MainThread::call(std::function<void()> step) {
     changed_.wait(lk, [&] { return pending->done; });
 }
 
+void MainThread::post(std::function<void()> step) {
+    if (isMainThread()) {
+        step();
+        return;
+    }
+    auto pending = std::make_shared<Pending>();
+    pending->step = std::move(step);
+    {
+        std::lock_guard<std::mutex> g(mutex_);
+        queue_.push_back(std::move(pending));
+    }
+    changed_.notify_all();
+    wake();
+}
+
 int MainThread::drain() {
     int ran = 0;
     for (;;) {

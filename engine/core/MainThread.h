@@ -21,6 +21,11 @@ public:
     // Runs the step on the main thread and returns when it ran. Called on the
     // main thread itself, it runs the step at once.
     void call(std::function<void()> step);
+    // Queues the step and returns at once: for a notice the worker need not
+    // wait for ("the search started"), so it does not wait for a main
+    // thread that is still busy with the click that started it. Steps run
+    // in the order they were queued: a later call() finds this one done.
+    void post(std::function<void()> step);
 
     // Main thread: runs every queued step; returns how many ran.
     int drain();

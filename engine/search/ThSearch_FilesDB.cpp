@@ -119,7 +119,7 @@ void ThSearch_FilesDB::wait() {
 void ThSearch_FilesDB::run() {
     const auto started = std::chrono::steady_clock::now();
     foundTotal_ = 0;
-    hand([this] { sink_.searchStarted(); });
+    mainThread_.post([&sink = sink_] { sink.searchStarted(); });
 
     LineCollator collator(request_.CollationLocale);
     std::unique_ptr<FilePass> filePass;
@@ -196,9 +196,26 @@ void ThSearch_FilesDB::searchDatabase(const SearchDatabase& db, const LineCollat
 
     if (!request_.content.replacesBatchDelivery()) {
         foundTotal_ += static_cast<int64_t>(matches.size());
-        SearchBatch batch{db.Title, db.RealName, matches, folders, scan.layout, foundTotal_,
-                          foundText(texts_, foundTotal_)};
-        hand([&] { sink_.deliverBatch(batch); });
+        // Handed over without waiting: the step owns the list, so the worker
+        // goes on to the next database, or ends, while the host takes the
+        // rows, and a window's main thread wakes once for the last batch
+        // and the end together (a wake-up between threads costs milliseconds
+        // on a busy or virtual machine).
+        struct Delivery {
+            Text title, realName;
+            MatchList matches;
+            FolderTable folders;
+            EntryDateLayout layout;
+            int64_t total;
+            Text text;
+        };
+        auto delivery = std::make_shared<Delivery>(Delivery{db.Title, db.RealName, std::move(matches), folders,
+                                                            scan.layout, foundTotal_, foundText(texts_, foundTotal_)});
+        mainThread_.post([&sink = sink_, delivery] {
+            SearchBatch batch{delivery->title,   delivery->realName, delivery->matches, delivery->folders,
+                              delivery->layout, delivery->total,    delivery->text};
+            sink.deliverBatch(batch);
+        });
     } else if (filePass != nullptr) {
         FilePassBridge bridge(mainThread_, sink_, texts_, matches, db.Title, folders, scan.layout, foundTotal_);
         auto fullPathOf = [&](size_t i) {
@@ -219,7 +236,7 @@ void ThSearch_FilesDB::runEndSteps(int32_t elapsedMs, const FilePass* filePass, 
     if (filePass != nullptr) end.FoundPhrases = filePass->foundPhrases();
     end.FoundTotal = foundTotal_;
     end.Stopped = stopped;
-    hand([&] { sink_.searchFinished(end); });
+    mainThread_.post([&sink = sink_, end] { sink.searchFinished(end); });
     state_.SearchRunning = false;
     state_.SearchStop = true;
     finished_ = true;

@@ -9,7 +9,10 @@
 // set.
 //
 // Threads: the worker touches no host object itself; every SearchSink call
-// goes through MainThread::call and waits for the main thread. The builder
+// runs on the main thread. Most wait for it (MainThread::call); the start,
+// a batch (the step owns its list) and the end are queued without waiting
+// (MainThread::post), in order, so the worker need not be woken between
+// its last batch and its end. The builder
 // and the worker keep apart through the run state: the worker publishes
 // `SearchFile` and checks `IndexWriting` in one step under the run state's
 // lock, and while the builder writes it sleeps and checks again once a

@@ -67,6 +67,25 @@ TEST(MainThreadTest, WorkerStepsRunOnTheMainThreadWhileItWaits) {
     EXPECT_EQ(sum, 0);
 }
 
+// A posted step does not hold the worker up, and still runs before anything
+// the worker hands over after it.
+TEST(MainThreadTest, PostedStepsRunInOrderWithoutTheWorkerWaiting) {
+    MainThread main;
+    std::vector<int> order;  // touched only on the main thread
+    std::atomic<bool> posted{false}, finished{false};
+    std::thread worker([&] {
+        main.post([&] { order.push_back(1); });
+        posted = true;  // before the main thread ran anything
+        main.call([&] { order.push_back(2); });
+        finished = true;
+    });
+    while (!posted) std::this_thread::yield();
+    EXPECT_TRUE(order.empty());
+    main.waitUntil([&] { return finished.load(); });
+    worker.join();
+    EXPECT_EQ(order, (std::vector<int>{1, 2}));
+}
+
 TEST(ZipTest, PacksBareNamesInOrderAndUnpacksThem) {
     test::TempDir dir;
     test::writeFile(dir / "src/abc.dbt", std::string(100000, 'a'));
