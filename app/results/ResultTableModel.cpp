@@ -233,10 +233,8 @@ void ResultTableModel::clear() {
   // thread of its own, while the next search starts.
   if (releaser_.joinable())
     releaser_.join();
-  releaser_ = std::thread([records = std::move(records_), segments = std::move(segments_)]() mutable {
-    records.clear();
-    segments.clear();
-  });
+  spareRecords_ = std::move(records_);
+  releaser_ = std::thread([segments = std::move(segments_)]() mutable { segments.clear(); });
   records_ = {};
   segments_ = {};
   resetIcons();
@@ -264,13 +262,16 @@ void ResultTableModel::decodeBatch(const Segment& segment, EntryDateLayout layou
     for (size_t i = from; i < to; ++i) {
       if (i + kAhead < to)
         __builtin_prefetch(segment.batchLines[i + kAhead].data());
+      // Every field is set: the table may be the last search's, not yet
+      // overwritten.
       Record& r = out[i];
       r.segment = segIndex;
       r.line = static_cast<uint32_t>(i);
+      r.note = -1;
       TextView number;
       decodeLine(segment.batchLines[i], layout, r.isFolder, r.size, r.date, number);
-      if (const size_t k = folders.indexOf(number); k != FolderTable::npos)
-        r.folder = static_cast<uint32_t>(k);
+      const size_t k = folders.indexOf(number);
+      r.folder = k == FolderTable::npos ? kNoResultFolder : static_cast<uint32_t>(k);
     }
   };
   // A long list in two halves at once (the folder table answers from
@@ -303,7 +304,22 @@ void ResultTableModel::appendBatch(SearchBatch& batch) {
   // the helper has read them, in the order the batches came.
   auto pending = std::make_unique<PendingBatch>();
   PendingBatch* p = pending.get();
+  // The first batch takes the last search's table when it needs most of it;
+  // a table far too large is given back instead.
+  const size_t rows = lines->batchLines.size();
+  if (pending_.empty() && records_.empty() && rows >= spareRecords_.capacity() / 2)
+    p->records = std::move(spareRecords_);
+  spareRecords_ = {};
   const EntryDateLayout layout = batch.DateLayout;
+  // A small batch is read here and now: a thread of its own and a trip
+  // through the event loop cost more than its rows.
+  if (pending_.empty() && rows < kDecodeOnThreadFrom) {
+    decodeBatch(*lines, layout, segIndex, p->records);
+    p->done = true;
+    pending_.push_back(std::move(pending));
+    applyPending();
+    return;
+  }
   p->helper = std::thread([this, p, lines, layout, segIndex] {
     decodeBatch(*lines, layout, segIndex, p->records);
     p->done = true;

@@ -169,8 +169,15 @@ private:
   // Sorts replaced while they ran, joined when they end.
   std::vector<std::unique_ptr<SortJob>> droppedSorts_;
   size_t sortOnThreadFrom_ = 20000;
+  // Batches of fewer rows are read on the main thread as they come.
+  static constexpr size_t kDecodeOnThreadFrom = 20000;
   // Frees the rows of the search before.
   std::thread releaser_;
+  // The row table of the search before, kept with its rows: its memory is
+  // written already, so the next search's million rows cost neither ten
+  // thousand page faults nor a pass that fills them with defaults (reading
+  // a batch sets every field of every row).
+  std::vector<Record> spareRecords_;
   QString noteCaption_;
   std::vector<RowNote> notes_;
   bool coloredLines_ = false;

@@ -88,6 +88,7 @@ private slots:
   void iconListStartsAgainPast350();
   void openingManyRowsAsksFirst();
   void batchesFollowTheChooserOrder();
+  void nextSearchShowsNothingOfTheLast();
   void numberColumnWidensToItsNumbers();
   void buttonRowOpensCopiesMovesAndDeletes();
   void hostileNamesKeepTheirBytes();
@@ -655,6 +656,35 @@ void TestResults::batchesFollowTheChooserOrder() {
     shown.append(QString::fromStdU16String(model.database(row) + u':' + model.name(row)));
   QCOMPARE(shown, (QStringList{"Zeta:a", "Zeta:b", "Alpha:c"}));
   QCOMPARE(w.tab.tntpnlFoundSearch->text(), QStringLiteral("Found: 3"));
+}
+
+// The next search fills the last search's row table again: nothing of the
+// rows before (their folder, size, kind or note) may show through.
+void TestResults::nextSearchShowsNothingOfTheLast() {
+  SearchWindow w;
+  ResultTableModel& model = *w.form.searchTab->results()->model();
+  w.addDatabase("Disk", "ddddddddddddd", {"/one/", "/two/"},
+                {{.folder = 0, .name = "a.bin", .size = 100},
+                 {.folder = 0, .name = "b.bin", .size = 200},
+                 {.folder = 0, .name = "sub", .isFolder = true},
+                 {.folder = 1, .name = "c.txt", .size = 3},
+                 {.folder = 1, .name = "d.txt", .size = 4},
+                 {.folder = 1, .name = "e.txt", .size = 5}});
+  searchAll(w);
+  QCOMPARE(model.rowCount(), 6);
+  model.setNotes(QStringLiteral("Note"), {{QStringLiteral("old"), QColor(Qt::red)}}, std::vector<int32_t>(6, 0));
+  w.tab.nxCbbSearch->setEditText(QStringLiteral("*.txt"));
+  w.tab.BitBttnSearch->click();
+  w.form.searchTab->waitForSearch();
+  QCOMPARE(model.rowCount(), 3);
+  const QStringList names{"c.txt", "d.txt", "e.txt"};
+  for (int row = 0; row < 3; ++row) {
+    QCOMPARE(QString::fromStdU16String(model.name(row)), names[row]);
+    QCOMPARE(model.fullPath(row), Text(u"/two/") + names[row].toStdU16String());
+    QCOMPARE(model.size(row), int64_t{3} + row);
+    QVERIFY(!model.isFolder(row));
+    QCOMPARE(model.noteOf(row), -1);
+  }
 }
 
 QTEST_MAIN(TestResults)
