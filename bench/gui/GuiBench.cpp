@@ -154,10 +154,14 @@ double startUpSeconds(const QString& home) {
   return seconds;
 }
 
+// Best of three runs, or of eleven for a search under a tenth of a second:
+// a few milliseconds of noise are a tenth of such a search.
+bool anotherRun(int runs, double best) { return runs < 3 || (runs < 11 && best < 0.1); }
+
 // Seconds of `mrv search QUERY` over the program folder, its output dropped.
 double mrvSearchSeconds(const QString& mrv, const QString& home, const QString& query) {
   double best = 1e9;
-  for (int run = 0; run < 3; ++run) {
+  for (int run = 0; anotherRun(run, best); ++run) {
     QProcess p;
     p.setStandardOutputFile(QProcess::nullDevice());
     QElapsedTimer clock;
@@ -250,7 +254,6 @@ int main(int argc, char* argv[]) {
     cannot("no mrv at " + mrv.toStdString() + " (build the mrv target, or give --mrv PATH)");
 
   QTemporaryDir home;
-  home.setAutoRemove(false);
   const AppPaths paths = AppPaths::forFolder(home.path().toStdString() + "/");
   paths.createFolders();
   QElapsedTimer clock;
@@ -309,25 +312,25 @@ int main(int argc, char* argv[]) {
     return seconds;
   };
   // Each search once before measuring (the catalogue's files in the cache),
-  // then the best of three, as for mrv.
+  // then the best of three (or eleven), as for mrv.
   qint64 stallMs = 0;
-  const auto bestOf3 = [&](const QString& query) {
+  const auto bestOf = [&](const QString& query) {
     search(query, stallMs);
     double best = 1e9;
     qint64 worstStall = 0;
-    for (int run = 0; run < 3; ++run) {
+    for (int run = 0; anotherRun(run, best); ++run) {
       best = std::min(best, search(query, stallMs));
       worstStall = std::max(worstStall, stallMs);
     }
     stallMs = worstStall;
     return best;
   };
-  const double selectiveWindow = bestOf3(QStringLiteral("*1234*"));
+  const double selectiveWindow = bestOf(QStringLiteral("*1234*"));
   const double selectiveMrv = mrvSearchSeconds(mrv, home.path(), QStringLiteral("*1234*"));
   std::printf("search *1234*: %d rows, window %.3f s (%s), mrv %.3f s\n", model.rowCount(), selectiveWindow,
               qPrintable(label("tntpnlTimeSearch")), selectiveMrv);
   check("selective search: window / mrv", selectiveWindow / selectiveMrv, "x", 1.0);
-  const double everyWindow = bestOf3(QStringLiteral("*"));
+  const double everyWindow = bestOf(QStringLiteral("*"));
   const double everyMrv = mrvSearchSeconds(mrv, home.path(), QStringLiteral("*"));
   std::printf("search listing every entry: %d rows (%s), window %.3f s (%s), mrv %.3f s, longest stall %lld ms\n",
               model.rowCount(), qPrintable(label("tntpnlFoundSearch")), everyWindow,
