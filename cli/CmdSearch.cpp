@@ -130,7 +130,7 @@ public:
             const size_t from = std::min(count, pairAt(p) + kChunk), to = pairAt(p + 1);
             if (from < to) helper = std::thread([this, &batch, from, to, p] { formatRange(batch, from, to, 1, chunks_[1 + p % 2]); });
         };
-        if (count >= 2 * kChunk) startHelper(0);
+        startHelper(0);
         for (size_t p = 0; p < pairs; ++p) {
             formatRange(batch, pairAt(p), std::min(count, pairAt(p) + kChunk), 0, chunks_[0]);
             write(chunks_[0]);

@@ -132,29 +132,37 @@ TEST_F(SearchCommand, TsvAndCsvFormats) {
                                    "AM\tHome\r\n"));
 }
 
-// A batch large enough to be printed in chunks on two threads: every row
-// once, in order, numbered on across the chunks and into the next database.
+// Batches large enough to be printed in chunks on two threads (one and a
+// half chunks; several pairs, the last one cut short): every row once, in
+// order, numbered on across the chunks and into the next database.
 TEST_F(SearchCommand, LargeBatchesPrintEveryRowInOrder) {
-    constexpr int kRows = 100000, kFolders = 400;
-    std::vector<std::string> entries, folders, expected;
-    for (int f = 0; f < kFolders; ++f) {
-        char number[16];
-        std::snprintf(number, sizeof number, "%07d", f);
-        folders.push_back(std::string(number) + "//big/d" + std::to_string(f) + "/");
-        for (int k = f; k < kRows; k += kFolders) {
-            char name[32];
-            std::snprintf(name, sizeof name, "f%06d.txt", k);
-            entries.push_back(std::string(number) + "/" + name + "/a/" + std::to_string(k) + "/" + std::to_string(apr22));
-            expected.push_back("/big/d" + std::to_string(f) + "/" + name);
+    const auto addLarge = [&](const std::string& title, int rows) {
+        constexpr int kFolders = 400;
+        std::vector<std::string> entries, folders, expected;
+        for (int f = 0; f < kFolders; ++f) {
+            char number[16];
+            std::snprintf(number, sizeof number, "%07d", f);
+            folders.push_back(std::string(number) + "//" + title + "/d" + std::to_string(f) + "/");
+            for (int k = f; k < rows; k += kFolders) {
+                char name[32];
+                std::snprintf(name, sizeof name, "f%06d.txt", k);
+                entries.push_back(std::string(number) + "/" + name + "/a/" + std::to_string(k) + "/" +
+                                  std::to_string(apr22));
+                expected.push_back("/" + title + "/d" + std::to_string(f) + "/" + name);
+            }
         }
+        addDatabase(title, entries, folders);
+        return expected;
+    };
+    constexpr int kRows = 100000;
+    const std::vector<std::string> mid = addLarge("Mid", 50000), expected = addLarge("Big", kRows);
+    for (const auto& [db, want] : {std::pair{"Mid", mid}, std::pair{"Big", expected}}) {
+        SearchRun paths = mrv({"search", "--db", db, "f*"});
+        EXPECT_EQ(paths.exit, 0) << paths.err;
+        std::string text;
+        for (const std::string& e : want) text += e + "\n";
+        EXPECT_EQ(paths.out, text) << db;
     }
-    addDatabase("Big", entries, folders);
-
-    SearchRun paths = mrv({"search", "--db", "Big", "f*"});
-    EXPECT_EQ(paths.exit, 0) << paths.err;
-    std::string want;
-    for (const std::string& e : expected) want += e + "\n";
-    EXPECT_EQ(paths.out, want);
 
     // The big database, then Home's two text files, numbered on.
     for (const char* format : {"tsv", "csv"}) {
