@@ -120,19 +120,21 @@ public:
         const size_t count = batch.Matches.size();
         // A large batch goes in pairs of chunks: this thread formats the
         // first of each pair, a second thread the other, and while this one
-        // writes the other's chunk, that one formats its next: turning a
-        // million rows into csv took as long as finding them.
-        constexpr size_t kChunk = 32768;
-        const auto pairAt = [&](size_t p) { return std::min(count, p * 2 * kChunk); };
-        const size_t pairs = (count + 2 * kChunk - 1) / (2 * kChunk);
+        // writes both, that one formats its next: turning a million rows
+        // into csv took as long as finding them. Writing is this thread's
+        // too, so its chunk is the smaller one (a third of the rows).
+        constexpr size_t kOwn = 16384, kPair = 3 * kOwn;
+        const auto pairAt = [&](size_t p) { return std::min(count, p * kPair); };
+        const size_t pairs = (count + kPair - 1) / kPair;
         std::thread helper;
         const auto startHelper = [&](size_t p) {
-            const size_t from = std::min(count, pairAt(p) + kChunk), to = pairAt(p + 1);
-            if (from < to) helper = std::thread([this, &batch, from, to, p] { formatRange(batch, from, to, 1, chunks_[1 + p % 2]); });
+            const size_t from = std::min(count, pairAt(p) + kOwn), to = pairAt(p + 1);
+            if (from < to)
+                helper = std::thread([this, &batch, from, to, p] { formatRange(batch, from, to, 1, chunks_[1 + p % 2]); });
         };
         startHelper(0);
         for (size_t p = 0; p < pairs; ++p) {
-            formatRange(batch, pairAt(p), std::min(count, pairAt(p) + kChunk), 0, chunks_[0]);
+            formatRange(batch, pairAt(p), std::min(count, pairAt(p) + kOwn), 0, chunks_[0]);
             write(chunks_[0]);
             if (helper.joinable()) helper.join();
             if (p + 1 < pairs) startHelper(p + 1);
