@@ -85,7 +85,7 @@ public:
 
     // The end steps: time text, selection text, idle button caption, busy
     // indicators off (grey), found phrases. `SearchRunning` is cleared and
-    // `SearchStop` set right after this is queued (it may run after that).
+    // `SearchStop` set on the main thread right after this returns.
     virtual void searchFinished(const SearchEnd& end) = 0;
 };
 

@@ -236,9 +236,13 @@ void ThSearch_FilesDB::runEndSteps(int32_t elapsedMs, const FilePass* filePass, 
     if (filePass != nullptr) end.FoundPhrases = filePass->foundPhrases();
     end.FoundTotal = foundTotal_;
     end.Stopped = stopped;
-    mainThread_.post([&sink = sink_, end] { sink.searchFinished(end); });
-    state_.SearchRunning = false;
-    state_.SearchStop = true;
+    // The search counts as running until the host has taken its end, so a
+    // click on Stop meanwhile stops it (and gets its rows), not a new one.
+    mainThread_.post([&sink = sink_, &state = state_, end] {
+        sink.searchFinished(end);
+        state.SearchRunning = false;
+        state.SearchStop = true;
+    });
     finished_ = true;
 }
 

@@ -407,6 +407,32 @@ TEST_F(SearchWorkerTest, StopBeforeTheFirstDatabase) {
     EXPECT_TRUE(state.SearchStop);
 }
 
+// On its own thread the worker queues its batches and its end without
+// waiting: it may end before the main thread took any of them, and until
+// the main thread took the end the search still counts as running.
+TEST_F(SearchWorkerTest, QueuedBatchesAndEndArriveInOrderOnTheMainThread) {
+    writeDatabase("aaaaaaaaaaaaa", homeEntries(), homeFolders());
+    writeDatabase("bbbbbbbbbbbbb", {line("0000000", "other.txt", 'a', 1, 1)}, {"0000000//srv/"});
+    RecordingSink sink;
+    sink.state = &state;
+    SearchRequest r;
+    r.Databases = {{u"Home", u"aaaaaaaaaaaaa"}, {u"Other", u"bbbbbbbbbbbbb"}};
+    r.CollationLocale = "en";
+    ThSearch_FilesDB worker(r, paths, state, mainThread, sink);
+    state.SearchStop = false;
+    state.SearchRunning = true;
+    worker.start();
+    while (!worker.finished()) std::this_thread::yield();  // nothing is drained meanwhile
+    EXPECT_TRUE(sink.events.empty());
+    EXPECT_TRUE(state.SearchRunning);
+    worker.wait();
+    EXPECT_EQ(sink.events, (std::vector<std::string>{"started", "batch Home", "batch Other", "finished"}));
+    EXPECT_TRUE(sink.runningAtEnd);
+    EXPECT_FALSE(state.SearchRunning);
+    EXPECT_TRUE(state.SearchStop);
+    EXPECT_EQ(sink.batches[1].lines.size(), 1u);  // the queued step kept its list
+}
+
 TEST_F(SearchWorkerTest, WaitsWhileTheBuilderWrites) {
     writeDatabase("aaaaaaaaaaaaa", homeEntries(), homeFolders());
     state.IndexWriting = true;
