@@ -8,6 +8,7 @@
 #include "catalogue/IndexFilePaths.h"
 #include "core/TextFile.h"
 #include "core/Zip.h"
+#include "core/ZipDirectory.h"
 
 namespace mrv {
 
@@ -63,8 +64,12 @@ void UnpackedIndex::check(const AppPaths& paths, TextView realName, bool mayUnpa
             problem_ = table + " is missing and there is no " + packed + " to unpack it from; index the database again";
         return;
     }
+    // Read without libzip first (it costs more to load than a quick search
+    // takes); an archive that reader declines gets libzip's answer.
     std::vector<ZipEntryInfo> entries;
-    if (Status s = zipEntries(packed, entries); !s) {
+    Status read = readZipDirectory(packed, entries);
+    if (!read) read = zipEntries(packed, entries);
+    if (Status s = read; !s) {
         state_ = Damaged;
         problem_ = s.message() + "; index the database again";
         return;

@@ -14,7 +14,6 @@
 #include "core/DeflateStream.h"
 #include "core/FaultPoint.h"
 #include "core/TextFile.h"
-#include "core/ZipDirectory.h"
 #include "core/ZipLibrary.h"
 
 namespace mrv {
@@ -195,7 +194,26 @@ Status zipList(const std::string& archivePath, std::vector<std::string>& names) 
 }
 
 Status zipEntries(const std::string& archivePath, std::vector<ZipEntryInfo>& entries) {
-    return readZipDirectory(archivePath, entries);
+    entries.clear();
+    if (Status s = loadZipLibrary(archivePath); !s) return s;
+    int code = 0;
+    zip_t* archive = zl().zip_open(archivePath.c_str(), ZIP_RDONLY, &code);
+    if (!archive) return Status::failure("cannot open " + archivePath + ": " + zipErrorText(code));
+    const zip_int64_t count = zl().zip_get_num_entries(archive, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t st;
+        zl().zip_stat_init(&st);
+        ZipEntryInfo e;
+        if (zl().zip_stat_index(archive, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW, &st) == 0) {
+            e.name = (st.valid & ZIP_STAT_NAME) && st.name ? st.name : "";
+            e.size = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
+            e.packedSize = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0;
+            e.modified = (st.valid & ZIP_STAT_MTIME) ? st.mtime : 0;
+        }
+        entries.push_back(std::move(e));
+    }
+    zl().zip_discard(archive);
+    return Status::success();
 }
 
 namespace {

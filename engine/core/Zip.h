@@ -1,7 +1,7 @@
 #pragma once
-// ZIP archives: packed index files and exchange archives. Written and
-// unpacked through libzip (loaded on first use, ZipLibrary); the directory
-// of entries is read without it (ZipDirectory).
+// ZIP archives: packed index files and exchange archives, through libzip
+// (loaded on first use, ZipLibrary). A search's quick look at a pack's
+// entries goes without it (ZipDirectory).
 // Entries have bare names (no folders) and are stored with Deflate level 1:
 // packing runs after every index run, and higher levels cost several times
 // the time for a few per cent less.
@@ -60,7 +60,8 @@ struct ZipEntryInfo {
     uint64_t packedSize = 0;
     time_t modified = 0;      // local time, two-second steps
 };
-// The entries in archive order, from the archive's directory only.
+// The entries in archive order, from the archive's directory only, as
+// libzip reads it: what an unpack of the archive will find.
 Status zipEntries(const std::string& archivePath, std::vector<ZipEntryInfo>& entries);
 
 }  // namespace mrv

@@ -49,6 +49,7 @@ bool readAt(int fd, uint64_t offset, size_t size, std::string& out) {
     while (done < size) {
         const ssize_t n = ::pread(fd, out.data() + done, size - done, static_cast<off_t>(offset + done));
         if (n < 0 && errno == EINTR) continue;
+        if (n == 0) errno = EIO;  // the file ended early: no stale error named
         if (n <= 0) return false;
         done += static_cast<size_t>(n);
     }
@@ -59,8 +60,10 @@ struct Directory {
     uint64_t count = 0, size = 0, offset = 0;
 };
 
-// Finds the end record (the last one whose comment reaches the file's end)
-// and, where a field is full, the ZIP64 end record it points to.
+// Finds the end record (the last one whose comment reaches the file's end;
+// failing that, the last one whose comment fits in the file, as libzip
+// takes an archive with bytes after it) and, where a field is full, the
+// ZIP64 end record it points to.
 bool findDirectory(int fd, uint64_t fileSize, Directory& dir, std::string& why) {
     const size_t tailSize = static_cast<size_t>(std::min<uint64_t>(fileSize, kTailSize));
     std::string tail;
@@ -71,31 +74,35 @@ bool findDirectory(int fd, uint64_t fileSize, Directory& dir, std::string& why) 
     const auto* t = reinterpret_cast<const unsigned char*>(tail.data());
     size_t at = 0;
     bool found = false;
-    for (size_t k = tailSize - kEndSize + 1; k-- > 0;) {
-        if (u32(t + k) == kEndSignature && k + kEndSize + u16(t + k + 20) == tailSize) {
-            at = k;
-            found = true;
-            break;
+    for (const bool exact : {true, false}) {
+        for (size_t k = tailSize - kEndSize + 1; !found && k-- > 0;) {
+            const size_t end = k + kEndSize + u16(t + k + 20);
+            if (u32(t + k) == kEndSignature && (exact ? end == tailSize : end <= tailSize)) {
+                at = k;
+                found = true;
+            }
         }
+        if (found) break;
     }
     if (!found) {
         why = "not a ZIP archive (no end of directory)";
         return false;
     }
     const unsigned char* end = t + at;
-    if (u16(end + 4) != 0 || u16(end + 6) != 0) {
-        why = "archives on several disks are not read";
-        return false;
-    }
     dir.count = u16(end + 10);
     dir.size = u32(end + 12);
     dir.offset = u32(end + 16);
-    if (dir.count != 0xFFFF && dir.size != 0xFFFFFFFF && dir.offset != 0xFFFFFFFF) return true;
-    // ZIP64: the locator stands right before the end record.
-    if (at < kLocator64Size || u32(end - kLocator64Size) != kLocator64Signature) {
-        why = "the ZIP64 end of directory is missing";
+    // ZIP64: the locator stands right before the end record. Without one,
+    // full fields are taken as they stand (65 535 entries, say).
+    const bool zip64 = at >= kLocator64Size && u32(end - kLocator64Size) == kLocator64Signature;
+    const auto oneDisk = [](uint32_t disk, uint32_t withDirectory, bool full) {
+        return (disk == 0 && withDirectory == 0) || full;
+    };
+    if (!oneDisk(u16(end + 4), u16(end + 6), zip64 && u16(end + 4) == 0xFFFF && u16(end + 6) == 0xFFFF)) {
+        why = "archives on several disks are not read";
         return false;
     }
+    if (!zip64) return true;
     const uint64_t end64At = u64(end - kLocator64Size + 8);
     std::string end64;
     if (end64At > fileSize || fileSize - end64At < kEnd64Size || !readAt(fd, end64At, kEnd64Size, end64) ||
@@ -104,6 +111,10 @@ bool findDirectory(int fd, uint64_t fileSize, Directory& dir, std::string& why) 
         return false;
     }
     const auto* e = reinterpret_cast<const unsigned char*>(end64.data());
+    if (u32(e + 16) != 0 || u32(e + 20) != 0 || u64(e + 24) != u64(e + 32)) {
+        why = "archives on several disks are not read";
+        return false;
+    }
     dir.count = u64(e + 32);
     dir.size = u64(e + 40);
     dir.offset = u64(e + 48);

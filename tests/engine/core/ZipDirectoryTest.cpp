@@ -57,8 +57,9 @@ TEST(ZipDirectoryTest, ReadsWhatThePackWriterWrote) {
     ASSERT_NE(end, std::string::npos);
     commented[end + 20] = 9;  // the comment's length
     test::writeFile(dir / "c.dbp", commented);
+    test::writeFile(dir / "t.dbp", bytes + "bytes after the end");  // libzip reads this too
 
-    for (const char* name : {"s.dbp", "c.dbp"}) {
+    for (const char* name : {"s.dbp", "c.dbp", "t.dbp"}) {
         std::vector<ZipEntryInfo> entries;
         ASSERT_TRUE(readZipDirectory(dir / name, entries)) << name;
         ASSERT_EQ(entries.size(), 2u) << name;
@@ -165,6 +166,8 @@ TEST(ZipDirectoryTest, DamagedArchivesFailWithTheirName) {
     badEntry[directory + 1] = 'Q';
     std::string longName = good;
     longName[directory + 28] = '\xFF';  // a name running past the directory
+    std::string disks = good;
+    disks[end + 4] = 1;  // the second disk of a split archive
     const struct {
         const char* name;
         std::string bytes;
@@ -175,6 +178,7 @@ TEST(ZipDirectoryTest, DamagedArchivesFailWithTheirName) {
         {"outside", outside},
         {"signature", badEntry},
         {"name", longName},
+        {"disks", disks},
     };
     for (const auto& c : cases) {
         test::writeFile(dir / c.name, c.bytes);
