@@ -233,8 +233,11 @@ void ResultTableModel::clear() {
   // thread of its own, while the next search starts.
   if (releaser_.joinable())
     releaser_.join();
+  releaser_ = std::thread([segments = std::move(segments_), dropped = std::move(spareRecords_)]() mutable {
+    segments.clear();
+    dropped = {};
+  });
   spareRecords_ = std::move(records_);
-  releaser_ = std::thread([segments = std::move(segments_)]() mutable { segments.clear(); });
   records_ = {};
   segments_ = {};
   resetIcons();
@@ -309,7 +312,7 @@ void ResultTableModel::appendBatch(SearchBatch& batch) {
   const size_t rows = lines->batchLines.size();
   if (pending_.empty() && records_.empty() && rows >= spareRecords_.capacity() / 2)
     p->records = std::move(spareRecords_);
-  spareRecords_ = {};
+  releaseSpare();
   const EntryDateLayout layout = batch.DateLayout;
   // A small batch is read here and now: a thread of its own and a trip
   // through the event loop cost more than its rows.
@@ -384,9 +387,20 @@ ResultTableModel::Record ResultTableModel::singleRecord(const SearchRowDelivery&
   return r;
 }
 
+void ResultTableModel::releaseSpare() {
+  if (spareRecords_.capacity() == 0)
+    return;
+  // Tens of megabytes for a million rows: freed off the event loop.
+  if (releaser_.joinable())
+    releaser_.join();
+  releaser_ = std::thread([dropped = std::move(spareRecords_)]() mutable { dropped = {}; });
+  spareRecords_ = {};
+}
+
 void ResultTableModel::appendRow(const SearchRowDelivery& delivery) {
   // Rows keep the order they were delivered in.
   finishPending();
+  releaseSpare();
   const Record r = singleRecord(delivery);
   const int at = static_cast<int>(std::clamp<int64_t>(delivery.Row, 0, rowCount()));
   beginInsertRows({}, at, at);
@@ -400,6 +414,7 @@ void ResultTableModel::appendRow(const SearchRowDelivery& delivery) {
 
 void ResultTableModel::appendRows(const std::vector<SearchRowDelivery>& rows) {
   finishPending();
+  releaseSpare();
   // Rows that follow the last one, as a file pass delivers them, go in as
   // one insertion; any other goes to its own place.
   size_t i = 0;

@@ -178,6 +178,9 @@ private:
   // thousand page faults nor a pass that fills them with defaults (reading
   // a batch sets every field of every row).
   std::vector<Record> spareRecords_;
+  // Gives the spare table back (on the releaser thread) when a search does
+  // not take it.
+  void releaseSpare();
   QString noteCaption_;
   std::vector<RowNote> notes_;
   bool coloredLines_ = false;
