@@ -154,9 +154,10 @@ double startUpSeconds(const QString& home) {
   return seconds;
 }
 
-// Best of three runs, or of eleven for a search under a tenth of a second:
-// a few milliseconds of noise are a tenth of such a search.
-bool anotherRun(int runs, double best) { return runs < 3 || (runs < 11 && best < 0.1); }
+// Best of five runs, or of eleven for a search under a tenth of a second:
+// a few milliseconds of noise are a tenth of such a search, and on a
+// virtual machine a neighbour's burst can slow two runs in a row.
+bool anotherRun(int runs, double best) { return runs < 5 || (runs < 11 && best < 0.1); }
 
 // Seconds of `mrv search QUERY` over the program folder, its output dropped.
 double mrvSearchSeconds(const QString& mrv, const QString& home, const QString& query) {
@@ -312,7 +313,7 @@ int main(int argc, char* argv[]) {
     return seconds;
   };
   // Each search once before measuring (the catalogue's files in the cache),
-  // then the best of three (or eleven), as for mrv.
+  // then the best of five (or eleven), as for mrv.
   qint64 stallMs = 0;
   const auto bestOf = [&](const QString& query) {
     search(query, stallMs);
