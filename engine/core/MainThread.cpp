@@ -4,11 +4,7 @@ namespace mrv {
 
 MainThread::MainThread() : mainId_(std::this_thread::get_id()) {}
 
-void MainThread::call(std::function<void()> step) {
-    if (isMainThread()) {
-        step();
-        return;
-    }
+std::shared_ptr<MainThread::Pending> MainThread::enqueue(std::function<void()> step) {
     auto pending = std::make_shared<Pending>();
     pending->step = std::move(step);
     {
@@ -17,23 +13,22 @@ void MainThread::call(std::function<void()> step) {
     }
     changed_.notify_all();
     wake();
+    return pending;
+}
+
+void MainThread::call(std::function<void()> step) {
+    if (isMainThread()) {
+        step();
+        return;
+    }
+    const std::shared_ptr<Pending> pending = enqueue(std::move(step));
     std::unique_lock<std::mutex> lk(mutex_);
     changed_.wait(lk, [&] { return pending->done; });
 }
 
 void MainThread::post(std::function<void()> step) {
-    if (isMainThread()) {
-        step();
-        return;
-    }
-    auto pending = std::make_shared<Pending>();
-    pending->step = std::move(step);
-    {
-        std::lock_guard<std::mutex> g(mutex_);
-        queue_.push_back(std::move(pending));
-    }
-    changed_.notify_all();
-    wake();
+    if (isMainThread()) step();
+    else enqueue(std::move(step));
 }
 
 int MainThread::drain() {

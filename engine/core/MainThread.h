@@ -44,6 +44,9 @@ private:
         std::function<void()> step;
         bool done = false;
     };
+    // Queues a step and wakes the main thread.
+    std::shared_ptr<Pending> enqueue(std::function<void()> step);
+
     std::thread::id mainId_;
     std::mutex mutex_;
     std::condition_variable changed_;
