@@ -1,7 +1,9 @@
 #include "results/ResultExport.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
+#include <type_traits>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -29,6 +31,29 @@ Text exportSizeText(int64_t size) {
 }
 
 namespace {
+
+// The size as exportSizeText writes it, appended without a text of its own:
+// this runs for every row of a million-row export.
+template <class Out>
+void appendExportSize(Out& out, int64_t size) {
+    if (size > -1000000000000000LL && size < 1000000000000000LL) {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, size).ptr;
+        out.append(digits, end);
+        return;
+    }
+    const Text text = exportSizeText(size);
+    if constexpr (std::is_same_v<Out, Text>) out += text;
+    else appendUtf8(out, text);
+}
+
+// The row number, likewise.
+template <class Out>
+void appendPosition(Out& out, int64_t position) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, position).ptr;
+    out.append(digits, end);
+}
 
 bool needsEscape(char16_t c) { return c == u'\\' || c < 0x20 || c == 0x7F || isEscapedByte(c); }
 
@@ -264,7 +289,7 @@ const Out& cachedEscaped(TextView text, TextView& key, Out& escaped, Escape esca
 
 void appendExportLineUtf8(std::string& out, int64_t position, const ResultRowView& row, DateTextFormatter& dates,
                           char separator, ExportFieldCache& cache) {
-    out += std::to_string(position);
+    appendPosition(out, position);
     out.push_back(separator);
     appendEscapedUtf8(out, row.Name);
     out.push_back(separator);
@@ -272,7 +297,7 @@ void appendExportLineUtf8(std::string& out, int64_t position, const ResultRowVie
     out.push_back(separator);
     appendEscapedUtf8(out, row.Extension);
     out.push_back(separator);
-    appendUtf8(out, exportSizeText(row.Size));
+    appendExportSize(out, row.Size);
     out.push_back(separator);
     thread_local Text date;
     date.clear();
@@ -290,9 +315,7 @@ void appendExportLineUtf8(std::string& out, int64_t position, const ResultRowVie
 
 void appendExportLine(Text& out, int64_t position, const ResultRowView& row, const DateTextFormatter& dates,
                       char16_t separator, ExportFieldCache& cache) {
-    char digits[24];
-    const int n = std::snprintf(digits, sizeof digits, "%lld", static_cast<long long>(position));
-    out.append(digits, digits + n);
+    appendPosition(out, position);
     out.push_back(separator);
     appendEscapedField(out, row.Name);
     out.push_back(separator);
@@ -300,7 +323,7 @@ void appendExportLine(Text& out, int64_t position, const ResultRowView& row, con
     out.push_back(separator);
     appendEscapedField(out, row.Extension);
     out.push_back(separator);
-    out += exportSizeText(row.Size);
+    appendExportSize(out, row.Size);
     out.push_back(separator);
     const size_t dateAt = out.size();
     dates.append(out, row.Date);

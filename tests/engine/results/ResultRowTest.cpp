@@ -141,6 +141,29 @@ TEST(ResultExport, FileAndClipboardBytes) {
     EXPECT_EQ(exportSizeText(0), u"0");
 }
 
+// The writers of mrv search put sizes and row numbers in directly; on both
+// sides of the plain-digits limit they write what the export file's line
+// holds.
+TEST(ResultExport, SizesAndNumbersAsTheExportFileWritesThem) {
+    const DateTime date = dateTimeFromCivil(CivilTime{2010, 4, 22, 15, 4, 5, 0});
+    DateTextFormatter dates("en_US");
+    const DateTextFn dateText = [&](DateTime d) { return dates(d); };
+    for (const int64_t size : {int64_t{0}, int64_t{-5}, int64_t{999999999999999}, int64_t{1000000000000000},
+                               int64_t{-1000000000000000}, INT64_MAX, INT64_MIN}) {
+        const ResultRow row{u"n", u"/d/", u"", size, date, u"Disk", -1};
+        const ResultRowView view{row.Name, row.Folder, row.Extension, row.Size, row.Date, row.Database};
+        for (const int64_t position : {int64_t{1}, int64_t{1234567890123}}) {
+            const Text expected = exportLine({position, row}, dateText, u'\t');
+            Text line;
+            appendExportLine(line, position, view, dates, u'\t');
+            EXPECT_EQ(line, expected) << size;
+            std::string utf8;
+            appendExportLineUtf8(utf8, position, view, dates, '\t');
+            EXPECT_EQ(utf8, toUtf8(expected)) << size;
+        }
+    }
+}
+
 TEST(ResultExport, FieldsThatWouldBreakALineAreEscapedAndJsonKeepsTheBytes) {
     const struct {
         const char* name;
