@@ -3,7 +3,7 @@
 # One list for everything; only missing packages are installed.
 set -euo pipefail
 packages=(
-  cmake ninja-build g++ pkg-config ccache
+  cmake ninja-build g++ binutils pkg-config ccache
   qt6-base-dev libgl-dev qt6-pdf-dev qt6-multimedia-dev
   libicu-dev libzip-dev zlib1g-dev libisal-dev
   libgtest-dev
