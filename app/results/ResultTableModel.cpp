@@ -224,6 +224,18 @@ Qt::ItemFlags ResultTableModel::flags(const QModelIndex& index) const {
   return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemNeverHasChildren;
 }
 
+template <class Owned>
+void ResultTableModel::releaseOffThread(Owned owned) {
+  // The last releaser may still be freeing the search before (a small
+  // search after a large one is exactly when the spare goes unused): the
+  // new one waits for it, not the event loop.
+  releaser_ = std::thread([previous = std::move(releaser_), owned = std::move(owned)]() mutable {
+    if (previous.joinable())
+      previous.join();
+    owned = {};
+  });
+}
+
 void ResultTableModel::clear() {
   dropPending();
   dropSort();
@@ -231,12 +243,7 @@ void ResultTableModel::clear() {
   ++version_;
   // A million rows take tens of milliseconds to free: that is done on a
   // thread of its own, while the next search starts.
-  if (releaser_.joinable())
-    releaser_.join();
-  releaser_ = std::thread([segments = std::move(segments_), dropped = std::move(spareRecords_)]() mutable {
-    segments.clear();
-    dropped = {};
-  });
+  releaseOffThread(std::make_pair(std::move(segments_), std::move(spareRecords_)));
   spareRecords_ = std::move(records_);
   records_ = {};
   segments_ = {};
@@ -391,11 +398,10 @@ void ResultTableModel::releaseSpare() {
   if (spareRecords_.capacity() == 0)
     return;
   // Tens of megabytes for a million rows: freed off the event loop.
-  if (releaser_.joinable())
-    releaser_.join();
-  releaser_ = std::thread([dropped = std::move(spareRecords_)]() mutable { dropped = {}; });
+  releaseOffThread(std::move(spareRecords_));
   spareRecords_ = {};
 }
+
 
 void ResultTableModel::appendRow(const SearchRowDelivery& delivery) {
   // Rows keep the order they were delivered in.

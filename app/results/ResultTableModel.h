@@ -181,6 +181,10 @@ private:
   // Gives the spare table back (on the releaser thread) when a search does
   // not take it.
   void releaseSpare();
+  // Frees what it is given on a thread of its own, after whatever the
+  // releaser was freeing before.
+  template <class Owned>
+  void releaseOffThread(Owned owned);
   QString noteCaption_;
   std::vector<RowNote> notes_;
   bool coloredLines_ = false;
