@@ -25,6 +25,10 @@ std::string previousPackedFilePath(const AppPaths& paths, TextView realName) {
     return indexFilePath(paths, realName, ".previous.dbp");
 }
 
+std::string nameCachePath(const AppPaths& paths, TextView realName) {
+    return paths.cache + "names/" + toFsName(realName) + ".names";
+}
+
 bool isSafeFileStem(TextView realName) {
     return !realName.empty() && realName.find(u'/') == TextView::npos &&
            realName.find(u'\0') == TextView::npos;
@@ -45,6 +49,7 @@ void removeIndexFiles(const AppPaths& paths, TextView realName) {
     ::unlink(packedFilePath(paths, realName).c_str());
     ::unlink(previousPackedFilePath(paths, realName).c_str());
     ::unlink((paths.databases + toFsName(realName) + ".dbv").c_str());  // what its folders held (VolumeRecord.h)
+    ::unlink(nameCachePath(paths, realName).c_str());
     removeLeftoverFiles(paths.databases, toFsName(realName) + ".");
 }
 

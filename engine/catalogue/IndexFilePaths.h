@@ -17,6 +17,9 @@ std::string packedFilePath(const AppPaths& paths, TextView realName);   // <Real
 // the two can be listed: <RealName>.previous.dbp, the same archive as a
 // .dbp. The catalogue, exchange archives and start-up never look at it.
 std::string previousPackedFilePath(const AppPaths& paths, TextView realName);
+// The copy of the entry list's names that selective searches read (made
+// again whenever missing): <cache>/names/<RealName>.names.
+std::string nameCachePath(const AppPaths& paths, TextView realName);
 
 // A RealName read from a file is used as a file name only when it is not
 // empty and holds no "/" or NUL, so a damaged catalogue cannot name a file

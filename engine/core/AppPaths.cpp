@@ -98,6 +98,7 @@ AppPaths AppPaths::forFolder(std::string folder) {
     p.databases = folder + "databases/";
     p.ini = folder + "ini/";
     p.tmp = folder + "$tmp/";
+    p.cache = folder + "cache/";
     return p;
 }
 
@@ -105,6 +106,7 @@ AppPaths::Environment AppPaths::currentEnvironment() {
     Environment env;
     if (const char* v = std::getenv("MORVANE_HOME")) env.morvaneHome = v;
     if (const char* v = std::getenv("XDG_DATA_HOME")) env.xdgDataHome = v;
+    if (const char* v = std::getenv("XDG_CACHE_HOME")) env.xdgCacheHome = v;
     if (const char* v = std::getenv("HOME")) env.home = v;
     if (env.home.empty())
         if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) env.home = pw->pw_dir;
@@ -132,6 +134,10 @@ AppPaths AppPaths::locate(const std::string& programFolder, const Environment& e
         return p;
     }
     AppPaths p = forFolder(withSlash(dataHome) + "morvane");
+    if (!env.xdgCacheHome.empty() && env.xdgCacheHome[0] == '/')
+        p.cache = withSlash(env.xdgCacheHome) + "morvane/";
+    else if (!env.home.empty())
+        p.cache = withSlash(env.home) + ".cache/morvane/";
     p.shippedLang = installed ? share + "lang/" : exeFolder + "lang/";
     p.userDataFolder = true;
     return p;

@@ -21,6 +21,10 @@ struct AppPaths {
     std::string databases;  // program + "databases/"
     std::string ini;        // program + "ini/"
     std::string tmp;        // program + "$tmp/"
+    // Copies derived from the index files that only make searches faster
+    // and are made again when missing: program + "cache/", or for a user
+    // data folder $XDG_CACHE_HOME/morvane/ (by default ~/.cache/morvane/).
+    std::string cache;
     // The language files that come with the program: lang/ beside the
     // executable, or <prefix>/share/morvane/lang/ when installed; the
     // language lists show them beside lang/'s own, also for a folder named by
@@ -36,6 +40,7 @@ struct AppPaths {
     struct Environment {
         std::string morvaneHome;  // MORVANE_HOME
         std::string xdgDataHome;  // XDG_DATA_HOME; used only when absolute
+        std::string xdgCacheHome;  // XDG_CACHE_HOME; likewise
         std::string home;         // HOME
         // Whether the running user may create files in a folder.
         std::function<bool(const std::string& folder)> writable;

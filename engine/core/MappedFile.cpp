@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "core/AtomicFile.h"
@@ -21,6 +22,9 @@ Status MappedFile::open(const std::string& path, std::shared_ptr<const MappedFil
         return Status::failure("cannot read " + path + ": " + (err ? systemErrorText(err) : "not a file"));
     }
     std::shared_ptr<MappedFile> file(new MappedFile);
+    file->identity_ = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
+                       static_cast<uint64_t>(st.st_size), st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec,
+                       st.st_ctim.tv_sec * 1000000000LL + st.st_ctim.tv_nsec};
     if (st.st_size > 0) {
         void* at = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
         if (at == MAP_FAILED) {
@@ -39,6 +43,14 @@ Status MappedFile::open(const std::string& path, std::shared_ptr<const MappedFil
     ::close(fd);  // the mapping keeps the file
     out = std::move(file);
     return Status::success();
+}
+
+void MappedFile::release(size_t from, size_t to) const {
+    if (!mapped_) return;
+    const auto page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto begin = (reinterpret_cast<uintptr_t>(data_ + from) + page - 1) & ~(page - 1);
+    const auto end = reinterpret_cast<uintptr_t>(data_ + std::min(to, size_)) & ~(page - 1);
+    if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
 }
 
 MappedFile::~MappedFile() {

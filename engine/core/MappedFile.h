@@ -8,6 +8,7 @@
 // one (AtomicFile), so a mapping always shows one whole file: the old one
 // stays mapped until its last user lets go.
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -31,11 +32,26 @@ public:
     size_t size() const { return size_; }
     std::string_view bytes() const { return {data_, size_}; }
 
+    // Gives back the whole pages within bytes [from, to) that a scan is done
+    // with (they stay in the page cache and are read in again if touched),
+    // so a search's memory grows with what it found, not with what it read.
+    void release(size_t from, size_t to) const;
+
+    // Which file was mapped, as it was when mapped: what a copy derived from
+    // it records, to know it still belongs to this very file.
+    struct Identity {
+        uint64_t device = 0, inode = 0, size = 0;
+        int64_t modifiedNs = 0, changedNs = 0;
+        bool operator==(const Identity&) const = default;
+    };
+    const Identity& identity() const { return identity_; }
+
 private:
     MappedFile() = default;
     const char* data_ = nullptr;
     size_t size_ = 0;
     bool mapped_ = false;
+    Identity identity_;
 };
 
 }  // namespace mrv

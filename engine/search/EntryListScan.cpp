@@ -12,6 +12,7 @@
 #include "core/LineScan.h"
 #include "core/MappedFile.h"
 #include "search/EntryFilter.h"
+#include "search/NameCache.h"
 #include "core/TextFile.h"
 #include "search/PlainRunFinder.h"
 
@@ -31,22 +32,12 @@ struct Part {
     int64_t withoutFolder = 0;
 };
 
-// Gives back the pages of [from, to) that the scan is done with (they stay
-// in the page cache), so a search's memory grows with what it found, not
-// with the size of the list: the accepted lines are copies.
-void release(const char16_t* data, size_t from, size_t to) {
-    const auto page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
-    const auto begin = (reinterpret_cast<uintptr_t>(data + from) + page - 1) & ~(page - 1);
-    const auto end = reinterpret_cast<uintptr_t>(data + to) & ~(page - 1);
-    if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
-}
-
 // The pages released at a time: small enough to keep a search's memory low,
 // large enough that the calls cost nothing.
 constexpr size_t kReleaseUnits = 4 * 1024 * 1024;  // 8 MB
 
 // Lines [from, to) of the text; `from` starts a line, `to` ends one.
-void scanPart(const char16_t* data, Part& part, const EntryFilter& filter, const PlainRunFinder* finder,
+void scanPart(const MappedFile& file, const char16_t* data, Part& part, const EntryFilter& filter, const PlainRunFinder* finder,
               const FolderTable& folders, const std::atomic<bool>& stop) {
     EntryFilter::Scratch scratch;
     size_t at = part.from;
@@ -55,7 +46,7 @@ void scanPart(const char16_t* data, Part& part, const EntryFilter& filter, const
     while (at < to) {
         if (stop.load(std::memory_order_relaxed)) return;
         if (at - released >= kReleaseUnits) {
-            release(data, released, at);
+            file.release(2 * released, 2 * at);
             released = at;
         }
         if (finder) {
@@ -101,10 +92,49 @@ void scanDecoded(std::string_view bytes, const SearchRequest& request, const Fol
     }
 }
 
+// The lines the copy of the names points to, lines[part.from, part.to):
+// each tested in full, as the scan would have tested it.
+void testLines(const MappedFile& file, const char16_t* data, size_t body, size_t units,
+               const std::vector<uint32_t>& lines, Part& part, const EntryFilter& filter, const FolderTable& folders,
+               const std::atomic<bool>& stop) {
+    EntryFilter::Scratch scratch;
+    size_t released = part.from < part.to ? lines[part.from] : 0;
+    for (size_t i = part.from; i < part.to; ++i) {
+        if ((i & 1023) == 0 && stop.load(std::memory_order_relaxed)) return;
+        const size_t at = lines[i];
+        if (at < body || at >= units || !isLineEnd(data[at - 1])) continue;  // not a line of this list
+        if (at >= released + kReleaseUnits) {
+            // Each line read maps the pages around it as well.
+            file.release(2 * released, 2 * at);
+            released = at;
+        }
+        const size_t end = findLineEnd(data, at, units);
+        const TextView line(data + at, end - at);
+        switch (filter.test(line, folders, scratch)) {
+        case EntryFilter::Verdict::Accepted: part.matches.add(line); break;
+        case EntryFilter::Verdict::WithoutFolder: ++part.withoutFolder; break;
+        case EntryFilter::Verdict::Rejected: break;
+        }
+    }
+}
+
+// Runs work(k) for k in [0, count), each on a thread of its own but the first.
+template <typename Work>
+void onThreads(size_t count, Work work) {
+    std::vector<std::thread> helpers;
+    for (size_t k = 1; k < count; ++k) helpers.emplace_back([&work, k] { work(k); });
+    work(0);
+    for (std::thread& t : helpers) t.join();
+}
+
+// Fewer lines to test than this are tested on one thread.
+constexpr size_t kLinesPerThread = 20000;
+
 }  // namespace
 
 void scanEntryList(const std::shared_ptr<const MappedFile>& file, const SearchRequest& request,
-                   const FolderTable& folders, const std::atomic<bool>& stop, EntryListScan& out) {
+                   const FolderTable& folders, const std::atomic<bool>& stop, EntryListScan& out,
+                   const NameCacheUse& cache) {
     out = EntryListScan();
     const std::string_view bytes = file->bytes();
     if (std::endian::native != std::endian::little || bytes.size() % 2 != 0 || !bytes.starts_with("\xFF\xFE"))
@@ -134,11 +164,40 @@ void scanEntryList(const std::shared_ptr<const MappedFile>& file, const SearchRe
         parts[k].to = to;
         at = to;
     }
-    std::vector<std::thread> helpers;
-    for (size_t k = 1; k < count; ++k)
-        helpers.emplace_back([&, k] { scanPart(data, parts[k], filter, skipping, folders, stop); });
-    scanPart(data, parts[0], filter, skipping, folders, stop);
-    for (std::thread& t : helpers) t.join();
+    NameCache names;
+    if (!cache.path.empty() && bytes.size() >= cache.fromBytes && !filter.requiredRuns().empty() &&
+        !NameCache::load(cache.path, file->identity(), names)) {
+        // Made once for this list, on the scan's threads, and kept for the
+        // searches after this one; a copy that cannot be written only costs
+        // them the time.
+        std::vector<std::vector<NameCache::Part>> read(count);
+        onThreads(count, [&](size_t k) {
+            for (size_t at = parts[k].from; at < parts[k].to;) {
+                const size_t end = std::min(parts[k].to, findLineEnd(data, std::min(parts[k].to, at + kReleaseUnits),
+                                                                     parts[k].to) + 1);
+                read[k].push_back(NameCache::readPart(data, at, end));
+                file->release(2 * at, 2 * end);
+                at = end;
+            }
+        });
+        std::vector<NameCache::Part> all;
+        for (auto& r : read)
+            for (NameCache::Part& p : r) all.push_back(std::move(p));
+        if (!NameCache::save(cache.path, file->identity(), all) || !NameCache::load(cache.path, file->identity(), names))
+            names = NameCache::join(std::move(all));
+    }
+    if (names.usable()) {
+        const std::vector<uint32_t> lines = names.linesHolding(filter.requiredRuns());
+        const size_t threads = std::clamp<size_t>(lines.size() / kLinesPerThread, 1, count);
+        parts = std::vector<Part>(threads);
+        for (size_t k = 0; k < threads; ++k) {
+            parts[k].from = lines.size() * k / threads;
+            parts[k].to = lines.size() * (k + 1) / threads;
+        }
+        onThreads(threads, [&](size_t k) { testLines(*file, data, body, units, lines, parts[k], filter, folders, stop); });
+    } else {
+        onThreads(count, [&](size_t k) { scanPart(*file, data, parts[k], filter, skipping, folders, stop); });
+    }
 
     for (Part& p : parts) {
         out.matches.append(std::move(p.matches));

@@ -5,7 +5,8 @@
 // query group needs some plain text, only the lines that hold one are tested
 // (PlainRunFinder); otherwise every line is. The list is split at line ends
 // into one part per core, each scanned on its own thread into its own match
-// list; the parts are joined in order.
+// list; the parts are joined in order. With a copy of the list's names
+// (NameCache), only the lines whose name holds the text are read at all.
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -26,9 +27,18 @@ struct EntryListScan {
 
 class MappedFile;
 
+// Where a search that needs some plain text in every name keeps the copy
+// of the list's names it reads instead of the list (NameCache.h), and from
+// what size of list on; no path: the list is always scanned.
+struct NameCacheUse {
+    std::string path;
+    size_t fromBytes = 4 * 1024 * 1024;  // some 45 000 entries: below, the scan takes a millisecond
+};
+
 // `list` is the mapped entry list (opened while its folder table was read,
 // so the two belong together).
 void scanEntryList(const std::shared_ptr<const MappedFile>& list, const SearchRequest& request,
-                   const FolderTable& folders, const std::atomic<bool>& stop, EntryListScan& out);
+                   const FolderTable& folders, const std::atomic<bool>& stop, EntryListScan& out,
+                   const NameCacheUse& cache = {});
 
 }  // namespace mrv

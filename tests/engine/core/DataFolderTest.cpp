@@ -78,6 +78,7 @@ TEST(DataFolderRule, FirstRuleThatAppliesDecides) {
         AppPaths::Environment env{
             .morvaneHome = c.morvaneHome,
             .xdgDataHome = under(dir, c.xdgDataHome),
+            .xdgCacheHome = dir / "cache",
             .home = dir / "home",
             .writable = [&](const std::string& folder) {
                 checked = folder;
@@ -88,10 +89,35 @@ TEST(DataFolderRule, FirstRuleThatAppliesDecides) {
         EXPECT_EQ(p.databases, p.program + "databases/");
         EXPECT_EQ(p.userDataFolder, c.userDataFolder);
         EXPECT_EQ(p.shippedLang, under(dir, c.shippedLang));
+        EXPECT_EQ(p.cache, c.userDataFolder ? dir / "cache/morvane/" : p.program + "cache/");
         // The writability asked about is the executable's folder's.
         if (!checked.empty()) {
             EXPECT_EQ(checked, dir / "bin/");
         }
+    }
+}
+
+// A user data folder's cache goes where the base directory rules put
+// caches; without a home to find that, beside the data.
+TEST(DataFolderRule, CacheFolderOfAUserDataFolder) {
+    struct CacheCase {
+        const char* xdgCacheHome;
+        const char* home;
+        const char* expected;  // "@/" stands for the test's temp folder
+    };
+    const CacheCase cases[] = {
+        {"@/xdgcache", "@/home", "@/xdgcache/morvane/"},
+        {"relative/cache", "@/home", "@/home/.cache/morvane/"},  // relative values are ignored
+        {"", "@/home", "@/home/.cache/morvane/"},
+        {"", "", "@/data/morvane/cache/"},
+    };
+    for (const CacheCase& c : cases) {
+        SCOPED_TRACE(c.xdgCacheHome + std::string(" / ") + c.home);
+        TempDir dir;
+        AppPaths::Environment env{.morvaneHome = "", .xdgDataHome = dir / "data",
+                                  .xdgCacheHome = under(dir, c.xdgCacheHome), .home = under(dir, c.home),
+                                  .writable = [](const std::string&) { return false; }};
+        EXPECT_EQ(AppPaths::locate(dir / "bin/", env).cache, under(dir, c.expected));
     }
 }
 
@@ -126,7 +152,7 @@ TEST(DataFolderRule, UserDataFolderIsMadeAndLinksTheShippedLanguages) {
     test::writeFile(shipped + "Spanish.lng", "es");
     test::writeFile(shipped + "README", "not a language");
     test::makeDirs(dir / "bin/");
-    AppPaths::Environment env{.morvaneHome = "", .xdgDataHome = dir / "a/b/data", .home = dir / "home",
+    AppPaths::Environment env{.morvaneHome = "", .xdgDataHome = dir / "a/b/data", .xdgCacheHome = "", .home = dir / "home",
                               .writable = [](const std::string&) { return false; }};
     AppPaths p = AppPaths::locate(dir / "bin/", env);
     ASSERT_EQ(p.program, dir / "a/b/data/morvane/");
@@ -157,8 +183,8 @@ TEST(DataFolderRule, UserDataFolderIsMadeAndLinksTheShippedLanguages) {
 // languages are offered from where they are, not linked into it.
 TEST(DataFolderRule, NamedFolderIsNotMadeAndGetsNoLinks) {
     TempDir dir;
-    AppPaths::Environment env{.morvaneHome = dir / "missing/home", .xdgDataHome = "", .home = "",
-                              .writable = [](const std::string&) { return true; }};
+    AppPaths::Environment env{.morvaneHome = dir / "missing/home", .xdgDataHome = "", .xdgCacheHome = "",
+                              .home = "", .writable = [](const std::string&) { return true; }};
     AppPaths p = AppPaths::locate(dir / "bin/", env);
     p.createFolders();
     EXPECT_FALSE(folderExists(dir / "missing/"));
