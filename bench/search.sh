@@ -77,6 +77,14 @@ for n in "${sizes[@]}"; do
   cat "$home"/databases/*.dbt "$home"/databases/*.prt "$locatedb" >/dev/null  # warm cache
 
   printf '\n%s entries, %s cores, load %s\n' "$n" "$(nproc)" "$(cut -d' ' -f1 /proc/loadavg)"
+  # The first selective search after an index run makes the copy of the
+  # names that the later ones read (in the cache folder): timed once.
+  rm -rf "$home/cache"
+  start=$(date +%s%N)
+  "$mrv" --home "$home" search pizza >/dev/null 2>&1
+  end=$(date +%s%N)
+  printf '  %-44s %8s s (makes the copy of the names; no target)\n' "pizza, first search" \
+    "$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f", (b - a) / 1e9 }')"
   printf '  %-14s %9s %9s %9s %9s\n' query mrv_s mrv_MB plocate_s mrv/plocate
   declare -A secs=() mbs=() ratios=()
   for spec in "pizza|pizza|-i pizza" "pdf|*.pdf|-i *.pdf" "a|a|-i a" "all|*.*|/"; do

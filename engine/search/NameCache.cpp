@@ -10,6 +10,7 @@
 
 #include "core/AtomicFile.h"
 #include "core/CpuFeatures.h"
+#include "core/Leftovers.h"
 #include "core/LineScan.h"
 
 #ifdef __SSE2__
@@ -278,6 +279,8 @@ Status NameCache::save(const std::string& path, const MappedFile::Identity& list
         const size_t parent = folder.rfind('/');
         if (parent != std::string::npos && parent > 0) ::mkdir(folder.substr(0, parent).c_str(), 0755);
         ::mkdir(folder.c_str(), 0755);
+        // What a search killed while writing this copy left behind.
+        removeLeftoverFiles(folder + "/", path.substr(slash + 1) + ".");
     }
     Header h = headerOf(count, namesSize);
     h.device = list.device;

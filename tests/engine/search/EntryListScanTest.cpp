@@ -149,9 +149,11 @@ TEST(EntryListScan, CopyOfTheNamesThatNoLongerFitsIsNeverBelieved) {
     };
     for (const auto& d : damaged) {
         test::writeFile(cachePath, d.bytes);
+        test::writeFile(cachePath + ".tmp123456", "what a killed search left");
         EXPECT_EQ(namesFound("pizza"), (Names{u"pizza three"})) << d.what;
-        // ... and it was made again.
+        // ... and it was made again, and what a killed writer left is gone.
         EXPECT_EQ(test::readFile(cachePath), good) << d.what;
+        EXPECT_FALSE(fileExists(cachePath + ".tmp123456")) << d.what;
     }
 
     // A copy whose line starts are off by one (its identity and ends intact)
