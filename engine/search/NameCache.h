@@ -49,7 +49,8 @@ public:
 
     // The lines (their first units, rising) whose name holds any of `texts`
     // once both are lower-cased unit by unit: a superset of the lines whose
-    // name holds one in either case mode.
+    // name holds one in either case mode (lower-casing a lower-cased unit
+    // again changes nothing, so a text already lower-cased is found as is).
     std::vector<uint32_t> linesHolding(const std::vector<Text>& texts) const;
 
     // "name" as the copy holds it (lower-cased, UTF-8).

@@ -89,6 +89,12 @@ TEST(TextTest, UnitsLoweringToIsTheInverseOfLowerChar) {
         ASSERT_EQ(count, expected[c].size()) << std::hex << c;
         for (size_t k = 0; k < std::min<size_t>(count, 3); ++k) ASSERT_EQ(got[k], expected[c][k]) << std::hex << c;
     }
+    // A lower-cased unit stays as it is when lower-cased again: a copy of
+    // the names lower-cases the query's already lower-cased text once more.
+    for (uint32_t c = 0; c < 65536; ++c) {
+        const char16_t once = lowerChar(static_cast<char16_t>(c));
+        ASSERT_EQ(lowerChar(once), once) << std::hex << c;
+    }
     char16_t k[3] = {};
     EXPECT_EQ(unitsLoweringTo(u'k', k, 3), 3u);  // k, K and the Kelvin sign
     EXPECT_EQ(k[2], u'\u212A');
