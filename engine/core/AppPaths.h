@@ -23,7 +23,9 @@ struct AppPaths {
     std::string tmp;        // program + "$tmp/"
     // Copies derived from the index files that only make searches faster
     // and are made again when missing: program + "cache/", or for a user
-    // data folder $XDG_CACHE_HOME/morvane/ (by default ~/.cache/morvane/).
+    // data folder $XDG_CACHE_HOME/morvane/ (by default ~/.cache/morvane/;
+    // program + "cache/" when there is no home either). Made when first
+    // written to.
     std::string cache;
     // The language files that come with the program: lang/ beside the
     // executable, or <prefix>/share/morvane/lang/ when installed; the

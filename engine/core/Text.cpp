@@ -152,6 +152,7 @@ struct Tables {
     // The units that lower-case to another, as (lower-case, unit), sorted:
     // some 1 400 of them.
     std::vector<std::pair<char16_t, char16_t>> lowering;
+    uint64_t loweringFingerprint = 14695981039346656037ull;  // FNV-1a of `lowering`
     Tables() {
         for (uint32_t c = 0; c < 65536; ++c) {
             UChar32 l = u_tolower(static_cast<UChar32>(c));
@@ -160,6 +161,9 @@ struct Tables {
             if (lower[c] != c) lowering.emplace_back(lower[c], static_cast<char16_t>(c));
         }
         std::sort(lowering.begin(), lowering.end());
+        for (const auto& [to, from] : lowering)
+            for (char16_t unit : {to, from})
+                for (int shift : {0, 8}) loweringFingerprint = (loweringFingerprint ^ ((unit >> shift) & 0xFF)) * 1099511628211ull;
     }
 };
 
@@ -242,6 +246,8 @@ std::string trimmedAscii(std::string_view text) {
 
 char16_t lowerChar(char16_t c) { return tables().lower[c]; }
 bool isAlnumChar(char16_t c) { return tables().alnum[c]; }
+
+uint64_t lowerCaseFingerprint() { return tables().loweringFingerprint; }
 
 size_t unitsLoweringTo(char16_t c, char16_t* out, size_t max) {
     const Tables& t = tables();

@@ -57,6 +57,9 @@ void lowerInPlace(Text& text);
 // How many units lower-case to `c` (lowerChar(u) == c); the first `max` of
 // them, in rising order, are written to `out`.
 size_t unitsLoweringTo(char16_t c, char16_t* out, size_t max);
+// A number that changes whenever lowerChar does (the system's Unicode
+// tables do with its version): what lower-cased copies of text record.
+uint64_t lowerCaseFingerprint();
 // Unicode alphanumeric test of one UTF-16 unit, from a table likewise.
 bool isAlnumChar(char16_t c);
 

@@ -127,7 +127,8 @@ void onThreads(size_t count, Work work) {
     for (std::thread& t : helpers) t.join();
 }
 
-// Fewer lines to test than this are tested on one thread.
+// The lines to test that make a thread's work: fewer than twice this many
+// are tested on one thread.
 constexpr size_t kLinesPerThread = 20000;
 
 }  // namespace
@@ -166,35 +167,45 @@ void scanEntryList(const std::shared_ptr<const MappedFile>& file, const SearchRe
     }
     NameCache names;
     if (!cache.path.empty() && bytes.size() >= cache.fromBytes && !filter.requiredRuns().empty() &&
-        !NameCache::load(cache.path, file->identity(), names)) {
+        !NameCache::load(cache.path, file->identity(), names) && NameCache::prepareFolder(cache.path)) {
         // Made once for this list, on the scan's threads, and kept for the
-        // searches after this one; a copy that cannot be written only costs
-        // them the time.
+        // searches after this one.
         std::vector<std::vector<NameCache::Part>> read(count);
+        const size_t step = std::max<size_t>(cache.readUnits, 1);
         onThreads(count, [&](size_t k) {
-            for (size_t at = parts[k].from; at < parts[k].to;) {
-                const size_t end = std::min(parts[k].to, findLineEnd(data, std::min(parts[k].to, at + kReleaseUnits),
-                                                                     parts[k].to) + 1);
+            for (size_t at = parts[k].from; at < parts[k].to && !stop.load(std::memory_order_relaxed);) {
+                const size_t end =
+                    std::min(parts[k].to, findLineEnd(data, std::min(parts[k].to, at + step), parts[k].to) + 1);
                 read[k].push_back(NameCache::readPart(data, at, end));
                 file->release(2 * at, 2 * end);
                 at = end;
             }
         });
+        if (stop.load(std::memory_order_relaxed)) return;
         std::vector<NameCache::Part> all;
         for (auto& r : read)
             for (NameCache::Part& p : r) all.push_back(std::move(p));
-        if (!NameCache::save(cache.path, file->identity(), all) || !NameCache::load(cache.path, file->identity(), names))
+        // A copy that cannot be written (a full disk) still serves this search.
+        if (!NameCache::save(cache.path, file->identity(), all) ||
+            !NameCache::load(cache.path, file->identity(), names))
             names = NameCache::join(std::move(all));
     }
     if (names.usable()) {
-        const std::vector<uint32_t> lines = names.linesHolding(filter.requiredRuns());
+        std::vector<uint32_t> lines = names.linesHolding(filter.requiredRuns(), cache.cuts);
+        // A damaged copy may name a line twice or out of order: only lines
+        // after the last one count, so no row comes twice or out of place.
+        size_t kept = 0;
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (kept == 0 || lines[i] > lines[kept - 1]) lines[kept++] = lines[i];
+        lines.resize(kept);
         const size_t threads = std::clamp<size_t>(lines.size() / kLinesPerThread, 1, count);
         parts = std::vector<Part>(threads);
         for (size_t k = 0; k < threads; ++k) {
             parts[k].from = lines.size() * k / threads;
             parts[k].to = lines.size() * (k + 1) / threads;
         }
-        onThreads(threads, [&](size_t k) { testLines(*file, data, body, units, lines, parts[k], filter, folders, stop); });
+        onThreads(threads,
+                  [&](size_t k) { testLines(*file, data, body, units, lines, parts[k], filter, folders, stop); });
     } else {
         onThreads(count, [&](size_t k) { scanPart(*file, data, parts[k], filter, skipping, folders, stop); });
     }

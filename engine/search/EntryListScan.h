@@ -15,6 +15,7 @@
 #include "indexing/FolderTable.h"
 #include "indexing/IndexEntry.h"
 #include "search/MatchList.h"
+#include "search/NameCache.h"
 #include "search/SearchRequest.h"
 
 namespace mrv {
@@ -33,6 +34,9 @@ class MappedFile;
 struct NameCacheUse {
     std::string path;
     size_t fromBytes = 4 * 1024 * 1024;  // some 45 000 entries: below, the scan takes a millisecond
+    // How the work is cut up (tests cut it small to reach every edge).
+    NameCache::Cuts cuts;
+    size_t readUnits = 4 * 1024 * 1024;  // the list is read for a copy (and given back) this much at a time
 };
 
 // `list` is the mapped entry list (opened while its folder table was read,

@@ -1,6 +1,7 @@
 #include "search/NameCache.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <bit>
@@ -33,7 +34,7 @@ struct Header {
     uint64_t device, inode, size;
     int64_t modifiedNs, changedNs;
     uint64_t count, namesSize, fileSize;
-    uint64_t reserved;
+    uint64_t caseRules;  // lowerCaseFingerprint() of the run that made it
 };
 static_assert(sizeof(Header) == 80);
 
@@ -41,10 +42,10 @@ size_t imageSize(size_t count, size_t namesSize) {
     return sizeof(Header) + 4 * count + 4 * (count + 1) + namesSize + sizeof kMagic;
 }
 
-// One unit lower-cased and written as UTF-8 would write it, a surrogate
-// alone as three bytes: every unit has its own code, and a code never
-// starts inside another, so a text occurs in a name exactly where its code
-// occurs in the name's.
+// One unit lower-cased and written as UTF-8 writes a character of its
+// value, a surrogate (paired or not) in three bytes: every unit has its own
+// code, and a code never starts inside another, so a text occurs in a name
+// exactly where its code occurs in the name's.
 void appendLowered(std::string& out, char16_t c) {
     if (c < 0x80) {
         out.push_back(static_cast<char>(c >= u'A' && c <= u'Z' ? c + 32 : c));
@@ -140,7 +141,8 @@ size_t find(const char* hay, size_t from, size_t end, const Needle& n) {
     for (; k + 16 <= lastStart + 1; k += 16) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hay + k + n.first));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hay + k + n.last));
-        auto mask = static_cast<uint32_t>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
+        auto mask = static_cast<uint32_t>(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
         while (mask != 0) {
             const size_t at = k + static_cast<size_t>(std::countr_zero(mask));
             if (std::memcmp(hay + at, n.text.data(), length) == 0) return at;
@@ -152,12 +154,6 @@ size_t find(const char* hay, size_t from, size_t end, const Needle& n) {
         if (hay[k + n.first] == n.text[n.first] && std::memcmp(hay + k, n.text.data(), length) == 0) return k;
     return end;
 }
-
-// The pages of a saved copy given back at a time (as in a scan of the list).
-constexpr size_t kReleaseBytes = 8 * 1024 * 1024;
-
-// Names smaller than this are searched on one thread.
-constexpr size_t kBytesPerThread = 4 * 1024 * 1024;
 
 }  // namespace
 
@@ -224,6 +220,7 @@ Header headerOf(size_t count, size_t namesSize) {
     h.count = count;
     h.namesSize = namesSize;
     h.fileSize = imageSize(count, namesSize);
+    h.caseRules = lowerCaseFingerprint();
     return h;
 }
 
@@ -269,19 +266,24 @@ NameCache NameCache::join(std::vector<Part>&& parts) {
     return cache;
 }
 
+bool NameCache::prepareFolder(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos || slash == 0) return false;
+    const std::string folder = path.substr(0, slash);
+    // Made with its parents, for the user alone (as the base directory
+    // rules ask of a cache folder they make).
+    for (size_t at = folder.find('/', 1); at != std::string::npos; at = folder.find('/', at + 1))
+        ::mkdir(folder.substr(0, at).c_str(), 0700);
+    ::mkdir(folder.c_str(), 0700);
+    return ::access(folder.c_str(), W_OK) == 0;
+}
+
 Status NameCache::save(const std::string& path, const MappedFile::Identity& list, const std::vector<Part>& parts) {
     size_t count = 0, namesSize = 0;
     if (!countParts(parts, count, namesSize)) return Status::failure("too many names for a copy in " + path);
-    const size_t slash = path.rfind('/');
-    if (slash != std::string::npos && slash > 0) {
-        // The cache folder and its "names/" below it, made as needed.
-        const std::string folder = path.substr(0, slash);
-        const size_t parent = folder.rfind('/');
-        if (parent != std::string::npos && parent > 0) ::mkdir(folder.substr(0, parent).c_str(), 0755);
-        ::mkdir(folder.c_str(), 0755);
+    if (const size_t slash = path.rfind('/'); slash != std::string::npos)
         // What a search killed while writing this copy left behind.
-        removeLeftoverFiles(folder + "/", path.substr(slash + 1) + ".");
-    }
+        removeLeftoverFiles(path.substr(0, slash + 1), path.substr(slash + 1) + ".");
     Header h = headerOf(count, namesSize);
     h.device = list.device;
     h.inode = list.inode;
@@ -314,6 +316,8 @@ Status NameCache::load(const std::string& path, const MappedFile::Identity& list
         return Status::failure(path + " is damaged");
     const MappedFile::Identity made{h.device, h.inode, h.size, h.modifiedNs, h.changedNs};
     if (!(made == list)) return Status::failure(path + " was made from another entry list");
+    if (h.caseRules != lowerCaseFingerprint())
+        return Status::failure(path + " was lower-cased by other Unicode tables");
     out.point(bytes.data(), h.count, h.namesSize);
     if (out.nameStarts_[0] != 0 || out.nameStarts_[h.count] != h.namesSize) {
         out = NameCache();
@@ -323,19 +327,20 @@ Status NameCache::load(const std::string& path, const MappedFile::Identity& list
     return Status::success();
 }
 
-std::vector<uint32_t> NameCache::linesHoldingOne(const std::string& text) const {
+std::vector<uint32_t> NameCache::linesHoldingOne(const std::string& text, const Cuts& cuts) const {
     const Needle needle = needleOf(text);
     // Records [from, to) of the names, on one thread.
     auto search = [&](size_t from, size_t to, std::vector<uint32_t>& out) {
-        const size_t end = nameStarts_[to];
+        // A damaged copy's name starts may point anywhere: never past the names.
+        const size_t end = std::min<size_t>(nameStarts_[to], namesSize_);
         size_t record = from;
-        size_t released = nameStarts_[from];
-        for (size_t at = nameStarts_[from]; at < end;) {
+        size_t released = std::min<size_t>(nameStarts_[from], end);
+        for (size_t at = released; at < end;) {
             // Searched a stretch at a time, so that the pages of the saved
             // copy are given back as the search goes on.
-            const size_t stretch = std::min(end, at + kReleaseBytes);
+            const size_t stretch = std::min(end, at + std::max<size_t>(cuts.stretchBytes, 1));
             const size_t hit = find(names_, at, std::min(end, stretch + needle.text.size() - 1), needle);
-            if (file_ && at - released >= kReleaseBytes) {
+            if (file_ && at - released >= cuts.stretchBytes) {
                 const size_t base = static_cast<size_t>(names_ - file_->data());
                 file_->release(base + released, base + at);
                 released = at;
@@ -361,7 +366,7 @@ std::vector<uint32_t> NameCache::linesHoldingOne(const std::string& text) const 
         }
     };
     std::vector<uint32_t> lines;
-    if (namesSize_ < kBytesPerThread || count_ < 2) {
+    if (namesSize_ < cuts.bytesPerThread || count_ < 2) {
         search(0, count_, lines);
         return lines;
     }
@@ -373,12 +378,12 @@ std::vector<uint32_t> NameCache::linesHoldingOne(const std::string& text) const 
     return lines;
 }
 
-std::vector<uint32_t> NameCache::linesHolding(const std::vector<Text>& texts) const {
+std::vector<uint32_t> NameCache::linesHolding(const std::vector<Text>& texts, const Cuts& cuts) const {
     std::vector<uint32_t> lines;
     if (!usable()) return lines;
     for (const Text& t : texts) {
         if (t.empty()) return {lineStarts_, lineStarts_ + count_};  // every name holds it
-        std::vector<uint32_t> found = linesHoldingOne(loweredUtf8(t));
+        std::vector<uint32_t> found = linesHoldingOne(loweredUtf8(t), cuts);
         if (lines.empty()) {
             lines = std::move(found);
             continue;

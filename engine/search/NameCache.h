@@ -1,15 +1,19 @@
 #pragma once
 // A copy of an entry list's names for selective searches: every name
 // lower-cased unit by unit (as the name query compares without case mode),
-// in UTF-8, one after another, with the line each came from. A search for
+// each unit written as UTF-8 writes a character of its value (a surrogate
+// too, in three bytes), one name after another, with the line each came
+// from. A search for
 // "pizza" then reads some 20 MB of names instead of the 90 MB list per
 // million entries, and parses only the lines whose name holds it.
 //
 // The copy is derived data: it lives in the cache folder, is never exchanged,
 // and records the identity of the list it was made from (device, inode,
-// size, modification and change times). A list replaced or touched since
-// makes it stale, and the search makes it again. It only ever narrows which
-// lines the search tests; every line it names is tested in full.
+// size, modification and change times) and the case rules it was lower-cased
+// by. A list replaced or touched since, or new Unicode tables, make it
+// stale, and the search makes it again. It only ever narrows which lines the
+// search tests; every line it names is tested in full, and a damaged copy
+// can make the search miss rows but never read outside it or make a row.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -34,8 +38,11 @@ public:
     // [from, to); `from` starts a line.
     static Part readPart(const char16_t* data, size_t from, size_t to);
 
+    // Makes the copy's folder when missing; false when it cannot be made or
+    // written to (then a copy is not worth making).
+    static bool prepareFolder(const std::string& path);
     // Writes the copy made of `parts` (the list's, in order) whole or not at
-    // all, making its folder when missing.
+    // all, into the folder prepareFolder made.
     static Status save(const std::string& path, const MappedFile::Identity& list, const std::vector<Part>& parts);
     // Opens a saved copy: fails when it is missing, damaged, or was made
     // from another file than `list`.
@@ -47,17 +54,25 @@ public:
     bool usable() const { return names_ != nullptr; }
     size_t nameCount() const { return count_; }
 
-    // The lines (their first units, rising) whose name holds any of `texts`
-    // once both are lower-cased unit by unit: a superset of the lines whose
-    // name holds one in either case mode (lower-casing a lower-cased unit
-    // again changes nothing, so a text already lower-cased is found as is).
-    std::vector<uint32_t> linesHolding(const std::vector<Text>& texts) const;
+    // How a search of the names is cut up; tests make the pieces small to
+    // reach every edge with a small list.
+    struct Cuts {
+        size_t bytesPerThread = 4 * 1024 * 1024;  // fewer bytes of names are searched on one thread
+        size_t stretchBytes = 8 * 1024 * 1024;    // searched, and the pages given back, a stretch at a time
+    };
+    // The lines (their first units; rising unless the copy is damaged) whose
+    // name holds any of `texts` once both are lower-cased unit by unit: a
+    // superset of the lines whose name holds one in either case mode
+    // (lower-casing a lower-cased unit again changes nothing, so a text
+    // already lower-cased is found as is).
+    std::vector<uint32_t> linesHolding(const std::vector<Text>& texts, const Cuts& cuts) const;
+    std::vector<uint32_t> linesHolding(const std::vector<Text>& texts) const { return linesHolding(texts, Cuts()); }
 
     // "name" as the copy holds it (lower-cased, UTF-8).
     static std::string loweredUtf8(TextView name);
 
 private:
-    std::vector<uint32_t> linesHoldingOne(const std::string& needle) const;
+    std::vector<uint32_t> linesHoldingOne(const std::string& needle, const Cuts& cuts) const;
     void point(const char* base, size_t count, size_t namesSize);
     static bool countParts(const std::vector<Part>& parts, size_t& count, size_t& namesSize);
 

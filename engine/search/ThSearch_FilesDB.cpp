@@ -183,7 +183,9 @@ void ThSearch_FilesDB::searchDatabase(const SearchDatabase& db, const LineCollat
     }
 
     EntryListScan scan;
-    if (list) scanEntryList(list, request_, folders, state_.SearchStop, scan, {nameCachePath(paths_, db.RealName)});
+    NameCacheUse names;
+    names.path = nameCachePath(paths_, db.RealName);
+    if (list) scanEntryList(list, request_, folders, state_.SearchStop, scan, names);
     list.reset();  // the match list keeps what it needs of it
     if (scan.withoutFolder > 0) {
         const std::string detail = std::to_string(scan.withoutFolder) + " entries of " +
