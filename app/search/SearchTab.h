@@ -119,6 +119,7 @@ private:
   // Lets a worker go that has ended by itself.
   void reapWorker();
 
+  bool wantsFolderLines() const override { return true; }
   void searchStarted() override;
   void deliverBatch(SearchBatch& batch) override;
   void deliverRow(const SearchRowDelivery& row) override;

@@ -156,7 +156,8 @@ double startUpSeconds(const QString& home) {
 
 // Best of five runs, or of eleven for a search under a tenth of a second:
 // a few milliseconds of noise are a tenth of such a search, and on a
-// virtual machine a neighbour's burst can slow two runs in a row.
+// virtual machine a neighbour's burst can slow two runs in a row. Timed to
+// the microsecond: a selective search takes a few milliseconds.
 bool anotherRun(int runs, double best) { return runs < 5 || (runs < 11 && best < 0.1); }
 
 // Seconds of `mrv search QUERY` over the program folder, its output dropped.
@@ -172,7 +173,7 @@ double mrvSearchSeconds(const QString& mrv, const QString& home, const QString& 
     // 1: nothing found, as grep says it.
     if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() > 1)
       cannot("mrv search " + query.toStdString() + " failed: " + p.readAllStandardError().toStdString());
-    best = std::min(best, clock.elapsed() / 1000.0);
+    best = std::min(best, clock.nsecsElapsed() / 1e9);
   }
   return best;
 }
@@ -307,7 +308,7 @@ int main(int argc, char* argv[]) {
     form.findChild<QPushButton*>(QStringLiteral("BitBttnSearch"))->click();
     while (!finished || model.hasPending())
       serveEvents();
-    const double seconds = clock.elapsed() / 1000.0;
+    const double seconds = clock.nsecsElapsed() / 1e9;
     settle(100);  // the first paint of the full grid
     stallMs = meter.stop();
     return seconds;
@@ -328,12 +329,12 @@ int main(int argc, char* argv[]) {
   };
   const double selectiveWindow = bestOf(QStringLiteral("*1234*"));
   const double selectiveMrv = mrvSearchSeconds(mrv, home.path(), QStringLiteral("*1234*"));
-  std::printf("search *1234*: %d rows, window %.3f s (%s), mrv %.3f s\n", model.rowCount(), selectiveWindow,
+  std::printf("search *1234*: %d rows, window %.4f s (%s), mrv %.4f s\n", model.rowCount(), selectiveWindow,
               qPrintable(label("tntpnlTimeSearch")), selectiveMrv);
   check("selective search: window / mrv", selectiveWindow / selectiveMrv, "x", 1.0);
   const double everyWindow = bestOf(QStringLiteral("*"));
   const double everyMrv = mrvSearchSeconds(mrv, home.path(), QStringLiteral("*"));
-  std::printf("search listing every entry: %d rows (%s), window %.3f s (%s), mrv %.3f s, longest stall %lld ms\n",
+  std::printf("search listing every entry: %d rows (%s), window %.4f s (%s), mrv %.4f s, longest stall %lld ms\n",
               model.rowCount(), qPrintable(label("tntpnlFoundSearch")), everyWindow,
               qPrintable(label("tntpnlTimeSearch")), everyMrv, static_cast<long long>(stallMs));
   check("every entry: window / mrv", everyWindow / everyMrv, "x", 1.0);

@@ -52,6 +52,13 @@ class SearchSink {
 public:
     virtual ~SearchSink() = default;
 
+    // Asked by the worker, on its own thread: whether the host looks up the
+    // folder of every row by its line in the folder table (the result grid
+    // does, FolderTable::indexOf). The table's lines are then found while the
+    // entry list is scanned, on a thread beside the scan, rather than on the
+    // main thread after it (some 2 ms for 65 000 folders).
+    virtual bool wantsFolderLines() const { return false; }
+
     // The worker started: busy indicators on.
     virtual void searchStarted() {}
     virtual void deliverBatch(SearchBatch& batch) = 0;

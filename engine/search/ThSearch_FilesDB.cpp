@@ -182,10 +182,13 @@ void ThSearch_FilesDB::searchDatabase(const SearchDatabase& db, const LineCollat
         }
     }
 
+    std::jthread folderLines;
+    if (list && sink_.wantsFolderLines()) folderLines = std::jthread([&folders] { (void)folders.size(); });
     EntryListScan scan;
     NameCacheUse names;
     names.path = nameCachePath(paths_, db.RealName);
     if (list) scanEntryList(list, request_, folders, state_.SearchStop, scan, names);
+    if (folderLines.joinable()) folderLines.join();
     list.reset();  // the match list keeps what it needs of it
     if (scan.withoutFolder > 0) {
         const std::string detail = std::to_string(scan.withoutFolder) + " entries of " +
