@@ -32,6 +32,17 @@ struct Part {
     int64_t withoutFolder = 0;
 };
 
+// One line as the filter judges it: kept, counted as having no folder, or
+// left out.
+void judge(TextView line, const EntryFilter& filter, const FolderTable& folders, EntryFilter::Scratch& scratch,
+           MatchList& matches, int64_t& withoutFolder) {
+    switch (filter.test(line, folders, scratch)) {
+    case EntryFilter::Verdict::Accepted: matches.add(line); break;
+    case EntryFilter::Verdict::WithoutFolder: ++withoutFolder; break;
+    case EntryFilter::Verdict::Rejected: break;
+    }
+}
+
 // The pages released at a time: small enough to keep a search's memory low,
 // large enough that the calls cost nothing.
 constexpr size_t kReleaseUnits = 4 * 1024 * 1024;  // 8 MB
@@ -64,11 +75,7 @@ void scanPart(const MappedFile& file, const char16_t* data, Part& part, const En
         }
         const size_t end = findLineEnd(data, at, to);
         const TextView line(data + at, end - at);
-        switch (filter.test(line, folders, scratch)) {
-        case EntryFilter::Verdict::Accepted: part.matches.add(line); break;
-        case EntryFilter::Verdict::WithoutFolder: ++part.withoutFolder; break;
-        case EntryFilter::Verdict::Rejected: break;
-        }
+        judge(line, filter, folders, scratch, part.matches, part.withoutFolder);
         at = end + 1;
         if (at < to && data[at - 1] == u'\r' && data[at] == u'\n') ++at;
     }
@@ -84,11 +91,7 @@ void scanDecoded(std::string_view bytes, const SearchRequest& request, const Fol
     const EntryFilter filter(request, out.layout);
     EntryFilter::Scratch scratch;
     for (size_t i = 1; i < lines.size() && !stop.load(std::memory_order_relaxed); ++i) {
-        switch (filter.test(lines[i], folders, scratch)) {
-        case EntryFilter::Verdict::Accepted: out.matches.add(lines[i]); break;
-        case EntryFilter::Verdict::WithoutFolder: ++out.withoutFolder; break;
-        case EntryFilter::Verdict::Rejected: break;
-        }
+        judge(lines[i], filter, folders, scratch, out.matches, out.withoutFolder);
     }
 }
 
@@ -110,11 +113,7 @@ void testLines(const MappedFile& file, const char16_t* data, size_t body, size_t
         }
         const size_t end = findLineEnd(data, at, units);
         const TextView line(data + at, end - at);
-        switch (filter.test(line, folders, scratch)) {
-        case EntryFilter::Verdict::Accepted: part.matches.add(line); break;
-        case EntryFilter::Verdict::WithoutFolder: ++part.withoutFolder; break;
-        case EntryFilter::Verdict::Rejected: break;
-        }
+        judge(line, filter, folders, scratch, part.matches, part.withoutFolder);
     }
 }
 
