@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/BesideThread.h"
 #include "core/LineScan.h"
 #include "core/MappedFile.h"
 #include "search/EntryFilter.h"
@@ -121,7 +122,7 @@ void testLines(const MappedFile& file, const char16_t* data, size_t body, size_t
 template <typename Work>
 void onThreads(size_t count, Work work) {
     std::vector<std::thread> helpers;
-    for (size_t k = 1; k < count; ++k) helpers.emplace_back([&work, k] { work(k); });
+    for (size_t k = 1; k < count; ++k) helpers.push_back(startBeside([&work, k] { work(k); }));
     work(0);
     for (std::thread& t : helpers) t.join();
 }

@@ -1,5 +1,7 @@
 #include "search/MatchList.h"
 
+#include "core/BesideThread.h"
+
 #include <unicode/ucol.h>
 #include <unicode/uloc.h>
 
@@ -254,7 +256,7 @@ void MatchList::finish(const LineCollator& collator) {
     if (split < runs.size()) {
         std::unique_ptr<LineCollator> other = collator.clone();
         second.reserve(n - runs[split].begin);
-        std::thread helper([&] { sortGroups(split, runs.size(), other->ok() ? *other : collator, second); });
+        std::thread helper = startBeside([&] { sortGroups(split, runs.size(), other->ok() ? *other : collator, second); });
         sortGroups(0, split, collator, first);
         helper.join();
         first.insert(first.end(), second.begin(), second.end());

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "core/AtomicFile.h"
+#include "core/BesideThread.h"
 #include "core/CpuFeatures.h"
 #include "core/Leftovers.h"
 #include "core/LineScan.h"
@@ -371,7 +372,7 @@ std::vector<uint32_t> NameCache::linesHoldingOne(const std::string& text, const 
         return lines;
     }
     std::vector<uint32_t> second;
-    std::thread helper([&] { search(count_ / 2, count_, second); });
+    std::thread helper = startBeside([&] { search(count_ / 2, count_, second); });
     search(0, count_ / 2, lines);
     helper.join();
     lines.insert(lines.end(), second.begin(), second.end());

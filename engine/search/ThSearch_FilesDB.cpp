@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "catalogue/IndexFilePaths.h"
+#include "core/BesideThread.h"
 #include "catalogue/UnpackedIndex.h"
 #include "core/Format.h"
 #include "core/TextFile.h"
@@ -108,7 +109,7 @@ void ThSearch_FilesDB::start() {
     state_.SearchStop = false;
     state_.SearchRunning = true;
     finished_ = false;
-    thread_ = std::thread([this] { run(); });
+    thread_ = startBeside([this] { run(); });
 }
 
 void ThSearch_FilesDB::wait() {
@@ -182,13 +183,18 @@ void ThSearch_FilesDB::searchDatabase(const SearchDatabase& db, const LineCollat
         }
     }
 
-    std::jthread folderLines;
-    if (list && sink_.wantsFolderLines()) folderLines = std::jthread([&folders] { (void)folders.size(); });
+    struct Joined {
+        std::thread thread;
+        ~Joined() {
+            if (thread.joinable()) thread.join();
+        }
+    } folderLines;
+    if (list && sink_.wantsFolderLines()) folderLines.thread = startBeside([&folders] { (void)folders.size(); });
     EntryListScan scan;
     NameCacheUse names;
     names.path = nameCachePath(paths_, db.RealName);
     if (list) scanEntryList(list, request_, folders, state_.SearchStop, scan, names);
-    if (folderLines.joinable()) folderLines.join();
+    if (folderLines.thread.joinable()) folderLines.thread.join();
     list.reset();  // the match list keeps what it needs of it
     if (scan.withoutFolder > 0) {
         const std::string detail = std::to_string(scan.withoutFolder) + " entries of " +

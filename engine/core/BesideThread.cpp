@@ -1,0 +1,32 @@
+#include "core/BesideThread.h"
+
+#include <pthread.h>
+#include <sched.h>
+
+#include <atomic>
+#include <memory>
+
+namespace mrv {
+
+std::thread startBeside(std::function<void()> work) {
+    cpu_set_t all;
+    CPU_ZERO(&all);
+    if (::sched_getaffinity(0, sizeof all, &all) != 0 || CPU_COUNT(&all) < 2) return std::thread(std::move(work));
+    cpu_set_t others = all;
+    const int here = ::sched_getcpu();
+    if (here >= 0 && here < CPU_SETSIZE) CPU_CLR(here, &others);
+    // The thread lets go of the narrower set only once it was set, or it
+    // would stay bound to it.
+    auto placed = std::make_shared<std::atomic<bool>>(false);
+    std::thread t([work = std::move(work), all, placed] {
+        placed->wait(false, std::memory_order_acquire);
+        ::pthread_setaffinity_np(::pthread_self(), sizeof all, &all);
+        work();
+    });
+    if (CPU_COUNT(&others) > 0) ::pthread_setaffinity_np(t.native_handle(), sizeof others, &others);
+    placed->store(true, std::memory_order_release);
+    placed->notify_one();
+    return t;
+}
+
+}  // namespace mrv
