@@ -3,6 +3,7 @@
 #include <cstring>
 #include <numeric>
 
+#include "core/BesideThread.h"
 #include "indexing/IndexEntry.h"
 #include "results/ResultSort.h"
 
@@ -140,7 +141,7 @@ std::vector<uint32_t> resultSortOrder(const ResultSortInput& in, const std::atom
       };
       const size_t half = n / 2;
       KeyBlock upper;
-      std::thread helper([&] {
+      std::thread helper = startBeside([&] {
         const LineCollator own;
         keyRange(own, upper, half, n);
       });

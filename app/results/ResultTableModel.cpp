@@ -12,6 +12,7 @@
 #include <cstring>
 #include <numeric>
 
+#include "core/BesideThread.h"
 #include "core/Format.h"
 #include "indexing/FolderTable.h"
 #include "indexing/IndexEntry.h"
@@ -290,7 +291,7 @@ void ResultTableModel::decodeBatch(const Segment& segment, EntryDateLayout layou
     decodeRange(0, count);
     return;
   }
-  std::thread other([&] { decodeRange(count / 2, count); });
+  std::thread other = startBeside([&] { decodeRange(count / 2, count); });
   decodeRange(0, count / 2);
   other.join();
 }
