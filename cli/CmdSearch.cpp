@@ -16,6 +16,7 @@
 #include "DatabaseArg.h"
 #include "catalogue/DatabaseChooser.h"
 #include "catalogue/IndexFilePaths.h"
+#include "core/BesideThread.h"
 #include "core/MainThread.h"
 #include "core/RunState.h"
 #include "core/Format.h"
@@ -25,7 +26,6 @@
 #include "results/ResultExport.h"
 #include "results/ResultRow.h"
 #include "search/ThSearch_FilesDB.h"
-#include "core/BesideThread.h"
 
 namespace mrv::cli {
 namespace {
@@ -131,7 +131,8 @@ public:
         const auto startHelper = [&](size_t p) {
             const size_t from = std::min(count, pairAt(p) + kOwn), to = pairAt(p + 1);
             if (from < to)
-                helper = startBeside([this, &batch, from, to, p] { formatRange(batch, from, to, 1, chunks_[1 + p % 2]); });
+                helper = startBeside(
+                    [this, &batch, from, to, p] { formatRange(batch, from, to, 1, chunks_[1 + p % 2]); });
         };
         startHelper(0);
         for (size_t p = 0; p < pairs; ++p) {

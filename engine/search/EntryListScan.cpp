@@ -127,6 +127,33 @@ void onThreads(size_t count, Work work) {
     for (std::thread& t : helpers) t.join();
 }
 
+// The copy of the list's names, made once for this list on the scan's
+// threads (in `parts`) and kept for the searches after this one; one that
+// cannot be written (a full disk) still serves this search. Nothing when
+// stopped.
+NameCache makeNameCopy(const MappedFile& file, const char16_t* data, const std::vector<Part>& parts,
+                       const NameCacheUse& cache, const std::atomic<bool>& stop) {
+    std::vector<std::vector<NameCache::Part>> read(parts.size());
+    const size_t step = std::max<size_t>(cache.readUnits, 1);
+    onThreads(parts.size(), [&](size_t k) {
+        for (size_t at = parts[k].from; at < parts[k].to && !stop.load(std::memory_order_relaxed);) {
+            const size_t end =
+                std::min(parts[k].to, findLineEnd(data, std::min(parts[k].to, at + step), parts[k].to) + 1);
+            read[k].push_back(NameCache::readPart(data, at, end));
+            file.release(2 * at, 2 * end);
+            at = end;
+        }
+    });
+    if (stop.load(std::memory_order_relaxed)) return NameCache();
+    std::vector<NameCache::Part> all;
+    for (auto& r : read)
+        for (NameCache::Part& p : r) all.push_back(std::move(p));
+    NameCache names;
+    if (!NameCache::save(cache.path, file.identity(), all) || !NameCache::load(cache.path, file.identity(), names))
+        names = NameCache::join(std::move(all));
+    return names;
+}
+
 // The lines to test that make a thread's work: fewer than twice this many
 // are tested on one thread.
 constexpr size_t kLinesPerThread = 20000;
@@ -167,29 +194,8 @@ void scanEntryList(const std::shared_ptr<const MappedFile>& file, const SearchRe
     }
     NameCache names;
     if (!cache.path.empty() && bytes.size() >= cache.fromBytes && !filter.requiredRuns().empty() &&
-        !NameCache::load(cache.path, file->identity(), names) && NameCache::prepareFolder(cache.path)) {
-        // Made once for this list, on the scan's threads, and kept for the
-        // searches after this one.
-        std::vector<std::vector<NameCache::Part>> read(count);
-        const size_t step = std::max<size_t>(cache.readUnits, 1);
-        onThreads(count, [&](size_t k) {
-            for (size_t at = parts[k].from; at < parts[k].to && !stop.load(std::memory_order_relaxed);) {
-                const size_t end =
-                    std::min(parts[k].to, findLineEnd(data, std::min(parts[k].to, at + step), parts[k].to) + 1);
-                read[k].push_back(NameCache::readPart(data, at, end));
-                file->release(2 * at, 2 * end);
-                at = end;
-            }
-        });
-        if (stop.load(std::memory_order_relaxed)) return;
-        std::vector<NameCache::Part> all;
-        for (auto& r : read)
-            for (NameCache::Part& p : r) all.push_back(std::move(p));
-        // A copy that cannot be written (a full disk) still serves this search.
-        if (!NameCache::save(cache.path, file->identity(), all) ||
-            !NameCache::load(cache.path, file->identity(), names))
-            names = NameCache::join(std::move(all));
-    }
+        !NameCache::load(cache.path, file->identity(), names) && NameCache::prepareFolder(cache.path))
+        names = makeNameCopy(*file, data, parts, cache, stop);
     if (names.usable()) {
         std::vector<uint32_t> lines = names.linesHolding(filter.requiredRuns(), cache.cuts);
         // A damaged copy may name a line twice or out of order: only lines

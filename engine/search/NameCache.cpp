@@ -14,6 +14,7 @@
 #include "core/CpuFeatures.h"
 #include "core/Leftovers.h"
 #include "core/LineScan.h"
+#include "search/PlainRunFinder.h"
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -69,12 +70,10 @@ void appendLowered(std::string& out, char16_t c) {
 // frequency in English, above them digits and punctuation, above all any
 // byte of a character outside ASCII.
 int rarity(unsigned char c) {
-    static constexpr char kLetters[] = "etaoinsrhldcumfpgwybvkxjqz";  // the most frequent first
     if (c >= 0x80) return 40;
     if (c == '.' || c == ' ' || c == '_' || c == '-') return 2;
     if (c >= '0' && c <= '9') return 3;
-    for (int k = 0; k < 26; ++k)
-        if (c == static_cast<unsigned char>(kLetters[k])) return 4 + k;
+    if (const int rank = englishLetterRank(c); rank >= 0) return 4 + rank;
     return 30;
 }
 

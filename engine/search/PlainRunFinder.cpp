@@ -21,17 +21,22 @@ namespace {
 // order of their frequency in English, other punctuation, and any unit
 // outside ASCII.
 int rarity(char16_t c) {
-    static constexpr char kLetters[] = "etaoinsrhldcumfpgwybvkxjqz";  // the most frequent first
     if (c >= u'0' && c <= u'9') return 0;
     if (c == u'/') return 0;
     if (c == u'.' || c == u' ' || c == u'_' || c == u'-') return 3;
     const char16_t l = c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
-    for (int k = 0; k < 26; ++k)
-        if (l == static_cast<char16_t>(kLetters[k])) return 4 + k;
+    if (const int rank = englishLetterRank(l); rank >= 0) return 4 + rank;
     return c < 0x80 ? 20 : 40;
 }
 
 }  // namespace
+
+int englishLetterRank(char16_t c) {
+    static constexpr char kLetters[] = "etaoinsrhldcumfpgwybvkxjqz";  // the most frequent first
+    for (int k = 0; k < 26; ++k)
+        if (c == static_cast<char16_t>(kLetters[k])) return k;
+    return -1;
+}
 
 PlainRunFinder::PlainRunFinder(const std::vector<Text>& texts, bool caseSensitive) : caseSensitive_(caseSensitive) {
     if (texts.empty()) usable_ = false;

@@ -17,6 +17,11 @@
 
 namespace mrv {
 
+// How often a lower-case ASCII letter shows in English text: 0 for "e", the
+// most frequent, to 25 for "z"; -1 for any other unit. Both scans anchor a
+// text at its rarest units.
+int englishLetterRank(char16_t c);
+
 class PlainRunFinder {
 public:
     PlainRunFinder(const std::vector<Text>& texts, bool caseSensitive);
