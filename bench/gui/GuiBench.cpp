@@ -5,9 +5,11 @@
 //     shown, with one database of N entries (default 1 000 000) packed as a
 //     real start finds it (measured in a process of its own, five times);
 //   - a search listing every entry, and a selective one: the window's time
-//     beside `mrv search` of the same query, and the longest time the event
-//     loop went without running while the rows came in (a 5 ms timer ticks
-//     throughout, so a gap is a freeze the user would feel);
+//     beside `mrv search` of the same query (until the rows are in the grid;
+//     the time until the grid has painted them is printed too), and the
+//     longest time the event loop went without running while the rows came
+//     in (a 5 ms timer ticks throughout, so a gap is a freeze the user would
+//     feel);
 //   - sorting the full list by each sortable column: the time until the
 //     rows show in their order, and the longest stall meanwhile;
 //   - "All" over the full list (the selection counters sum every size).
@@ -216,6 +218,28 @@ private:
   qint64 longest_ = 0;
 };
 
+// Notes when a widget last finished painting, on the given clock.
+class PaintWatch : public QObject {
+public:
+  PaintWatch(QWidget* widget, const QElapsedTimer& clock) : clock_(clock) { widget->installEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Paint || inside_)
+      return false;
+    // The paint is delivered from here, so its end can be timed.
+    inside_ = true;
+    QCoreApplication::sendEvent(watched, event);
+    inside_ = false;
+    lastEnd_ = clock_.nsecsElapsed();
+    return true;
+  }
+  qint64 lastEnd() const { return lastEnd_; }
+
+private:
+  const QElapsedTimer& clock_;
+  bool inside_ = false;
+  qint64 lastEnd_ = -1;
+};
+
 // Runs the event loop as the program's own does: asleep until an event
 // comes (a loop that polls would take a core from the search it waits for).
 void serveEvents() { QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents); }
@@ -299,8 +323,10 @@ int main(int argc, char* argv[]) {
   StallMeter meter;
   bool finished = false;
   QObject::connect(&tab, &SearchTab::searchFinishedSignal, [&] { finished = true; });
-  // A search from the click until every row is in the grid.
-  const auto search = [&](const QString& query, qint64& stallMs) {
+  const PaintWatch gridPaint(form.findChild<QTableView*>(QStringLiteral("nxtgrdResult"))->viewport(), clock);
+  // A search from the click until every row is in the grid; `shown` is
+  // until the grid has painted them too.
+  const auto search = [&](const QString& query, qint64& stallMs, double& shown) {
     form.findChild<QComboBox*>(QStringLiteral("nxCbbSearch"))->setEditText(query);
     finished = false;
     meter.start();
@@ -308,20 +334,25 @@ int main(int argc, char* argv[]) {
     form.findChild<QPushButton*>(QStringLiteral("BitBttnSearch"))->click();
     while (!finished || model.hasPending())
       serveEvents();
-    const double seconds = clock.nsecsElapsed() / 1e9;
+    const qint64 rowsIn = clock.nsecsElapsed();
     settle(100);  // the first paint of the full grid
     stallMs = meter.stop();
-    return seconds;
+    shown = gridPaint.lastEnd() > rowsIn ? gridPaint.lastEnd() / 1e9 : 1e9;
+    return rowsIn / 1e9;
   };
   // Each search once before measuring (the catalogue's files in the cache),
   // then the best of five (or eleven), as for mrv.
   qint64 stallMs = 0;
+  double bestShown = 0;
   const auto bestOf = [&](const QString& query) {
-    search(query, stallMs);
+    double shown = 0;
+    search(query, stallMs, shown);
     double best = 1e9;
+    bestShown = 1e9;
     qint64 worstStall = 0;
     for (int run = 0; anotherRun(run, best); ++run) {
-      best = std::min(best, search(query, stallMs));
+      best = std::min(best, search(query, stallMs, shown));
+      bestShown = std::min(bestShown, shown);
       worstStall = std::max(worstStall, stallMs);
     }
     stallMs = worstStall;
@@ -329,14 +360,15 @@ int main(int argc, char* argv[]) {
   };
   const double selectiveWindow = bestOf(QStringLiteral("*1234*"));
   const double selectiveMrv = mrvSearchSeconds(mrv, home.path(), QStringLiteral("*1234*"));
-  std::printf("search *1234*: %d rows, window %.4f s (%s), mrv %.4f s\n", model.rowCount(), selectiveWindow,
-              qPrintable(label("tntpnlTimeSearch")), selectiveMrv);
+  std::printf("search *1234*: %d rows, window %.4f s (%s; painted after %.4f s), mrv %.4f s\n", model.rowCount(),
+              selectiveWindow, qPrintable(label("tntpnlTimeSearch")), bestShown, selectiveMrv);
   check("selective search: window / mrv", selectiveWindow / selectiveMrv, "x", 1.0);
   const double everyWindow = bestOf(QStringLiteral("*"));
   const double everyMrv = mrvSearchSeconds(mrv, home.path(), QStringLiteral("*"));
-  std::printf("search listing every entry: %d rows (%s), window %.4f s (%s), mrv %.4f s, longest stall %lld ms\n",
+  std::printf("search listing every entry: %d rows (%s), window %.4f s (%s; painted after %.4f s), mrv %.4f s, "
+              "longest stall %lld ms\n",
               model.rowCount(), qPrintable(label("tntpnlFoundSearch")), everyWindow,
-              qPrintable(label("tntpnlTimeSearch")), everyMrv, static_cast<long long>(stallMs));
+              qPrintable(label("tntpnlTimeSearch")), bestShown, everyMrv, static_cast<long long>(stallMs));
   check("every entry: window / mrv", everyWindow / everyMrv, "x", 1.0);
   check("every entry: longest stall", static_cast<double>(stallMs), "ms", 50);
 
