@@ -60,6 +60,10 @@ void ResultList::buildView() {
   grid->setItemDelegate(new RowLineDelegate(grid));
   grid->setWordWrap(false);
   grid->setCornerButtonEnabled(false);
+  // The scrollbar's room stays whether rows fill the grid or not: the
+  // columns keep their widths when a search clears and fills it, and the
+  // grid is laid out and painted once, not again when the bar comes.
+  grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
   // Every row is one line high: the view then never measures rows, which
   // keeps a million of them as cheap as a hundred.

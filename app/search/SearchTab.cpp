@@ -22,6 +22,7 @@
 #include "ui/CollapsibleSplitter.h"
 #include "ui/Dialogs.h"
 #include "ui/Named.h"
+#include "ui/PaintHold.h"
 #include "ui/UiText.h"
 
 namespace mrv {
@@ -30,6 +31,9 @@ namespace {
 // The criteria and the chooser keep this width; the bar's button shuts them
 // away and opens them to it again.
 constexpr int kSearchPanelWidth = 233;
+// A search that ends within this time replaces the old rows in one picture;
+// below a twentieth of a second the wait does not show.
+constexpr int kSearchPaintHoldMs = 50;
 }  // namespace
 
 SearchTab::SearchTab(const AppPaths& paths, RunState& runState, const Catalogue& catalogue, DatabaseChooser& chooser,
@@ -53,6 +57,7 @@ SearchTab::SearchTab(const AppPaths& paths, RunState& runState, const Catalogue&
   page->addWidget(jvntscpspltrSpliterNextGrid);
   fitLeftPart();
   panel_->loadHistories(paths_.ini);
+  paintHold_ = new PaintHold(kSearchPaintHoldMs, this);
   connectParts();
 }
 
@@ -111,6 +116,12 @@ void SearchTab::connectParts() {
   connect(results_, &ResultList::selectedValueChanged, statusLine_, &SearchStatusLine::showSelected);
   // "Found:" follows when the rows are in the grid.
   connect(results_->model(), &ResultTableModel::batchAppended, this, &SearchTab::showFoundCount);
+  connect(results_->model(), &ResultTableModel::batchAppended, this, [this] {
+    if (releaseWithRows_ && !results_->model()->hasPending()) {
+      releaseWithRows_ = false;
+      paintHold_->release();
+    }
+  });
   // "Duplicates" keeps only the rows that have copies.
   connect(results_->model(), &ResultTableModel::rowsReordered, this, &SearchTab::showFoundCount);
   // A file about to be moved or deleted is let go of first.

@@ -25,6 +25,7 @@ class CollapsibleSplitter;
 class DatabaseChooser;
 class MainThread;
 class OfflineMarks;
+class PaintHold;
 class PreviewPanel;
 class ResultButtons;
 class ResultList;
@@ -153,6 +154,9 @@ private:
   FocusCode LastFocusCode = FocusCode::None;
   std::unique_ptr<ThSearch_FilesDB> worker_;
   QStringList foundPhrases_;
+  PaintHold* paintHold_ = nullptr;
+  // The search has ended and the hold lasts until its last rows are in.
+  bool releaseWithRows_ = false;
 };
 
 }  // namespace mrv

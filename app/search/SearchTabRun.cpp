@@ -15,6 +15,7 @@
 #include "search/TSearchPanel.h"
 #include "search/ThSearch_FilesDB.h"
 #include "ui/Dialogs.h"
+#include "ui/PaintHold.h"
 #include "ui/UiText.h"
 
 namespace mrv {
@@ -63,12 +64,16 @@ void SearchTab::startOrStop() {
     runState_.SearchStop = true;
     joinWorker();
     panel_->setBusy(false);
+    releaseWithRows_ = false;
+    paintHold_->release();
     return;
   }
   if (catalogue_.empty())
     return;
   // A worker that ended by itself is joined before the next one starts.
   joinWorker();
+  releaseWithRows_ = false;
+  paintHold_->hold(this);
   results_->clear();
   statusLine_->showCaptions();
   foundPhrases_.clear();
@@ -143,6 +148,11 @@ void SearchTab::searchFinished(const SearchEnd& end) {
     results_->updateCounters();
   panel_->setBusy(false);
   emit searchBusyChanged(false);
+  // The tab paints the new rows once they are all in the grid.
+  if (results_->model()->hasPending())
+    releaseWithRows_ = true;
+  else
+    paintHold_->release();
   for (const Text& phrase : end.FoundPhrases)
     foundPhrases_.append(qs(phrase));
   preview_->setFindWords(foundPhrases_);

@@ -24,6 +24,7 @@
 #include "catalogue/BackgroundUnpack.h"
 #include "ui/InfoLine.h"
 #include "ui/Named.h"
+#include "ui/QuietTabLayout.h"
 #include "ui/StatusHints.h"
 #include "ui/UiText.h"
 
@@ -68,6 +69,7 @@ TMainForm::TMainForm(AppPaths programPaths, QWidget* parent)
   TntPageControl1->addTab(tntTabSearch, QStringLiteral("Search"));
   TntPageControl1->addTab(tntTabIndex, QStringLiteral("Index Menu"));
   framed->addWidget(TntPageControl1);
+  relayoutTabsOnlyOnChange(TntPageControl1);
   buildLinks();
 
   buildSearchPage();

@@ -49,6 +49,7 @@ private slots:
   void aboutWindowAndItsLink();
   void hintsFollowTheMouseIntoTheInformationLines();
   void everyCaptionShowsWholeAtTheSmallestSizeAndLargeFonts();
+  void tabsRepaintWholeOnlyWhenTheirLayoutChanges();
 };
 
 void TestMainWindow::startsWithBothTabs() {
@@ -348,6 +349,48 @@ void TestMainWindow::aboutWindowAndItsLink() {
     QCOMPARE(shown, QStringList{QStringLiteral("HelpForm")});
   QVERIFY(mrv::TAboutForm::linkTarget({QStringLiteral("/nonexistent/README.md")}).isEmpty());
   Dialogs::setStandingAnswer([](QDialog*) { return 0; });
+}
+
+namespace {
+// The largest area a widget was asked to paint.
+class LargestPaint : public QObject {
+public:
+  explicit LargestPaint(QWidget* widget) { widget->installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) {
+      const QRect r = static_cast<QPaintEvent*>(event)->rect();
+      largest = std::max(largest, r.width() * r.height());
+    }
+    return false;
+  }
+  int largest = 0;
+};
+}  // namespace
+
+void TestMainWindow::tabsRepaintWholeOnlyWhenTheirLayoutChanges() {
+  Window w;
+  TMainForm& form = w.form;
+  form.resize(1000, 700);
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  QTest::qWait(50);
+  auto* tabs = form.findChild<QTabWidget*>(QStringLiteral("TntPageControl1"));
+  const int whole = tabs->width() * tabs->height();
+
+  // The caption a search gives its button repaints the button, not the page.
+  LargestPaint painted(tabs);
+  for (const char* caption : {"Stop", "Search"}) {
+    w.tab.BitBttnSearch->setText(QLatin1String(caption));
+    QTest::qWait(50);
+    QVERIFY2(painted.largest < whole / 4, caption);
+  }
+
+  // A page that needs more room still makes the window larger.
+  auto* page = form.findChild<QWidget*>(QStringLiteral("tntpnlPanelXtra"));
+  auto* wide = new QWidget(page);
+  page->layout()->addWidget(wide);
+  wide->setMinimumWidth(1200);
+  QTRY_VERIFY(form.minimumWidth() >= 1200);
 }
 
 QTEST_MAIN(TestMainWindow)

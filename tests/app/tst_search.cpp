@@ -56,6 +56,7 @@ private slots:
   void contentModeSwitching();
   void requestTakenFromTheControls();
   void enterStopsARunningSearch();
+  void searchHoldsThePaintingOnlyBriefly();
   void emptyCatalogueSavesTheHistoryOnly();
   void enterInTheBoxesSearches();
   void typedPrefixIsSearchedAsTyped();
@@ -324,6 +325,42 @@ void TestSearch::enterStopsARunningSearch() {
   panel.BitBttnSearch->click();
   w.form.searchTab->waitForSearch();
   QCOMPARE(w.form.searchTab->results()->model()->rowCount(), 1);
+}
+
+// The window paints the new rows in one go: its painting waits while a
+// search runs, but never past the search, its stop, or a moment's wait.
+void TestSearch::searchHoldsThePaintingOnlyBriefly() {
+  SearchWindow w;
+  w.addDatabase("Home", "aaaaaaaaaaaaa", {"/home/"}, {{.folder = 0, .name = "a.txt", .size = 1}});
+  test::SearchTabParts& panel = w.tab;
+  w.form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&w.form));
+  QSignalSpy finished(w.form.searchTab, &SearchTab::searchFinishedSignal);
+
+  // A search that ends at once paints when its rows are in.
+  panel.BitBttnSearch->click();
+  QVERIFY(!w.form.searchTab->updatesEnabled());
+  QVERIFY(finished.wait(5000));
+  QVERIFY(w.form.searchTab->updatesEnabled());
+  QCOMPARE(w.form.searchTab->results()->model()->rowCount(), 1);
+
+  // One that waits (for the builder's writing) shows itself running soon.
+  w.form.runState.IndexWriting = true;
+  panel.BitBttnSearch->click();
+  QVERIFY(w.form.runState.SearchRunning);
+  QVERIFY(!w.form.searchTab->updatesEnabled());
+  QTRY_VERIFY_WITH_TIMEOUT(w.form.searchTab->updatesEnabled(), 2000);
+  QVERIFY(w.form.runState.SearchRunning);
+  panel.BitBttnSearch->click();
+  QVERIFY(!w.form.runState.SearchRunning);
+
+  // Stopped before the moment has passed, it paints at once.
+  panel.BitBttnSearch->click();
+  QVERIFY(!w.form.searchTab->updatesEnabled());
+  panel.BitBttnSearch->click();
+  QVERIFY(!w.form.runState.SearchRunning);
+  QVERIFY(w.form.searchTab->updatesEnabled());
+  w.form.runState.IndexWriting = false;
 }
 
 void TestSearch::emptyCatalogueSavesTheHistoryOnly() {
