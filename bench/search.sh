@@ -11,7 +11,8 @@
 # three times after a warm-up read of the files (warm cache), twenty-one
 # times when it takes under a tenth of a second (a few milliseconds of noise
 # on a busy machine are a tenth of such a run), and the best time counts;
-# output goes to a file, as a user's pipe would take it.
+# the output formats are timed against each other in turns. Output goes to
+# a file, as a user's pipe would take it.
 # Needs: python3, plocate (updatedb.plocate), GNU time:
 #   apt-get install plocate time
 # Not run by CI: numbers belong here, never in unit tests.
@@ -32,20 +33,25 @@ mkdir -p "$work"
 export LC_ALL=C.UTF-8
 missed=0
 
-# Best of three, or of 21 for a quick command: seconds (to a tenth of a ms:
-# a selective search takes a few tens of them) and the peak KB of that run.
+# One run: seconds (to a tenth of a ms: a selective search takes a few tens
+# of them) and its peak KB.
+once() {
+  local start end
+  # The last run's output goes first: freeing hundreds of megabytes of it is
+  # no part of the next run.
+  rm -f "$work/out.txt"
+  start=$(date +%s%N)
+  /usr/bin/time -f "%M" -o "$work/time.txt" "$@" >"$work/out.txt" 2>/dev/null || true
+  end=$(date +%s%N)
+  echo "$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f", (b - a) / 1e9 }') $(cat "$work/time.txt")"
+}
+# Best of three, or of 21 for a quick command: seconds and the peak KB of
+# that run.
 best() {
-  local t=999 kb=0 start end s k run=0
+  local t=999 kb=0 s k run=0
   while ((run < 3)) || { ((run < 21)) && awk -v a="$t" 'BEGIN { exit !(a < 0.1) }'; }; do
     run=$((run + 1))
-    # The last run's output goes first: freeing hundreds of megabytes of it
-    # is no part of the next run.
-    rm -f "$work/out.txt"
-    start=$(date +%s%N)
-    /usr/bin/time -f "%M" -o "$work/time.txt" "$@" >"$work/out.txt" 2>/dev/null || true
-    end=$(date +%s%N)
-    s=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f", (b - a) / 1e9 }')
-    read -r k <"$work/time.txt"
+    read -r s k < <(once "$@")
     if awk -v a="$s" -v b="$t" 'BEGIN { exit !(a < b) }'; then t=$s; kb=$k; fi
   done
   echo "$t $kb"
@@ -94,8 +100,17 @@ for n in "${sizes[@]}"; do
     secs[$key]=$ms mbs[$key]=$((mkb / 1024)) ratios[$key]=$(ratio "$ms" "$ps")
     printf '  %-14s %9s %9s %9s %9s\n' "$query" "$ms" "${mbs[$key]}" "$ps" "${ratios[$key]}"
   done
-  read -r tsv _ < <(best "$mrv" --home "$home" search --format tsv "*.*")
-  read -r csv _ < <(best "$mrv" --home "$home" search --format csv "*.*")
+  # The formats against each other in turns, five rounds, best of each: the
+  # machine's pace drifts over a run, and the ratio is of these three alone.
+  declare -A fmt=([paths]=999 [tsv]=999 [csv]=999)
+  for _ in 1 2 3 4 5; do
+    for f in paths tsv csv; do
+      read -r s _ < <(once "$mrv" --home "$home" search --format "$f" "*.*")
+      fmt[$f]=$(awk -v a="$s" -v b="${fmt[$f]}" 'BEGIN { print (a < b ? a : b) }')
+    done
+  done
+  printf '  %-14s paths %s s, tsv %s s, csv %s s (five rounds in turns)\n' "*.* formats" "${fmt[paths]}" \
+    "${fmt[tsv]}" "${fmt[csv]}"
   echo
   check "pizza: mrv/plocate" "${ratios[pizza]}" 1.0 "<="
   check "*.pdf: mrv/plocate" "${ratios[pdf]}" 0.3 "<="
@@ -103,7 +118,7 @@ for n in "${sizes[@]}"; do
   check "*.*: mrv/plocate /" "${ratios[all]}" 1.5 "<="
   check "pizza: peak MB" "${mbs[pizza]}" 64 "<"
   check "*.*: peak MB" "${mbs[all]}" 200 "<"
-  check "*.* tsv / paths" "$(ratio "$tsv" "${secs[all]}")" 1.5 "<="
-  check "*.* csv / paths" "$(ratio "$csv" "${secs[all]}")" 1.5 "<="
+  check "*.* tsv / paths" "$(ratio "${fmt[tsv]}" "${fmt[paths]}")" 1.5 "<="
+  check "*.* csv / paths" "$(ratio "${fmt[csv]}" "${fmt[paths]}")" 1.5 "<="
 done
 exit $missed
