@@ -10,7 +10,12 @@ PaintHold::PaintHold(int longestMs, QObject* parent) : QObject(parent) {
   connect(&deadline_, &QTimer::timeout, this, &PaintHold::release);
 }
 
-PaintHold::~PaintHold() { release(); }
+PaintHold::~PaintHold() {
+  // Going with the widget it holds (as its child), it leaves that widget
+  // alone: nothing of it is left to paint.
+  if (widget_ && widget_.data() != parent())
+    release();
+}
 
 void PaintHold::hold(QWidget* widget) {
   // A widget that holds its own painting already is left to its owner.
