@@ -57,6 +57,8 @@ public:
   bool searchRunning() const;
   // Closing the window while a search runs: the button's action stops it.
   void stopForClose();
+  // The longest a search holds the tab's painting (tests lengthen it).
+  void setPaintHoldMs(int ms);
   // Serves the worker's hand-overs until it ended and puts every delivered
   // row into the grid (tests and close).
   void waitForSearch();

@@ -63,9 +63,8 @@ void SearchTab::startOrStop() {
     runState_.SearchRunning = false;
     runState_.SearchStop = true;
     joinWorker();
+    // Joining served the worker's end, which let the painting go.
     panel_->setBusy(false);
-    releaseWithRows_ = false;
-    paintHold_->release();
     return;
   }
   if (catalogue_.empty())
@@ -87,6 +86,8 @@ void SearchTab::startOrStop() {
   worker_->start();
   panel_->setBusy(true);
 }
+
+void SearchTab::setPaintHoldMs(int ms) { paintHold_->setLongest(ms); }
 
 void SearchTab::stopForClose() {
   if (runState_.SearchRunning)

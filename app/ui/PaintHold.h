@@ -27,6 +27,9 @@ public:
   // Paints what changed meanwhile; nothing when nothing is held.
   void release();
   bool held() const { return !widget_.isNull(); }
+  // How long a hold may last at most (tests lengthen it so that every
+  // release they see is the one they look for).
+  void setLongest(int ms) { deadline_.setInterval(ms); }
 
 private:
   QTimer deadline_;

@@ -1,5 +1,5 @@
 #pragma once
-// Qt's tab widget repaints all of itself, with every page, whenever a layout
+// Qt's tab widget repaints all of itself, with its page, whenever a layout
 // request reaches it, and layout requests inside a page climb to it: the
 // search button's caption turning into "Stop" repainted the whole window
 // while the search ran. This filter lets a request through only when what

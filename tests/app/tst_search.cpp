@@ -331,35 +331,62 @@ void TestSearch::enterStopsARunningSearch() {
 // search runs, but never past the search, its stop, or a moment's wait.
 void TestSearch::searchHoldsThePaintingOnlyBriefly() {
   SearchWindow w;
-  w.addDatabase("Home", "aaaaaaaaaaaaa", {"/home/"}, {{.folder = 0, .name = "a.txt", .size = 1}});
+  // Enough rows that the grid reads them on a thread of its own, after the
+  // search has ended.
+  std::vector<std::string> names;
+  for (int i = 0; i < 100000; ++i)
+    names.push_back("f" + std::to_string(i) + ".dat");
+  std::vector<IndexedFile> files{{.folder = 0, .name = "a.txt", .size = 1}};
+  for (const std::string& name : names)
+    files.push_back({.folder = 0, .name = name.c_str(), .size = 2});
+  w.addDatabase("Home", "aaaaaaaaaaaaa", {"/home/"}, files);
   test::SearchTabParts& panel = w.tab;
+  SearchTab& tab = *w.form.searchTab;
+  ResultTableModel& rows = *tab.results()->model();
   w.form.show();
   QVERIFY(QTest::qWaitForWindowExposed(&w.form));
-  QSignalSpy finished(w.form.searchTab, &SearchTab::searchFinishedSignal);
+  QSignalSpy finished(&tab, &SearchTab::searchFinishedSignal);
+  bool pendingAtEnd = false, heldAtEnd = false;
+  connect(&tab, &SearchTab::searchFinishedSignal, this, [&] {
+    pendingAtEnd = rows.hasPending();
+    heldAtEnd = !tab.updatesEnabled();
+  });
+  // Every release below is the search's own, not the deadline's.
+  tab.setPaintHoldMs(60000);
 
   // A search that ends at once paints when its rows are in.
+  panel.nxCbbSearch->setEditText(QStringLiteral("a.txt"));
   panel.BitBttnSearch->click();
-  QVERIFY(!w.form.searchTab->updatesEnabled());
+  QVERIFY(!tab.updatesEnabled());
   QVERIFY(finished.wait(5000));
-  QVERIFY(w.form.searchTab->updatesEnabled());
-  QCOMPARE(w.form.searchTab->results()->model()->rowCount(), 1);
+  QVERIFY(!pendingAtEnd && !heldAtEnd);
+  QCOMPARE(rows.rowCount(), 1);
 
-  // One that waits (for the builder's writing) shows itself running soon.
+  // One whose rows are still being read paints when they are in.
+  panel.nxCbbSearch->setEditText(QStringLiteral("*.dat"));
+  panel.BitBttnSearch->click();
+  QVERIFY(finished.wait(10000));
+  QVERIFY(pendingAtEnd && heldAtEnd);
+  QTRY_VERIFY_WITH_TIMEOUT(!rows.hasPending(), 10000);
+  QVERIFY(tab.updatesEnabled());
+  QCOMPARE(rows.rowCount(), 100000);
+
+  // Stopped, it paints at once. (The builder "writes", so the search waits.)
   w.form.runState.IndexWriting = true;
   panel.BitBttnSearch->click();
-  QVERIFY(w.form.runState.SearchRunning);
-  QVERIFY(!w.form.searchTab->updatesEnabled());
-  QTRY_VERIFY_WITH_TIMEOUT(w.form.searchTab->updatesEnabled(), 2000);
-  QVERIFY(w.form.runState.SearchRunning);
+  QVERIFY(!tab.updatesEnabled());
   panel.BitBttnSearch->click();
   QVERIFY(!w.form.runState.SearchRunning);
+  QVERIFY(tab.updatesEnabled());
 
-  // Stopped before the moment has passed, it paints at once.
+  // One that goes on shows itself running once the moment has passed.
+  tab.setPaintHoldMs(50);
   panel.BitBttnSearch->click();
-  QVERIFY(!w.form.searchTab->updatesEnabled());
+  QVERIFY(w.form.runState.SearchRunning);
+  QVERIFY(!tab.updatesEnabled());
+  QTRY_VERIFY_WITH_TIMEOUT(tab.updatesEnabled(), 2000);
+  QVERIFY(w.form.runState.SearchRunning);
   panel.BitBttnSearch->click();
-  QVERIFY(!w.form.runState.SearchRunning);
-  QVERIFY(w.form.searchTab->updatesEnabled());
   w.form.runState.IndexWriting = false;
 }
 
