@@ -43,7 +43,8 @@ once() {
   start=$(date +%s%N)
   /usr/bin/time -f "%M" -o "$work/time.txt" "$@" >"$work/out.txt" 2>/dev/null || true
   end=$(date +%s%N)
-  echo "$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f", (b - a) / 1e9 }') $(cat "$work/time.txt")"
+  # GNU time says first when the command failed (mrv exits 1 finding nothing).
+  echo "$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f", (b - a) / 1e9 }') $(tail -n 1 "$work/time.txt")"
 }
 # Best of three, or of 21 for a quick command: seconds and the peak KB of
 # that run.
@@ -87,7 +88,7 @@ for n in "${sizes[@]}"; do
   # names that the later ones read (in the cache folder): timed once.
   rm -rf "$home/cache"
   start=$(date +%s%N)
-  "$mrv" --home "$home" search pizza >/dev/null 2>&1
+  "$mrv" --home "$home" search pizza >/dev/null 2>&1 || true
   end=$(date +%s%N)
   printf '  %-44s %8s s (makes the copy of the names; no target)\n' "pizza, first search" \
     "$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f", (b - a) / 1e9 }')"

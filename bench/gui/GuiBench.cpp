@@ -233,6 +233,7 @@ public:
     return true;
   }
   qint64 lastEnd() const { return lastEnd_; }
+  void forget() { lastEnd_ = -1; }
 
 private:
   const QElapsedTimer& clock_;
@@ -323,13 +324,14 @@ int main(int argc, char* argv[]) {
   StallMeter meter;
   bool finished = false;
   QObject::connect(&tab, &SearchTab::searchFinishedSignal, [&] { finished = true; });
-  const PaintWatch gridPaint(form.findChild<QTableView*>(QStringLiteral("nxtgrdResult"))->viewport(), clock);
+  PaintWatch gridPaint(form.findChild<QTableView*>(QStringLiteral("nxtgrdResult"))->viewport(), clock);
   // A search from the click until every row is in the grid; `shown` is
   // until the grid has painted them too.
   const auto search = [&](const QString& query, qint64& stallMs, double& shown) {
     form.findChild<QComboBox*>(QStringLiteral("nxCbbSearch"))->setEditText(query);
     finished = false;
     meter.start();
+    gridPaint.forget();
     clock.restart();
     form.findChild<QPushButton*>(QStringLiteral("BitBttnSearch"))->click();
     while (!finished || model.hasPending())
