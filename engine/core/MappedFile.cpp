@@ -12,6 +12,22 @@
 
 namespace mrv {
 
+namespace {
+
+MappedFile::Identity identityFrom(const struct stat& st) {
+    return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), static_cast<uint64_t>(st.st_size),
+            st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec, st.st_ctim.tv_sec * 1000000000LL + st.st_ctim.tv_nsec};
+}
+
+}  // namespace
+
+bool MappedFile::identityOf(const std::string& path, Identity& out) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    out = identityFrom(st);
+    return true;
+}
+
 Status MappedFile::open(const std::string& path, std::shared_ptr<const MappedFile>& out, Access access) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return Status::failure("cannot open " + path + ": " + systemErrorText(errno));
@@ -22,9 +38,7 @@ Status MappedFile::open(const std::string& path, std::shared_ptr<const MappedFil
         return Status::failure("cannot read " + path + ": " + (err ? systemErrorText(err) : "not a file"));
     }
     std::shared_ptr<MappedFile> file(new MappedFile);
-    file->identity_ = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
-                       static_cast<uint64_t>(st.st_size), st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec,
-                       st.st_ctim.tv_sec * 1000000000LL + st.st_ctim.tv_nsec};
+    file->identity_ = identityFrom(st);
     if (st.st_size > 0) {
         void* at = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
         if (at == MAP_FAILED) {

@@ -45,6 +45,9 @@ public:
         bool operator==(const Identity&) const = default;
     };
     const Identity& identity() const { return identity_; }
+    // The identity of the file at `path` now, as a mapping of it would
+    // record it; false when it cannot be looked at.
+    static bool identityOf(const std::string& path, Identity& out);
 
 private:
     MappedFile() = default;

@@ -272,6 +272,29 @@ FolderTable folderTableFromLines(const Lines& lines) {
 
 Status readFolderTable(const std::string& path, FolderTable& table) {
     table.clear();
+    // The tables read lately stay, with the lines found in them: the window
+    // searches the same databases again and again, and finding the lines of
+    // a 12 MB table took a core some 2 ms each time. A table whose file has
+    // changed since (an index run puts a new file in its place) is read
+    // again; the oldest goes when more are kept than a catalogue searched
+    // together usually holds.
+    static std::mutex keptLock;
+    static std::vector<std::pair<std::string, std::shared_ptr<FolderTable::Body>>> kept;  // newest last
+    constexpr size_t kKeptTables = 16;
+    MappedFile::Identity now;
+    if (MappedFile::identityOf(path, now)) {
+        std::lock_guard<std::mutex> g(keptLock);
+        for (auto it = kept.begin(); it != kept.end(); ++it) {
+            if (it->first != path) continue;
+            if (it->second->file->identity() == now) {
+                table.body_ = it->second;
+                std::rotate(it, it + 1, kept.end());
+                return Status::success();
+            }
+            kept.erase(it);
+            break;
+        }
+    }
     std::shared_ptr<const MappedFile> file;
     Status s = MappedFile::open(path, file, MappedFile::Access::Random);
     if (!s) return s;
@@ -286,7 +309,16 @@ Status readFolderTable(const std::string& path, FolderTable& table) {
     body->fileUnits = bytes.size() / 2;
     body->bounds = textBounds(body->fileText, body->fileUnits);
     body->file = std::move(file);
-    table.body_ = std::move(body);
+    table.body_ = body;
+    std::lock_guard<std::mutex> g(keptLock);
+    // Tables deleted or replaced since go too: a kept mapping would hold a
+    // deleted database's disk space.
+    std::erase_if(kept, [&path](const auto& k) {
+        MappedFile::Identity id;
+        return k.first == path || !MappedFile::identityOf(k.first, id) || !(id == k.second->file->identity());
+    });
+    if (kept.size() >= kKeptTables) kept.erase(kept.begin());
+    kept.emplace_back(path, std::move(body));
     return s;
 }
 

@@ -97,7 +97,8 @@ private:
 
 FolderTable folderTableFromLines(const Lines& lines);
 // Reads a .prt: mapped when it is UTF-16LE with its mark, else decoded from
-// any encoding the text reader takes.
+// any encoding the text reader takes. A mapped table read lately is given
+// again, with the lines found in it, while its file is the same file.
 Status readFolderTable(const std::string& path, FolderTable& table);
 
 }  // namespace mrv

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+
 #include "core/TextFile.h"
 #include "indexing/FolderTable.h"
 #include "support/TempDir.h"
@@ -149,6 +154,55 @@ TEST(FolderTableLines, FindsFoldersByTheExactNumberText) {
     EXPECT_EQ(path(odd, u"5"), u"/five/");
     EXPECT_EQ(path(odd, u"0000000"), u"/zero/");
     EXPECT_EQ(path(odd, u"0000005"), u"<none>");
+}
+
+// Tables read again are kept between reads; a table whose file was put in
+// its place since, or written over, must answer from the new file, while a
+// table read before keeps answering from the file it read.
+TEST(FolderTableLines, AReadAfterTheFileChangedAnswersFromTheNewFile) {
+    test::TempDir dir;
+    const auto answer = [](const FolderTable& t) {
+        TextView p;
+        return t.find(u"0000001", p) ? Text(p) : Text(u"<none>");
+    };
+    const auto read = [&](const std::string& name) {
+        FolderTable t;
+        EXPECT_TRUE(readFolderTable(dir / name, t).ok());
+        return t;
+    };
+    const auto table = [](const char16_t* second) { return encodeUtf16Lines({u"0000000//a/", second}); };
+    test::writeFile(dir / "t.prt", table(u"0000001//old/"));
+    const FolderTable before = read("t.prt");
+    EXPECT_EQ(answer(read("t.prt")), u"/old/");
+
+    // Renamed over it, as an index run does, with the same size.
+    test::writeFile(dir / "new.prt", table(u"0000001//new/"));
+    ASSERT_EQ(std::rename((dir / "new.prt").c_str(), (dir / "t.prt").c_str()), 0);
+    EXPECT_EQ(answer(read("t.prt")), u"/new/");
+    EXPECT_EQ(answer(before), u"/old/");
+
+    // Written over in place, to another size.
+    test::writeFile(dir / "t.prt", table(u"0000001//rewritten/"));
+    EXPECT_EQ(answer(read("t.prt")), u"/rewritten/");
+
+    // More tables than are kept, then the first again.
+    for (int k = 0; k < 40; ++k)
+        test::writeFile(dir / ("m" + std::to_string(k) + ".prt"),
+                        table((u"0000001//m" + fromUtf8(std::to_string(k)) + u"/").c_str()));
+    for (int round = 0; round < 2; ++round)
+        for (int k = 0; k < 40; ++k)
+            EXPECT_EQ(answer(read("m" + std::to_string(k) + ".prt")), u"/m" + fromUtf8(std::to_string(k)) + u"/");
+
+    // A deleted table is let go by the next read of another: its mapping
+    // would hold the disk space.
+    test::writeFile(dir / "gone.prt", table(u"0000001//gone/"));
+    EXPECT_EQ(answer(read("gone.prt")), u"/gone/");
+    ASSERT_EQ(std::remove((dir / "gone.prt").c_str()), 0);
+    test::writeFile(dir / "other.prt", table(u"0000001//other/"));
+    EXPECT_EQ(answer(read("other.prt")), u"/other/");
+    std::ifstream maps("/proc/self/maps");
+    const std::string mapped((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(mapped.find(dir / "gone.prt"), std::string::npos);
 }
 
 // A mapped table answers lookups from its text until it finds its lines;
