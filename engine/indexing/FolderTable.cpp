@@ -206,6 +206,8 @@ void FolderTable::add(TextView number, TextView path) {
 
 const char16_t* FolderTable::base() const { return body_ ? body_->base() : nullptr; }
 
+bool FolderTable::linesFound() const { return !body_ || body_->linesReady.load(std::memory_order_acquire); }
+
 const std::vector<FolderTable::Line>& FolderTable::lines() const {
     static const std::vector<Line> none;
     if (!body_) return none;

@@ -69,6 +69,8 @@ public:
     }
 
     size_t size() const { return lines().size(); }
+    // Whether the lines are found already (a table read again keeps them).
+    bool linesFound() const;
     TextView numberAt(size_t i) const {
         const Line& l = lines()[i];
         return {base() + l.at, l.numberLength};

@@ -189,7 +189,9 @@ void ThSearch_FilesDB::searchDatabase(const SearchDatabase& db, const LineCollat
             if (thread.joinable()) thread.join();
         }
     } folderLines;
-    if (list && sink_.wantsFolderLines()) folderLines.thread = startBeside([&folders] { (void)folders.size(); });
+    // A table read again keeps the lines found by an earlier search.
+    if (list && sink_.wantsFolderLines() && !folders.linesFound())
+        folderLines.thread = startBeside([&folders] { (void)folders.size(); });
     EntryListScan scan;
     NameCacheUse names;
     names.path = nameCachePath(paths_, db.RealName);
