@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/DataFileOpen.h"
+
 namespace mrv {
 
 std::string desktopLockPath(const AppPaths& paths) { return paths.ini + ".morvane.lock"; }
@@ -14,7 +16,7 @@ std::string desktopLockPath(const AppPaths& paths) { return paths.ini + ".morvan
 std::string changeLockPath(const AppPaths& paths) { return paths.ini + ".mrv.lock"; }
 
 bool desktopProgramRunning(const AppPaths& paths) {
-    int fd = ::open(desktopLockPath(paths).c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = openDataFile(desktopLockPath(paths), O_RDONLY);
     if (fd < 0) return false;  // never started here, or the folder is gone
     // A shared probe conflicts only with the program's exclusive lock, so two
     // commands probing at once do not see each other.
@@ -44,9 +46,9 @@ void ProgramLock::release() {
 Status acquireDesktopLock(const AppPaths& paths, ProgramLock& lock) {
     lock.release();
     std::string path = desktopLockPath(paths);
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    int fd = openDataFile(path, O_RDWR | O_CREAT);
     if (fd < 0)
-        return Status::failure("cannot create " + path + ": " + std::strerror(errno) +
+        return Status::failure("cannot create " + path + ": " + dataFileErrorText(errno) +
                                "; mrv cannot tell that the program is running");
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         int err = errno;
@@ -63,10 +65,10 @@ Status acquireChangeLock(const AppPaths& paths, ProgramLock& lock, const std::fu
     lock.release();
     paths.createFolders();
     std::string path = changeLockPath(paths);
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    int fd = openDataFile(path, O_RDWR | O_CREAT);
     // No program folder yet: nothing to protect until the command makes it.
     if (fd < 0 && errno == ENOENT) return Status::success();
-    if (fd < 0) return Status::failure("cannot create " + path + ": " + std::strerror(errno));
+    if (fd < 0) return Status::failure("cannot create " + path + ": " + dataFileErrorText(errno));
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         if (errno == EWOULDBLOCK && beforeWaiting) beforeWaiting();
         int got;

@@ -11,6 +11,8 @@
 #include <random>
 #include <vector>
 
+#include "core/DataFileOpen.h"
+
 namespace mrv {
 
 std::string systemErrorText(int err) {
@@ -98,8 +100,8 @@ void AtomicFile::abandon() {
 }
 
 Status copyFileReplacing(const std::string& from, const std::string& to) {
-    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return Status::failure("cannot read " + from + ": " + systemErrorText(errno));
+    const int in = openDataFile(from, O_RDONLY);
+    if (in < 0) return Status::failure("cannot read " + from + ": " + dataFileErrorText(errno));
     AtomicFile out;
     Status s = out.open(to);
     std::vector<char> buffer(1 << 20);

@@ -5,7 +5,6 @@
 #include <zlib.h>
 
 #if MORVANE_HAVE_ISAL
-#include <isa-l/crc.h>
 #include <isa-l/igzip_lib.h>
 #endif
 
@@ -14,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+#include "core/Checksum.h"
 
 namespace mrv {
 namespace {
@@ -126,11 +127,7 @@ Status DeflateStream::add(std::string_view bytes) {
     while (!bytes.empty()) {
         size_t piece = std::min(bytes.size(), kMaxPiece);
         auto* data = reinterpret_cast<uint8_t*>(const_cast<char*>(bytes.data()));
-#if MORVANE_HAVE_ISAL
-        crc_ = crc32_gzip_refl(crc_, data, piece);
-#else
-        crc_ = static_cast<uint32_t>(crc32(crc_, data, static_cast<uInt>(piece)));
-#endif
+        crc_ = crc32Update(crc_, data, piece);
         size_ += piece;
         z_->stream.next_in = data;
         z_->stream.avail_in = static_cast<uint32_t>(piece);

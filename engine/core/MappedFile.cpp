@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include "core/AtomicFile.h"
+#include "core/DataFileOpen.h"
 
 namespace mrv {
 
@@ -29,13 +30,13 @@ bool MappedFile::identityOf(const std::string& path, Identity& out) {
 }
 
 Status MappedFile::open(const std::string& path, std::shared_ptr<const MappedFile>& out, Access access) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return Status::failure("cannot open " + path + ": " + systemErrorText(errno));
+    const int fd = openDataFile(path, O_RDONLY);
+    if (fd < 0) return Status::failure("cannot open " + path + ": " + dataFileErrorText(errno));
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd, &st) != 0) {
         const int err = errno;
         ::close(fd);
-        return Status::failure("cannot read " + path + ": " + (err ? systemErrorText(err) : "not a file"));
+        return Status::failure("cannot read " + path + ": " + systemErrorText(err));
     }
     std::shared_ptr<MappedFile> file(new MappedFile);
     file->identity_ = identityFrom(st);

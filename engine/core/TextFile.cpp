@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "core/AtomicFile.h"
+#include "core/DataFileOpen.h"
 
 namespace mrv {
 namespace {
@@ -72,8 +73,8 @@ std::string encodeUtf16Lines(const Lines& lines, bool withBom) {
 
 Status readFileBytes(const std::string& path, std::string& bytes) {
     bytes.clear();
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return Status::failure("cannot open " + path + ": " + errnoText(errno));
+    int fd = openDataFile(path, O_RDONLY);
+    if (fd < 0) return Status::failure("cannot open " + path + ": " + dataFileErrorText(errno));
     char buffer[65536];
     for (;;) {
         ssize_t n = ::read(fd, buffer, sizeof buffer);

@@ -11,6 +11,7 @@
 #include <ctime>
 
 #include "core/AtomicFile.h"
+#include "core/DataFileOpen.h"
 
 namespace mrv {
 
@@ -129,8 +130,8 @@ Status readZipDirectory(const std::string& archivePath, std::vector<ZipEntryInfo
         entries.clear();
         return Status::failure("cannot read " + archivePath + ": " + why);
     };
-    const int fd = ::open(archivePath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return failure(systemErrorText(errno));
+    const int fd = openDataFile(archivePath, O_RDONLY);
+    if (fd < 0) return failure(dataFileErrorText(errno));
     struct FdCloser {
         int fd;
         ~FdCloser() { ::close(fd); }
@@ -161,6 +162,7 @@ Status readZipDirectory(const std::string& archivePath, std::vector<ZipEntryInfo
             return failure("the directory is damaged");
         ZipEntryInfo e;
         e.name.assign(reinterpret_cast<const char*>(h + kEntrySize), nameLength);
+        e.crc = u32(h + 16);
         e.packedSize = u32(h + 20);
         e.size = u32(h + 24);
         e.modified = dosTime(u16(h + 12), u16(h + 14));

@@ -18,6 +18,7 @@
 #include "catalogue/CatalogueLayout.h"
 #include "catalogue/RealName.h"
 #include "core/AtomicFile.h"
+#include "core/DataFileOpen.h"
 #include "core/Zip.h"
 #include "exchange/ExportMRV.h"
 
@@ -50,7 +51,7 @@ public:
         if (ec) return Status::failure("cannot empty " + path_ + ": " + ec.message() + "; nothing was imported");
         fs::create_directories(withoutSlash(path_), ec);
         if (ec) return Status::failure("cannot create " + path_ + ": " + ec.message() + "; nothing was imported");
-        lock_ = ::open((path_ + kScratchLock).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        lock_ = openDataFile(path_ + kScratchLock, O_WRONLY | O_CREAT);
         if (lock_ >= 0) ::flock(lock_, LOCK_EX);
         return Status::success();
     }
@@ -303,7 +304,7 @@ void removeAbandonedImport(const AppPaths& paths) {
     const std::string folder = withoutSlash(paths.tmp);
     struct stat st {};
     if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
-    const int fd = ::open((paths.tmp + kScratchLock).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    const int fd = openDataFile(paths.tmp + kScratchLock, O_RDONLY | O_NOFOLLOW);
     // An import under way holds its lock; one that was killed does not.
     const bool abandoned = fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) == 0;
     if (abandoned) {
