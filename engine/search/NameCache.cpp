@@ -11,6 +11,7 @@
 
 #include "core/AtomicFile.h"
 #include "core/BesideThread.h"
+#include "core/Checksum.h"
 #include "core/CpuFeatures.h"
 #include "core/Leftovers.h"
 #include "core/LineScan.h"
@@ -28,8 +29,11 @@ namespace mrv {
 namespace {
 
 // The file: a header, the line starts, the name starts, the names, and the
-// magic again at the very end (a file cut short never passes).
-constexpr char kMagic[8] = {'M', 'R', 'V', 'N', 'A', 'M', 'E', '1'};
+// magic again at the very end (a file cut short never passes). The header
+// holds the CRC-32 of all that follows it: a copy edited in place, with its
+// size and times kept, or rotted on the disk, would make a search miss rows
+// it has no way to notice; checking it costs some 2 ms per million names.
+constexpr char kMagic[8] = {'M', 'R', 'V', 'N', 'A', 'M', 'E', '2'};
 
 struct Header {
     char magic[8];
@@ -37,8 +41,10 @@ struct Header {
     int64_t modifiedNs, changedNs;
     uint64_t count, namesSize, fileSize;
     uint64_t caseRules;  // lowerCaseFingerprint() of the run that made it
+    uint32_t bodyCrc;    // of the bytes after the header
+    uint32_t spare;
 };
-static_assert(sizeof(Header) == 80);
+static_assert(sizeof(Header) == 88);
 
 size_t imageSize(size_t count, size_t namesSize) {
     return sizeof(Header) + 4 * count + 4 * (count + 1) + namesSize + sizeof kMagic;
@@ -290,6 +296,10 @@ Status NameCache::save(const std::string& path, const MappedFile::Identity& list
     h.size = list.size;
     h.modifiedNs = list.modifiedNs;
     h.changedNs = list.changedNs;
+    putBody(parts, [&](const void* bytes, size_t size) {
+        h.bodyCrc = crc32Update(h.bodyCrc, bytes, size);
+        return true;
+    });
     AtomicFile file;
     if (Status s = file.open(path); !s) return s;
     if (Status s = file.write(std::string_view(reinterpret_cast<const char*>(&h), sizeof h)); !s) return s;
@@ -318,6 +328,8 @@ Status NameCache::load(const std::string& path, const MappedFile::Identity& list
     if (!(made == list)) return Status::failure(path + " was made from another entry list");
     if (h.caseRules != lowerCaseFingerprint())
         return Status::failure(path + " was lower-cased by other Unicode tables");
+    if (crc32OfLarge(bytes.data() + sizeof h, bytes.size() - sizeof h) != h.bodyCrc)
+        return Status::failure(path + " is damaged (its checksum does not match)");
     out.point(bytes.data(), h.count, h.namesSize);
     if (out.nameStarts_[0] != 0 || out.nameStarts_[h.count] != h.namesSize) {
         out = NameCache();

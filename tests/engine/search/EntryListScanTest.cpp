@@ -13,6 +13,7 @@
 #include <random>
 #include <set>
 
+#include "core/Checksum.h"
 #include "core/MappedFile.h"
 #include "core/TextFile.h"
 #include "indexing/IndexEntry.h"
@@ -186,10 +187,18 @@ TEST(EntryListScan, CopyOfTheNamesThatNoLongerFitsIsNeverBelieved) {
     EXPECT_EQ(found("pizza"), (Names{u"pizza"}));
 
     const std::string good = test::readFile(cachePath);
-    constexpr size_t kCountAt = 48, kCaseRulesAt = 72, kArraysAt = 80;
+    constexpr size_t kCountAt = 48, kCaseRulesAt = 72, kCrcAt = 80, kArraysAt = 88;
     uint64_t count = 0;
     std::memcpy(&count, good.data() + kCountAt, sizeof count);
     ASSERT_EQ(count, 3u);
+    // A copy whose names were edited in place (same size; its times could be
+    // restored as well): only its checksum tells.
+    auto edited = [&] {
+        std::string bytes = good;
+        const size_t at = bytes.rfind("pizza");
+        bytes[at + 4] = 'o';
+        return bytes;
+    };
     auto withCaseRules = [&](uint64_t rules) {
         std::string bytes = good;
         std::memcpy(bytes.data() + kCaseRulesAt, &rules, sizeof rules);
@@ -204,6 +213,7 @@ TEST(EntryListScan, CopyOfTheNamesThatNoLongerFitsIsNeverBelieved) {
         {"zeros", std::string(good.size(), '\0')},
         {"garbage", std::string(good.size(), 'x')},
         {"other Unicode tables", withCaseRules(lowerCaseFingerprint() + 1)},
+        {"a name edited in place", edited()},
     };
     for (const auto& d : damaged) {
         test::writeFile(cachePath, d.bytes);
@@ -218,10 +228,13 @@ TEST(EntryListScan, CopyOfTheNamesThatNoLongerFitsIsNeverBelieved) {
     uint32_t starts[3], nameStarts[4];
     std::memcpy(starts, good.data() + kArraysAt, sizeof starts);
     std::memcpy(nameStarts, good.data() + kArraysAt + sizeof starts, sizeof nameStarts);
+    // Made to pass every check, the checksum too: the scan itself must hold.
     auto lying = [&](std::array<uint32_t, 3> lines, std::array<uint32_t, 4> names) {
         std::string bytes = good;
         std::memcpy(bytes.data() + kArraysAt, lines.data(), sizeof starts);
         std::memcpy(bytes.data() + kArraysAt + sizeof starts, names.data(), sizeof nameStarts);
+        const uint32_t crc = crc32Of(bytes.data() + kCrcAt + 8, bytes.size() - kCrcAt - 8);
+        std::memcpy(bytes.data() + kCrcAt, &crc, sizeof crc);
         return bytes;
     };
     const uint32_t far = 0xFFFFFF00u;
