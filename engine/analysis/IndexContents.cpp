@@ -27,21 +27,27 @@ Status IndexContents::setList(std::string_view bytes, const std::string& what) {
     return Status::success();
 }
 
-Status IndexContents::openCurrent(const AppPaths& paths, TextView realName, IndexContents& out) {
-    out = IndexContents();
-    UnpackedIndex pair(paths, realName);
-    if (pair.state() == UnpackedIndex::NotIndexed)
-        return Status::failure("the database has no index yet; index it first");
-    if (pair.state() == UnpackedIndex::Damaged) return Status::failure(pair.problem());
+Status IndexContents::openCurrent(const AppPaths& paths, TextView realName, IndexContents& out,
+                                  const std::function<void()>& beforeWaiting) {
     const std::string list = entryListPath(paths, realName);
-    if (Status s = MappedFile::open(list, out.mapped_); !s) return s;
-    if (Status s = readFolderTable(folderTablePath(paths, realName), out.folders_); !s) return s;
+    // Read without the folder's lock when its holder is busy (or stopped),
+    // the files are looked at again once open (UnpackedIndex.h).
+    for (bool mayReadUnlocked : {true, false}) {
+        out = IndexContents();
+        UnpackedIndex pair(paths, realName, beforeWaiting, mayReadUnlocked);
+        if (pair.state() == UnpackedIndex::NotIndexed)
+            return Status::failure("the database has no index yet; index it first");
+        if (pair.state() == UnpackedIndex::Damaged) return Status::failure(pair.problem());
+        if (Status s = MappedFile::open(list, out.mapped_); !s) return s;
+        if (Status s = readFolderTable(folderTablePath(paths, realName), out.folders_); !s) return s;
+        if (pair.unchangedSince(out.mapped_->identity())) break;
+    }
     return out.setList(out.mapped_->bytes(), list);
 }
 
 Status IndexContents::openPrevious(const AppPaths& paths, TextView realName, IndexContents& out) {
     out = IndexContents();
-    const std::string packed = previousPackedFilePath(paths, realName);
+    const std::string packed = previousGenerationPath(paths, realName);
     if (!fileExists(packed))
         return Status::failure("there is no earlier index of this database to compare with (it is kept from the "
                                "second index run on)");

@@ -29,7 +29,9 @@ class IndexContents {
 public:
     // The index as it stands (the unpacked pair, checked against its pack as
     // a search checks it).
-    static Status openCurrent(const AppPaths& paths, TextView realName, IndexContents& out);
+    // `beforeWaiting` runs once when the index files must be waited for.
+    static Status openCurrent(const AppPaths& paths, TextView realName, IndexContents& out,
+                              const std::function<void()>& beforeWaiting = {});
     // The index of the run before the last, from <RealName>.previous.dbp.
     static Status openPrevious(const AppPaths& paths, TextView realName, IndexContents& out);
     // An entry list and folder table given as their files' bytes (tests,

@@ -25,8 +25,24 @@ std::string previousPackedFilePath(const AppPaths& paths, TextView realName) {
     return indexFilePath(paths, realName, ".previous.dbp");
 }
 
+std::string nextPackedFilePath(const AppPaths& paths, TextView realName) {
+    return indexFilePath(paths, realName, ".next.dbp");
+}
+std::string replacedPackedFilePath(const AppPaths& paths, TextView realName) {
+    return indexFilePath(paths, realName, ".replaced.dbp");
+}
+std::string previousGenerationPath(const AppPaths& paths, TextView realName) {
+    const std::string replaced = replacedPackedFilePath(paths, realName);
+    if (fileExists(replaced) && !fileExists(nextPackedFilePath(paths, realName))) return replaced;
+    return previousPackedFilePath(paths, realName);
+}
+
 std::string nameCachePath(const AppPaths& paths, TextView realName) {
     return paths.cache + "names/" + toFsName(realName) + ".names";
+}
+
+std::string pairRecordPath(const AppPaths& paths, TextView realName) {
+    return paths.cache + "pairs/" + toFsName(realName) + ".pair";
 }
 
 bool isSafeFileStem(TextView realName) {
@@ -48,8 +64,11 @@ void removeIndexFiles(const AppPaths& paths, TextView realName) {
     ::unlink(folderTablePath(paths, realName).c_str());
     ::unlink(packedFilePath(paths, realName).c_str());
     ::unlink(previousPackedFilePath(paths, realName).c_str());
+    ::unlink(nextPackedFilePath(paths, realName).c_str());
+    ::unlink(replacedPackedFilePath(paths, realName).c_str());
     ::unlink((paths.databases + toFsName(realName) + ".dbv").c_str());  // what its folders held (VolumeRecord.h)
     ::unlink(nameCachePath(paths, realName).c_str());
+    ::unlink(pairRecordPath(paths, realName).c_str());
     removeLeftoverFiles(paths.databases, toFsName(realName) + ".");
 }
 

@@ -17,9 +17,23 @@ std::string packedFilePath(const AppPaths& paths, TextView realName);   // <Real
 // the two can be listed: <RealName>.previous.dbp, the same archive as a
 // .dbp. The catalogue, exchange archives and start-up never look at it.
 std::string previousPackedFilePath(const AppPaths& paths, TextView realName);
+// The two names an index run's last step passes through, so that a kill at
+// any moment keeps both generations (IndexFileWriter.h): the new pack, whole,
+// before it replaces the .dbp (<RealName>.next.dbp), and the pack it
+// replaces on its way to .previous.dbp (<RealName>.replaced.dbp).
+std::string nextPackedFilePath(const AppPaths& paths, TextView realName);
+std::string replacedPackedFilePath(const AppPaths& paths, TextView realName);
+// Where the generation before the current one is now: the replaced pack
+// when a run was killed after its new pack went in place but before the old
+// one was renamed to .previous.dbp, else .previous.dbp.
+std::string previousGenerationPath(const AppPaths& paths, TextView realName);
 // The copy of the entry list's names that selective searches read (made
 // again whenever missing): <cache>/names/<RealName>.names.
 std::string nameCachePath(const AppPaths& paths, TextView realName);
+// Which files the pair and its pack were when the pair was last found to
+// hold exactly what the pack holds (UnpackedIndex.h):
+// <cache>/pairs/<RealName>.pair.
+std::string pairRecordPath(const AppPaths& paths, TextView realName);
 
 // A RealName read from a file is used as a file name only when it is not
 // empty and holds no "/" or NUL, so a damaged catalogue cannot name a file

@@ -3,9 +3,12 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "catalogue/IndexFilePaths.h"
+#include "core/Checksum.h"
+#include "core/MappedFile.h"
 #include "core/TextFile.h"
 #include "core/Zip.h"
 #include "core/ZipDirectory.h"
@@ -17,10 +20,37 @@ namespace {
 // ZIP times have two-second steps and are rounded down.
 constexpr time_t kTimeSlack = 2;
 
-bool matchesEntry(const std::string& path, const ZipEntryInfo* entry) {
-    struct stat st {};
-    if (!entry || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    return static_cast<uint64_t>(st.st_size) == entry->size && std::llabs(st.st_mtime - entry->modified) <= kTimeSlack;
+// The record: one line per file (pack, entry list, folder table) of five
+// decimal numbers, device inode size modification-ns change-ns.
+std::string identityLine(const MappedFile::Identity& id) {
+    return std::to_string(id.device) + ' ' + std::to_string(id.inode) + ' ' + std::to_string(id.size) + ' ' +
+           std::to_string(id.modifiedNs) + ' ' + std::to_string(id.changedNs) + '\n';
+}
+
+bool identitiesNow(const std::string (&files)[3], std::string& record) {
+    record.clear();
+    for (const std::string& f : files) {
+        MappedFile::Identity id;
+        if (!MappedFile::identityOf(f, id)) return false;
+        record += identityLine(id);
+    }
+    return true;
+}
+
+std::string recordedPair(const AppPaths& paths, TextView realName) {
+    std::string bytes;
+    if (!readFileBytes(pairRecordPath(paths, realName), bytes)) bytes.clear();
+    return bytes;
+}
+
+void writePairRecord(const AppPaths& paths, TextView realName, const std::string& record) {
+    const std::string path = pairRecordPath(paths, realName);
+    const std::string folder = path.substr(0, path.rfind('/'));
+    // The cache folder and its parents, for the user alone.
+    for (size_t at = folder.find('/', 1); at != std::string::npos; at = folder.find('/', at + 1))
+        ::mkdir(folder.substr(0, at).c_str(), 0700);
+    ::mkdir(folder.c_str(), 0700);
+    (void)writeFileAtomic(path, record);
 }
 
 const ZipEntryInfo* entryNamed(const std::vector<ZipEntryInfo>& entries, const std::string& name) {
@@ -29,25 +59,85 @@ const ZipEntryInfo* entryNamed(const std::vector<ZipEntryInfo>& entries, const s
     return nullptr;
 }
 
+// Size and time first (cheap, and what most damage changes), then every
+// byte against the recorded CRC-32.
+bool matchesEntry(const std::string& path, const ZipEntryInfo* entry) {
+    struct stat st {};
+    if (!entry || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (static_cast<uint64_t>(st.st_size) != entry->size || std::llabs(st.st_mtime - entry->modified) > kTimeSlack)
+        return false;
+    uint32_t crc = 0;
+    return crc32OfFile(path, crc) && crc == entry->crc;
+}
+
 }  // namespace
 
-UnpackedIndex::UnpackedIndex(const AppPaths& paths, TextView realName, const std::function<void()>& beforeWaiting) {
+void recordCheckedPair(const AppPaths& paths, TextView realName) {
+    if (!isSafeFileStem(realName)) return;
+    const std::string files[3] = {packedFilePath(paths, realName), entryListPath(paths, realName),
+                                  folderTablePath(paths, realName)};
+    std::string record;
+    if (identitiesNow(files, record)) writePairRecord(paths, realName, record);
+}
+
+UnpackedIndex::UnpackedIndex(const AppPaths& paths, TextView realName, const std::function<void()>& beforeWaiting,
+                             bool mayReadUnlocked) {
     if (!isSafeFileStem(realName)) return;  // NotIndexed: no file is touched
     bool told = false;
     const auto tell = [&] {
         if (beforeWaiting && !told) beforeWaiting();
         told = true;
     };
-    lock_.emplace(paths.databases, IndexFolderLock::Shared, tell);
+    const auto readUnlocked = [&] {
+        if (!mayReadUnlocked) return false;
+        const std::string files[3] = {packedFilePath(paths, realName), entryListPath(paths, realName),
+                                      folderTablePath(paths, realName)};
+        std::string now;
+        if (!identitiesNow(files, now) || now != recordedPair(paths, realName)) return false;
+        const size_t first = now.find('\n') + 1, second = now.find('\n', first) + 1;
+        listIdentity_ = now.substr(first, second - first);
+        tableIdentity_ = now.substr(second);
+        tablePath_ = files[2];
+        unlocked_ = true;
+        state_ = Ready;
+        return true;
+    };
+    lock_.emplace(paths.databases, IndexFolderLock::Shared, std::function<void()>{}, IndexFolderLock::kNoWait);
+    if (!lock_->held()) {
+        // Held by another (a writer putting its files in place, or stopped
+        // while it did): a pair already checked is read without it.
+        lock_.reset();
+        if (readUnlocked()) return;
+        lock_.emplace(paths.databases, IndexFolderLock::Shared, tell, IndexFolderLock::kReaderWait);
+    }
+    if (!lock_->held()) {
+        lockedOut(paths);
+        return;
+    }
     check(paths, realName, false);
     if (state_ == Damaged && problem_.empty()) {
         // Unpacking needs the lock to itself; what was seen under the shared
         // lock may have changed while waiting, so look again.
         tell();
-        lock_->change(IndexFolderLock::Exclusive);
-        check(paths, realName, true);
-        lock_->change(IndexFolderLock::Shared);
+        if (!lock_->change(IndexFolderLock::Exclusive, IndexFolderLock::kReaderWait) ||
+            (check(paths, realName, true), !lock_->change(IndexFolderLock::Shared, IndexFolderLock::kReaderWait)))
+            lockedOut(paths);
     }
+}
+
+bool UnpackedIndex::unchangedSince(const MappedFile::Identity& list) const {
+    if (!unlocked_) return true;
+    MappedFile::Identity table;
+    return identityLine(list) == listIdentity_ && MappedFile::identityOf(tablePath_, table) &&
+           identityLine(table) == tableIdentity_;
+}
+
+void UnpackedIndex::lockedOut(const AppPaths& paths) {
+    lock_.reset();
+    state_ = Damaged;
+    problem_ = "another program has held " + paths.databases + " for " +
+               std::to_string(IndexFolderLock::kReaderWait.count() / 1000) +
+               " s (an index run that was stopped?); try again when it has finished or been ended";
 }
 
 // Sets the state; with !mayUnpack a pair that needs unpacking is left as
@@ -62,6 +152,13 @@ void UnpackedIndex::check(const AppPaths& paths, TextView realName, bool mayUnpa
         state_ = !haveList ? NotIndexed : fileExists(table) ? Ready : Damaged;
         if (state_ == Damaged)
             problem_ = table + " is missing and there is no " + packed + " to unpack it from; index the database again";
+        return;
+    }
+    // The same three files as when they were last found whole: nothing to read.
+    const std::string files[3] = {packed, list, table};
+    std::string now;
+    if (identitiesNow(files, now) && now == recordedPair(paths, realName)) {
+        state_ = Ready;
         return;
     }
     // Read without libzip first (it costs more to load than a quick search
@@ -84,19 +181,22 @@ void UnpackedIndex::check(const AppPaths& paths, TextView realName, bool mayUnpa
     const bool listOk = matchesEntry(list, listEntry), tableOk = matchesEntry(table, tableEntry);
     if (listOk && tableOk) {
         state_ = Ready;
+        if (identitiesNow(files, now)) writePairRecord(paths, realName, now);
         return;
     }
     state_ = Damaged;
     if (!mayUnpack) return;
+    // libzip checks each file's CRC-32 as it unpacks it.
     Status s = Status::success();
     if (!tableOk) s = zipExtractEntry(packed, stem + ".prt", table);
     if (s && !listOk) s = zipExtractEntry(packed, stem + ".dbt", list);
     if (!s) {
-        problem_ = s.message() + "; index the database again";
+        problem_ = s.message() + "; the database is damaged: index it again";
         return;
     }
     unpacked_ = true;
     state_ = Ready;
+    if (identitiesNow(files, now)) writePairRecord(paths, realName, now);
 }
 
 }  // namespace mrv

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "core/AtomicFile.h"
+#include "core/DataFileOpen.h"
 #include "core/DeflateStream.h"
 #include "core/FaultPoint.h"
 #include "core/TextFile.h"
@@ -32,6 +33,21 @@ std::string zipErrorText(int code) {
 std::string baseName(const std::string& name) {
     size_t slash = name.find_last_of("/\\");
     return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+// libzip reads through fopen: a FIFO where an archive belongs would block
+// it for ever, so only a regular file gets that far.
+zip_t* openArchive(const std::string& path, int flags, std::string& why) {
+    const int fd = openDataFile(path, O_RDONLY);
+    if (fd < 0) {
+        why = dataFileErrorText(errno);
+        return nullptr;
+    }
+    ::close(fd);
+    int code = 0;
+    zip_t* archive = zl().zip_open(path.c_str(), flags, &code);
+    if (!archive) why = zipErrorText(code);
+    return archive;
 }
 
 }  // namespace
@@ -196,9 +212,9 @@ Status zipList(const std::string& archivePath, std::vector<std::string>& names) 
 Status zipEntries(const std::string& archivePath, std::vector<ZipEntryInfo>& entries) {
     entries.clear();
     if (Status s = loadZipLibrary(archivePath); !s) return s;
-    int code = 0;
-    zip_t* archive = zl().zip_open(archivePath.c_str(), ZIP_RDONLY, &code);
-    if (!archive) return Status::failure("cannot open " + archivePath + ": " + zipErrorText(code));
+    std::string why;
+    zip_t* archive = openArchive(archivePath, ZIP_RDONLY, why);
+    if (!archive) return Status::failure("cannot open " + archivePath + ": " + why);
     const zip_int64_t count = zl().zip_get_num_entries(archive, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t st;
@@ -209,6 +225,7 @@ Status zipEntries(const std::string& archivePath, std::vector<ZipEntryInfo>& ent
             e.size = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
             e.packedSize = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0;
             e.modified = (st.valid & ZIP_STAT_MTIME) ? st.mtime : 0;
+            e.crc = (st.valid & ZIP_STAT_CRC) ? st.crc : 0;
         }
         entries.push_back(std::move(e));
     }
@@ -247,9 +264,9 @@ Status extractEntry(zip_t* archive, zip_uint64_t index, const std::string& label
 
 Status zipExtractEntry(const std::string& archivePath, const std::string& entryName, const std::string& destPath) {
     if (Status s = loadZipLibrary(archivePath); !s) return s;
-    int code = 0;
-    zip_t* archive = zl().zip_open(archivePath.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
-    if (!archive) return Status::failure("cannot unpack " + archivePath + ": " + zipErrorText(code));
+    std::string why;
+    zip_t* archive = openArchive(archivePath, ZIP_RDONLY | ZIP_CHECKCONS, why);
+    if (!archive) return Status::failure("cannot unpack " + archivePath + ": " + why);
     const zip_int64_t index = zl().zip_name_locate(archive, entryName.c_str(), ZIP_FL_ENC_RAW);
     Status s = index < 0 ? Status::failure(archivePath + " holds no " + entryName)
                          : extractEntry(archive, static_cast<zip_uint64_t>(index), entryName + " from " + archivePath,
@@ -261,9 +278,9 @@ Status zipExtractEntry(const std::string& archivePath, const std::string& entryN
 Status zipReadEntry(const std::string& archivePath, const std::string& entryName, std::string& out, size_t limit) {
     out.clear();
     if (Status s = loadZipLibrary(archivePath); !s) return s;
-    int code = 0;
-    zip_t* archive = zl().zip_open(archivePath.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
-    if (!archive) return Status::failure("cannot open " + archivePath + ": " + zipErrorText(code));
+    std::string why;
+    zip_t* archive = openArchive(archivePath, ZIP_RDONLY | ZIP_CHECKCONS, why);
+    if (!archive) return Status::failure("cannot open " + archivePath + ": " + why);
     const zip_int64_t index = zl().zip_name_locate(archive, entryName.c_str(), ZIP_FL_ENC_RAW);
     zip_file_t* file = index < 0 ? nullptr : zl().zip_fopen_index(archive, static_cast<zip_uint64_t>(index), 0);
     if (!file) {
@@ -274,19 +291,19 @@ Status zipReadEntry(const std::string& archivePath, const std::string& entryName
     zip_int64_t n = 0;
     while (out.size() < limit && (n = zl().zip_fread(file, buffer, sizeof buffer)) > 0)
         out.append(buffer, std::min(static_cast<size_t>(n), limit - out.size()));
-    const std::string why = n < 0 ? zl().zip_file_strerror(file) : "";
+    const std::string readWhy = n < 0 ? zl().zip_file_strerror(file) : "";
     zl().zip_fclose(file);
     zl().zip_discard(archive);
-    if (n < 0) return Status::failure("cannot unpack " + entryName + " from " + archivePath + ": " + why);
+    if (n < 0) return Status::failure("cannot unpack " + entryName + " from " + archivePath + ": " + readWhy);
     return Status::success();
 }
 
 Status zipExtractAll(const std::string& archivePath, const std::string& folder,
                      std::vector<std::string>* extractedNames) {
     if (Status s = loadZipLibrary(archivePath); !s) return s;
-    int code = 0;
-    zip_t* archive = zl().zip_open(archivePath.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
-    if (!archive) return Status::failure("cannot unpack " + archivePath + ": " + zipErrorText(code));
+    std::string why;
+    zip_t* archive = openArchive(archivePath, ZIP_RDONLY | ZIP_CHECKCONS, why);
+    if (!archive) return Status::failure("cannot unpack " + archivePath + ": " + why);
     zip_int64_t count = zl().zip_get_num_entries(archive, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
         const char* rawName = zl().zip_get_name(archive, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);

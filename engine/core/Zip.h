@@ -59,6 +59,7 @@ struct ZipEntryInfo {
     uint64_t size = 0;        // unpacked bytes, as the archive declares them
     uint64_t packedSize = 0;
     time_t modified = 0;      // local time, two-second steps
+    uint32_t crc = 0;         // CRC-32 of the unpacked bytes, as recorded
 };
 // The entries in archive order, from the archive's directory only, as
 // libzip reads it: what an unpack of the archive will find.

@@ -4,10 +4,12 @@
 #include <unistd.h>
 
 #include <bit>
+#include <cerrno>
 #include <ctime>
 
 #include "catalogue/IndexFilePaths.h"
 #include "catalogue/IndexFolderLock.h"
+#include "catalogue/UnpackedIndex.h"
 #include "core/FaultPoint.h"
 #include "core/TextFile.h"
 #include "indexing/IndexEntry.h"
@@ -53,7 +55,9 @@ time_t modifiedAt(const std::string& path) {
 IndexFileWriter::IndexFileWriter(const AppPaths& paths, TextView realName)
     : databases_(paths.databases), stem_(toFsName(realName)), entryListPath_(mrv::entryListPath(paths, realName)),
       folderTablePath_(mrv::folderTablePath(paths, realName)), packedPath_(mrv::packedFilePath(paths, realName)),
-      previousPath_(mrv::previousPackedFilePath(paths, realName)) {}
+      previousPath_(mrv::previousPackedFilePath(paths, realName)),
+      nextPath_(mrv::nextPackedFilePath(paths, realName)), replacedPath_(mrv::replacedPackedFilePath(paths, realName)),
+      paths_(paths), realName_(realName) {}
 
 IndexFileWriter::~IndexFileWriter() = default;
 
@@ -103,21 +107,45 @@ Status IndexFileWriter::write(TextView entryLines, TextView folderLines) {
     return s;
 }
 
-void IndexFileWriter::keepPreviousGeneration() const {
-    if (!fileExists(packedPath_)) return;
-    // A second name for the old pack (a hard link, or a copy where the file
-    // system has none), put in place by rename: the .dbp itself stays where
-    // it is until the new one replaces it, whatever happens meanwhile. The
-    // temporary name is safe from leftover cleaning: that waits for the
-    // databases folder's lock, which the caller holds. Only a help for
-    // listing changes: a failure here does not fail the run.
-    const std::string tmp = previousPath_ + ".tmp" + std::to_string(::getpid());
-    ::unlink(tmp.c_str());
-    if (::link(packedPath_.c_str(), tmp.c_str()) == 0) {
-        if (::rename(tmp.c_str(), previousPath_.c_str()) != 0) ::unlink(tmp.c_str());
-        return;
+Status IndexFileWriter::putPackInPlace() const {
+    // The new pack is whole under its own name before anything is renamed;
+    // the old one gets a second name (a hard link, or a copy where the file
+    // system has none) and the new one replaces it; then that second name
+    // becomes .previous.dbp. A kill before the new pack is in place leaves
+    // the next name, which finishInterruptedCommit drops; one after it
+    // leaves the replaced name, which it renames on: either way the current
+    // and the previous generation are two different runs, never one twice.
+    const bool hadPack = fileExists(packedPath_);
+    if (hadPack) {
+        ::unlink(replacedPath_.c_str());
+        // Only a help for listing changes: without it the run still counts.
+        if (::link(packedPath_.c_str(), replacedPath_.c_str()) != 0)
+            (void)copyFileReplacing(packedPath_, replacedPath_);
     }
-    (void)copyFileReplacing(packedPath_, previousPath_);
+    faultPoint("index: previous pack kept");
+    if (::rename(nextPath_.c_str(), packedPath_.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(nextPath_.c_str());
+        ::unlink(replacedPath_.c_str());
+        return Status::failure("cannot rename " + nextPath_ + " to " + packedPath_ + ": " + systemErrorText(error));
+    }
+    faultPoint("index: new pack in place");
+    if (hadPack && fileExists(replacedPath_)) ::rename(replacedPath_.c_str(), previousPath_.c_str());
+    return Status::success();
+}
+
+void IndexFileWriter::finishInterruptedCommit(const AppPaths& paths, TextView realName) {
+    if (!isSafeFileStem(realName)) return;
+    const std::string next = nextPackedFilePath(paths, realName), replaced = replacedPackedFilePath(paths, realName);
+    if (!fileExists(next) && !fileExists(replaced)) return;
+    IndexFolderLock lock(paths.databases, IndexFolderLock::Exclusive);
+    if (fileExists(next)) {
+        // Killed before its pack went in place: the run did not happen.
+        ::unlink(next.c_str());
+        ::unlink(replaced.c_str());
+    } else if (fileExists(replaced)) {
+        ::rename(replaced.c_str(), previousPackedFilePath(paths, realName).c_str());
+    }
 }
 
 Status IndexFileWriter::commit() {
@@ -134,12 +162,16 @@ Status IndexFileWriter::commit() {
         return failure(s);
     }
     faultPoint("index: before packing");
-    keepPreviousGeneration();
-    s = packer_->finish(packedPath_, {stem_ + ".dbt", modifiedAt(entryListPath_)},
+    ::unlink(nextPath_.c_str());
+    s = packer_->finish(nextPath_, {stem_ + ".dbt", modifiedAt(entryListPath_)},
                         {stem_ + ".prt", modifiedAt(folderTablePath_)});
     packer_.reset();
     faultPoint("index: packed");
-    if (s) return s;
+    if (s) s = putPackInPlace();
+    if (s) {
+        recordCheckedPair(paths_, realName_);
+        return s;
+    }
     // Readers take a pair that differs from its pack for a damaged one and
     // unpack the previous index again; without a previous pack the pair
     // would be an index that the next start no longer has.

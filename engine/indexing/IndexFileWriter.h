@@ -16,12 +16,14 @@
 // `commit`, under the databases folder's exclusive lock (IndexFolderLock):
 //   1. flush both files to the disk, then rename the folder table and then
 //      the entry list over the old ones;
-//   2. keep the old pack as <RealName>.previous.dbp (the changes between
-//      two runs are listed from it), then pack <RealName>.dbp anew: exactly
-//      <RealName>.dbt then <RealName>.prt,
-//      bare names, Deflate level 1. Every byte written was also deflated at
-//      once by an IndexPacker, so this only assembles the archive, under a
-//      temporary name renamed at the end.
+//   2. pack the pair anew as <RealName>.next.dbp: exactly <RealName>.dbt
+//      then <RealName>.prt, bare names, Deflate level 1. Every byte written
+//      was also deflated at once by an IndexPacker, so this only assembles
+//      the archive (under a temporary name renamed at the end);
+//   3. give the old pack the name <RealName>.replaced.dbp, rename the new
+//      one to <RealName>.dbp, and the replaced one to .previous.dbp (the
+//      changes between two runs are listed from it);
+//   4. record the three files as checked (UnpackedIndex.h).
 // A kill between the steps leaves a pair that differs from its pack; readers
 // check the pair against the pack before they use it (UnpackedIndex.h) and
 // unpack it again, so they always see one whole index.
@@ -52,12 +54,18 @@ public:
 
     const std::string& entryListPath() const { return entryListPath_; }
 
+    // Completes or drops what a run killed in step 3 left (see above); a
+    // writer calls it before it starts a database.
+    static void finishInterruptedCommit(const AppPaths& paths, TextView realName);
+
 private:
     Status failure(const Status& s) const;
-    void keepPreviousGeneration() const;
+    Status putPackInPlace() const;
 
     std::string databases_, stem_;
-    std::string entryListPath_, folderTablePath_, packedPath_, previousPath_;
+    std::string entryListPath_, folderTablePath_, packedPath_, previousPath_, nextPath_, replacedPath_;
+    AppPaths paths_;
+    Text realName_;
     AtomicFile entries_, folders_;
     std::unique_ptr<IndexPacker> packer_;
 };

@@ -164,10 +164,13 @@ void ThSearch_FilesDB::searchDatabase(const SearchDatabase& db, const LineCollat
 
     std::shared_ptr<const MappedFile> list;
     FolderTable folders;
-    {
-        // The pair is checked against its pack, and both files are opened
-        // before any index run may replace them.
-        UnpackedIndex pair(paths_, db.RealName, [&] { hand([&] { sink_.databaseWaiting(db.Title); }); });
+    // The pair is checked against its pack, and both files are opened
+    // before any index run may replace them; read without the lock (its
+    // holder may be stopped), they are looked at again after opening, and
+    // the lock is waited for when they changed meanwhile.
+    for (bool mayReadUnlocked : {true, false}) {
+        UnpackedIndex pair(paths_, db.RealName, [&] { hand([&] { sink_.databaseWaiting(db.Title); }); },
+                           mayReadUnlocked);
         if (pair.state() == UnpackedIndex::NotIndexed) return;  // never indexed: nothing to say
         if (pair.state() == UnpackedIndex::Damaged) {
             hand([&] { sink_.databaseDamaged(db.Title, pair.problem()); });
@@ -176,11 +179,16 @@ void ThSearch_FilesDB::searchDatabase(const SearchDatabase& db, const LineCollat
         if (Status open = MappedFile::open(entryListPath(paths_, db.RealName), list); !open) {
             hand([&] { sink_.readError(texts_.ErrorReadDB, open.message()); });
             list.reset();
-        } else if (Status table = readFolderTable(folderTablePath(paths_, db.RealName), folders); !table) {
+            break;
+        }
+        if (Status table = readFolderTable(folderTablePath(paths_, db.RealName), folders); !table) {
             // Rows are never listed without their folder.
             hand([&] { sink_.databaseDamaged(db.Title, table.message()); });
             return;
         }
+        if (pair.unchangedSince(list->identity())) break;
+        list.reset();
+        folders.clear();
     }
 
     struct Joined {

@@ -4,20 +4,26 @@
 // and the next start leaves no temporary file behind.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <set>
 
 #include "catalogue/BackgroundUnpack.h"
 #include "catalogue/CatalogueFile.h"
+#include "catalogue/IndexFilePaths.h"
 #include "catalogue/IndexFolderLock.h"
 #include "core/AtomicFile.h"
 #include "core/FaultPoint.h"
 #include "core/Leftovers.h"
+#include "core/TextFile.h"
+#include "core/ZipDirectory.h"
 #include "indexing/IndexBuilder.h"
 #include "search/ThSearch_FilesDB.h"
 #include "support/TempDir.h"
@@ -84,7 +90,7 @@ protected:
         ASSERT_FALSE(builder.lastFailure().has_value()) << builder.lastFailure()->message();
     }
 
-    std::set<std::string> search() {
+    std::set<std::string> search(std::vector<std::string>* problems = nullptr) {
         SearchRequest request;
         request.Databases = {{u"Disk", realName}};
         RunState state;
@@ -92,8 +98,33 @@ protected:
         CollectingSink sink;
         ThSearch_FilesDB worker(request, paths, state, mainThread, sink);
         worker.run();
-        EXPECT_TRUE(sink.problems.empty()) << sink.problems.front();
+        if (problems) *problems = sink.problems;
+        else EXPECT_TRUE(sink.problems.empty()) << sink.problems.front();
         return sink.lines;
+    }
+
+    // Which entry list a pack holds, by its CRC-32.
+    uint32_t listIn(const std::string& pack) const {
+        std::vector<ZipEntryInfo> entries;
+        EXPECT_TRUE(readZipDirectory(pack, entries)) << pack;
+        for (const ZipEntryInfo& e : entries)
+            if (e.name == toUtf8(realName) + ".dbt") return e.crc;
+        return 0;
+    }
+
+    // Kills an index run at `point` (reached `skip` times first).
+    void killIndexAt(const char* point, int skip = 0) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            killAt = point;
+            batchesBeforeKill = skip;
+            setFaultHandler(killHere);
+            index();
+            _exit(0);  // the point was never reached
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the run was not killed at " << point;
     }
 
     std::vector<std::string> temporaryFiles() const {
@@ -122,22 +153,14 @@ TEST_F(CrashSafety, AKillAtAnyStepLeavesOneWholeIndex) {
         {"index: between the renames", 0, false},
         {"index: before packing", 0, false},
         {"zip: written, not renamed", 0, false},
-        {"index: packed", 0, true},
+        {"index: packed", 0, false},
+        {"index: previous pack kept", 0, false},
+        {"index: new pack in place", 0, true},
     };
     std::set<std::string> fresh;
     for (const auto& step : steps) {
         SCOPED_TRACE(step.point);
-        const pid_t child = ::fork();
-        if (child == 0) {
-            killAt = step.point;
-            batchesBeforeKill = step.skip;
-            setFaultHandler(killHere);
-            index();
-            _exit(0);  // the point was never reached
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the run was not killed";
+        killIndexAt(step.point, step.skip);
 
         Catalogue catalogue;
         CatalogueLoadReport report;
@@ -165,6 +188,57 @@ TEST_F(CrashSafety, AKillAtAnyStepLeavesOneWholeIndex) {
     EXPECT_EQ(temporaryFiles(), std::vector<std::string>{});
 }
 
+TEST_F(CrashSafety, AKillWhileTheNewPackGoesInPlaceKeepsTheGenerationBeforeIt) {
+    const std::string packed = paths.databases + toUtf8(realName) + ".dbp";
+    uint32_t before = listIn(packed);
+    index();
+    uint32_t current = listIn(packed);
+    ASSERT_NE(current, before);
+    const char* points[] = {"index: packed", "index: previous pack kept", "index: new pack in place"};
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(points[k]);
+        test::writeFile(tree + "more/m" + std::to_string(k), "");  // each run finds a tree of its own
+        killIndexAt(points[k]);
+        const uint32_t now = listIn(packed);
+        EXPECT_EQ(now != current, k == 2) << "the new pack is in place only after its rename";
+        if (now != current) {
+            before = current;
+            current = now;
+        }
+        // What the changes are listed against is the run before the current one, never the current one.
+        EXPECT_EQ(listIn(previousGenerationPath(paths, Text(realName))), before);
+    }
+    index();  // finishes what the last kill left, then runs
+    EXPECT_EQ(listIn(previousPackedFilePath(paths, realName)), current);
+    EXPECT_FALSE(fileExists(replacedPackedFilePath(paths, realName)));
+    EXPECT_FALSE(fileExists(nextPackedFilePath(paths, realName)));
+}
+
+TEST_F(CrashSafety, AnEntryListZeroedWithItsSizeAndTimeKeptIsNotSearchedAsEmpty) {
+    const std::string list = paths.databases + toUtf8(realName) + ".dbt";
+    const std::string packed = paths.databases + toUtf8(realName) + ".dbp";
+    auto zeroKeepingSizeAndTime = [](const std::string& path) {
+        struct stat st {};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        test::writeFile(path, std::string(static_cast<size_t>(st.st_size), '\0'));
+        const timespec times[2] = {st.st_atim, st.st_mtim};
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    };
+    zeroKeepingSizeAndTime(list);
+    EXPECT_EQ(search(), previous);  // unpacked again from the pack
+    EXPECT_EQ(search(), previous);  // and found whole at once the next time
+
+    // The pack damaged too: the database is damaged, not empty.
+    zeroKeepingSizeAndTime(list);
+    std::string pack = test::readFile(packed);
+    std::fill(pack.begin() + 64, pack.begin() + static_cast<ptrdiff_t>(pack.size() / 2), 'x');
+    test::writeFile(packed, pack);
+    std::vector<std::string> problems;
+    EXPECT_EQ(search(&problems), std::set<std::string>{});
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].find("damaged"), std::string::npos) << problems[0];
+}
+
 TEST_F(CrashSafety, ACutEntryListBesideAWholePackIsUnpackedAgain) {
     const std::string list = paths.databases + toUtf8(realName) + ".dbt";
     fs::resize_file(list, fs::file_size(list) / 3);
@@ -185,7 +259,9 @@ TEST_F(CrashSafety, AStartUpUnpacksInTheBackgroundAndASearchWaitsForIt) {
     EXPECT_TRUE(problems.empty());
     EXPECT_TRUE(fs::exists(paths.databases + toUtf8(realName) + ".dbt"));
 
-    // While someone holds the folder to itself, the search says it waits.
+    // While someone holds the folder to itself, a search of a pair not yet
+    // recorded as checked says it waits (a checked one is read at once).
+    fs::remove(pairRecordPath(paths, realName));
     auto held = std::make_unique<IndexFolderLock>(paths.databases, IndexFolderLock::Exclusive);
     SearchRequest request;
     request.Databases = {{u"Disk", realName}};
