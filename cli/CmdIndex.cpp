@@ -55,6 +55,10 @@ public:
                      skip.reason.c_str(),
                      skip.offline ? " (if the folder really was emptied or replaced, index it with --force)" : "");
     }
+    void waitingForFolder(const std::string& folder) override {
+        std::fprintf(stderr, "mrv index: waiting for another program that holds %s (a stopped index run or search?)\n",
+                     folder.c_str());
+    }
     void indexFailed(const Status& failure) override {
         std::fprintf(stderr, "mrv: %s\n", failure.message().c_str());
         failed = true;

@@ -64,6 +64,9 @@ public:
     // Writing or packing failed, or the catalogue file could not be updated;
     // the message names the file. The run has ended (or ends next).
     virtual void indexFailed(const Status& /*failure*/) {}
+    // Another program holds the databases folder (`folder`), maybe stopped:
+    // the run waits for it. Said once per database, before waiting.
+    virtual void waitingForFolder(const std::string& /*folder*/) {}
     // The run is over: IndexRunning is clear and the button reads "Index".
     virtual void runFinished() {}
 };

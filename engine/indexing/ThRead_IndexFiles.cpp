@@ -7,6 +7,7 @@
 
 #include "catalogue/CatalogueFile.h"
 #include "catalogue/IndexFilePaths.h"
+#include "catalogue/IndexFolderLock.h"
 #include "core/AtomicFile.h"
 #include "core/Format.h"
 #include "core/Leftovers.h"
@@ -71,19 +72,20 @@ void ThRead_IndexFiles::Execute() {
         ctx_.mainThread.call([&] {
             for (const DatabaseEntry& row : ctx_.catalogue.rows())
                 if (scheduled ? row.CheckDBIndexNow : row.Active)
-                    noted.push_back({row.NameDatabase, row.RealName, row.Include, row.Exclude});
+                    noted.push_back({row.NameDatabase, row.RealName, row.Include, row.Exclude, row.TotalItems > 0});
         });
         const MountTable mounts = MountTable::current();
-        for (const Noted& db : noted) {
+        for (Noted& db : noted) {
             if (!run.IndexRunning.load() || failure_) break;
+            db.forced = std::find(ctx_.forced.begin(), ctx_.forced.end(), db.realName) != ctx_.forced.end();
             // An unplugged disk must not wipe its catalogue: a folder that is
             // missing, or there but not as it was indexed, skips the database.
             IndexSkip skip{db.title, db.realName, false, "the database has no usable RealName", {}};
             bool skipped = !isSafeFileStem(db.realName);
             if (!skipped) {
                 const Reachability reach = checkIncludedFolders(ctx_.paths, db.realName, db.include, mounts);
-                const bool forced = std::find(ctx_.forced.begin(), ctx_.forced.end(), db.realName) != ctx_.forced.end();
-                skipped = reach.state == Reachability::Missing || (reach.state == Reachability::Offline && !forced);
+                skipped = reach.state == Reachability::Missing || reach.state == Reachability::Unreadable ||
+                          (reach.state == Reachability::Offline && !db.forced);
                 skip.offline = reach.state == Reachability::Offline;
                 skip.reason = reach.reason;
                 skip.folder = reach.folder;
@@ -136,7 +138,16 @@ void ThRead_IndexFiles::CreateDBs(const Noted& db) {
 
 void ThRead_IndexFiles::OnSearchBegin() {
     // What a killed run of this database left goes first, so leftovers
-    // never pile up.
+    // never pile up, and a pack it had put in place keeps its predecessor.
+    {
+        // Writers wait for one another, but say so: the holder may be stopped.
+        IndexFolderLock probe(ctx_.paths.databases, IndexFolderLock::Exclusive, [&] {
+            ctx_.mainThread.call([&] {
+                if (ctx_.progress) ctx_.progress->waitingForFolder(ctx_.paths.databases);
+            });
+        });
+    }
+    IndexFileWriter::finishInterruptedCommit(ctx_.paths, current_.realName);
     removeLeftoverFiles(ctx_.paths.databases, toFsName(current_.realName) + ".");
     writer_ = std::make_unique<IndexFileWriter>(ctx_.paths, current_.realName);
     itemCount_ = totalSize_ = folderCount_ = pendingCount_ = unreadable_ = 0;
@@ -241,6 +252,19 @@ void ThRead_IndexFiles::OnSearchAbort() {
 void ThRead_IndexFiles::OnSearchFinish() {
     RunState& run = ctx_.run;
     if (failure_) return;  // a batch failed: the previous packed index stays
+    if (itemCount_ == 0 && !current_.forced && (current_.hadEntries || packHoldsEntries(ctx_.paths, current_.realName))) {
+        // Nothing found where the last index found something: whatever the
+        // folders' checks said, that is no index to replace it with.
+        writer_->abandon();
+        IndexSkip skip{current_.title, current_.realName, true,
+                       "nothing was found in its folders, where the last index found entries", {}};
+        ctx_.mainThread.call([&] {
+            if (ctx_.progress) ctx_.progress->databaseSkipped(skip);
+        });
+        std::lock_guard<std::mutex> lock(run.lock);
+        run.BuildFile.clear();
+        return;
+    }
     // Wait until the search has left this database's entry list, and take
     // IndexWriting in the same step.
     for (;;) {

@@ -85,6 +85,8 @@ public:
 private:
     struct Noted {
         Text title, realName, include, exclude;
+        bool hadEntries = false;  // its last index held some: an empty walk must not replace it
+        bool forced = false;
     };
     void CreateDBs(const Noted& db);
     void OnSearchBegin() override;

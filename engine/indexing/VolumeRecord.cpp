@@ -3,10 +3,15 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "catalogue/IndexFilePaths.h"
+#include "core/AtomicFile.h"
 #include "core/TextFile.h"
+#include "core/ZipDirectory.h"
+#include "indexing/IndexEntry.h"
 #include "indexing/WalkTarget.h"
 
 namespace mrv {
@@ -32,6 +37,18 @@ bool holdsSomething(const std::string& path) {
 }
 
 std::string quoted(TextView folder) { return "\"" + toUtf8(folder) + "\""; }
+
+// Why a folder cannot be listed; empty when it can.
+std::string unlistable(const std::string& path) {
+    DIR* dir = ::opendir(path.c_str());
+    if (!dir) return systemErrorText(errno);
+    ::closedir(dir);
+    return {};
+}
+
+std::string entriesText(int64_t entries) {
+    return entries > 0 ? std::to_string(entries) + " entries" : std::string("entries");
+}
 
 }  // namespace
 
@@ -97,7 +114,7 @@ FolderVolume observeFolder(const MountTable& mounts, TextView folder) {
 }
 
 Reachability checkIncludedFolders(TextView include, const std::vector<FolderVolume>& recorded,
-                                  const MountTable& mounts) {
+                                  const MountTable& mounts, int64_t lastEntries) {
     Reachability r;
     const std::vector<WalkTarget> targets = parseWalkLocation(include);
     if (targets.empty()) {
@@ -114,10 +131,24 @@ Reachability checkIncludedFolders(TextView include, const std::vector<FolderVolu
             r.reason = quoted(t.folder) + " does not exist (a disk that is not plugged in?)";
             return r;
         }
+        // A folder we may not list is not an empty one: walking it would
+        // replace the catalogue with nothing.
+        if (const std::string why = unlistable(path); !why.empty()) {
+            r.state = Reachability::Unreadable;
+            r.reason = quoted(t.folder) + " cannot be read (" + why + ")";
+            return r;
+        }
         const FolderVolume* then = nullptr;
         for (const FolderVolume& v : recorded)
             if (v.folder == t.folder) then = &v;
-        if (!then) continue;
+        if (!then) {
+            if (lastEntries != 0 && !holdsSomething(path)) {
+                r.state = Reachability::Offline;
+                r.reason = quoted(t.folder) + " is empty, where the last index found " + entriesText(lastEntries);
+                return r;
+            }
+            continue;
+        }
         const FolderVolume now = observeFolder(mounts, t.folder);
         r.state = Reachability::Offline;
         if (then->mountPoint && !now.mountPoint) {
@@ -129,8 +160,8 @@ Reachability checkIncludedFolders(TextView include, const std::vector<FolderVolu
             r.reason = quoted(t.folder) + " is now on a file system of type " + now.type + " (indexed on " +
                        then->type + ")";
         } else if (then->entries > 0 && !holdsSomething(path)) {
-            r.reason = quoted(t.folder) + " is empty, where the last index found " + std::to_string(then->entries) +
-                       " entries below it";
+            r.reason = quoted(t.folder) + " is empty, where the last index found " + entriesText(then->entries) +
+                       " below it";
         } else {
             r.state = Reachability::Online;
             continue;
@@ -142,9 +173,28 @@ Reachability checkIncludedFolders(TextView include, const std::vector<FolderVolu
     return r;
 }
 
+bool packHoldsEntries(const AppPaths& paths, TextView realName) {
+    if (!isSafeFileStem(realName)) return false;
+    std::vector<ZipEntryInfo> entries;
+    if (!readZipDirectory(packedFilePath(paths, realName), entries)) return false;
+    // The mark and the header line alone: an index of nothing.
+    const uint64_t emptyList = 2 + 2 * (kEntryListHeader.size() + 2);
+    for (const ZipEntryInfo& e : entries)
+        if (e.name == toFsName(realName) + ".dbt") return e.size > emptyList;
+    return false;
+}
+
 Reachability checkIncludedFolders(const AppPaths& paths, TextView realName, TextView include,
                                   const MountTable& mounts) {
-    return checkIncludedFolders(include, readVolumeRecord(volumeRecordPath(paths, realName)), mounts);
+    std::vector<FolderVolume> recorded = readVolumeRecord(volumeRecordPath(paths, realName));
+    // Without a record of every included folder, the pack says whether there
+    // was anything to lose.
+    bool everyFolderRecorded = true;
+    for (const WalkTarget& t : parseWalkLocation(include))
+        everyFolderRecorded = everyFolderRecorded && std::any_of(recorded.begin(), recorded.end(),
+                                                                 [&](const FolderVolume& v) { return v.folder == t.folder; });
+    const int64_t lastEntries = !everyFolderRecorded && packHoldsEntries(paths, realName) ? -1 : 0;
+    return checkIncludedFolders(include, recorded, mounts, lastEntries);
 }
 
 }  // namespace mrv

@@ -54,15 +54,23 @@ struct Reachability {
         Online,   // every included folder is there and holds what it held
         Missing,  // an included folder does not exist (or is no folder)
         Offline,  // an included folder exists but not as it was indexed
+        Unreadable,  // an included folder exists but cannot be listed
     } state = Online;
     Text folder;         // the folder concerned
     std::string reason;  // one sentence that names the folder, UTF-8
     bool online() const { return state == Online; }
 };
 // `include` is the database's Include text; `recorded` its last record.
+// `lastEntries` stands in for the record of a folder it does not name (an
+// imported database, a record deleted or damaged): the entries its last index
+// held, negative when it held some of an unknown count; an empty folder then
+// is taken for an unplugged disk's mount point too.
 Reachability checkIncludedFolders(TextView include, const std::vector<FolderVolume>& recorded,
-                                  const MountTable& mounts);
-// The same, reading the database's record.
+                                  const MountTable& mounts, int64_t lastEntries = 0);
+// Whether the database's pack holds any entry (what its last index found,
+// when nothing else says).
+bool packHoldsEntries(const AppPaths& paths, TextView realName);
+// The same, reading the database's record and its pack.
 Reachability checkIncludedFolders(const AppPaths& paths, TextView realName, TextView include,
                                   const MountTable& mounts);
 

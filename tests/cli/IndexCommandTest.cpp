@@ -147,6 +147,29 @@ TEST_F(IndexCommand, CtrlCStopsWithAConsistentPartialIndex) {
     }
 }
 
+TEST_F(IndexCommand, AFolderThatCannotBeListedIsSkippedNotTakenForEmpty) {
+    // Root lists every folder: the run goes as an ordinary user.
+    if (::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "setpriv (util-linux) is not installed";
+    for (int i = 0; i < 20; ++i) writeFile(dir / ("tree/f" + std::to_string(i)), "x");
+    addDatabase("Tree", dir / "tree");
+    std::string err;
+    ASSERT_EQ(run(home, {"index", "Tree"}, &err), 0) << err;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir.path()))
+        std::filesystem::permissions(e.path(), std::filesystem::perms::all, std::filesystem::perm_options::add);
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::all, std::filesystem::perm_options::add);
+    std::filesystem::permissions(dir / "tree", std::filesystem::perms::none);
+    const ProcessResult asNobody = runProcess(
+        "/usr/bin/setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", MRV_EXECUTABLE, "--home", home, "index", "Tree"});
+    std::filesystem::permissions(dir / "tree", std::filesystem::perms::owner_all);
+    EXPECT_EQ(asNobody.exit, 1) << asNobody.err;
+    EXPECT_NE(asNobody.err.find("skipped, \"" + dir / "tree/" + "\" cannot be read (permission denied)"),
+              std::string::npos)
+        << asNobody.err;
+    EXPECT_EQ(catalogue().entry(catalogue().at(0).RealName)->TotalItems, 20);
+    const ProcessResult listed = runMrv(MRV_EXECUTABLE, home, {"search", "f*"});
+    EXPECT_EQ(std::count(listed.out.begin(), listed.out.end(), '\n'), 20) << listed.err;
+}
+
 TEST_F(IndexCommand, AKillAtARandomMomentLosesNothing) {
     // kill -9 of "mrv index" anywhere in its run: the next search lists one
     // whole index, the previous or (once its pack is in place) the new one,

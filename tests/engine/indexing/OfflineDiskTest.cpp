@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "catalogue/CatalogueFile.h"
@@ -100,6 +101,55 @@ TEST_F(OfflineDisk, AnEmptiedFolderIsSkippedUntilTheRunIsForced) {
     ASSERT_EQ(missing.size(), 1u);
     EXPECT_FALSE(missing[0].offline);
     EXPECT_EQ(reach().state, Reachability::Missing);
+}
+
+TEST_F(OfflineDisk, WithoutItsVolumeRecordTheLastIndexStillTellsAnEmptyFolderFromTheDisk) {
+    const std::string record = volumeRecordPath(paths, realName);
+    const struct {
+        const char* what;
+        std::function<void()> lose;
+    } cases[] = {
+        // An exchange archive carries no record: an imported database has none.
+        {"no record", [&] { fs::remove(record); }},
+        {"a damaged record", [&] { test::writeFile(record, "\xFF\xFEnot a record"); }},
+        {"a record of other folders",
+         [&] {
+             FolderVolume other;
+             other.folder = u"/elsewhere/";
+             ASSERT_TRUE(writeVolumeRecord(record, {other}));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int i = 0; i < 20; ++i) test::writeFile(disk + "/f" + std::to_string(i), "x");
+        EXPECT_TRUE(index().empty());
+        const std::string before = packed();
+        c.lose();
+        fs::remove_all(disk);
+        fs::create_directory(disk);
+        const std::vector<IndexSkip> skipped = index();
+        ASSERT_EQ(skipped.size(), 1u);
+        EXPECT_TRUE(skipped[0].offline);
+        EXPECT_NE(skipped[0].reason.find("is empty, where the last index found entries"), std::string::npos)
+            << skipped[0].reason;
+        EXPECT_EQ(packed(), before);
+        EXPECT_EQ(catalogue.entry(realName)->TotalItems, 20);
+    }
+}
+
+TEST_F(OfflineDisk, ARunThatFindsNothingNeverReplacesAnIndexThatHeldEntries) {
+    for (int i = 0; i < 20; ++i) test::writeFile(disk + "/f" + std::to_string(i), "x");
+    EXPECT_TRUE(index().empty());
+    const std::string before = packed();
+    // The folder is there and not empty, but the run records nothing in it.
+    catalogue.update(realName, [&](DatabaseEntry& e) { e.Exclude = fromUtf8(disk + "/;"); });
+    const std::vector<IndexSkip> skipped = index();
+    ASSERT_EQ(skipped.size(), 1u);
+    EXPECT_NE(skipped[0].reason.find("nothing was found"), std::string::npos) << skipped[0].reason;
+    EXPECT_EQ(packed(), before);
+    EXPECT_EQ(catalogue.entry(realName)->TotalItems, 20);
+    EXPECT_TRUE(index({realName}).empty());  // unless the user says so
+    EXPECT_EQ(catalogue.entry(realName)->TotalItems, 0);
 }
 
 TEST_F(OfflineDisk, TheEmptyMountPointOfAnUnpluggedDiskKeepsItsCatalogue) {
