@@ -36,7 +36,7 @@ int runDiff(Invocation& inv) {
         line.push_back('\n');
         std::fwrite(line.data(), 1, line.size(), stdout);
     }
-    std::fflush(stdout);
+    flushOutput();
     std::fprintf(stderr, "mrv diff: %lld added, %lld removed, %lld changed\n", static_cast<long long>(diff.added),
                  static_cast<long long>(diff.removed), static_cast<long long>(diff.changed));
     return diff.changes.empty() ? ExitNothing : ExitOk;
@@ -53,7 +53,7 @@ CommandRegistration diffCommand{
                 "One line per change, in path order: added PATH, removed PATH, or changed PATH with the old\n"
                 "and new size and date (a file whose size or date differs; folders are only added or\n"
                 "removed, and end with \"/\"). Paths escaped as in \"mrv search --format tsv\"; the counts\n"
-                "go to standard error. Exit status 1: no change.",
+                "go to standard error. Exit status 1: no change, or no earlier index yet.",
      .examples = {"mrv diff Photos", "mrv diff Photos \"Photos backup\" | grep ^removed"},
      .run = runDiff}};
 

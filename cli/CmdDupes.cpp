@@ -72,7 +72,7 @@ int runDupes(Invocation& inv) {
             std::fwrite(line.data(), 1, line.size(), stdout);
         }
     }
-    std::fflush(stdout);
+    flushOutput();
     std::fprintf(stderr, "mrv dupes: %s group%s, %s that could be freed\n", toUtf8(countText(static_cast<double>(number))).c_str(),
                  number == 1 ? "" : "s", wasted > 0 ? toUtf8(sizeText(wasted)).c_str() : "nothing");
     return groups.empty() ? ExitNothing : ExitOk;

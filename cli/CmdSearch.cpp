@@ -16,6 +16,7 @@
 #include "DatabaseArg.h"
 #include "catalogue/DatabaseChooser.h"
 #include "catalogue/IndexFilePaths.h"
+#include "catalogue/IndexFolderLock.h"
 #include "core/BesideThread.h"
 #include "core/MainThread.h"
 #include "core/RunState.h"
@@ -152,17 +153,23 @@ public:
         write(chunks_[0]);
     }
     void readError(const Text& message, const std::string& detail) override {
-        std::fflush(stdout);
+        flushOutput();
         std::fprintf(stderr, "mrv: %s: %s\n", toUtf8(message).c_str(), detail.c_str());
         hadReadError = true;
     }
+    void databaseWaiting(const Text& title) override {
+        std::fprintf(stderr,
+                     "mrv: database \"%s\": waiting for its index files (being put in place or unpacked; "
+                     "at most %lld s)\n",
+                     toUtf8(title).c_str(), static_cast<long long>(IndexFolderLock::kReaderWait.count() / 1000));
+    }
     void databaseDamaged(const Text& title, const std::string& detail) override {
-        std::fflush(stdout);
+        flushOutput();
         std::fprintf(stderr, "mrv: database \"%s\": %s\n", toUtf8(title).c_str(), detail.c_str());
         hadReadError = true;
     }
     void searchFinished(const SearchEnd& end) override {
-        std::fflush(stdout);
+        flushOutput();
         found = end.FoundTotal;
         std::fprintf(stderr, "%s %s  %s%s\n", toUtf8(texts_.Found).c_str(),
                      toUtf8(countText(static_cast<double>(found))).c_str(), toUtf8(end.TimeText).c_str(),
@@ -339,7 +346,9 @@ int runSearch(Invocation& inv) {
     }
     std::string query;
     for (const std::string& w : queryWords) query += (query.empty() ? "" : " ") + w;
-    request.QueryText = query.empty() ? Text(u"*") : fromUtf8(query);
+    // Blanks alone are no query either: they would trim to no group at all,
+    // which matches nothing, where an empty query lists every entry.
+    request.QueryText = trimmedAscii(query).empty() ? Text(u"*") : fromUtf8(query);
 
     Catalogue catalogue;
     if (!loadCatalogueReporting(inv.paths, catalogue)) return ExitFileError;
@@ -374,8 +383,8 @@ int runSearch(Invocation& inv) {
     worker.run();
     std::signal(SIGINT, previous);
     stopOnInterrupt = nullptr;
-    if (std::fflush(stdout) != 0 || std::ferror(stdout))
-        return fileError(std::string("cannot write the results: ") + std::strerror(errno));
+    if (const int error = outputError(); error != 0 && error != EPIPE)
+        return fileError(std::string("cannot write the results: ") + std::strerror(error));
     if (sink.hadReadError) return ExitFileError;  // the results may lack what could not be read
     return sink.found > 0 ? ExitOk : ExitNothing;
 }

@@ -80,6 +80,13 @@ std::string parseArgs(const Command& command, const std::vector<std::string>& ar
 // Prints the help of one command (its synopsis, options, details, examples).
 void printCommandHelp(const Command& command);
 
+// Flushes standard output before something goes to standard error (so a
+// terminal shows the two in order), keeping why a write failed for the
+// check every command ends with (errno is gone by then).
+void flushOutput();
+// Why writing standard output failed first (an errno value), 0 if it never did.
+int outputError();
+
 // Prints "mrv: <message>" on standard error and returns the status.
 int usageError(const std::string& message);  // ExitUsage
 int fileError(const std::string& message);   // ExitFileError

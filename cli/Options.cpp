@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 
 #include "Command.h"
@@ -132,6 +133,20 @@ void printCommandHelp(const Command& command) {
 int usageError(const std::string& message) {
     std::fprintf(stderr, "mrv: %s\n", message.c_str());
     return ExitUsage;
+}
+
+namespace {
+int firstOutputError = 0;
+}
+
+void flushOutput() {
+    errno = 0;
+    if ((std::fflush(stdout) != 0 || std::ferror(stdout)) && firstOutputError == 0) firstOutputError = errno ? errno : EIO;
+}
+
+int outputError() {
+    flushOutput();
+    return firstOutputError;
 }
 
 int fileError(const std::string& message) {

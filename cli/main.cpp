@@ -1,6 +1,7 @@
 // mrv: the command-line companion of Morvane, over the same program folders.
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -61,6 +62,18 @@ std::string checkHome(const std::string& folder, const char* what) {
     return {};
 }
 
+// Every command ends here: what it wrote to standard output must have
+// reached it (a full disk, /dev/full, a file system gone read-only), or the
+// command fails, however well the rest went. A reader that went away (mrv
+// search | head) ends the program through SIGPIPE, quietly, before this.
+int finishOutput(int code) {
+    const int error = outputError();
+    if (error == 0 || error == EPIPE || code == ExitFileError) return code;  // fine, or already said why
+    std::fprintf(stderr, "mrv: cannot write to standard output: %s; what was written is incomplete\n",
+                 std::strerror(error));
+    return ExitFileError;
+}
+
 void printWhere(const AppPaths& paths) {
     std::printf("program folder\t%s\ncatalogue\t%sDatabases.ini\nindex files\t%s\nsettings\t%s\nlanguages\t%s\n",
                 paths.program.c_str(), paths.databases.c_str(), paths.databases.c_str(), paths.ini.c_str(),
@@ -87,7 +100,7 @@ int main(int argc, char** argv) {
             homeGiven = true;
         } else if (a == "--version" || a == "-V") {
             std::printf("mrv (Morvane) %s\n", MORVANE_VERSION);
-            return ExitOk;
+            return finishOutput(ExitOk);
         } else {
             break;
         }
@@ -105,21 +118,21 @@ int main(int argc, char** argv) {
     const std::string name = args[i++];
     if (name == "--help" || name == "-h") {
         printCommandList(stdout, paths);
-        return ExitOk;
+        return finishOutput(ExitOk);
     }
     if (name == "--where") {
         printWhere(paths);
-        return ExitOk;
+        return finishOutput(ExitOk);
     }
     if (name == "help") {
         if (i >= args.size()) {
             printCommandList(stdout, paths);
-            return ExitOk;
+            return finishOutput(ExitOk);
         }
         const Command* c = findCommand(args[i]);
         if (!c) return usageError("no command \"" + args[i] + "\"; \"mrv help\" lists them");
         printCommandHelp(*c);
-        return ExitOk;
+        return finishOutput(ExitOk);
     }
     const Command* command = findCommand(name);
     if (!command) {
@@ -131,14 +144,16 @@ int main(int argc, char** argv) {
         if (a == "--") break;
         if (a == "--help" || a == "-h") {
             printCommandHelp(*command);
-            return ExitOk;
+            return finishOutput(ExitOk);
         }
     }
     Invocation inv{paths, {}};
     if (std::string error = parseArgs(*command, rest, inv.args); !error.empty()) return usageError(error);
     // Whatever a killed index run or import left behind goes first: files
-    // that a running one still writes are locked and stay.
-    mrv::removeLeftoverFiles(paths.databases);
+    // that a running one still writes are locked and stay. Without waiting:
+    // a stopped writer holding the folder must not freeze a reader, and the
+    // next writer cleans up for itself.
+    mrv::removeLeftoverFiles(paths.databases, {}, false);
     mrv::removeAbandonedImport(paths);
-    return command->run(inv);
+    return finishOutput(command->run(inv));
 }

@@ -71,7 +71,7 @@ TMainForm::~TMainForm() {
 void TMainForm::startUp() {
   // What a killed index run or import left behind goes before anything is
   // read (an index run of `mrv` that still writes keeps its files).
-  removeLeftoverFiles(paths.databases);
+  removeLeftoverFiles(paths.databases, {}, false);  // a stopped writer must not hold up the start
   removeAbandonedImport(paths);
   CatalogueLoadReport report;
   const Status s = loadCatalogue(paths, catalogue, report);

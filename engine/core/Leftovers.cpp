@@ -13,12 +13,19 @@
 
 namespace mrv {
 
-int removeLeftoverFiles(const std::string& folder, std::string_view prefix) {
+int removeLeftoverFiles(const std::string& folder, std::string_view prefix, bool wait) {
     // libzip's temporary files are not locked while it writes them; their
     // writers hold the folder's own lock (IndexFolderLock), so wait for it.
     const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folderFd < 0) return 0;
-    while (::flock(folderFd, LOCK_EX) != 0 && errno == EINTR) {
+    if (!wait) {
+        if (::flock(folderFd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(folderFd);
+            return 0;
+        }
+    } else {
+        while (::flock(folderFd, LOCK_EX) != 0 && errno == EINTR) {
+        }
     }
     DIR* dir = ::fdopendir(folderFd);
     if (!dir) {

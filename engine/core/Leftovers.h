@@ -11,7 +11,9 @@ namespace mrv {
 // while open, and libzip's are only made under the folder's own lock
 // (IndexFolderLock.h), which this takes too. With a `prefix`, only names
 // that start with it (one database's files). Returns how many were removed.
-// Never follows a link and never touches any other file.
-int removeLeftoverFiles(const std::string& folder, std::string_view prefix = {});
+// Never follows a link and never touches any other file. With `wait` false
+// it gives up at once when the folder's lock is held (by a writer that may
+// be stopped): leftovers can wait for the next writer, a reader must not.
+int removeLeftoverFiles(const std::string& folder, std::string_view prefix = {}, bool wait = true);
 
 }  // namespace mrv

@@ -47,7 +47,7 @@ TEST_F(AnalysisCommands, DupesAcrossDatabasesLargestWasteFirst) {
 
 TEST_F(AnalysisCommands, DiffOfTwoGenerationsAndOfTwoDatabases) {
     ProcessResult r = mrv({"diff", "Disk"});
-    EXPECT_EQ(r.exit, 3);  // one index run: nothing earlier yet
+    EXPECT_EQ(r.exit, 1);  // one index run: nothing earlier yet, which is no failure
     EXPECT_NE(r.err.find("no earlier index"), std::string::npos) << r.err;
 
     std::filesystem::remove(dir / "disk/photos/a.jpg");
