@@ -85,7 +85,10 @@ Text sizeText(int64_t bytes) {
     if (bytes > GB) return twoDecimalsText(static_cast<double>(bytes) / GB) + u" GB";
     if (bytes > MB) return twoDecimalsText(static_cast<double>(bytes) / MB) + u" MB";
     if (bytes > KB) return twoDecimalsText(static_cast<double>(bytes) / KB) + u" KB";
-    return twoDecimalsText(static_cast<double>(bytes)) + u" " + sizeUnitWord();
+    // The two-decimals rule writes no digit for nothing: " Bytes" alone reads
+    // as a fault, so an empty size says 0.
+    const Text number = twoDecimalsText(static_cast<double>(bytes));
+    return (number.empty() ? Text(u"0") : number) + u" " + sizeUnitWord();
 }
 
 Text durationText(int32_t milliseconds) {

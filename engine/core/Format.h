@@ -22,7 +22,7 @@ void setSizeUnitWord(TextView word);
 Text sizeUnitWord();
 
 Text countText(double count);          // "1,234,567"
-Text sizeText(int64_t bytes);          // "1.5 KB", " Bytes" for 0
+Text sizeText(int64_t bytes);          // "1.5 KB", "0 Bytes" for 0
 Text durationText(int32_t milliseconds);  // "01m 05s 020ms"
 // Number with at most two decimals, half away from zero, no trailing zeros,
 // no digit for zero: the "#.##" pattern.

@@ -21,7 +21,7 @@ struct SizeCase {
 
 TEST_F(FormatTest, SizeTextThresholdsAndRounding) {
     const SizeCase cases[] = {
-        {.name = "zero has no digit", .bytes = 0, .text = u" Bytes"},
+        {.name = "zero says 0", .bytes = 0, .text = u"0 Bytes"},
         {.name = "one", .bytes = 1, .text = u"1 Bytes"},
         {.name = "1024 stays bytes", .bytes = 1024, .text = u"1024 Bytes"},
         {.name = "1025 is KB", .bytes = 1025, .text = u"1 KB"},
