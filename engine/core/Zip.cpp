@@ -218,21 +218,41 @@ Status zipEntries(const std::string& archivePath, std::vector<ZipEntryInfo>& ent
 
 namespace {
 
-// Streams entry `index` of an open archive into `destPath`.
-Status extractEntry(zip_t* archive, zip_uint64_t index, const std::string& label, const std::string& destPath) {
+// Streams entry `index` of an open archive into `destPath`. The archive's
+// word on an entry is not taken: one that inflates past the size it declares
+// stops there (the free-space and ratio checks of an import rest on the
+// declared sizes, and a lying entry would fill the disk), and the bytes must
+// come to the declared size (libzip checks the CRC-32 at the entry's end).
+// `damaged` tells a fault of the archive from one of the disk written to.
+Status extractEntry(zip_t* archive, zip_uint64_t index, const std::string& label, const std::string& destPath,
+                    bool* damaged) {
+    auto bad = [&](const std::string& why) {
+        if (damaged) *damaged = true;
+        return Status::failure("cannot unpack " + label + ": " + why + "; the archive is damaged");
+    };
     zip_stat_t st;
     zl().zip_stat_init(&st);
-    const bool haveTime = zl().zip_stat_index(archive, index, 0, &st) == 0 && (st.valid & ZIP_STAT_MTIME);
+    if (zl().zip_stat_index(archive, index, 0, &st) != 0) return bad(zl().zip_strerror(archive));
+    const bool haveTime = st.valid & ZIP_STAT_MTIME;
     zip_file_t* file = zl().zip_fopen_index(archive, index, 0);
-    if (!file) return Status::failure("cannot unpack " + label + ": " + zl().zip_strerror(archive));
+    if (!file) return bad(zl().zip_strerror(archive));
     AtomicFile out;
     Status s = out.open(destPath);
     std::vector<char> buffer(1 << 20);
     zip_int64_t n = 0;
-    while (s && (n = zl().zip_fread(file, buffer.data(), buffer.size())) > 0)
+    uint64_t total = 0;
+    while (s && (n = zl().zip_fread(file, buffer.data(), buffer.size())) > 0) {
+        total += static_cast<uint64_t>(n);
+        if ((st.valid & ZIP_STAT_SIZE) && total > st.size) {
+            s = bad("it inflates to more than the " + std::to_string(st.size) + " bytes it declares");
+            break;
+        }
         s = out.write(std::string_view(buffer.data(), static_cast<size_t>(n)));
-    if (s && n < 0) s = Status::failure("cannot unpack " + label + ": " + zl().zip_file_strerror(file));
+    }
+    if (s && n < 0) s = bad(zl().zip_file_strerror(file));
     zl().zip_fclose(file);
+    if (s && (st.valid & ZIP_STAT_SIZE) && total != st.size)
+        s = bad("it inflates to " + std::to_string(total) + " bytes where it declares " + std::to_string(st.size));
     if (s && haveTime) {
         const struct timespec times[2] = {{st.mtime, 0}, {st.mtime, 0}};
         ::futimens(out.fd(), times);
@@ -253,7 +273,7 @@ Status zipExtractEntry(const std::string& archivePath, const std::string& entryN
     const zip_int64_t index = zl().zip_name_locate(archive, entryName.c_str(), ZIP_FL_ENC_RAW);
     Status s = index < 0 ? Status::failure(archivePath + " holds no " + entryName)
                          : extractEntry(archive, static_cast<zip_uint64_t>(index), entryName + " from " + archivePath,
-                                        destPath);
+                                        destPath, nullptr);
     zl().zip_discard(archive);
     return s;
 }
@@ -282,17 +302,22 @@ Status zipReadEntry(const std::string& archivePath, const std::string& entryName
 }
 
 Status zipExtractAll(const std::string& archivePath, const std::string& folder,
-                     std::vector<std::string>* extractedNames) {
+                     std::vector<std::string>* extractedNames, bool* damaged) {
+    if (damaged) *damaged = false;
     if (Status s = loadZipLibrary(archivePath); !s) return s;
     int code = 0;
     zip_t* archive = zl().zip_open(archivePath.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
-    if (!archive) return Status::failure("cannot unpack " + archivePath + ": " + zipErrorText(code));
+    if (!archive) {
+        if (damaged) *damaged = code != ZIP_ER_OPEN && code != ZIP_ER_READ && code != ZIP_ER_MEMORY;
+        return Status::failure("cannot unpack " + archivePath + ": " + zipErrorText(code));
+    }
     zip_int64_t count = zl().zip_get_num_entries(archive, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
         const char* rawName = zl().zip_get_name(archive, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
         std::string name = baseName(rawName ? rawName : "");
         if (name.empty() || name == "." || name == "..") continue;  // folder entries
-        Status s = extractEntry(archive, static_cast<zip_uint64_t>(i), name + " from " + archivePath, folder + name);
+        Status s =
+            extractEntry(archive, static_cast<zip_uint64_t>(i), name + " from " + archivePath, folder + name, damaged);
         if (!s) {
             zl().zip_discard(archive);
             return s;

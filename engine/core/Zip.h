@@ -40,9 +40,12 @@ Status zipWriteDeflated(const std::string& archivePath, const std::vector<ZipDef
 // component, so an archive cannot write outside the folder. Each entry is
 // streamed to a temporary file and renamed into place (AtomicFile): memory
 // stays at one buffer whatever the entry's size, and a failure leaves the
-// file of that name as it was. Extracted files get the entry's time.
+// file of that name as it was. Extracted files get the entry's time. An
+// entry that inflates past its declared size (stopped there at once), to
+// another size, or to bytes that fail its CRC-32 fails the unpack; `damaged`
+// then says the archive is at fault, not the disk.
 Status zipExtractAll(const std::string& archivePath, const std::string& folder,
-                     std::vector<std::string>* extractedNames = nullptr);
+                     std::vector<std::string>* extractedNames = nullptr, bool* damaged = nullptr);
 // The same for the one entry named `entryName`, into `destPath`.
 Status zipExtractEntry(const std::string& archivePath, const std::string& entryName, const std::string& destPath);
 

@@ -28,8 +28,9 @@ std::string shellQuoted(const std::string& s) {
 
 class ExchangeCommands : public ::testing::Test {
 protected:
-    MrvResult mrv(const std::string& home, const std::vector<std::string>& args) {
-        std::string cmd = shellQuoted(MRV_EXECUTABLE) + " --home " + shellQuoted(home);
+    // `shellPrefix` runs before mrv in the same shell (limits, signal dispositions).
+    MrvResult mrv(const std::string& home, const std::vector<std::string>& args, const std::string& shellPrefix = "") {
+        std::string cmd = shellPrefix + shellQuoted(MRV_EXECUTABLE) + " --home " + shellQuoted(home);
         for (const std::string& a : args) cmd += " " + shellQuoted(a);
         cmd += " >" + shellQuoted(dir / "out") + " 2>" + shellQuoted(dir / "err") + " </dev/null";
         MrvResult r;
@@ -79,6 +80,38 @@ TEST_F(ExchangeCommands, ExportedDatabaseIsFoundAfterImport) {
     EXPECT_EQ(r.exit, 2);
     EXPECT_NE(r.err.find("nothing was imported"), std::string::npos) << r.err;
     EXPECT_EQ(readFile(target + "databases/Databases.ini"), before);
+}
+
+// A write that fails while the archive is unpacked (here a file-size limit;
+// a full disk alike) is this machine's fault: exit 3, not the 2 of a bad
+// archive, and nothing is imported.
+TEST_F(ExchangeCommands, ImportThatCannotWriteItsFilesExitsThree) {
+    makeDirs(source + "databases/");
+    makeDirs(target);
+    writeFile(dir / "tree/a.txt", "a");
+    ASSERT_EQ(mrv(source, {"add", "--title", "Tree", "--include", dir / "tree/;"}).exit, 0);
+    MrvResult r = mrv(source, {"index", "Tree"});
+    ASSERT_EQ(r.exit, 0) << r.err;
+    const std::string good = dir / "good.exp", big = dir / "big.exp", parts = dir / "parts/";
+    ASSERT_EQ((r = mrv(source, {"export", "--out", good, "Tree"})).exit, 0) << r.err;
+    // The same archive with an entry list of 4 MB, honestly declared.
+    makeDirs(parts);
+    std::vector<std::string> names;
+    ASSERT_TRUE(zipExtractAll(good, parts, &names));
+    std::vector<ZipSource> sources;
+    for (const std::string& name : names) {
+        if (name.ends_with(".dbt")) writeFile(parts + name, readFile(parts + name) + std::string(4 << 20, ' '));
+        sources.push_back({name, parts + name});
+    }
+    ASSERT_TRUE(zipWrite(big, sources));
+
+    // At most 2 MB per file, and the signal of the limit ignored as mrv does.
+    r = mrv(target, {"import", big}, "trap '' XFSZ; ulimit -f 2048; exec ");
+    EXPECT_EQ(r.exit, 3) << r.err;
+    EXPECT_NE(r.err.find("too large"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("nothing was imported"), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(target + "databases/Databases.ini"));
+    EXPECT_FALSE(std::filesystem::exists(target + "$tmp"));
 }
 
 }  // namespace

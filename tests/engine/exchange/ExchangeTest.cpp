@@ -283,6 +283,25 @@ struct DamageCase {
     const char* messagePart;
 };
 
+// Makes the archive's central record and local header of `entry` declare
+// `size` unpacked bytes, as a crafted archive would; the data stays.
+void declareSize(const std::string& archive, const std::string& entry, uint32_t size) {
+    std::string bytes = test::readFile(archive);
+    auto u16 = [&](size_t at) { return static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8; };
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) bytes[at + static_cast<size_t>(i)] = static_cast<char>(v >> (8 * i));
+    };
+    for (size_t at = bytes.find("PK\x01\x02"); at != std::string::npos; at = bytes.find("PK\x01\x02", at + 4)) {
+        if (bytes.compare(at + 46, static_cast<size_t>(u16(at + 28)), entry) != 0) continue;
+        put32(at + 24, size);
+        const size_t local = static_cast<uint32_t>(u16(at + 42) | u16(at + 44) << 16);
+        put32(local + 22, size);
+        test::writeFile(archive, bytes);
+        return;
+    }
+    ADD_FAILURE() << archive << " holds no " << entry;
+}
+
 Lines catalogueOf(const std::string& parts) {
     Lines lines;
     EXPECT_TRUE(readTextLines(parts + "Databases.ini", lines));
@@ -370,6 +389,13 @@ TEST(Import, DamagedArchiveChangesNothing) {
              test::writeFile(archive, bytes);
          },
          .messagePart = "claims to unpack to 3.00 GB"},
+        {.name = "an entry that declares 1000 bytes and inflates to 32 MB",
+         .make = [&](const std::string&, const std::string& parts, const std::string& archive) {
+             test::writeFile(parts + a + ".dbt", test::readFile(parts + a + ".dbt") + std::string(32 << 20, '\0'));
+             repack(parts, archive, {a + ".dbt", a + ".prt", b + ".dbt", b + ".prt", "Databases.ini"});
+             declareSize(archive, a + ".dbt", 1000);
+         },
+         .messagePart = "more than the 1000 bytes it declares"},
         {.name = "absolute name",
          .make = [&](const std::string&, const std::string& parts, const std::string& archive) {
              repack(parts, archive, {a + ".dbt", a + ".prt", b + ".dbt", b + ".prt", "Databases.ini"},
@@ -434,6 +460,7 @@ TEST(Import, AnArchiveThatWouldNotFitOnTheDiskIsRefused) {
     EXPECT_FALSE(s);
     EXPECT_NE(s.message().find("only"), std::string::npos) << s.message();
     EXPECT_NE(s.message().find("free space there"), std::string::npos) << s.message();
+    EXPECT_EQ(s.message().find("0.00 GB"), std::string::npos) << s.message();  // sizes in units that say something
     EXPECT_FALSE(report.badArchive);
     EXPECT_TRUE(catalogue.empty());
     EXPECT_FALSE(fs::exists(paths.tmp));
