@@ -82,8 +82,9 @@ Status writeArchive(const std::string& archivePath, bool empty,
         }
     }
     if (std::rename(tmp.c_str(), archivePath.c_str()) != 0) {
+        const int err = errno;
         ::unlink(tmp.c_str());
-        return Status::failure("cannot replace " + archivePath);
+        return Status::failure("cannot replace " + archivePath + ": " + systemErrorText(err));
     }
     return Status::success();
 }

@@ -31,7 +31,9 @@ inline constexpr const char* kExchangeCatalogueEntry = "Databases.ini";
 // read from databases/).
 Lines exchangeCatalogueText(const AppPaths& paths, const std::vector<DatabaseEntry>& databases);
 
-// ExportMRV: writes the archive at archivePath, replacing any file there.
+// ExportMRV: writes the archive at archivePath, replacing any file there;
+// through a symbolic link, its target. Refused when the name is a folder, a
+// device, a FIFO or a socket (WriteTarget.h).
 // A database whose .dbt and .prt are not in databases/ (the program removes
 // its working copies at close) is taken from its packed .dbp. Refused, with a
 // message naming the database, when none is given, when one is given twice,

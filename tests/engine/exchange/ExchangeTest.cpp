@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <zip.h>
 
 #include <filesystem>
@@ -166,6 +168,60 @@ TEST(Export, DatabaseWithoutIndexFilesIsRefusedAndNoArchiveIsLeft) {
     for (const auto& e : fs::directory_iterator(home.dir.path()))
         if (e.is_regular_file()) beside.push_back(e.path().filename().string());
     EXPECT_EQ(beside, std::vector<std::string>{"out.exp"});
+}
+
+// The archive goes through a link to its target (the link stays a link);
+// a name that is no regular file is refused and left as it was, where the
+// rename would have replaced it (as root even a device).
+TEST(Export, WritesThroughALinkAndRefusesWhatIsNoRegularFile) {
+    Home home;
+    home.add("Photos");
+    const std::string dir = home.dir / "out/";
+    test::makeDirs(dir + "real/");
+    test::writeFile(dir + "real/old.exp", "earlier archive");
+    fs::create_symlink("real/old.exp", dir + "link.exp");
+    fs::create_symlink("link.exp", dir + "link-to-link.exp");
+    fs::create_symlink("real/new.exp", dir + "dangling.exp");
+    for (const char* name : {"link.exp", "link-to-link.exp", "dangling.exp"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(exportDatabases(home.paths, home.entries(), dir + name));
+        EXPECT_TRUE(fs::is_symlink(dir + name));
+        std::vector<std::string> names;
+        EXPECT_TRUE(zipList(dir + name, names));
+        EXPECT_EQ(names.size(), 3u);
+    }
+    EXPECT_TRUE(fs::is_regular_file(dir + "real/new.exp"));
+
+    ASSERT_EQ(::mkfifo((dir + "fifo.exp").c_str(), 0644), 0);
+    fs::create_symlink("fifo.exp", dir + "to-fifo.exp");
+    test::makeDirs(dir + "folder.exp/");
+    fs::create_symlink("loop-b.exp", dir + "loop-a.exp");
+    fs::create_symlink("loop-a.exp", dir + "loop-b.exp");
+    struct Refused {
+        const char* name;
+        const char* messagePart;
+    };
+    std::vector<Refused> refused = {
+        {.name = "fifo.exp", .messagePart = "it is a FIFO"},
+        {.name = "to-fifo.exp", .messagePart = "leads to " },
+        {.name = "folder.exp", .messagePart = "it is a folder; name a file"},
+        {.name = "loop-a.exp", .messagePart = "loop"},
+    };
+    // A device of our own (the test runs as root): /dev/full itself must
+    // never be put at risk.
+    if (::mknod((dir + "device").c_str(), S_IFCHR | 0644, makedev(1, 7)) == 0)
+        refused.push_back({.name = "device", .messagePart = "it is a character device"});
+    for (const Refused& r : refused) {
+        SCOPED_TRACE(r.name);
+        const auto before = fs::symlink_status(dir + r.name).type();
+        const Status s = exportDatabases(home.paths, home.entries(), dir + r.name);
+        EXPECT_FALSE(s);
+        EXPECT_NE(s.message().find(r.messagePart), std::string::npos) << s.message();
+        EXPECT_NE(s.message().find("nothing was exported"), std::string::npos) << s.message();
+        EXPECT_EQ(fs::symlink_status(dir + r.name).type(), before);
+    }
+    EXPECT_EQ(fs::status(dir + "fifo.exp").type(), fs::file_type::fifo);
+    EXPECT_TRUE(fs::is_empty(dir + "folder.exp"));
 }
 
 // An archive of two databases written by a home of its own.
