@@ -41,8 +41,14 @@ namespace {
 // Builds an archive under a fresh name beside the target and renames it: the
 // rename is atomic and no file of the user's is overwritten on the way.
 // `addEntries` adds the entries; it returns an empty text or why it failed.
+// libzip asks this while it writes the archive; non-zero cancels, and it
+// removes its temporary file.
+int stopRequested(zip_t*, void* stop) { return static_cast<const std::atomic<bool>*>(stop)->load() ? 1 : 0; }
+
+constexpr const char* kStopped = "stopped before it was whole";
+
 Status writeArchive(const std::string& archivePath, bool empty,
-                    const std::function<std::string(zip_t*)>& addEntries) {
+                    const std::function<std::string(zip_t*)>& addEntries, const std::atomic<bool>* stop = nullptr) {
     std::string tmp;
     int code = 0;
     zip_t* archive = nullptr;
@@ -57,8 +63,11 @@ Status writeArchive(const std::string& archivePath, bool empty,
         zl().zip_discard(archive);
         return Status::failure(failed);
     }
+    if (stop)
+        zl().zip_register_cancel_callback_with_state(archive, stopRequested, nullptr,
+                                                     const_cast<std::atomic<bool>*>(stop));
     if (zl().zip_close(archive) != 0) {
-        std::string why = zl().zip_strerror(archive);
+        std::string why = stop && stop->load() ? kStopped : zl().zip_strerror(archive);
         zl().zip_discard(archive);
         ::unlink(tmp.c_str());
         return Status::failure("cannot write " + archivePath + ": " + why);
@@ -68,6 +77,10 @@ Status writeArchive(const std::string& archivePath, bool empty,
         static const char kEmpty[22] = {'P', 'K', 5, 6};
         Status s = writeFileAtomic(tmp, std::string_view(kEmpty, sizeof kEmpty));
         if (!s) return s;
+    }
+    if (stop && stop->load()) {
+        ::unlink(tmp.c_str());
+        return Status::failure("cannot write " + archivePath + ": " + kStopped);
     }
     faultPoint("zip: written, not renamed");
     // On the disk before it takes the old archive's place: after a power
@@ -159,16 +172,20 @@ zip_int64_t readDeflated(void* state, void* data, zip_uint64_t length, zip_sourc
 
 }  // namespace
 
-Status zipWrite(const std::string& archivePath, const std::vector<ZipSource>& files) {
+Status zipWrite(const std::string& archivePath, const std::vector<ZipSource>& files,
+                const std::atomic<bool>* stop) {
     if (Status s = loadZipLibrary(archivePath); !s) return s;
-    return writeArchive(archivePath, files.empty(), [&](zip_t* archive) {
-        for (const ZipSource& f : files) {
-            std::string failed =
-                addEntry(archive, f.entryName, zl().zip_source_file(archive, f.path.c_str(), 0, -1), f.path, archivePath);
-            if (!failed.empty()) return failed;
-        }
-        return std::string();
-    });
+    return writeArchive(
+        archivePath, files.empty(),
+        [&](zip_t* archive) {
+            for (const ZipSource& f : files) {
+                std::string failed = addEntry(archive, f.entryName, zl().zip_source_file(archive, f.path.c_str(), 0, -1),
+                                              f.path, archivePath);
+                if (!failed.empty()) return failed;
+            }
+            return std::string();
+        },
+        stop);
 }
 
 Status zipWriteDeflated(const std::string& archivePath, const std::vector<ZipDeflatedSource>& entries) {
@@ -226,7 +243,7 @@ namespace {
 // come to the declared size (libzip checks the CRC-32 at the entry's end).
 // `damaged` tells a fault of the archive from one of the disk written to.
 Status extractEntry(zip_t* archive, zip_uint64_t index, const std::string& label, const std::string& destPath,
-                    bool* damaged) {
+                    bool* damaged, const std::atomic<bool>* stop) {
     auto bad = [&](const std::string& why) {
         if (damaged) *damaged = true;
         return Status::failure("cannot unpack " + label + ": " + why + "; the archive is damaged");
@@ -243,6 +260,10 @@ Status extractEntry(zip_t* archive, zip_uint64_t index, const std::string& label
     zip_int64_t n = 0;
     uint64_t total = 0;
     while (s && (n = zl().zip_fread(file, buffer.data(), buffer.size())) > 0) {
+        if (stop && stop->load()) {
+            s = Status::failure("cannot unpack " + label + ": " + kStopped);
+            break;
+        }
         total += static_cast<uint64_t>(n);
         if ((st.valid & ZIP_STAT_SIZE) && total > st.size) {
             s = bad("it inflates to more than the " + std::to_string(st.size) + " bytes it declares");
@@ -274,7 +295,7 @@ Status zipExtractEntry(const std::string& archivePath, const std::string& entryN
     const zip_int64_t index = zl().zip_name_locate(archive, entryName.c_str(), ZIP_FL_ENC_RAW);
     Status s = index < 0 ? Status::failure(archivePath + " holds no " + entryName)
                          : extractEntry(archive, static_cast<zip_uint64_t>(index), entryName + " from " + archivePath,
-                                        destPath, nullptr);
+                                        destPath, nullptr, nullptr);
     zl().zip_discard(archive);
     return s;
 }
@@ -303,7 +324,7 @@ Status zipReadEntry(const std::string& archivePath, const std::string& entryName
 }
 
 Status zipExtractAll(const std::string& archivePath, const std::string& folder,
-                     std::vector<std::string>* extractedNames, bool* damaged) {
+                     std::vector<std::string>* extractedNames, bool* damaged, const std::atomic<bool>* stop) {
     if (damaged) *damaged = false;
     if (Status s = loadZipLibrary(archivePath); !s) return s;
     int code = 0;
@@ -318,7 +339,7 @@ Status zipExtractAll(const std::string& archivePath, const std::string& folder,
         std::string name = baseName(rawName ? rawName : "");
         if (name.empty() || name == "." || name == "..") continue;  // folder entries
         Status s =
-            extractEntry(archive, static_cast<zip_uint64_t>(i), name + " from " + archivePath, folder + name, damaged);
+            extractEntry(archive, static_cast<zip_uint64_t>(i), name + " from " + archivePath, folder + name, damaged, stop);
         if (!s) {
             zl().zip_discard(archive);
             return s;

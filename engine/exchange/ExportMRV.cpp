@@ -30,7 +30,7 @@ Lines exchangeCatalogueText(const AppPaths& paths, const std::vector<DatabaseEnt
 }
 
 Status exportDatabases(const AppPaths& paths, const std::vector<DatabaseEntry>& databases,
-                       const std::string& outPath) {
+                       const std::string& outPath, const std::atomic<bool>* stop) {
     if (databases.empty()) return Status::failure("no database was chosen; nothing was exported");
     // Written through a link, beside its target; never over a device or FIFO.
     std::string archivePath;
@@ -67,7 +67,7 @@ Status exportDatabases(const AppPaths& paths, const std::vector<DatabaseEntry>& 
                                            "; nothing was exported");
                 unpackFolder = pattern + "/";
             }
-            if (Status s = zipExtractAll(packed, unpackFolder); !s)
+            if (Status s = zipExtractAll(packed, unpackFolder, nullptr, nullptr, stop); !s)
                 return Status::failure(s.message() + "; nothing was exported");
             dbt = unpackFolder + name + ".dbt";
             prt = unpackFolder + name + ".prt";
@@ -91,9 +91,10 @@ Status exportDatabases(const AppPaths& paths, const std::vector<DatabaseEntry>& 
     Status s = writeFileAtomic(textPath, encodeUtf16Lines(exchangeCatalogueText(paths, databases)));
     if (s) {
         sources.push_back({kExchangeCatalogueEntry, textPath});
-        s = zipWrite(archivePath, sources);
+        s = zipWrite(archivePath, sources, stop);
     }
     ::unlink(textPath.c_str());
+    if (!s) return Status::failure(s.message() + "; nothing was exported");
     return s;
 }
 

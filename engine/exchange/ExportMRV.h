@@ -15,6 +15,7 @@
 // + n, an empty line, then 16 lines per database as stored in the catalogue,
 // except that "Active:" is always "True" and "SizeDatabase:" holds the size in
 // bytes of the database's packed file at export time (0 when it has none).
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -40,8 +41,9 @@ Lines exchangeCatalogueText(const AppPaths& paths, const std::vector<DatabaseEnt
 // or when a database has neither its pair nor a packed file holding it.
 // The archive is built under a temporary name and renamed at the end, so a
 // failed export leaves no partial archive and an earlier file of that name
-// as it was.
+// as it was. When `stop` turns true (the process was asked to end) the
+// export ends soon, as a failure, and leaves none of its temporary files.
 Status exportDatabases(const AppPaths& paths, const std::vector<DatabaseEntry>& databases,
-                       const std::string& archivePath);
+                       const std::string& archivePath, const std::atomic<bool>* stop = nullptr);
 
 }  // namespace mrv

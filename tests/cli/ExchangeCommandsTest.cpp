@@ -2,10 +2,14 @@
 // folder is carried to another and found there by a search.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -112,6 +116,76 @@ TEST_F(ExchangeCommands, ImportThatCannotWriteItsFilesExitsThree) {
     EXPECT_NE(r.err.find("nothing was imported"), std::string::npos) << r.err;
     EXPECT_FALSE(std::filesystem::exists(target + "databases/Databases.ini"));
     EXPECT_FALSE(std::filesystem::exists(target + "$tmp"));
+}
+
+// An export stopped by SIGTERM while it unpacks a pack or writes the archive
+// takes its temporary folder and files with it, and ends by the signal.
+TEST_F(ExchangeCommands, ExportStoppedBySigtermLeavesNothingBesideTheArchive) {
+    makeDirs(source + "databases/");
+    writeFile(dir / "tree/a.txt", "a");
+    ASSERT_EQ(mrv(source, {"add", "--title", "Tree", "--include", dir / "tree/;"}).exit, 0);
+    MrvResult r = mrv(source, {"index", "Tree"});
+    ASSERT_EQ(r.exit, 0) << r.err;
+    std::string dbt, prt, dbp;
+    for (const auto& e : std::filesystem::directory_iterator(source + "databases/")) {
+        const std::string path = e.path().string();
+        if (path.ends_with(".dbt")) dbt = path;
+        if (path.ends_with(".prt")) prt = path;
+        if (path.ends_with(".dbp")) dbp = path;
+    }
+    ASSERT_FALSE(dbt.empty());
+    // An entry list of 64 MB that does not pack smaller: the export takes a
+    // while to write.
+    std::string noise(64 << 20, '\0');
+    uint32_t x = 2024;  // any seed: the bytes only need to resist packing
+    for (char& c : noise) c = static_cast<char>((x = x * 1103515245 + 12345) >> 24);
+    writeFile(dbt, readFile(dbt) + noise);
+    noise.clear();
+    const std::string stem = dbt.substr(dbt.rfind('/') + 1, dbt.size() - dbt.rfind('/') - 5);
+    ASSERT_TRUE(zipWrite(dbp, {{stem + ".dbt", dbt}, {stem + ".prt", prt}}));
+
+    struct Case {
+        const char* name;
+        bool onlyPacked;        // the pair is unpacked from the .dbp first
+        const char* stopWhen;   // the temporary name beside the archive to wait for
+    };
+    const Case cases[] = {
+        {.name = "while writing the archive", .onlyPacked = false, .stopWhen = "out.exp.tmp"},
+        {.name = "while unpacking the pack", .onlyPacked = true, .stopWhen = "out.exp.dbp-"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.onlyPacked) {
+            std::filesystem::remove(dbt);
+            std::filesystem::remove(prt);
+        }
+        const std::string folder = dir / (std::string(c.onlyPacked ? "packed" : "pair") + "/");
+        makeDirs(folder);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::freopen("/dev/null", "w", stdout);
+            ::freopen((folder + "../err-" + (c.onlyPacked ? "packed" : "pair")).c_str(), "w", stderr);
+            ::execl(MRV_EXECUTABLE, MRV_EXECUTABLE, "--home", source.c_str(), "export", "--out",
+                    (folder + "out.exp").c_str(), "Tree", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        ASSERT_GT(pid, 0);
+        bool seen = false;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!seen && std::chrono::steady_clock::now() < until) {
+            for (const auto& e : std::filesystem::directory_iterator(folder))
+                seen = seen || e.path().filename().string().starts_with(c.stopWhen);
+            if (!seen) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_TRUE(seen);
+        ::kill(pid, SIGTERM);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+        std::vector<std::string> left;
+        for (const auto& e : std::filesystem::directory_iterator(folder)) left.push_back(e.path().filename().string());
+        EXPECT_EQ(left, std::vector<std::string>{}) << readFile(folder + "../err-" + (c.onlyPacked ? "packed" : "pair"));
+    }
 }
 
 }  // namespace
