@@ -21,7 +21,10 @@ namespace {
 
 const ZipLibrary& zl() { return zipLibrary(); }
 
-std::string zipErrorText(int code) {
+// libzip's reason for a failed zip_open. When the system refused the open
+// or read (errno still holds why), the reason in the user's words.
+std::string zipErrorText(int code, int err = 0) {
+    if ((code == ZIP_ER_OPEN || code == ZIP_ER_READ) && err != 0) return systemErrorText(err);
     zip_error_t error;
     zl().zip_error_init_with_code(&error, code);
     std::string text = zl().zip_error_strerror(&error);
@@ -211,12 +214,25 @@ Status zipList(const std::string& archivePath, std::vector<std::string>& names) 
     return s;
 }
 
-Status zipEntries(const std::string& archivePath, std::vector<ZipEntryInfo>& entries) {
+namespace {
+
+// Failures of zip_open that lie with this machine, not the archive.
+bool machineFault(int code) { return code == ZIP_ER_OPEN || code == ZIP_ER_READ || code == ZIP_ER_MEMORY; }
+
+}  // namespace
+
+Status zipEntries(const std::string& archivePath, std::vector<ZipEntryInfo>& entries, bool* damaged) {
     entries.clear();
+    if (damaged) *damaged = false;
     if (Status s = loadZipLibrary(archivePath); !s) return s;
     int code = 0;
+    errno = 0;
     zip_t* archive = zl().zip_open(archivePath.c_str(), ZIP_RDONLY, &code);
-    if (!archive) return Status::failure("cannot open " + archivePath + ": " + zipErrorText(code));
+    const int openErr = errno;
+    if (!archive) {
+        if (damaged) *damaged = !machineFault(code);
+        return Status::failure("cannot open " + archivePath + ": " + zipErrorText(code, openErr));
+    }
     const zip_int64_t count = zl().zip_get_num_entries(archive, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t st;
@@ -290,8 +306,10 @@ Status extractEntry(zip_t* archive, zip_uint64_t index, const std::string& label
 Status zipExtractEntry(const std::string& archivePath, const std::string& entryName, const std::string& destPath) {
     if (Status s = loadZipLibrary(archivePath); !s) return s;
     int code = 0;
+    errno = 0;
     zip_t* archive = zl().zip_open(archivePath.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
-    if (!archive) return Status::failure("cannot unpack " + archivePath + ": " + zipErrorText(code));
+    const int openErr = errno;
+    if (!archive) return Status::failure("cannot unpack " + archivePath + ": " + zipErrorText(code, openErr));
     const zip_int64_t index = zl().zip_name_locate(archive, entryName.c_str(), ZIP_FL_ENC_RAW);
     Status s = index < 0 ? Status::failure(archivePath + " holds no " + entryName)
                          : extractEntry(archive, static_cast<zip_uint64_t>(index), entryName + " from " + archivePath,
@@ -304,8 +322,10 @@ Status zipReadEntry(const std::string& archivePath, const std::string& entryName
     out.clear();
     if (Status s = loadZipLibrary(archivePath); !s) return s;
     int code = 0;
+    errno = 0;
     zip_t* archive = zl().zip_open(archivePath.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
-    if (!archive) return Status::failure("cannot open " + archivePath + ": " + zipErrorText(code));
+    const int openErr = errno;
+    if (!archive) return Status::failure("cannot open " + archivePath + ": " + zipErrorText(code, openErr));
     const zip_int64_t index = zl().zip_name_locate(archive, entryName.c_str(), ZIP_FL_ENC_RAW);
     zip_file_t* file = index < 0 ? nullptr : zl().zip_fopen_index(archive, static_cast<zip_uint64_t>(index), 0);
     if (!file) {
@@ -328,10 +348,12 @@ Status zipExtractAll(const std::string& archivePath, const std::string& folder,
     if (damaged) *damaged = false;
     if (Status s = loadZipLibrary(archivePath); !s) return s;
     int code = 0;
+    errno = 0;
     zip_t* archive = zl().zip_open(archivePath.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    const int openErr = errno;
     if (!archive) {
-        if (damaged) *damaged = code != ZIP_ER_OPEN && code != ZIP_ER_READ && code != ZIP_ER_MEMORY;
-        return Status::failure("cannot unpack " + archivePath + ": " + zipErrorText(code));
+        if (damaged) *damaged = !machineFault(code);
+        return Status::failure("cannot unpack " + archivePath + ": " + zipErrorText(code, openErr));
     }
     zip_int64_t count = zl().zip_get_num_entries(archive, 0);
     for (zip_int64_t i = 0; i < count; ++i) {

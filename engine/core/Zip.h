@@ -70,7 +70,9 @@ struct ZipEntryInfo {
     time_t modified = 0;      // local time, two-second steps
 };
 // The entries in archive order, from the archive's directory only, as
-// libzip reads it: what an unpack of the archive will find.
-Status zipEntries(const std::string& archivePath, std::vector<ZipEntryInfo>& entries);
+// libzip reads it: what an unpack of the archive will find. On failure
+// `damaged` tells an archive that is none, or damaged, or missing from one
+// this machine could not open (no permission, too many open files).
+Status zipEntries(const std::string& archivePath, std::vector<ZipEntryInfo>& entries, bool* damaged = nullptr);
 
 }  // namespace mrv

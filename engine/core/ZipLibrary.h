@@ -26,9 +26,10 @@ struct ZipLibrary {
 #undef MRV_ZIP_MEMBER
 };
 
-// Loads the library on the first call (from any thread); later calls give
-// the same answer. On failure the status names the library and the archive
-// that needed it.
+// Loads the library on the first call (from any thread); once loaded it
+// stays. On failure the status names the library, the archive that needed
+// it and what to do; a failure of the moment (too many open files, too
+// little memory) is not kept, and the next call tries again.
 Status loadZipLibrary(const std::string& archivePath);
 
 // The loaded library: only after loadZipLibrary succeeded.

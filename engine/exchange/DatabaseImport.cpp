@@ -172,17 +172,18 @@ Status importDatabases(const AppPaths& paths, const std::string& archivePath, Ca
         return Status::failure(message + nothing);
     };
 
-    // 1. Entry names.
-    std::vector<std::string> names;
-    if (Status s = zipList(archivePath, names); !s) return bad(s.message());
-    for (const std::string& name : names) {
-        if (!isBareEntryName(name))
-            return bad(archivePath + " holds the entry \"" + name +
+    // 1. Entry names. An archive this machine cannot open (no permission,
+    // too many open files) is not a bad archive.
+    std::vector<ZipEntryInfo> entries;
+    bool damaged = false;
+    if (Status s = zipEntries(archivePath, entries, &damaged); !s)
+        return damaged ? bad(s.message()) : Status::failure(s.message() + nothing);
+    for (const ZipEntryInfo& e : entries) {
+        if (!isBareEntryName(e.name))
+            return bad(archivePath + " holds the entry \"" + e.name +
                        "\", whose name has a folder part; an exchange archive holds bare file names only");
     }
-    report.fileEntries = static_cast<int64_t>(names.size());
-    std::vector<ZipEntryInfo> entries;
-    if (Status s = zipEntries(archivePath, entries); !s) return bad(s.message());
+    report.fileEntries = static_cast<int64_t>(entries.size());
     if (Status s = checkArchiveRatio(archivePath, entries); !s) return bad(s.message());
     if (Status s = checkFreeSpace(archivePath, entries, paths.tmp); !s) return Status::failure(s.message() + nothing);
 

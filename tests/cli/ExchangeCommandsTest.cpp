@@ -32,11 +32,13 @@ std::string shellQuoted(const std::string& s) {
 
 class ExchangeCommands : public ::testing::Test {
 protected:
-    // `shellPrefix` runs before mrv in the same shell (limits, signal dispositions).
+    // `shellPrefix` runs before mrv in the same subshell (limits, signal
+    // dispositions), after its output is redirected: a shell that redirects
+    // under a low limit on open files fails itself.
     MrvResult mrv(const std::string& home, const std::vector<std::string>& args, const std::string& shellPrefix = "") {
-        std::string cmd = shellPrefix + shellQuoted(MRV_EXECUTABLE) + " --home " + shellQuoted(home);
+        std::string cmd = "(" + shellPrefix + shellQuoted(MRV_EXECUTABLE) + " --home " + shellQuoted(home);
         for (const std::string& a : args) cmd += " " + shellQuoted(a);
-        cmd += " >" + shellQuoted(dir / "out") + " 2>" + shellQuoted(dir / "err") + " </dev/null";
+        cmd += ") >" + shellQuoted(dir / "out") + " 2>" + shellQuoted(dir / "err") + " </dev/null";
         MrvResult r;
         int status = std::system(cmd.c_str());
         r.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -116,6 +118,39 @@ TEST_F(ExchangeCommands, ImportThatCannotWriteItsFilesExitsThree) {
     EXPECT_NE(r.err.find("nothing was imported"), std::string::npos) << r.err;
     EXPECT_FALSE(std::filesystem::exists(target + "databases/Databases.ini"));
     EXPECT_FALSE(std::filesystem::exists(target + "$tmp"));
+}
+
+// Too few file descriptors (ulimit -n) at each step of an import in turn:
+// the message says so and what to do, with exit 3, instead of blaming
+// libzip's installation or the archive (exit 2).
+TEST_F(ExchangeCommands, ImportWithTooManyOpenFilesSaysSo) {
+    makeDirs(source + "databases/");
+    writeFile(dir / "tree/a.txt", "a");
+    ASSERT_EQ(mrv(source, {"add", "--title", "Tree", "--include", dir / "tree/;"}).exit, 0);
+    MrvResult r = mrv(source, {"index", "Tree"});
+    ASSERT_EQ(r.exit, 0) << r.err;
+    const std::string archive = dir / "tree.exp";
+    ASSERT_EQ((r = mrv(source, {"export", "--out", archive, "Tree"})).exit, 0) << r.err;
+
+    bool libraryRefused = false, imported = false;
+    for (int limit = 3; limit <= 16 && !imported; ++limit) {
+        SCOPED_TRACE(limit);
+        std::filesystem::remove_all(target);
+        makeDirs(target);
+        r = mrv(target, {"import", archive}, "ulimit -n " + std::to_string(limit) + "; exec ");
+        imported = r.exit == 0;
+        if (imported || r.exit == 127) continue;  // done, or too few to start a program at all
+        EXPECT_EQ(r.exit, 3) << r.err;
+        EXPECT_EQ(r.err.find("install libzip"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("Too many open files"), std::string::npos) << r.err;  // in the user's words
+        if (r.err.find("libzip") != std::string::npos) {
+            libraryRefused = true;
+            EXPECT_NE(r.err.find("too many files open"), std::string::npos) << r.err;
+            EXPECT_NE(r.err.find("ulimit -n"), std::string::npos) << r.err;
+        }
+    }
+    EXPECT_TRUE(libraryRefused);
+    EXPECT_TRUE(imported);
 }
 
 // An export stopped by SIGTERM while it unpacks a pack or writes the archive
