@@ -30,7 +30,8 @@ std::string passingCause(int err, const char* why) {
         return "this process has too many files open" + most + "; raise the limit (ulimit -n) and try again";
     }
     if (says(ENFILE)) return "the system has too many files open; close some programs and try again";
-    if (says(ENOMEM)) return "there is not enough memory to load it; close some programs and try again";
+    // The loader's words when it cannot map a library under a memory limit.
+    if (says(ENOMEM) || (why && std::strstr(why, "failed to map segment"))) return "there is not enough memory to load it; close some programs and try again";
     return {};
 }
 

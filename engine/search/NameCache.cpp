@@ -391,9 +391,9 @@ std::vector<uint32_t> NameCache::linesHoldingOne(const std::string& text, const 
         return lines;
     }
     std::vector<uint32_t> second;
-    std::thread helper = startBeside([&] { search(count_ / 2, count_, second); });
+    HelperThread helper = startHelper([&] { search(count_ / 2, count_, second); });
     search(0, count_ / 2, lines);
-    helper.join();
+    if (helper.joinable()) helper.join();
     lines.insert(lines.end(), second.begin(), second.end());
     return lines;
 }

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cmath>
+#include <new>
+#include <system_error>
 
 #include "catalogue/IndexFilePaths.h"
 #include "core/BesideThread.h"
@@ -132,7 +134,22 @@ void ThSearch_FilesDB::run() {
             stopped = true;
             break;
         }
-        searchDatabase(db, collator, filePass.get());
+        // Out of memory (or of room for a thread's stack) ends the search
+        // with a message, not the process; the rows handed over stay.
+        bool outOfMemory = false;
+        try {
+            searchDatabase(db, collator, filePass.get());
+        } catch (const std::bad_alloc&) {
+            outOfMemory = true;
+        } catch (const std::system_error&) {  // no thread could start
+            outOfMemory = true;
+        }
+        if (outOfMemory) {
+            const std::string detail = "there is not enough memory to search the database \"" + toUtf8(db.Title) +
+                                       "\"; close some programs (or raise the limit, ulimit -v) and search again";
+            hand([&] { sink_.readError(texts_.ErrorReadDB, detail); });
+            break;
+        }
     }
     stopped = stopped || state_.SearchStop;
 
@@ -183,20 +200,15 @@ void ThSearch_FilesDB::searchDatabase(const SearchDatabase& db, const LineCollat
         }
     }
 
-    struct Joined {
-        std::thread thread;
-        ~Joined() {
-            if (thread.joinable()) thread.join();
-        }
-    } folderLines;
+    HelperThread folderLines;
     // A table read again keeps the lines found by an earlier search.
     if (list && sink_.wantsFolderLines() && !folders.linesFound())
-        folderLines.thread = startBeside([&folders] { (void)folders.size(); });
+        folderLines = startHelper([&folders] { (void)folders.size(); });
     EntryListScan scan;
     NameCacheUse names;
     names.path = nameCachePath(paths_, db.RealName);
     if (list) scanEntryList(list, request_, folders, state_.SearchStop, scan, names);
-    if (folderLines.thread.joinable()) folderLines.thread.join();
+    if (folderLines.joinable()) folderLines.join();
     list.reset();  // the match list keeps what it needs of it
     if (scan.withoutFolder > 0) {
         const std::string detail = std::to_string(scan.withoutFolder) + " entries of " +
