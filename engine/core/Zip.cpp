@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <functional>
-#include <random>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,7 +12,6 @@
 #include "core/AtomicFile.h"
 #include "core/DeflateStream.h"
 #include "core/FaultPoint.h"
-#include "core/TextFile.h"
 #include "core/ZipLibrary.h"
 
 namespace mrv {
@@ -41,26 +39,97 @@ std::string baseName(const std::string& name) {
 
 namespace {
 
-// Builds an archive under a fresh name beside the target and renames it: the
-// rename is atomic and no file of the user's is overwritten on the way.
-// `addEntries` adds the entries; it returns an empty text or why it failed.
-// libzip asks this while it writes the archive; non-zero cancels, and it
-// removes its temporary file.
+// libzip asks this while it writes the archive; non-zero cancels.
 int stopRequested(zip_t*, void* stop) { return static_cast<const std::atomic<bool>*>(stop)->load() ? 1 : 0; }
 
 constexpr const char* kStopped = "stopped before it was whole";
 
+// The archive's bytes go straight into our own temporary file. libzip's file
+// source would write a second temporary file beside it, named by OpenSSL's
+// random generator, which crashes when memory runs out (libcrypto 3 leaves
+// a lock it could not allocate null and takes it).
+struct ArchiveFile {
+    int fd = -1;
+    int err = 0;  // errno of the first failed write
+    zip_error_t error{};
+};
+
+zip_int64_t archiveFileCommand(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+    auto* f = static_cast<ArchiveFile*>(state);
+    const auto failed = [&](int code, int err) {
+        if (f->err == 0) f->err = err;
+        zl().zip_error_set(&f->error, code, err);
+        return zip_int64_t{-1};
+    };
+    switch (command) {
+    case ZIP_SOURCE_STAT:
+        // A new archive: nothing to read. libzip takes ENOENT for "not there".
+        return failed(ZIP_ER_READ, ENOENT);
+    case ZIP_SOURCE_BEGIN_WRITE:
+    case ZIP_SOURCE_REMOVE:  // no entries: the caller writes the empty archive
+        if (::ftruncate(f->fd, 0) != 0 || ::lseek(f->fd, 0, SEEK_SET) != 0) return failed(ZIP_ER_WRITE, errno);
+        return 0;
+    case ZIP_SOURCE_WRITE: {
+        const char* bytes = static_cast<const char*>(data);
+        for (zip_uint64_t done = 0; done < length;) {
+            const ssize_t n = ::write(f->fd, bytes + done, static_cast<size_t>(length - done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return failed(ZIP_ER_WRITE, errno);
+            done += static_cast<zip_uint64_t>(n);
+        }
+        return static_cast<zip_int64_t>(length);
+    }
+    case ZIP_SOURCE_SEEK_WRITE: {
+        if (length < sizeof(zip_source_args_seek_t)) return failed(ZIP_ER_INVAL, 0);
+        const auto* seek = static_cast<const zip_source_args_seek_t*>(data);
+        if (::lseek(f->fd, static_cast<off_t>(seek->offset), seek->whence) < 0) return failed(ZIP_ER_SEEK, errno);
+        return 0;
+    }
+    case ZIP_SOURCE_TELL_WRITE: {
+        const off_t at = ::lseek(f->fd, 0, SEEK_CUR);
+        if (at < 0) return failed(ZIP_ER_TELL, errno);
+        return static_cast<zip_int64_t>(at);
+    }
+    case ZIP_SOURCE_COMMIT_WRITE:
+    case ZIP_SOURCE_ROLLBACK_WRITE:  // the caller removes the file
+    case ZIP_SOURCE_CLOSE:
+    case ZIP_SOURCE_FREE:  // the state belongs to the caller
+        return 0;
+    case ZIP_SOURCE_ERROR:
+        return zl().zip_error_to_data(&f->error, data, length);
+    case ZIP_SOURCE_SUPPORTS:
+        return ZIP_SOURCE_SUPPORTS_WRITABLE;
+    default:
+        return failed(ZIP_ER_OPNOTSUPP, 0);
+    }
+}
+
+// Builds an archive under a fresh name beside the target and renames it: the
+// rename is atomic and no file of the user's is overwritten on the way.
+// `addEntries` adds the entries; it returns an empty text or why it failed.
 Status writeArchive(const std::string& archivePath, bool empty,
                     const std::function<std::string(zip_t*)>& addEntries, const std::atomic<bool>* stop = nullptr) {
-    std::string tmp;
-    int code = 0;
-    zip_t* archive = nullptr;
-    for (int attempt = 0; attempt < 100 && !archive; ++attempt) {
-        tmp = archivePath + ".tmp" + std::to_string(std::random_device{}() % 1000000);
-        archive = zl().zip_open(tmp.c_str(), ZIP_CREATE | ZIP_EXCL, &code);
-        if (!archive && code != ZIP_ER_EXISTS) break;
+    AtomicFile out;
+    if (Status s = out.open(archivePath); !s) return s;
+    const std::string tmp = out.temporaryPath();
+    ArchiveFile file;
+    file.fd = out.fd();
+    zl().zip_error_init(&file.error);
+    struct ErrorFini {
+        zip_error_t* e;
+        ~ErrorFini() { zl().zip_error_fini(e); }
+    } errorFini{&file.error};
+    zip_error_t openError;
+    zl().zip_error_init(&openError);
+    zip_source_t* source = zl().zip_source_function_create(archiveFileCommand, &file, &openError);
+    zip_t* archive = source ? zl().zip_open_from_source(source, ZIP_CREATE, &openError) : nullptr;
+    if (!archive) {
+        if (source) zl().zip_source_free(source);
+        const std::string why = zl().zip_error_strerror(&openError);
+        zl().zip_error_fini(&openError);
+        return Status::failure("cannot create " + archivePath + ": " + why);
     }
-    if (!archive) return Status::failure("cannot create " + archivePath + ": " + zipErrorText(code));
+    zl().zip_error_fini(&openError);
     std::string failed = addEntries(archive);
     if (!failed.empty()) {
         zl().zip_discard(archive);
@@ -70,39 +139,22 @@ Status writeArchive(const std::string& archivePath, bool empty,
         zl().zip_register_cancel_callback_with_state(archive, stopRequested, nullptr,
                                                      const_cast<std::atomic<bool>*>(stop));
     if (zl().zip_close(archive) != 0) {
-        std::string why = stop && stop->load() ? kStopped : zl().zip_strerror(archive);
+        std::string why = stop && stop->load() ? kStopped
+                          : file.err != 0       ? systemErrorText(file.err)
+                                                : zl().zip_strerror(archive);
         zl().zip_discard(archive);
-        ::unlink(tmp.c_str());
         return Status::failure("cannot write " + archivePath + ": " + why);
     }
     if (empty) {
-        // libzip writes no file for an empty archive; an empty ZIP is 22 bytes.
+        // libzip writes nothing for an empty archive; an empty ZIP is 22 bytes.
         static const char kEmpty[22] = {'P', 'K', 5, 6};
-        Status s = writeFileAtomic(tmp, std::string_view(kEmpty, sizeof kEmpty));
-        if (!s) return s;
+        if (Status s = out.write(std::string_view(kEmpty, sizeof kEmpty)); !s) return s;
     }
-    if (stop && stop->load()) {
-        ::unlink(tmp.c_str());
-        return Status::failure("cannot write " + archivePath + ": " + kStopped);
-    }
+    if (stop && stop->load()) return Status::failure("cannot write " + archivePath + ": " + kStopped);
     faultPoint("zip: written, not renamed");
     // On the disk before it takes the old archive's place: after a power
     // cut the name holds the old archive or the whole new one.
-    if (const int fd = ::open(tmp.c_str(), O_RDONLY | O_CLOEXEC); fd >= 0) {
-        const bool synced = ::fsync(fd) == 0;
-        const int err = errno;
-        ::close(fd);
-        if (!synced) {
-            ::unlink(tmp.c_str());
-            return Status::failure("cannot write " + archivePath + ": " + systemErrorText(err));
-        }
-    }
-    if (std::rename(tmp.c_str(), archivePath.c_str()) != 0) {
-        const int err = errno;
-        ::unlink(tmp.c_str());
-        return Status::failure("cannot replace " + archivePath + ": " + systemErrorText(err));
-    }
-    return Status::success();
+    return out.commit();
 }
 
 std::string addEntry(zip_t* archive, const std::string& entryName, zip_source_t* src, const std::string& what,
