@@ -111,7 +111,17 @@ void ThSearch_FilesDB::start() {
     state_.SearchStop = false;
     state_.SearchRunning = true;
     finished_ = false;
-    thread_ = startBeside([this] { run(); });
+    try {
+        thread_ = startBeside([this] { run(); });
+    } catch (const std::system_error&) {
+        // No memory for the search's thread: it ends at once, with a message.
+        mainThread_.post([&sink = sink_] { sink.searchStarted(); });
+        mainThread_.post([&sink = sink_, title = texts_.ErrorReadDB] {
+            sink.readError(title, "there is not enough memory to start the search; close some programs (or raise "
+                                  "the limit, ulimit -v) and search again");
+        });
+        runEndSteps(0, nullptr, false);
+    }
 }
 
 void ThSearch_FilesDB::wait() {
