@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/Zip.h"
+#include "support/Sanitized.h"
 #include "support/TempDir.h"
 
 namespace mrv::test {
@@ -124,6 +125,9 @@ TEST_F(ExchangeCommands, ImportThatCannotWriteItsFilesExitsThree) {
 // the message says so and what to do, with exit 3, instead of blaming
 // libzip's installation or the archive (exit 2).
 TEST_F(ExchangeCommands, ImportWithTooManyOpenFilesSaysSo) {
+#ifdef MRV_SANITIZED
+    GTEST_SKIP() << "a sanitizer's runtime needs files of its own under the limit";
+#endif
     makeDirs(source + "databases/");
     writeFile(dir / "tree/a.txt", "a");
     ASSERT_EQ(mrv(source, {"add", "--title", "Tree", "--include", dir / "tree/;"}).exit, 0);

@@ -8,16 +8,8 @@
 #include <vector>
 
 #include "support/Process.h"
+#include "support/Sanitized.h"
 #include "support/TempDir.h"
-
-// Sanitizer builds reserve far more address space than any limit here.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define MRV_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-#define MRV_SANITIZED 1
-#endif
-#endif
 
 namespace mrv::test {
 namespace {
