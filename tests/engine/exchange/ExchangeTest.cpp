@@ -340,8 +340,9 @@ struct DamageCase {
 };
 
 // Makes the archive's central record and local header of `entry` declare
-// `size` unpacked bytes, as a crafted archive would; the data stays.
-void declareSize(const std::string& archive, const std::string& entry, uint32_t size) {
+// `value` in the field at `central` (`local` in the local header), as a
+// crafted archive would; the data stays.
+void declareField(const std::string& archive, const std::string& entry, size_t central, size_t local, uint32_t value) {
     std::string bytes = test::readFile(archive);
     auto u16 = [&](size_t at) { return static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8; };
     auto put32 = [&](size_t at, uint32_t v) {
@@ -349,13 +350,19 @@ void declareSize(const std::string& archive, const std::string& entry, uint32_t 
     };
     for (size_t at = bytes.find("PK\x01\x02"); at != std::string::npos; at = bytes.find("PK\x01\x02", at + 4)) {
         if (bytes.compare(at + 46, static_cast<size_t>(u16(at + 28)), entry) != 0) continue;
-        put32(at + 24, size);
-        const size_t local = static_cast<uint32_t>(u16(at + 42) | u16(at + 44) << 16);
-        put32(local + 22, size);
+        put32(at + central, value);
+        const size_t header = static_cast<uint32_t>(u16(at + 42) | u16(at + 44) << 16);
+        put32(header + local, value);
         test::writeFile(archive, bytes);
         return;
     }
     ADD_FAILURE() << archive << " holds no " << entry;
+}
+void declareSize(const std::string& archive, const std::string& entry, uint32_t size) {
+    declareField(archive, entry, 24, 22, size);
+}
+void declareCrc(const std::string& archive, const std::string& entry, uint32_t crc) {
+    declareField(archive, entry, 16, 14, crc);
 }
 
 Lines catalogueOf(const std::string& parts) {
@@ -452,6 +459,12 @@ TEST(Import, DamagedArchiveChangesNothing) {
              declareSize(archive, a + ".dbt", 1000);
          },
          .messagePart = "more than the 1000 bytes it declares"},
+        {.name = "an entry whose bytes fail its CRC-32",
+         .make = [&](const std::string&, const std::string& parts, const std::string& archive) {
+             repack(parts, archive, {a + ".dbt", a + ".prt", b + ".dbt", b + ".prt", "Databases.ini"});
+             declareCrc(archive, b + ".prt", 0x12345678);
+         },
+         .messagePart = "CRC"},
         {.name = "absolute name",
          .make = [&](const std::string&, const std::string& parts, const std::string& archive) {
              repack(parts, archive, {a + ".dbt", a + ".prt", b + ".dbt", b + ".prt", "Databases.ini"},
