@@ -111,7 +111,6 @@ Status writeArchive(const std::string& archivePath, bool empty,
                     const std::function<std::string(zip_t*)>& addEntries, const std::atomic<bool>* stop = nullptr) {
     AtomicFile out;
     if (Status s = out.open(archivePath); !s) return s;
-    const std::string tmp = out.temporaryPath();
     ArchiveFile file;
     file.fd = out.fd();
     zl().zip_error_init(&file.error);
