@@ -1,4 +1,6 @@
 // mrv export | import: exchange archives (".exp") between installations.
+#include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -15,6 +17,40 @@ namespace {
 void printDatabase(TextView realName, TextView title) {
     std::printf("%s\t%s\n", toUtf8(realName).c_str(), toUtf8(title).c_str());
 }
+
+// A signal that asks mrv to end (kill's TERM, Ctrl-C, a closed terminal)
+// stops an export at its next megabyte, so its temporary files beside the
+// archive go with it; the process then ends by that signal. A second one
+// ends it at once.
+std::atomic<bool> exportStop{false};
+volatile std::sig_atomic_t exportStopSignal = 0;
+
+void onExportStop(int signal) {
+    exportStopSignal = signal;
+    exportStop.store(true);
+}
+
+class ExportStopSignals {
+public:
+    ExportStopSignals() {
+        struct sigaction action {};
+        action.sa_handler = onExportStop;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESETHAND;
+        for (size_t i = 0; i < std::size(kSignals); ++i) ::sigaction(kSignals[i], &action, &previous_[i]);
+    }
+    ~ExportStopSignals() {
+        for (size_t i = 0; i < std::size(kSignals); ++i) ::sigaction(kSignals[i], &previous_[i], nullptr);
+        if (exportStopSignal != 0) {
+            std::signal(exportStopSignal, SIG_DFL);
+            std::raise(exportStopSignal);
+        }
+    }
+
+private:
+    static constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+    struct sigaction previous_[std::size(kSignals)] {};
+};
 
 // mrv export --out FILE DB ...: the databases in catalogue order, each once.
 int runExport(Invocation& inv) {
@@ -36,7 +72,13 @@ int runExport(Invocation& inv) {
     for (int row = 0; row < catalogue.size(); ++row)
         if (chosen[static_cast<size_t>(row)]) databases.push_back(catalogue.at(row));
 
-    if (Status s = exportDatabases(inv.paths, databases, out); !s) return fileError(s.message());
+    {
+        ExportStopSignals stopSignals;
+        if (Status s = exportDatabases(inv.paths, databases, out, &exportStop); !s) {
+            if (exportStop.load()) std::fprintf(stderr, "mrv: %s\n", s.message().c_str());
+            else return fileError(s.message());
+        }
+    }
     for (const DatabaseEntry& e : databases) printDatabase(e.RealName, e.NameDatabase);
     return ExitOk;
 }

@@ -128,11 +128,11 @@ public:
         constexpr size_t kOwn = 16384, kPair = 3 * kOwn;
         const auto pairAt = [&](size_t p) { return std::min(count, p * kPair); };
         const size_t pairs = (count + kPair - 1) / kPair;
-        std::thread helper;
+        HelperThread helper;  // joined also when a step below throws
         const auto startHelper = [&](size_t p) {
             const size_t from = std::min(count, pairAt(p) + kOwn), to = pairAt(p + 1);
             if (from < to)
-                helper = startBeside(
+                helper = mrv::startHelper(
                     [this, &batch, from, to, p] { formatRange(batch, from, to, 1, chunks_[1 + p % 2]); });
         };
         startHelper(0);

@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
+#include <system_error>
 
 #include "Command.h"
 #include "core/Leftovers.h"
@@ -72,6 +74,12 @@ int finishOutput(int code) {
     std::fprintf(stderr, "mrv: cannot write to standard output: %s; what was written is incomplete\n",
                  std::strerror(error));
     return ExitFileError;
+}
+
+int outOfMemory(const std::string& command, const char* what) {
+    std::fflush(stdout);
+    return fileError("there is not enough memory" + std::string(what) + " for mrv " + command +
+                     "; close some programs (or raise the limit, ulimit -v) and try again");
 }
 
 void printWhere(const AppPaths& paths) {
@@ -149,11 +157,22 @@ int main(int argc, char** argv) {
     }
     Invocation inv{paths, {}};
     if (std::string error = parseArgs(*command, rest, inv.args); !error.empty()) return usageError(error);
-    // Whatever a killed index run or import left behind goes first: files
-    // that a running one still writes are locked and stay. Without waiting:
-    // a stopped writer holding the folder must not freeze a reader, and the
-    // next writer cleans up for itself.
-    mrv::removeLeftoverFiles(paths.databases, {}, false);
-    mrv::removeAbandonedImport(paths);
-    return finishOutput(command->run(inv));
+    // Out of memory, or of room for a thread's stack, under a tight limit
+    // (ulimit -v): a message and exit 3 instead of an abort. Whatever was
+    // being written is still under its temporary name, so the previous
+    // files stay in use.
+    try {
+        // Whatever a killed index run or import left behind goes first: files
+        // that a running one still writes are locked and stay. Without
+        // waiting: a stopped writer holding the folder must not freeze a
+        // reader, and the next writer cleans up for itself.
+        mrv::removeLeftoverFiles(paths.databases, {}, false);
+        mrv::removeAbandonedImport(paths);
+        return finishOutput(command->run(inv));
+    } catch (const std::bad_alloc&) {
+        return outOfMemory(name, "");
+    } catch (const std::system_error& e) {
+        if (e.code() != std::errc::resource_unavailable_try_again && e.code() != std::errc::not_enough_memory) throw;
+        return outOfMemory(name, " to start a thread");
+    }
 }

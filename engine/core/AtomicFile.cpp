@@ -27,6 +27,9 @@ std::string systemErrorText(int err) {
     case ENOTDIR: return "a part of the path is not a folder";
     case EISDIR: return "it is a folder";
     case EIO: return "an input/output error (the disk may be failing or gone)";
+    case EMFILE: return "this process has too many files open (raise the limit, ulimit -n)";
+    case ENFILE: return "the system has too many files open (close some programs)";
+    case ENOMEM: return "there is not enough memory (close some programs)";
     default: return std::strerror(err);
     }
 }

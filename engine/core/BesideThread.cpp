@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <memory>
+#include <system_error>
 
 namespace mrv {
 
@@ -27,6 +28,46 @@ std::thread startBeside(std::function<void()> work) {
     placed->store(true, std::memory_order_release);
     placed->notify_one();
     return t;
+}
+
+HelperThread& HelperThread::operator=(HelperThread&& other) noexcept {
+    if (thread_.joinable()) thread_.join();
+    thread_ = std::move(other.thread_);
+    failure_ = std::move(other.failure_);
+    return *this;
+}
+
+HelperThread::~HelperThread() {
+    if (thread_.joinable()) thread_.join();
+}
+
+void HelperThread::join() {
+    thread_.join();
+    if (failure_ && *failure_) {
+        const std::exception_ptr failure = *failure_;
+        failure_.reset();
+        std::rethrow_exception(failure);
+    }
+}
+
+HelperThread startHelper(std::function<void()> work) {
+    HelperThread helper;
+    // Shared: a thread that cannot start leaves the work with us.
+    auto shared = std::make_shared<std::function<void()>>(std::move(work));
+    auto failure = std::make_shared<std::exception_ptr>();
+    try {
+        helper.thread_ = startBeside([shared, failure] {
+            try {
+                (*shared)();
+            } catch (...) {
+                *failure = std::current_exception();
+            }
+        });
+        helper.failure_ = std::move(failure);
+    } catch (const std::system_error&) {
+        (*shared)();  // what it throws goes to the caller, as from join()
+    }
+    return helper;
 }
 
 }  // namespace mrv

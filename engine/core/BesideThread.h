@@ -5,11 +5,41 @@
 // scheduler tick, some 2 ms, while the creator goes on working and the other
 // core idles: half of a 5 ms search. A thread started here begins on
 // another core the process may use, then goes wherever the scheduler likes.
+#include <exception>
 #include <functional>
+#include <memory>
 #include <thread>
 
 namespace mrv {
 
+// Throws std::system_error, as std::thread does, when no thread can start.
 std::thread startBeside(std::function<void()> work);
+
+// A helper's thread (startHelper). join() hands on what the work threw, so
+// a helper that runs out of memory fails its creator's work as the
+// creator's own share would, instead of ending the process. Joined at the
+// latest when it goes (what it threw is then dropped: that happens only
+// while its creator unwinds from a failure of its own).
+class HelperThread {
+public:
+    HelperThread() = default;
+    HelperThread(HelperThread&&) = default;
+    HelperThread& operator=(HelperThread&& other) noexcept;
+    ~HelperThread();
+
+    bool joinable() const { return thread_.joinable(); }
+    void join();
+
+private:
+    friend HelperThread startHelper(std::function<void()> work);
+    std::thread thread_;
+    std::shared_ptr<std::exception_ptr> failure_;
+};
+
+// For a helper that takes a share of its creator's work: as startBeside, but
+// when no thread can start (no memory for its stack under a tight limit) the
+// work runs here and now, and the helper returned is not joinable. Slower,
+// never wrong.
+HelperThread startHelper(std::function<void()> work);
 
 }  // namespace mrv

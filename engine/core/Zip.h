@@ -5,6 +5,7 @@
 // Entries have bare names (no folders) and are stored with Deflate level 1:
 // packing runs after every index run, and higher levels cost several times
 // the time for a few per cent less.
+#include <atomic>
 #include <cstdint>
 #include <ctime>
 #include <string>
@@ -23,7 +24,10 @@ struct ZipSource {
 
 // Writes a new archive (replacing any file of that name) holding exactly the
 // given files, in order. The archive is built beside the target and renamed.
-Status zipWrite(const std::string& archivePath, const std::vector<ZipSource>& files);
+// When `stop` turns true (a signal asked the process to end) the writing
+// stops within about a megabyte and leaves no temporary file.
+Status zipWrite(const std::string& archivePath, const std::vector<ZipSource>& files,
+                const std::atomic<bool>* stop = nullptr);
 
 // An entry whose data is already deflated (level 1) by a finished stream.
 struct ZipDeflatedSource {
@@ -40,9 +44,14 @@ Status zipWriteDeflated(const std::string& archivePath, const std::vector<ZipDef
 // component, so an archive cannot write outside the folder. Each entry is
 // streamed to a temporary file and renamed into place (AtomicFile): memory
 // stays at one buffer whatever the entry's size, and a failure leaves the
-// file of that name as it was. Extracted files get the entry's time.
+// file of that name as it was. Extracted files get the entry's time. An
+// entry that inflates past its declared size (stopped there at once), to
+// another size, or to bytes that fail its CRC-32 fails the unpack; `damaged`
+// then says the archive is at fault, not the disk. `stop` as for zipWrite:
+// the entry being unpacked is dropped.
 Status zipExtractAll(const std::string& archivePath, const std::string& folder,
-                     std::vector<std::string>* extractedNames = nullptr);
+                     std::vector<std::string>* extractedNames = nullptr, bool* damaged = nullptr,
+                     const std::atomic<bool>* stop = nullptr);
 // The same for the one entry named `entryName`, into `destPath`.
 Status zipExtractEntry(const std::string& archivePath, const std::string& entryName, const std::string& destPath);
 
@@ -62,7 +71,9 @@ struct ZipEntryInfo {
     uint32_t crc = 0;         // CRC-32 of the unpacked bytes, as recorded
 };
 // The entries in archive order, from the archive's directory only, as
-// libzip reads it: what an unpack of the archive will find.
-Status zipEntries(const std::string& archivePath, std::vector<ZipEntryInfo>& entries);
+// libzip reads it: what an unpack of the archive will find. On failure
+// `damaged` tells an archive that is none, or damaged, or missing from one
+// this machine could not open (no permission, too many open files).
+Status zipEntries(const std::string& archivePath, std::vector<ZipEntryInfo>& entries, bool* damaged = nullptr);
 
 }  // namespace mrv

@@ -19,6 +19,7 @@
 #include "catalogue/RealName.h"
 #include "core/AtomicFile.h"
 #include "core/DataFileOpen.h"
+#include "core/Format.h"
 #include "core/Zip.h"
 #include "exchange/ExportMRV.h"
 
@@ -81,6 +82,13 @@ std::string gigabytes(uint64_t bytes) {
     return text;
 }
 
+// A size as the catalogue shows it: "0.00 GB" said nothing of a small
+// archive on a nearly full disk.
+std::string sizeWords(uint64_t bytes) {
+    if (bytes == 0) return "0 bytes";
+    return toUtf8(sizeText(static_cast<int64_t>(std::min<uint64_t>(bytes, INT64_MAX))));
+}
+
 Status checkArchiveRatio(const std::string& archivePath, const std::vector<ZipEntryInfo>& entries) {
     for (const ZipEntryInfo& e : entries)
         if (e.size > kRatioCheckedFrom && e.size / std::max<uint64_t>(e.packedSize, 1) > kMaxRatio)
@@ -105,9 +113,9 @@ Status checkFreeSpace(const std::string& archivePath, const std::vector<ZipEntry
     // The unpacked pairs, and each database packed again beside them.
     const uint64_t needed = unpacked + packed + kSpareBytes;
     if (vfs.f_frsize > 0 && needed > available)
-        return Status::failure(archivePath + " unpacks to " + gigabytes(unpacked) + ", and only " +
-                               gigabytes(available) + " are free on the disk of " + folder +
-                               "; free space there and import again");
+        return Status::failure(archivePath + " unpacks to " + sizeWords(unpacked) + " and needs " +
+                               sizeWords(needed) + " with its packed copies, and only " + sizeWords(available) +
+                               " are free on the disk of " + folder + "; free space there and import again");
     return Status::success();
 }
 
@@ -165,24 +173,34 @@ Status importDatabases(const AppPaths& paths, const std::string& archivePath, Ca
         return Status::failure(message + nothing);
     };
 
-    // 1. Entry names.
-    std::vector<std::string> names;
-    if (Status s = zipList(archivePath, names); !s) return bad(s.message());
-    for (const std::string& name : names) {
-        if (!isBareEntryName(name))
-            return bad(archivePath + " holds the entry \"" + name +
+    // 1. Entry names. An archive this machine cannot open (no permission,
+    // too many open files) is not a bad archive.
+    std::vector<ZipEntryInfo> entries;
+    bool damaged = false;
+    if (Status s = zipEntries(archivePath, entries, &damaged); !s)
+        return damaged ? bad(s.message()) : Status::failure(s.message() + nothing);
+    for (const ZipEntryInfo& e : entries) {
+        if (!isBareEntryName(e.name))
+            return bad(archivePath + " holds the entry \"" + e.name +
                        "\", whose name has a folder part; an exchange archive holds bare file names only");
     }
-    report.fileEntries = static_cast<int64_t>(names.size());
-    std::vector<ZipEntryInfo> entries;
-    if (Status s = zipEntries(archivePath, entries); !s) return bad(s.message());
+    report.fileEntries = static_cast<int64_t>(entries.size());
     if (Status s = checkArchiveRatio(archivePath, entries); !s) return bad(s.message());
     if (Status s = checkFreeSpace(archivePath, entries, paths.tmp); !s) return Status::failure(s.message() + nothing);
+
+    // An entry that inflates past its declared size or fails its CRC is the
+    // archive's fault (exit 2); a disk that fills up is this machine's.
+    auto unpack = [&](const std::string& archive) {
+        bool damaged = false;
+        Status s = zipExtractAll(archive, paths.tmp, nullptr, &damaged);
+        if (s) return s;
+        return damaged ? bad(s.message()) : Status::failure(s.message() + nothing);
+    };
 
     // 2. Unpack into an empty $tmp.
     ScratchFolder scratch(paths.tmp);
     if (Status s = scratch.makeEmpty(); !s) return s;
-    if (Status s = zipExtractAll(archivePath, paths.tmp); !s) return bad(s.message());
+    if (Status s = unpack(archivePath); !s) return s;
 
     // 3. The catalogue text.
     const std::string what = "the catalogue text of " + archivePath;
@@ -220,8 +238,14 @@ Status importDatabases(const AppPaths& paths, const std::string& archivePath, Ca
         imported.push_back(e.RealName);
         const std::string stem = paths.tmp + toFsName(e.RealName);
         // A packed file in the archive supplies the pair as well.
+        // Its declared sizes pass the same checks as the archive's.
         if (fileExists(stem + ".dbp")) {
-            if (Status s = zipExtractAll(stem + ".dbp", paths.tmp); !s) return bad(s.message());
+            std::vector<ZipEntryInfo> packed;
+            if (Status s = zipEntries(stem + ".dbp", packed); !s) return bad(s.message());
+            if (Status s = checkArchiveRatio(stem + ".dbp", packed); !s) return bad(s.message());
+            if (Status s = checkFreeSpace(stem + ".dbp", packed, paths.tmp); !s)
+                return Status::failure(s.message() + nothing);
+            if (Status s = unpack(stem + ".dbp"); !s) return s;
         }
         for (const char* ext : {".dbt", ".prt"})
             if (!fileExists(stem + ext))

@@ -11,7 +11,11 @@
 //     beyond the free space of $tmp's disk, or an absurd ratio of unpacked
 //     to packed size (over 1000:1 past 1 GiB). Empty $tmp and unpack the
 //     archive into it, each entry streamed to disk, so files of an earlier
-//     failed import never travel with this one and memory stays small.
+//     failed import never travel with this one and memory stays small. The
+//     bytes inflated are counted: an entry that runs past its declared size
+//     is refused at once (the checks above rest on those sizes), and each
+//     must come to its size and CRC-32. A .dbp the archive carries passes
+//     the same checks before it is unpacked.
 //  3. Check the catalogue text before anything is installed: it is there,
 //     its structure and numbers parse, it holds the entries it announces
 //     (the count comes from the text, not from the number of archive

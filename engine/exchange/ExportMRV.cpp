@@ -7,6 +7,7 @@
 
 #include "catalogue/CatalogueFile.h"
 #include "catalogue/IndexFilePaths.h"
+#include "core/WriteTarget.h"
 #include "core/Zip.h"
 
 namespace mrv {
@@ -29,8 +30,12 @@ Lines exchangeCatalogueText(const AppPaths& paths, const std::vector<DatabaseEnt
 }
 
 Status exportDatabases(const AppPaths& paths, const std::vector<DatabaseEntry>& databases,
-                       const std::string& archivePath) {
+                       const std::string& outPath, const std::atomic<bool>* stop) {
     if (databases.empty()) return Status::failure("no database was chosen; nothing was exported");
+    // Written through a link, beside its target; never over a device or FIFO.
+    std::string archivePath;
+    if (Status s = resolveWriteTarget(outPath, archivePath); !s)
+        return Status::failure(s.message() + "; nothing was exported");
     // Pairs that are only packed (the program is not running, so its working
     // copies were removed at close) are unpacked into a private folder beside
     // the archive; databases/ is not touched.
@@ -62,7 +67,7 @@ Status exportDatabases(const AppPaths& paths, const std::vector<DatabaseEntry>& 
                                            "; nothing was exported");
                 unpackFolder = pattern + "/";
             }
-            if (Status s = zipExtractAll(packed, unpackFolder); !s)
+            if (Status s = zipExtractAll(packed, unpackFolder, nullptr, nullptr, stop); !s)
                 return Status::failure(s.message() + "; nothing was exported");
             dbt = unpackFolder + name + ".dbt";
             prt = unpackFolder + name + ".prt";
@@ -86,9 +91,10 @@ Status exportDatabases(const AppPaths& paths, const std::vector<DatabaseEntry>& 
     Status s = writeFileAtomic(textPath, encodeUtf16Lines(exchangeCatalogueText(paths, databases)));
     if (s) {
         sources.push_back({kExchangeCatalogueEntry, textPath});
-        s = zipWrite(archivePath, sources);
+        s = zipWrite(archivePath, sources, stop);
     }
     ::unlink(textPath.c_str());
+    if (!s) return Status::failure(s.message() + "; nothing was exported");
     return s;
 }
 

@@ -15,6 +15,7 @@
 // + n, an empty line, then 16 lines per database as stored in the catalogue,
 // except that "Active:" is always "True" and "SizeDatabase:" holds the size in
 // bytes of the database's packed file at export time (0 when it has none).
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -31,15 +32,18 @@ inline constexpr const char* kExchangeCatalogueEntry = "Databases.ini";
 // read from databases/).
 Lines exchangeCatalogueText(const AppPaths& paths, const std::vector<DatabaseEntry>& databases);
 
-// ExportMRV: writes the archive at archivePath, replacing any file there.
+// ExportMRV: writes the archive at archivePath, replacing any file there;
+// through a symbolic link, its target. Refused when the name is a folder, a
+// device, a FIFO or a socket (WriteTarget.h).
 // A database whose .dbt and .prt are not in databases/ (the program removes
 // its working copies at close) is taken from its packed .dbp. Refused, with a
 // message naming the database, when none is given, when one is given twice,
 // or when a database has neither its pair nor a packed file holding it.
 // The archive is built under a temporary name and renamed at the end, so a
 // failed export leaves no partial archive and an earlier file of that name
-// as it was.
+// as it was. When `stop` turns true (the process was asked to end) the
+// export ends soon, as a failure, and leaves none of its temporary files.
 Status exportDatabases(const AppPaths& paths, const std::vector<DatabaseEntry>& databases,
-                       const std::string& archivePath);
+                       const std::string& archivePath, const std::atomic<bool>* stop = nullptr);
 
 }  // namespace mrv

@@ -110,6 +110,7 @@ void FindFileIndex::Execute() {
         std::unique_lock<std::mutex> g(abortLock_);
         abortRaised_.wait(g, [this] { return abortDone_; });
     }
+    walkFailed_.store(failure != nullptr);
     try {
         events_.OnSearchFinish();
     } catch (...) {

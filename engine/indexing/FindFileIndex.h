@@ -92,6 +92,9 @@ public:
     void stopWalk() { stop_.store(true); }
 
     bool running() const { return running_.load(); }
+    // During OnSearchFinish: the walk ended by an exception (out of memory),
+    // so what was reported is not the whole tree and must not be kept.
+    bool walkFailed() const { return walkFailed_.load(); }
     // The current walk was asked to stop (it ends at its next check).
     bool stopRequested() const { return stop_.load(); }
     // The index in targets() of the target being walked (on the walking
@@ -125,6 +128,7 @@ private:
     size_t listingLimit_ = kMaxListingEntries;
 
     std::atomic<bool> running_{false};
+    std::atomic<bool> walkFailed_{false};
     std::atomic<bool> stop_{false};
     std::atomic<bool> abortRequested_{false};
     std::mutex eventLock_;

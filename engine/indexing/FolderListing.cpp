@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <new>
+#include <system_error>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/sysmacros.h>
@@ -133,7 +135,13 @@ FolderPrefetch::FolderPrefetch(const FolderPlan& plan, const std::atomic<bool>& 
     // reads too whenever its next folder is not ready.
     unsigned cores = std::thread::hardware_concurrency();
     int helpers = cores <= 2 ? 1 : static_cast<int>(std::min(cores - 1, 3u));
-    for (int i = 0; i < helpers; ++i) helpers_.emplace_back([this] { helperLoop(); });
+    // Helpers only read ahead: when no thread can start (no memory for its
+    // stack) the walk reads every folder itself.
+    helpers_.reserve(static_cast<size_t>(helpers));
+    try {
+        for (int i = 0; i < helpers; ++i) helpers_.emplace_back([this] { helperLoop(); });
+    } catch (const std::system_error&) {
+    }
 }
 
 FolderPrefetch::~FolderPrefetch() { shutDown(); }
@@ -217,6 +225,7 @@ FolderListing& FolderPrefetch::take(Slot& slot, std::vector<char>& buffer) {
         walkerWake_.wait(g);
         walkerWaiting_ = false;
     }
+    if (slot.outOfMemory) throw std::bad_alloc();  // the walk must not go on without this folder
     if (slot.readAhead) {
         readAhead_ -= slot.listing.entries.size();
         slot.readAhead = false;
@@ -257,7 +266,13 @@ void FolderPrefetch::readNextAhead(std::unique_lock<std::mutex>& g, std::vector<
     slot->state = Slot::Helper;
     lendListing(*slot);
     g.unlock();
-    read(*slot, buffer);
+    // A helper cannot hand an exception to the walk; the slot carries it.
+    try {
+        read(*slot, buffer);
+    } catch (const std::bad_alloc&) {
+        slot->outOfMemory = true;
+        slot->children.clear();
+    }
     g.lock();
     ahead_.insert(slot->children.begin(), slot->children.end());
     slot->state = Slot::Read;

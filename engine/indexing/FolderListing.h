@@ -100,6 +100,7 @@ public:
         std::vector<uint32_t> order;  // place in the walk: compared like words
         enum State { Waiting, Walker, Helper, Read } state = Waiting;  // under the lock
         bool readAhead = false;  // read by a helper: counts toward the read-ahead bound
+        bool outOfMemory = false;  // its reading ran out: the walk fails when it reaches it
         FolderListing listing;
         // The subfolders to walk, made from the listing by whoever read it.
         std::vector<SlotPtr> children;

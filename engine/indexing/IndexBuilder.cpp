@@ -1,5 +1,7 @@
 #include "indexing/IndexBuilder.h"
 
+#include <system_error>
+
 #include "indexing/Schedule.h"
 
 namespace mrv {
@@ -30,10 +32,24 @@ IndexBuilder::Click IndexBuilder::btnIndexClick() {
     work_ = std::make_unique<ThRead_IndexFiles>(
         IndexRunContext{run_, mainThread_, paths_, catalogue_, chooser_, progress_, &texts_, forced_});
     threadDone_.store(false);
-    thread_ = std::thread([this] {
-        work_->Execute();
+    try {
+        thread_ = std::thread([this] {
+            work_->Execute();
+            threadDone_.store(true);
+        });
+    } catch (const std::system_error& e) {
+        // No memory for the run's thread: nothing was touched.
+        run_.IndexRunning.store(false);
         threadDone_.store(true);
-    });
+        if (progress_) {
+            progress_->indexFailed(Status::failure(std::string("cannot start the index run's thread (") + e.what() +
+                                                   "): there is not enough memory; the index files were not "
+                                                   "touched. Close some programs (or raise the limit, ulimit -v) "
+                                                   "and index again"));
+            progress_->runFinished();
+        }
+        return Click::Nothing;
+    }
     if (progress_) progress_->setButtonCaption(texts_.stopIndexCaption);
     return Click::Started;
 }

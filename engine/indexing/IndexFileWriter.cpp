@@ -61,11 +61,22 @@ IndexFileWriter::IndexFileWriter(const AppPaths& paths, TextView realName)
 
 IndexFileWriter::~IndexFileWriter() = default;
 
+// Whether a failure came from a lack of memory, which free space or rights
+// do not help: in our words, the system's, or libzip's.
+static bool wantsMemory(const std::string& message) {
+    for (const char* words : {"not enough memory", "Cannot allocate memory", "Malloc failure"})
+        if (message.find(words) != std::string::npos) return true;
+    return false;
+}
+
 Status IndexFileWriter::failure(const Status& s) const {
     const bool hadIndex = fileExists(packedPath_) || fileExists(entryListPath_);
     return Status::failure(s.message() +
                            (hadIndex ? "; the previous index stays in use." : "; there was no previous index.") +
-                           " Free space or fix the rights of " + databases_ + ", then index again.");
+                           (wantsMemory(s.message()) ? " Close some programs (or raise the limit, ulimit -v), then "
+                                                       "index again."
+                                                     : " Free space or fix the rights of " + databases_ +
+                                                           ", then index again."));
 }
 
 void IndexFileWriter::abandon() {

@@ -1,5 +1,8 @@
 #include "indexing/IndexPacker.h"
 
+#include <new>
+#include <system_error>
+
 #include "core/Zip.h"
 
 namespace mrv {
@@ -18,7 +21,14 @@ IndexPacker::IndexPacker(const std::string& folder) {
             return;  // nothing will be packed; finish reports it
         }
     }
-    thread_ = std::thread([this] { loop(); });
+    // A packer that could not start packs nothing, and finish says why: the
+    // run then keeps the previous index.
+    try {
+        thread_ = std::thread([this] { loop(); });
+    } catch (const std::system_error& e) {
+        failure_ = Status::failure(std::string("cannot start the thread that packs the index (") + e.what() +
+                                   "): there is not enough memory");
+    }
 }
 
 IndexPacker::~IndexPacker() { stop(); }
@@ -57,7 +67,12 @@ void IndexPacker::loop() {
         queue_.pop_front();
         const bool failed = failure_.has_value();
         g.unlock();
-        Status s = failed ? Status::success() : streams_[part].add(bytes);
+        Status s = Status::success();
+        try {
+            if (!failed) s = streams_[part].add(bytes);
+        } catch (const std::bad_alloc&) {
+            s = Status::failure("there is not enough memory to pack the index");
+        }
         g.lock();
         queuedBytes_ -= bytes.size();
         if (!s && !failure_) failure_ = s;

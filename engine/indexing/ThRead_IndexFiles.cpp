@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <climits>
+#include <new>
+#include <system_error>
 #include <thread>
 
 #include "catalogue/CatalogueFile.h"
@@ -104,7 +106,19 @@ void ThRead_IndexFiles::Execute() {
         }
     } catch (const std::exception& e) {
         run.IndexWriting.store(false);
-        if (!failure_) failure_ = Status::failure(std::string("the index run failed: ") + e.what());
+        if (writer_) writer_->abandon();
+        // Out of memory, or no memory for a thread's stack: say so, and what
+        // helps, rather than the library's word for it.
+        const auto* system = dynamic_cast<const std::system_error*>(&e);
+        const bool memory = dynamic_cast<const std::bad_alloc*>(&e) != nullptr ||
+                            (system && (system->code() == std::errc::resource_unavailable_try_again ||
+                                        system->code() == std::errc::not_enough_memory));
+        if (!failure_)
+            failure_ = Status::failure(
+                memory ? "there is not enough memory for the index run of \"" + toUtf8(current_.title) +
+                             "\"; the previous index stays in use. Close some programs (or raise the limit, "
+                             "ulimit -v), then index again"
+                       : std::string("the index run failed: ") + e.what());
     }
     {
         std::lock_guard<std::mutex> lock(run.lock);
@@ -252,10 +266,15 @@ void ThRead_IndexFiles::OnSearchAbort() {
 void ThRead_IndexFiles::OnSearchFinish() {
     RunState& run = ctx_.run;
     if (failure_) return;  // a batch failed: the previous packed index stays
+    if (walker_.walkFailed()) {
+        // Cut short by an error (out of memory), not a stop: never put in place.
+        if (writer_) writer_->abandon();
+        return;
+    }
     if (itemCount_ == 0 && !current_.forced && (current_.hadEntries || packHoldsEntries(ctx_.paths, current_.realName))) {
         // Nothing found where the last index found something: whatever the
         // folders' checks said, that is no index to replace it with.
-        writer_->abandon();
+        if (writer_) writer_->abandon();
         IndexSkip skip{current_.title, current_.realName, true,
                        "nothing was found in its folders, where the last index found entries", {}};
         ctx_.mainThread.call([&] {

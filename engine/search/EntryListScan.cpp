@@ -121,10 +121,12 @@ void testLines(const MappedFile& file, const char16_t* data, size_t body, size_t
 // Runs work(k) for k in [0, count), each on a thread of its own but the first.
 template <typename Work>
 void onThreads(size_t count, Work work) {
-    std::vector<std::thread> helpers;
-    for (size_t k = 1; k < count; ++k) helpers.push_back(startBeside([&work, k] { work(k); }));
+    std::vector<HelperThread> helpers;
+    helpers.reserve(count);  // no allocation between starting threads and joining them
+    for (size_t k = 1; k < count; ++k) helpers.push_back(startHelper([&work, k] { work(k); }));
     work(0);
-    for (std::thread& t : helpers) t.join();
+    for (HelperThread& t : helpers)
+        if (t.joinable()) t.join();
 }
 
 // The copy of the list's names, made once for this list on the scan's

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "search/ContentScan.h"
@@ -154,11 +155,17 @@ void FilePass::run(std::size_t count, const std::function<Text(std::size_t)>& fu
         return true;
     };
     std::vector<std::thread> helpers;
-    for (unsigned k = 1; k < cores; ++k)
-        helpers.emplace_back([&] {
-            while (!quit.load() && !stop.load(std::memory_order_relaxed) && testNext()) {
-            }
-        });
+    // Helpers only test ahead: when no thread can start (no memory for its
+    // stack) this thread tests every file itself.
+    helpers.reserve(cores);
+    try {
+        for (unsigned k = 1; k < cores; ++k)
+            helpers.emplace_back([&] {
+                while (!quit.load() && !stop.load(std::memory_order_relaxed) && testNext()) {
+                }
+            });
+    } catch (const std::system_error&) {
+    }
     struct Joiner {
         std::atomic<bool>& quit;
         std::vector<std::thread>& helpers;

@@ -256,9 +256,9 @@ void MatchList::finish(const LineCollator& collator) {
     if (split < runs.size()) {
         std::unique_ptr<LineCollator> other = collator.clone();
         second.reserve(n - runs[split].begin);
-        std::thread helper = startBeside([&] { sortGroups(split, runs.size(), other->ok() ? *other : collator, second); });
+        HelperThread helper = startHelper([&] { sortGroups(split, runs.size(), other->ok() ? *other : collator, second); });
         sortGroups(0, split, collator, first);
-        helper.join();
+        if (helper.joinable()) helper.join();
         first.insert(first.end(), second.begin(), second.end());
     } else {
         sortGroups(0, runs.size(), collator, first);

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <bit>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 #include "core/AtomicFile.h"
@@ -284,7 +286,25 @@ bool NameCache::prepareFolder(const std::string& path) {
     return ::access(folder.c_str(), W_OK) == 0;
 }
 
+namespace {
+
+// A file-size limit (ulimit -f) sends SIGXFSZ, whose default ends the
+// process: a search would die for a copy it can do without. Ignored, the
+// write fails with EFBIG like any failed write of a copy, which the search
+// already survives. A handler the host set is left alone.
+void surviveFileSizeLimit() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        struct sigaction current {};
+        if (::sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
+            std::signal(SIGXFSZ, SIG_IGN);
+    });
+}
+
+}  // namespace
+
 Status NameCache::save(const std::string& path, const MappedFile::Identity& list, const std::vector<Part>& parts) {
+    surviveFileSizeLimit();
     size_t count = 0, namesSize = 0;
     if (!countParts(parts, count, namesSize)) return Status::failure("too many names for a copy in " + path);
     if (const size_t slash = path.rfind('/'); slash != std::string::npos)
@@ -383,9 +403,9 @@ std::vector<uint32_t> NameCache::linesHoldingOne(const std::string& text, const 
         return lines;
     }
     std::vector<uint32_t> second;
-    std::thread helper = startBeside([&] { search(count_ / 2, count_, second); });
+    HelperThread helper = startHelper([&] { search(count_ / 2, count_, second); });
     search(0, count_ / 2, lines);
-    helper.join();
+    if (helper.joinable()) helper.join();
     lines.insert(lines.end(), second.begin(), second.end());
     return lines;
 }

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cmath>
+#include <new>
+#include <system_error>
 
 #include "catalogue/IndexFilePaths.h"
 #include "core/BesideThread.h"
@@ -109,7 +111,17 @@ void ThSearch_FilesDB::start() {
     state_.SearchStop = false;
     state_.SearchRunning = true;
     finished_ = false;
-    thread_ = startBeside([this] { run(); });
+    try {
+        thread_ = startBeside([this] { run(); });
+    } catch (const std::system_error&) {
+        // No memory for the search's thread: it ends at once, with a message.
+        mainThread_.post([&sink = sink_] { sink.searchStarted(); });
+        mainThread_.post([&sink = sink_, title = texts_.ErrorReadDB] {
+            sink.readError(title, "there is not enough memory to start the search; close some programs (or raise "
+                                  "the limit, ulimit -v) and search again");
+        });
+        runEndSteps(0, nullptr, false);
+    }
 }
 
 void ThSearch_FilesDB::wait() {
@@ -132,7 +144,22 @@ void ThSearch_FilesDB::run() {
             stopped = true;
             break;
         }
-        searchDatabase(db, collator, filePass.get());
+        // Out of memory (or of room for a thread's stack) ends the search
+        // with a message, not the process; the rows handed over stay.
+        bool outOfMemory = false;
+        try {
+            searchDatabase(db, collator, filePass.get());
+        } catch (const std::bad_alloc&) {
+            outOfMemory = true;
+        } catch (const std::system_error&) {  // no thread could start
+            outOfMemory = true;
+        }
+        if (outOfMemory) {
+            const std::string detail = "there is not enough memory to search the database \"" + toUtf8(db.Title) +
+                                       "\"; close some programs (or raise the limit, ulimit -v) and search again";
+            hand([&] { sink_.readError(texts_.ErrorReadDB, detail); });
+            break;
+        }
     }
     stopped = stopped || state_.SearchStop;
 
@@ -191,20 +218,15 @@ void ThSearch_FilesDB::searchDatabase(const SearchDatabase& db, const LineCollat
         folders.clear();
     }
 
-    struct Joined {
-        std::thread thread;
-        ~Joined() {
-            if (thread.joinable()) thread.join();
-        }
-    } folderLines;
+    HelperThread folderLines;
     // A table read again keeps the lines found by an earlier search.
     if (list && sink_.wantsFolderLines() && !folders.linesFound())
-        folderLines.thread = startBeside([&folders] { (void)folders.size(); });
+        folderLines = startHelper([&folders] { (void)folders.size(); });
     EntryListScan scan;
     NameCacheUse names;
     names.path = nameCachePath(paths_, db.RealName);
     if (list) scanEntryList(list, request_, folders, state_.SearchStop, scan, names);
-    if (folderLines.thread.joinable()) folderLines.thread.join();
+    if (folderLines.joinable()) folderLines.join();
     list.reset();  // the match list keeps what it needs of it
     if (scan.withoutFolder > 0) {
         const std::string detail = std::to_string(scan.withoutFolder) + " entries of " +

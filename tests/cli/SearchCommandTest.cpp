@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -189,6 +190,36 @@ TEST_F(SearchCommand, LargeBatchesPrintEveryRowInOrder) {
         EXPECT_NE(lines[lines.size() - 2].find("Notes.txt"), std::string::npos) << format;
         EXPECT_NE(lines.back().find("a, b.txt"), std::string::npos) << format;
     }
+}
+
+// A file-size limit (ulimit -f) below the size of the names copy a search
+// makes: the copy is not written, the search still answers. The signal of
+// the limit killed the search.
+TEST_F(SearchCommand, FileSizeLimitCostsOnlyTheNamesCopy) {
+    std::vector<std::string> entries;
+    for (int k = 0; k < 60000; ++k) {
+        char name[48];
+        std::snprintf(name, sizeof name, "a-file-with-a-longer-name-%06d.txt", k);
+        entries.push_back(std::string("0000000/") + name + "/a/1/" + std::to_string(apr22));
+    }
+    entries.push_back("0000000/pizza.txt/a/1/" + std::to_string(apr22));
+    const std::string big = addDatabase("Big", entries, {"0000000//srv/big/"});
+    ASSERT_GE(std::filesystem::file_size(entryListPath(paths, fromUtf8(big))), 4u << 20);  // enough for a copy
+
+    // dash counts the limit in 512-byte blocks, bash in kilobytes: 1-2 MB.
+    const std::string cmd = "ulimit -f 2048; exec " + quoted(MRV_EXECUTABLE) + " --home " + quoted(home.path()) +
+                            " search --db Big pizza >" + quoted(scratch / "out") + " 2>" + quoted(scratch / "err") +
+                            " </dev/null";
+    const int status = std::system(cmd.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << " " << readFile(scratch / "err");
+    EXPECT_EQ(readFile(scratch / "out"), "/srv/big/pizza.txt\n");
+    // Nothing half-written is left in the cache folder.
+    for (const auto& e : std::filesystem::recursive_directory_iterator(home / "cache"))
+        EXPECT_FALSE(e.path().filename().string().find(".tmp") != std::string::npos) << e.path();
+
+    SearchRun unlimited = mrv({"search", "--db", "Big", "pizza"});
+    EXPECT_EQ(unlimited.exit, 0) << unlimited.err;
+    EXPECT_EQ(unlimited.out, "/srv/big/pizza.txt\n");
 }
 
 TEST_F(SearchCommand, UnpacksMissingIndexFilesAndReportsUsageErrors) {

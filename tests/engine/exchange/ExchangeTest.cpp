@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <zip.h>
 
 #include <filesystem>
@@ -168,6 +170,60 @@ TEST(Export, DatabaseWithoutIndexFilesIsRefusedAndNoArchiveIsLeft) {
     EXPECT_EQ(beside, std::vector<std::string>{"out.exp"});
 }
 
+// The archive goes through a link to its target (the link stays a link);
+// a name that is no regular file is refused and left as it was, where the
+// rename would have replaced it (as root even a device).
+TEST(Export, WritesThroughALinkAndRefusesWhatIsNoRegularFile) {
+    Home home;
+    home.add("Photos");
+    const std::string dir = home.dir / "out/";
+    test::makeDirs(dir + "real/");
+    test::writeFile(dir + "real/old.exp", "earlier archive");
+    fs::create_symlink("real/old.exp", dir + "link.exp");
+    fs::create_symlink("link.exp", dir + "link-to-link.exp");
+    fs::create_symlink("real/new.exp", dir + "dangling.exp");
+    for (const char* name : {"link.exp", "link-to-link.exp", "dangling.exp"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(exportDatabases(home.paths, home.entries(), dir + name));
+        EXPECT_TRUE(fs::is_symlink(dir + name));
+        std::vector<std::string> names;
+        EXPECT_TRUE(zipList(dir + name, names));
+        EXPECT_EQ(names.size(), 3u);
+    }
+    EXPECT_TRUE(fs::is_regular_file(dir + "real/new.exp"));
+
+    ASSERT_EQ(::mkfifo((dir + "fifo.exp").c_str(), 0644), 0);
+    fs::create_symlink("fifo.exp", dir + "to-fifo.exp");
+    test::makeDirs(dir + "folder.exp/");
+    fs::create_symlink("loop-b.exp", dir + "loop-a.exp");
+    fs::create_symlink("loop-a.exp", dir + "loop-b.exp");
+    struct Refused {
+        const char* name;
+        const char* messagePart;
+    };
+    std::vector<Refused> refused = {
+        {.name = "fifo.exp", .messagePart = "it is a FIFO"},
+        {.name = "to-fifo.exp", .messagePart = "leads to " },
+        {.name = "folder.exp", .messagePart = "it is a folder; name a file"},
+        {.name = "loop-a.exp", .messagePart = "loop"},
+    };
+    // A device of our own (the test runs as root): /dev/full itself must
+    // never be put at risk.
+    if (::mknod((dir + "device").c_str(), S_IFCHR | 0644, makedev(1, 7)) == 0)
+        refused.push_back({.name = "device", .messagePart = "it is a character device"});
+    for (const Refused& r : refused) {
+        SCOPED_TRACE(r.name);
+        const auto before = fs::symlink_status(dir + r.name).type();
+        const Status s = exportDatabases(home.paths, home.entries(), dir + r.name);
+        EXPECT_FALSE(s);
+        EXPECT_NE(s.message().find(r.messagePart), std::string::npos) << s.message();
+        EXPECT_NE(s.message().find("nothing was exported"), std::string::npos) << s.message();
+        EXPECT_EQ(fs::symlink_status(dir + r.name).type(), before);
+    }
+    EXPECT_EQ(fs::status(dir + "fifo.exp").type(), fs::file_type::fifo);
+    EXPECT_TRUE(fs::is_empty(dir + "folder.exp"));
+}
+
 // An archive of two databases written by a home of its own.
 struct ExportedPair {
     Home source;
@@ -283,6 +339,32 @@ struct DamageCase {
     const char* messagePart;
 };
 
+// Makes the archive's central record and local header of `entry` declare
+// `value` in the field at `central` (`local` in the local header), as a
+// crafted archive would; the data stays.
+void declareField(const std::string& archive, const std::string& entry, size_t central, size_t local, uint32_t value) {
+    std::string bytes = test::readFile(archive);
+    auto u16 = [&](size_t at) { return static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8; };
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) bytes[at + static_cast<size_t>(i)] = static_cast<char>(v >> (8 * i));
+    };
+    for (size_t at = bytes.find("PK\x01\x02"); at != std::string::npos; at = bytes.find("PK\x01\x02", at + 4)) {
+        if (bytes.compare(at + 46, static_cast<size_t>(u16(at + 28)), entry) != 0) continue;
+        put32(at + central, value);
+        const size_t header = static_cast<uint32_t>(u16(at + 42) | u16(at + 44) << 16);
+        put32(header + local, value);
+        test::writeFile(archive, bytes);
+        return;
+    }
+    ADD_FAILURE() << archive << " holds no " << entry;
+}
+void declareSize(const std::string& archive, const std::string& entry, uint32_t size) {
+    declareField(archive, entry, 24, 22, size);
+}
+void declareCrc(const std::string& archive, const std::string& entry, uint32_t crc) {
+    declareField(archive, entry, 16, 14, crc);
+}
+
 Lines catalogueOf(const std::string& parts) {
     Lines lines;
     EXPECT_TRUE(readTextLines(parts + "Databases.ini", lines));
@@ -370,6 +452,19 @@ TEST(Import, DamagedArchiveChangesNothing) {
              test::writeFile(archive, bytes);
          },
          .messagePart = "claims to unpack to 3.00 GB"},
+        {.name = "an entry that declares 1000 bytes and inflates to 32 MB",
+         .make = [&](const std::string&, const std::string& parts, const std::string& archive) {
+             test::writeFile(parts + a + ".dbt", test::readFile(parts + a + ".dbt") + std::string(32 << 20, '\0'));
+             repack(parts, archive, {a + ".dbt", a + ".prt", b + ".dbt", b + ".prt", "Databases.ini"});
+             declareSize(archive, a + ".dbt", 1000);
+         },
+         .messagePart = "more than the 1000 bytes it declares"},
+        {.name = "an entry whose bytes fail its CRC-32",
+         .make = [&](const std::string&, const std::string& parts, const std::string& archive) {
+             repack(parts, archive, {a + ".dbt", a + ".prt", b + ".dbt", b + ".prt", "Databases.ini"});
+             declareCrc(archive, b + ".prt", 0x12345678);
+         },
+         .messagePart = "CRC"},
         {.name = "absolute name",
          .make = [&](const std::string&, const std::string& parts, const std::string& archive) {
              repack(parts, archive, {a + ".dbt", a + ".prt", b + ".dbt", b + ".prt", "Databases.ini"},
@@ -434,6 +529,7 @@ TEST(Import, AnArchiveThatWouldNotFitOnTheDiskIsRefused) {
     EXPECT_FALSE(s);
     EXPECT_NE(s.message().find("only"), std::string::npos) << s.message();
     EXPECT_NE(s.message().find("free space there"), std::string::npos) << s.message();
+    EXPECT_EQ(s.message().find("0.00 GB"), std::string::npos) << s.message();  // sizes in units that say something
     EXPECT_FALSE(report.badArchive);
     EXPECT_TRUE(catalogue.empty());
     EXPECT_FALSE(fs::exists(paths.tmp));
