@@ -5,7 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
+
+#include "core/AtomicFile.h"
 
 namespace mrv {
 
@@ -29,7 +30,7 @@ int openDataFile(const std::string& path, int flags, int mode) {
 }
 
 std::string dataFileErrorText(int error) {
-    return error == EINVAL ? std::string("not a regular file") : std::string(std::strerror(error));
+    return error == EINVAL ? std::string("not a regular file") : systemErrorText(error);
 }
 
 }  // namespace mrv

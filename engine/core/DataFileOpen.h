@@ -12,7 +12,8 @@ namespace mrv {
 // again, as it means nothing for a regular file.
 int openDataFile(const std::string& path, int flags, int mode = 0644);
 
-// "not a regular file" for EINVAL from openDataFile, strerror otherwise.
+// "not a regular file" for EINVAL from openDataFile, the system's reason in
+// the user's words otherwise.
 std::string dataFileErrorText(int error);
 
 }  // namespace mrv
