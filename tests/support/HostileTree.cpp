@@ -12,6 +12,12 @@ using namespace std::string_literals;
 
 const std::set<std::string> kHostileFileNames = {
     "\xF0\x9F\x8E\xB5 song.mp3",            // U+1F3B5, outside the BMP
+    // Outside the BMP with a low surrogate in U+DC01..U+DCFF, the range of
+    // kept bytes: U+1F44D, U+1F4F7, U+1F40D, U+20041 (CJK extension B).
+    "\xF0\x9F\x91\x8D thumbs.txt",
+    "\xF0\x9F\x93\xB7 camera.jpg",
+    "\xF0\x9F\x90\x8D snake.py",
+    "\xF0\xA0\x81\x81 ext-b.txt",
     "caf\xE9.txt",                          // Latin-1, not UTF-8
     "nl\nname.txt",
     "cr\rname.txt",
