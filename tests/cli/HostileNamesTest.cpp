@@ -158,9 +158,14 @@ TEST_F(HostileNames, EveryFormatListsEveryEntryOnceAndExactly) {
         {"nl*", [](const std::string& p) { return p.ends_with("nl\nname.txt"); }},
         {"inner <lf>", [](const std::string& p) { return p.ends_with("inner.txt"); }},
         {"bottom.txt", [](const std::string& p) { return p.ends_with("bottom.txt"); }},
-        // Low surrogates in the range of kept bytes.
+        // Low surrogates in the range of kept bytes; names that differ only
+        // in case, of one size and time.
         {"*.txt / *.jpg / *.py", [](const std::string& p) {
              return p.ends_with(".txt") || p.ends_with(".TXT") || p.ends_with(".jpg") || p.ends_with(".py");
+         }},
+        {"report / patch", [](const std::string& p) {
+             return p.ends_with("/Report.txt") || p.ends_with("/report.txt") || p.ends_with("/Patch") ||
+                    p.ends_with("/patch");
          }},
     };
     for (const Query& q : queries) {

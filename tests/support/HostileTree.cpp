@@ -1,5 +1,6 @@
 #include "support/HostileTree.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -51,6 +52,13 @@ std::set<std::string> makeHostileTree(const std::string& root) {
     };
     fs::create_directories(root);
     for (const std::string& name : kHostileFileNames) file(root + name);
+    // Names that differ only in case, with equal size and time: index
+    // lines that differ in nothing else.
+    for (const char* name : {"Report.txt", "report.txt"}) file(root + name);
+    for (const char* name : {"Patch", "patch"}) folder(root + name);
+    const timespec sameTime[2] = {{.tv_sec = 1271941200, .tv_nsec = 0}, {.tv_sec = 1271941200, .tv_nsec = 0}};
+    for (const char* name : {"Report.txt", "report.txt", "Patch", "patch"})
+        ::utimensat(AT_FDCWD, (root + name).c_str(), sameTime, 0);
     folder(root + "dir\nwith lf");
     folder(root + "dir\nwith lf/sub\tfolder");
     file(root + "dir\nwith lf/sub\tfolder/inner.txt");
