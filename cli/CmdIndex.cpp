@@ -2,9 +2,9 @@
 // ones, with the desktop program's builder. Progress goes to standard error:
 // on a terminal one line rewritten at every written batch; elsewhere (a
 // pipe, a log) only each database's summary line, or with --progress a line
-// per batch (some 200 for a million entries); Ctrl-C stops like "Stop Index": the current
-// database is finished with what was found (a consistent partial index) and
-// no further one starts. A second Ctrl-C ends the process at once; the index
+// per batch (some 200 for a million entries). Ctrl-C stops like "Stop
+// Index": the current database is finished with what was found (a
+// consistent partial index) and no further one starts. A second Ctrl-C ends the process at once; the index
 // files then still hold the previous complete index.
 #include <sys/ioctl.h>
 #include <unistd.h>
