@@ -1,9 +1,14 @@
 // mrv index [DB ...]: an index run over the named databases, or the checked
-// ones, with the desktop program's builder. Progress goes to standard error,
-// one line per written batch; Ctrl-C stops like "Stop Index": the current
-// database is finished with what was found (a consistent partial index) and
-// no further one starts. A second Ctrl-C ends the process at once; the index
+// ones, with the desktop program's builder. Progress goes to standard error:
+// on a terminal one line rewritten at every written batch; elsewhere (a
+// pipe, a log) only each database's summary line, or with --progress a line
+// per batch (some 200 for a million entries). Ctrl-C stops like "Stop
+// Index": the current database is finished with what was found (a
+// consistent partial index) and no further one starts. A second Ctrl-C ends the process at once; the index
 // files then still hold the previous complete index.
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -24,16 +29,52 @@ void onInterrupt(int) {
     std::signal(SIGINT, SIG_DFL);  // a second Ctrl-C ends the process
 }
 
+// How the lines of the batches between a database's start and its summary
+// reach standard error.
+enum class BatchLines {
+    None,       // a pipe or a log: the summary line only
+    Rewritten,  // a terminal: one line, rewritten in place
+    Each,       // --progress: a line per batch
+};
+
+// The terminal's width in columns, 0 when unknown.
+size_t terminalColumns() {
+    winsize size{};
+    return ::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
+}
+
+// The first `columns` characters of UTF-8 text: a rewritten line that wraps
+// could not be rewritten, "\r" goes back to the start of its last row only.
+std::string cutToColumns(const std::string& line, size_t columns) {
+    size_t characters = 0;
+    for (size_t i = 0; i < line.size(); ++i)
+        if ((static_cast<unsigned char>(line[i]) & 0xC0) != 0x80 && ++characters > columns) return line.substr(0, i);
+    return line;
+}
+
 class StderrProgress : public IndexProgress {
 public:
-    explicit StderrProgress(bool verbose) : verbose_(verbose) {}
+    StderrProgress(bool verbose, BatchLines batchLines) : verbose_(verbose), batchLines_(batchLines) {}
 
     void batchWritten(const IndexBatchInfo& info) override {
-        std::fprintf(stderr, "mrv index: %s: %s entries, %s, %s%s\n", toUtf8(info.title).c_str(),
-                     toUtf8(countText(static_cast<double>(info.items))).c_str(),
-                     toUtf8(sizeText(info.totalSize)).c_str(), toUtf8(durationText(info.elapsedMs)).c_str(),
-                     info.final ? " (done)" : "");
-        if (!info.final) return;
+        const std::string line = "mrv index: " + toUtf8(info.title) + ": " +
+                                 toUtf8(countText(static_cast<double>(info.items))) + " entries, " +
+                                 toUtf8(sizeText(info.totalSize)) + ", " + toUtf8(durationText(info.elapsedMs));
+        if (!info.final) {
+            if (batchLines_ == BatchLines::Each) {
+                std::fprintf(stderr, "%s\n", line.c_str());
+            } else if (batchLines_ == BatchLines::Rewritten) {
+                // Cut a column short of the width: a line that fills the
+                // last column leaves the cursor waiting to wrap.
+                const size_t columns = terminalColumns();
+                std::fprintf(stderr, "\r%s\x1b[K", (columns > 1 ? cutToColumns(line, columns - 1) : line).c_str());
+                lineOpen_ = true;
+            }
+            std::fflush(stderr);
+            return;
+        }
+        endLine();
+        std::fprintf(stderr, "%s (done)\n", line.c_str());
         ++databases;
         entries += info.items;
         unreadable += info.unreadableFolders;
@@ -50,6 +91,7 @@ public:
         }
     }
     void databaseSkipped(const IndexSkip& skip) override {
+        endLine();
         ++skipped;
         std::fprintf(stderr, "mrv index: %s: skipped, %s; its index stays as it was%s\n", toUtf8(skip.title).c_str(),
                      skip.reason.c_str(),
@@ -60,6 +102,7 @@ public:
                      folder.c_str());
     }
     void indexFailed(const Status& failure) override {
+        endLine();
         std::fprintf(stderr, "mrv: %s\n", failure.message().c_str());
         failed = true;
     }
@@ -67,8 +110,16 @@ public:
     int64_t entries = 0, unreadable = 0;
     bool failed = false;
 
+    // Clears the rewritten line, if one stands, before other text.
+    void endLine() {
+        if (lineOpen_) std::fprintf(stderr, "\r\x1b[K");
+        lineOpen_ = false;
+    }
+
 private:
     bool verbose_;
+    BatchLines batchLines_;
+    bool lineOpen_ = false;
 };
 
 int runIndex(Invocation& inv) {
@@ -106,7 +157,10 @@ int runIndex(Invocation& inv) {
 
     MainThread mainThread;
     RunState run;
-    StderrProgress progress(inv.args.has("--verbose"));
+    const BatchLines batchLines = inv.args.has("--progress")  ? BatchLines::Each
+                                  : ::isatty(STDERR_FILENO) ? BatchLines::Rewritten
+                                                            : BatchLines::None;
+    StderrProgress progress(inv.args.has("--verbose"), batchLines);
     IndexBuilder builder(run, mainThread, inv.paths, catalogue, nullptr, &progress);
     builder.setTexts(indexTextsFromInterface());
     builder.setForced(forced);
@@ -118,6 +172,7 @@ int runIndex(Invocation& inv) {
     mainThread.waitUntil([&] {
         if (interrupted && !stopping) {
             stopping = true;
+            progress.endLine();
             std::fprintf(stderr, "mrv index: stopping; the current database keeps what was found so far\n");
             builder.requestStop();
         }
@@ -125,6 +180,7 @@ int runIndex(Invocation& inv) {
     });
     builder.waitUntilFinished();
     std::signal(SIGINT, previous == SIG_ERR ? SIG_DFL : previous);
+    progress.endLine();
 
     std::string summary = std::to_string(progress.databases) + " database" + (progress.databases == 1 ? "" : "s") +
                           " indexed, " + toUtf8(countText(static_cast<double>(progress.entries))) + " entries";
@@ -144,15 +200,19 @@ int runIndex(Invocation& inv) {
 
 CommandRegistration indexCommand{
     {.name = "index",
-     .synopsis = "[--force] [--verbose] [DB ...]",
+     .synopsis = "[--force] [--verbose] [--progress] [DB ...]",
      .summary = "indexes the named databases, or the checked ones",
      .options = {{.name = "--force", .help = "index the named databases even when their disk looks offline"},
-                 {.name = "--verbose", .shortName = 'v', .help = "name the folders that could not be read"}},
+                 {.name = "--verbose", .shortName = 'v', .help = "name the folders that could not be read"},
+                 {.name = "--progress", .help = "a progress line per 5,000 entries, also into a pipe or a log"}},
      .details = "A database whose included folder is missing is skipped and keeps its index. So is one whose\n"
                 "folder is there but not as it was indexed: an empty mount point of an unplugged disk, another\n"
                 "file system, or an empty folder where the last index found entries. --force indexes it anyway.\n"
+                "Progress goes to standard error: on a terminal one line rewritten as the run goes on, into a\n"
+                "pipe or a log only each database's summary line (--progress adds the others).\n"
                 "Ctrl-C stops after the current database, which keeps what was found so far.",
-     .examples = {"mrv index", "mrv index Music Photos", "mrv index --force \"USB stick\""},
+     .examples = {"mrv index", "mrv index Music Photos", "mrv index --force \"USB stick\"",
+                  "mrv index --progress Music 2>> index.log"},
      .run = runIndex}};
 
 }  // namespace

@@ -409,8 +409,10 @@ CommandRegistration searchCommand{
              {.name = "--null", .shortName = '0', .help = "with paths: end each path with NUL instead of a line feed"},
          },
      .details =
-         "QUERY: words that a name must contain (all of them), wildcards * and ?, \"|\" or \" OR \" between\n"
-         "alternatives, <word> for words the folder path must contain; no QUERY lists everything.\n"
+         "QUERY: words that a name must contain (all of them); a word with the wildcards * or ? must match\n"
+         "the whole name (\"*.pdf\"); \"/\" between groups of words of which any may match (\"*.jpg / *.png\");\n"
+         "<word> for a word the folder path must contain. Case is ignored unless --case is given. No QUERY\n"
+         "lists everything.\n"
          "\n"
          "formats:\n"
          "  paths  one full path per line, the file system's own bytes (with -0: NUL after each)\n"
@@ -420,7 +422,7 @@ CommandRegistration searchCommand{
          "         (ISO 8601, local time) and Database; bytes of a name that are not UTF-8 as \\udcXX\n"
          "In tsv and csv a field never holds a tab or a line break: \\ is written \\\\, a tab \\t, a line feed \\n,\n"
          "a carriage return \\r, any other control character and each byte that is not UTF-8 \\xHH.",
-     .examples = {"mrv search invoice 2023 \"*.pdf\"", "mrv search --db Music --mp3 artist=nina \"*.mp3\"",
+     .examples = {"mrv search invoice 2023 \"*.pdf\"", "mrv search \"*.jpg <2024> / *.cr2 <2024>\"", "mrv search --db Music --mp3 artist=nina \"*.mp3\"",
                   "mrv search -0 \"*.iso\" | xargs -0 ls -l", "mrv search --content \"to do\" --format json \"*.txt\""},
      .run = runSearch}};
 

@@ -15,7 +15,7 @@ namespace mrv::cli {
 // The exit statuses of every command (also in "mrv help" and the README).
 enum ExitCode {
     ExitOk = 0,         // done
-    ExitNothing = 1,    // nothing matched (search), nothing indexed (index)
+    ExitNothing = 1,    // nothing matched (search), nothing indexed (index), no duplicates, no change
     ExitUsage = 2,      // bad usage or input: an unknown option, a missing value, a damaged archive
     ExitFileError = 3,  // a file could not be read or written: no space, no permission, a damaged catalogue
 };

@@ -38,7 +38,7 @@ constexpr const char* kFooter =
     "\n"
     "exit status:\n"
     "  0  done\n"
-    "  1  nothing matched (search), nothing was indexed (index)\n"
+    "  1  nothing matched (search), nothing was indexed (index), no duplicates (dupes), no change (diff)\n"
     "  2  bad usage or input: an unknown option, a missing value, a database that does not exist,\n"
     "     an archive that is not an exchange archive\n"
     "  3  a file could not be read or written: no space left, no permission, a damaged catalogue\n"

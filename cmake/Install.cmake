@@ -14,9 +14,14 @@ set(MORVANE_PICTURES_URL "https://raw.githubusercontent.com/morvane/morvane/main
 if(DEFINED ENV{DEBEMAIL})
   set(maintainer_default "$ENV{DEBFULLNAME} <$ENV{DEBEMAIL}>")
 else()
-  set(maintainer_default "Morvane developers <morvane@localhost>")
+  set(maintainer_default "Morvane developers <morvane@users.noreply.github.com>")
 endif()
 set(MORVANE_MAINTAINER ${maintainer_default} CACHE STRING "Maintainer field of the Debian package")
+# Build folders configured before kept the old default, an address at
+# localhost that Debian's tools refuse.
+if(MORVANE_MAINTAINER STREQUAL "Morvane developers <morvane@localhost>")
+  set(MORVANE_MAINTAINER ${maintainer_default} CACHE STRING "Maintainer field of the Debian package" FORCE)
+endif()
 if(EXISTS /etc/debian_version)
   set(zsh_default ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
 else()
@@ -30,6 +35,18 @@ install(FILES dist/completion/mrv.bash DESTINATION ${CMAKE_INSTALL_DATADIR}/bash
 install(FILES dist/completion/_mrv DESTINATION ${MORVANE_ZSH_COMPLETION_DIR})
 # The About window's link opens this README.
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/morvane)
+# What a Debian system expects beside it: the copyright, and a changelog
+# (gzipped, no name or time in the gzip header) whose entry is this version.
+# The date honours SOURCE_DATE_EPOCH, for builds that must be reproducible.
+string(TIMESTAMP MORVANE_PACKAGE_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
+configure_file(dist/debian/copyright.in ${CMAKE_BINARY_DIR}/dist/copyright @ONLY)
+configure_file(dist/debian/changelog.in ${CMAKE_BINARY_DIR}/dist/changelog @ONLY)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/dist/changelog.gz
+  COMMAND sh -c "gzip -9n < '${CMAKE_BINARY_DIR}/dist/changelog' > '${CMAKE_BINARY_DIR}/dist/changelog.gz'"
+  DEPENDS ${CMAKE_BINARY_DIR}/dist/changelog VERBATIM)
+add_custom_target(package_changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/dist/changelog.gz)
+install(FILES ${CMAKE_BINARY_DIR}/dist/copyright ${CMAKE_BINARY_DIR}/dist/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/morvane)
 
 if(MORVANE_BUILD_APP)
   install(TARGETS morvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -114,7 +131,8 @@ if(DPKG_QUERY)
   endif()
 endif()
 if(MORVANE_BUILD_APP)
-  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "hicolor-icon-theme")
+  # Without a colour emoji font every emoji of a file name shows as two boxes.
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "hicolor-icon-theme, fonts-noto-color-emoji")
 endif()
 include(CPack)
 

@@ -8,7 +8,7 @@ packages=(
   libicu-dev libzip-dev zlib1g-dev libisal-dev
   libgtest-dev
   xvfb xauth fonts-dejavu-core
-  scdoc dpkg-dev file desktop-file-utils appstream x11-utils
+  scdoc dpkg-dev file desktop-file-utils appstream x11-utils lintian
 )
 # Only for looking at the window: scripts/screenshot.sh asks for these.
 if [[ "${1:-}" == "--screenshot" ]]; then

@@ -21,6 +21,13 @@ echo "install-test: $deb, Depends: $depends"
 for lib in libc6 libqt6widgets6 libicu72 libzip4; do
   [[ $depends == *"$lib"* ]] || fail "Depends lacks $lib"
 done
+# Without a colour emoji font every emoji of a file name shows as two boxes.
+[[ $(dpkg-deb -f "$deb" Recommends) == *fonts-noto-color-emoji* ]] || fail "Recommends lacks fonts-noto-color-emoji"
+# Debian's own check of the package: no error and no warning. An override,
+# where one is needed, ships in the package with a line that says why.
+command -v lintian >/dev/null || fail "lintian is not installed (scripts/deps.sh installs it)"
+lintian --fail-on error,warning "$deb" >&2 ||
+  fail "lintian finds errors or warnings in $deb (above)"
 
 work=$(mktemp -d)
 cleanup() {

@@ -90,7 +90,7 @@ QStandardItem* BrowseForm::folderItem(const QString& label, const Text& path) co
   item->setData(qs(path), kPathRole);
   item->setToolTip(shownText(path));
   // An unfolding arrow only where there is something to unfold.
-  if (!tree_->subfolders(path).empty())
+  if (tree_->hasSubfolders(path))
     item->appendRow(new QStandardItem);
   return item;
 }

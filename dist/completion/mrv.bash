@@ -45,7 +45,7 @@ _mrv() {
         add|edit) options+=" --title --include --exclude --every --unit --start --no-schedule" ;;
         search) options+=" --db --case --date --size --content --content-case --whole-word --mp3 --photo --format -0 --null" ;;
         export) options+=" --out" ;;
-        index) options+=" --force --verbose" ;;
+        index) options+=" --force --verbose --progress" ;;
         dupes) options+=" --db --by --min-size --format" ;;
         ls) options+=" --recursive -R --du" ;;
         stats) options+=" --top" ;;

@@ -30,7 +30,11 @@ std::string quotedUtf8(TextView text);
 // such characters are plain UTF-16, as they always were.
 inline constexpr char16_t kEscapedByteBase = 0xDC00;
 // U+DC01..U+DCFF: a kept byte (U+DC00 would be NUL, which no name holds).
+// A unit of that range right after a high surrogate is the low half of a
+// pair (U+1F44D is U+D83D U+DC4D), never a kept byte: look at the unit
+// before it, or go by whole pairs.
 inline bool isEscapedByte(char16_t c) { return c > kEscapedByteBase && c <= 0xDCFF; }
+inline bool isHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 Text fromFsName(std::string_view bytes);
 std::string toFsName(TextView text);
 // Appending forms of toUtf8 and toFsName, for writers of many lines: ASCII

@@ -83,13 +83,23 @@ size_t plainUnits(TextView t) {
 
 void appendEscapedField(Text& out, TextView text) {
     static constexpr char16_t kHex[] = u"0123456789ABCDEF";
+    char16_t before = 0;  // the unit in front of text[0]
     for (;;) {
         const size_t plain = plainUnits(text);
         out.append(text.substr(0, plain));
+        if (plain > 0) before = text[plain - 1];
         text.remove_prefix(plain);
         if (text.empty()) return;
         const char16_t c = text[0];
         text.remove_prefix(1);
+        // The low half of a surrogate pair (U+1F44D is U+D83D U+DC4D) is
+        // part of its character, never a kept byte.
+        const bool pairHalf = isHighSurrogate(before) && c >= 0xDC00 && c <= 0xDFFF;
+        before = c;
+        if (pairHalf) {
+            out.push_back(c);
+            continue;
+        }
         // A byte kept from a file name counts as that byte.
         const char16_t unit = isEscapedByte(c) ? static_cast<char16_t>(c - kEscapedByteBase) : c;
         if (unit == u'\\') out += u"\\\\";

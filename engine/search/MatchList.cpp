@@ -149,12 +149,15 @@ struct Group {
     TextView number;    // its number, with the "/"
 };
 
-// Sorts one folder's lines by what follows the number and keeps the first
-// of equal ones, appending them to `out`. The comparison is the collator's
+// Sorts one folder's lines by what follows the number and keeps one of
+// identical ones, appending them to `out`. The comparison is the collator's
 // of the whole rest; it first looks at primary keys of "/name/", and only
 // when one of those is a prefix of the other (or equal: names that differ
 // in case or accents, a name that goes on with what sorts like "/") at the
 // whole rests, since the kind, size and date then decide before accents do.
+// Rests the collator finds equal ("Patch" and "patch" of one size and time)
+// are ordered by their UTF-16 units, so the order never depends on which was
+// read first, and both stay: a case-sensitive disk holds both.
 template <class Line>
 void sortGroup(const Line* lines, size_t count, const LineCollator& collator, std::vector<Line>& out,
                std::vector<uint8_t>& keys, std::vector<std::pair<uint32_t, uint32_t>>& keyAt,
@@ -167,10 +170,17 @@ void sortGroup(const Line* lines, size_t count, const LineCollator& collator, st
         out.push_back(lines[0]);
         return;
     }
+    // The collator's verdict, with equal rests told apart by their units.
+    const auto compareRests = [&](uint32_t a, uint32_t b) {
+        const TextView ra = rest(a), rb = rest(b);
+        const int c = collator.compare(ra, rb);
+        return c != 0 ? c : ra.compare(rb);
+    };
     if (count == 2) {
-        const int c = collator.compare(rest(0), rest(1));
+        const int c = compareRests(0, 1);
         out.push_back(lines[c <= 0 ? 0 : 1]);
-        if (c != 0) out.push_back(lines[c < 0 ? 1 : 0]);
+        if (c != 0 || TextView(lines[0].text, lines[0].length) != TextView(lines[1].text, lines[1].length))
+            out.push_back(lines[c <= 0 ? 1 : 0]);
         return;
     }
     keys.clear();
@@ -185,17 +195,19 @@ void sortGroup(const Line* lines, size_t count, const LineCollator& collator, st
         order.push_back(i);
     }
     const uint8_t* k = keys.data();
-    // <0, 0, >0 as the collator says of the whole rests.
+    // <0, 0, >0 as the collator, then the units, say of the whole rests.
     const auto compare = [&](uint32_t a, uint32_t b) {
         const uint32_t la = keyAt[a].second, lb = keyAt[b].second;
         const int c = std::memcmp(k + keyAt[a].first, k + keyAt[b].first, std::min(la, lb));
         if (c != 0) return c;
-        return collator.compare(rest(a), rest(b));
+        return compareRests(a, b);
     };
-    // Stable: among equal lines the first one read comes first, and stays.
+    // Stable: of identical lines the first one read stays.
     std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return compare(a, b) < 0; });
+    const auto whole = [&](uint32_t i) { return TextView(lines[i].text, lines[i].length); };
     for (size_t j = 0; j < order.size(); ++j)
-        if (j == 0 || compare(order[j - 1], order[j]) != 0) out.push_back(lines[order[j]]);
+        if (j == 0 || compare(order[j - 1], order[j]) != 0 || whole(order[j - 1]) != whole(order[j]))
+            out.push_back(lines[order[j]]);
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 // The match list of one database: the index lines that passed the name pass,
 // in ascending order of the whole line compared the way the user's locale
 // compares texts ignoring case (an ICU collator at secondary strength: case
-// ignored, accents kept). Lines equal under that comparison are kept once:
-// the first one read stays.
+// ignored, accents kept); lines equal under that comparison ("Patch" and
+// "patch" of one size and time) in the order of their UTF-16 units. Only
+// identical lines are kept once: names that differ in case are two entries
+// of a case-sensitive disk.
 //
 // The lines' text lives in blocks of the list's own that never move; a line
 // costs 16 bytes of bookkeeping beside its text.
@@ -71,7 +73,8 @@ public:
     void add(TextView line);
     // Appends another list's lines behind these.
     void append(MatchList&& other);
-    // Sorts in the collator's order and keeps the first of equal lines.
+    // Sorts in the collator's order (then by units) and keeps one of
+    // identical lines.
     void finish(const LineCollator& collator);
 
     size_t size() const { return lines_.size(); }

@@ -76,15 +76,16 @@ std::string utf16leToUtf8(const std::string& bytes) {
     return toUtf8(text);
 }
 
-using PathSet = std::set<std::string>;
+// A path listed twice is there twice.
+using PathSet = std::multiset<std::string>;
 
-// What one set holds that the other lacks, for a failure's message.
+// What one set holds more often than the other, for a failure's message.
 std::string difference(const PathSet& listed, const PathSet& expected) {
     std::string text;
-    for (const std::string& p : listed)
-        if (!expected.count(p)) text += "\n  listed only: " + p;
-    for (const std::string& p : expected)
-        if (!listed.count(p)) text += "\n  missing: " + p;
+    for (const std::string& p : std::set<std::string>(listed.begin(), listed.end()))
+        if (listed.count(p) > expected.count(p)) text += "\n  listed more often: " + p;
+    for (const std::string& p : std::set<std::string>(expected.begin(), expected.end()))
+        if (expected.count(p) > listed.count(p)) text += "\n  missing: " + p;
     return text;
 }
 
@@ -142,7 +143,7 @@ protected:
         ASSERT_EQ(r.exit, 0) << r.err;
     }
     TempDir dir, home;
-    PathSet tree;
+    std::set<std::string> tree;
 };
 
 TEST_F(HostileNames, EveryFormatListsEveryEntryOnceAndExactly) {
@@ -157,6 +158,15 @@ TEST_F(HostileNames, EveryFormatListsEveryEntryOnceAndExactly) {
         {"nl*", [](const std::string& p) { return p.ends_with("nl\nname.txt"); }},
         {"inner <lf>", [](const std::string& p) { return p.ends_with("inner.txt"); }},
         {"bottom.txt", [](const std::string& p) { return p.ends_with("bottom.txt"); }},
+        // Low surrogates in the range of kept bytes; names that differ only
+        // in case, of one size and time.
+        {"*.txt / *.jpg / *.py", [](const std::string& p) {
+             return p.ends_with(".txt") || p.ends_with(".TXT") || p.ends_with(".jpg") || p.ends_with(".py");
+         }},
+        {"report / patch", [](const std::string& p) {
+             return p.ends_with("/Report.txt") || p.ends_with("/report.txt") || p.ends_with("/Patch") ||
+                    p.ends_with("/patch");
+         }},
     };
     for (const Query& q : queries) {
         PathSet expected;
@@ -187,7 +197,8 @@ TEST_F(HostileNames, ContentSearchReadsFilesUnderEveryName) {
     PathSet expected;
     for (const std::string& p : tree)
         if (p.ends_with(".txt") || p.ends_with(".TXT")) expected.insert(p);
-    EXPECT_EQ(PathSet(found.begin(), found.end()), expected);
+    const PathSet listed(found.begin(), found.end());
+    EXPECT_EQ(listed, expected) << difference(listed, expected);
 }
 
 }  // namespace

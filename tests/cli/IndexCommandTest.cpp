@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -76,6 +77,18 @@ int run(const std::string& home, std::vector<std::string> args, std::string* err
     return code;
 }
 
+// The lines of `text` ("\n" ends one; a rewritten line is no line of its
+// own) that hold `piece`.
+int linesSaying(const std::string& text, const std::string& piece) {
+    int count = 0;
+    for (size_t at = 0, end; at < text.size(); at = end + 1) {
+        end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        if (text.substr(at, end - at).find(piece) != std::string::npos) ++count;
+    }
+    return count;
+}
+
 class IndexCommand : public ::testing::Test {
 protected:
     IndexCommand() {
@@ -109,10 +122,19 @@ TEST_F(IndexCommand, IndexesTheNamedOrCheckedDatabasesWithProgressOnStandardErro
     std::string tree = addDatabase("Tree", dir / "tree");
     std::string other = addDatabase("Other", dir / "tree");
     std::string err;
+    // Into a pipe: each database's summary line, no line per batch.
     ASSERT_EQ(run(home, {"index", "Tree"}, &err), 0) << err;
+    EXPECT_EQ(err.find("5,000 entries"), std::string::npos) << err;
+    EXPECT_NE(err.find("mrv index: Tree: 5,200 entries, 10.16 KB"), std::string::npos) << err;
+    EXPECT_NE(err.find("(done)\n"), std::string::npos) << err;
+    EXPECT_NE(err.find("1 database indexed, 5,200 entries"), std::string::npos) << err;
+    EXPECT_EQ(linesSaying(err, "mrv index:"), 2) << err;
+    EXPECT_EQ(err.find('\r'), std::string::npos) << err;
+    // --progress: a line per batch as well.
+    ASSERT_EQ(run(home, {"index", "--progress", "Tree"}, &err), 0) << err;
     EXPECT_NE(err.find("mrv index: Tree: 5,000 entries, 9.77 KB"), std::string::npos) << err;
     EXPECT_NE(err.find("mrv index: Tree: 5,200 entries, 10.16 KB"), std::string::npos) << err;
-    EXPECT_NE(err.find("1 database indexed, 5,200 entries"), std::string::npos) << err;
+    EXPECT_EQ(err.find('\r'), std::string::npos) << err;
     EXPECT_TRUE(std::filesystem::exists(home + "databases/" + tree + ".dbp"));
     EXPECT_FALSE(std::filesystem::exists(home + "databases/" + other + ".dbp"));
     EXPECT_EQ(catalogue().entry(fromUtf8(tree))->TotalItems, 5200);
@@ -126,11 +148,48 @@ TEST_F(IndexCommand, IndexesTheNamedOrCheckedDatabasesWithProgressOnStandardErro
     EXPECT_EQ(run(home, {"index", "--fast"}, &err), 2);
 }
 
+TEST_F(IndexCommand, OnATerminalOneProgressLineIsRewrittenInPlace) {
+    for (int i = 0; i < 12000; ++i) writeFile(dir / ("tree/f" + std::to_string(i)), "ab");
+    addDatabase("Disk of the long title", dir / "tree");
+    // Standard error a pseudo-terminal of 60 columns.
+    int terminal = -1;
+    const winsize size{.ws_row = 24, .ws_col = 60, .ws_xpixel = 0, .ws_ypixel = 0};
+    const pid_t pid = ::forkpty(&terminal, nullptr, nullptr, &size);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        std::string program = MRV_EXECUTABLE, homeArg = "--home", indexArg = "index";
+        char* argv[] = {program.data(), homeArg.data(), home.data(), indexArg.data(), nullptr};
+        ::execv(argv[0], argv);
+        _exit(127);
+    }
+    std::string err;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(terminal, buffer, sizeof buffer)) > 0;) err.append(buffer, static_cast<size_t>(n));
+    ::close(terminal);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << err;
+    // The terminal turns "\n" into "\r\n": lines are what ends in "\r\n".
+    EXPECT_NE(err.find("\rmrv index: Disk of the long title: 5,000 entries, 9.77 KB"), std::string::npos) << err;
+    EXPECT_NE(err.find("\rmrv index: Disk of the long title: 10,000 entries, 19.53 KB"), std::string::npos) << err;
+    EXPECT_NE(err.find("mrv index: Disk of the long title: 12,000 entries, 23.44 KB"), std::string::npos) << err;
+    EXPECT_NE(err.find("1 database indexed, 12,000 entries"), std::string::npos) << err;
+    EXPECT_EQ(linesSaying(err, "mrv index:"), 2) << err;
+    // Each rewritten line is cut to 59 of the 60 columns (its duration
+    // would overflow them), so "\r" reaches its start.
+    for (size_t at = 0; (at = err.find("\rmrv index: Disk of the long title: ", at)) != std::string::npos; ++at) {
+        const size_t end = err.find_first_of("\r\x1b", at + 1);
+        EXPECT_EQ(end - at - 1, 59u) << err.substr(at + 1, end - at - 1);
+    }
+}
+
 TEST_F(IndexCommand, CtrlCStopsWithAConsistentPartialIndex) {
     for (int i = 0; i < 30000; ++i) writeFile(dir / ("tree/d" + std::to_string(i % 10) + "/f" + std::to_string(i)), "");
     std::string rn = addDatabase("Tree", dir / "tree");
     std::string second = addDatabase("Second", dir / "tree");
-    Mrv m = start(home, {"index"});
+    Mrv m = start(home, {"index", "--progress"});
     ASSERT_TRUE(m.readUntil("5,000 entries")) << m.err;
     ::kill(m.pid, SIGINT);
     int code = m.wait();

@@ -1,5 +1,6 @@
 #include "support/HostileTree.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +13,12 @@ using namespace std::string_literals;
 
 const std::set<std::string> kHostileFileNames = {
     "\xF0\x9F\x8E\xB5 song.mp3",            // U+1F3B5, outside the BMP
+    // Outside the BMP with a low surrogate in U+DC01..U+DCFF, the range of
+    // kept bytes: U+1F44D, U+1F4F7, U+1F40D, U+20041 (CJK extension B).
+    "\xF0\x9F\x91\x8D thumbs.txt",
+    "\xF0\x9F\x93\xB7 camera.jpg",
+    "\xF0\x9F\x90\x8D snake.py",
+    "\xF0\xA0\x81\x81 ext-b.txt",
     "caf\xE9.txt",                          // Latin-1, not UTF-8
     "nl\nname.txt",
     "cr\rname.txt",
@@ -45,6 +52,13 @@ std::set<std::string> makeHostileTree(const std::string& root) {
     };
     fs::create_directories(root);
     for (const std::string& name : kHostileFileNames) file(root + name);
+    // Names that differ only in case, with equal size and time: index
+    // lines that differ in nothing else.
+    for (const char* name : {"Report.txt", "report.txt"}) file(root + name);
+    for (const char* name : {"Patch", "patch"}) folder(root + name);
+    const timespec sameTime[2] = {{.tv_sec = 1271941200, .tv_nsec = 0}, {.tv_sec = 1271941200, .tv_nsec = 0}};
+    for (const char* name : {"Report.txt", "report.txt", "Patch", "patch"})
+        ::utimensat(AT_FDCWD, (root + name).c_str(), sameTime, 0);
     folder(root + "dir\nwith lf");
     folder(root + "dir\nwith lf/sub\tfolder");
     file(root + "dir\nwith lf/sub\tfolder/inner.txt");

@@ -3,7 +3,9 @@
 // BMP, bytes that are not UTF-8, combining marks, blanks at both ends, CR,
 // LF, TAB, DEL, C1 controls, U+2028, CJK, a 255-byte name, quotes and
 // backslashes, a folder whose name holds a line feed, a deep path, a
-// dangling link and a FIFO.
+// dangling link and a FIFO; characters outside the BMP whose low surrogate
+// looks like a kept byte; files and folders whose names differ only in
+// case, with equal size and time.
 #include <set>
 #include <string>
 

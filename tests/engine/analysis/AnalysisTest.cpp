@@ -80,9 +80,25 @@ TEST(CatalogueTree, OpensOneFolderAtATime) {
     EXPECT_EQ(tree.roots(), std::vector<Text>{u"/m/"});
     EXPECT_EQ(tree.subfolders(u"/m/"), std::vector<Text>{u"/m/b/"});
     EXPECT_EQ(tree.subfolders(u"/m/b/"), std::vector<Text>{u"/m/b/c/"});
+    EXPECT_TRUE(tree.hasSubfolders(u"/m/b/"));
+    EXPECT_FALSE(tree.hasSubfolders(u"/m/b/c/"));
     ASSERT_EQ(tree.entries(u"/m/b/c/").size(), 1u);
     EXPECT_EQ(tree.entries(u"/m/b/c/")[0].size, 20);
     EXPECT_TRUE(tree.entries(u"/m/nothing/").empty());
+}
+
+TEST(CatalogueTree, ListsFoldersAsAFileManagerDoes) {
+    // In index order: upper case before lower, "10" before "9".
+    const IndexContents disk = index({"/m/"}, {"0000000/Beta/f/0/1", "0000000/Patch/f/0/1", "0000000/disk 10/f/0/1",
+                                               "0000000/disk 9/f/0/1", "0000000/alpha/f/0/1", "0000000/patch/f/0/1",
+                                               "0000000/\xC3\x89t\xC3\xA9/f/0/1", "0000000/a.txt/a/1/1"});
+    const CatalogueTree tree(disk, "en");
+    // Case ignored, numbers as numbers, accents kept; "Patch" and "patch"
+    // both, by their units.
+    EXPECT_EQ(tree.subfolders(u"/m/"), (std::vector<Text>{u"/m/alpha/", u"/m/Beta/", u"/m/disk 9/", u"/m/disk 10/",
+                                                         u"/m/\u00C9t\u00E9/", u"/m/Patch/", u"/m/patch/"}));
+    const IndexContents two = index({"/media/disk 10/", "/media/Disk 9/"}, {"0000000/a/a/1/1", "0000001/b/a/1/1"});
+    EXPECT_EQ(CatalogueTree(two, "en").roots(), (std::vector<Text>{u"/media/Disk 9/", u"/media/disk 10/"}));
 }
 
 TEST(IndexDiff, AddedRemovedAndChangedBetweenTwoGenerations) {

@@ -179,6 +179,16 @@ TEST(ResultExport, FieldsThatWouldBreakALineAreEscapedAndJsonKeepsTheBytes) {
         {.name = "bell", .bytes = "b\x07", .field = u"b\\x07", .json = "\"b\\u0007\""},
         {.name = "line separator", .bytes = "u\xE2\x80\xA8", .field = u"u\\xE2\\x80\\xA8", .json = "\"u\\u2028\""},
         {.name = "emoji and quote", .bytes = "\xF0\x9F\x8E\xB5\"", .field = u"\U0001F3B5\"", .json = "\"\xF0\x9F\x8E\xB5\\\"\""},
+        // Characters outside the BMP whose low surrogate lies in the range
+        // of kept bytes (U+DC01..U+DCFF): the pair is one character.
+        {.name = "thumbs up", .bytes = "\xF0\x9F\x91\x8D", .field = u"\U0001F44D", .json = "\"\xF0\x9F\x91\x8D\""},
+        {.name = "camera", .bytes = "a\xF0\x9F\x93\xB7.jpg", .field = u"a\U0001F4F7.jpg", .json = "\"a\xF0\x9F\x93\xB7.jpg\""},
+        {.name = "snake", .bytes = "\xF0\x9F\x90\x8D", .field = u"\U0001F40D", .json = "\"\xF0\x9F\x90\x8D\""},
+        {.name = "CJK extension B", .bytes = "\xF0\xA0\x81\x81", .field = u"\U00020041", .json = "\"\xF0\xA0\x81\x81\""},
+        {.name = "pair then kept byte", .bytes = "\xF0\x9F\x91\x8D\xFF\t", .field = u"\U0001F44D\\xFF\\t",
+         .json = "\"\xF0\x9F\x91\x8D\\udcff\\t\""},
+        {.name = "late camera", .bytes = "01234567ab\xF0\x9F\x93\xB7" "cdefgh", .field = u"01234567ab\U0001F4F7cdefgh",
+         .json = "\"01234567ab\xF0\x9F\x93\xB7" "cdefgh\""},
         // Past the first eight units, where long runs are taken in blocks.
         {.name = "late tab", .bytes = "01234567ab\tcdefgh", .field = u"01234567ab\\tcdefgh", .json = "\"01234567ab\\tcdefgh\""},
         {.name = "late byte", .bytes = "01234567ab\xFF" "cdefgh", .field = u"01234567ab\\xFFcdefgh", .json = "\"01234567ab\\udcffcdefgh\""},

@@ -1,6 +1,7 @@
 // The match list's order: whole lines compared by the locale's collator,
-// case ignored, accents kept, the first of equal lines kept - the same
-// whether the list is sorted folder by folder or as a whole.
+// case ignored, accents kept, lines it finds equal by their UTF-16 units,
+// identical lines kept once - the same whether the list is sorted folder by
+// folder or as a whole.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,22 +12,23 @@
 namespace mrv {
 namespace {
 
-// The plain way: keys of whole lines, a stable sort, the first of equals.
+// The plain way: keys of whole lines, then the lines' units, identical
+// lines once.
 std::vector<Text> reference(const std::vector<Text>& lines, const LineCollator& collator) {
-    std::vector<std::pair<std::vector<uint8_t>, size_t>> keyed;
-    for (size_t i = 0; i < lines.size(); ++i) {
+    std::vector<std::pair<std::vector<uint8_t>, Text>> keyed;
+    for (const Text& line : lines) {
         std::vector<uint8_t> key;
-        collator.appendSortKey(lines[i], key);
-        keyed.emplace_back(std::move(key), i);
+        collator.appendSortKey(line, key);
+        keyed.emplace_back(std::move(key), line);
     }
-    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::sort(keyed.begin(), keyed.end());
     std::vector<Text> out;
     for (size_t k = 0; k < keyed.size(); ++k)
-        if (k == 0 || keyed[k].first != keyed[k - 1].first) out.push_back(lines[keyed[k].second]);
+        if (k == 0 || keyed[k].second != keyed[k - 1].second) out.push_back(keyed[k].second);
     return out;
 }
 
-TEST(MatchList, SortsAndKeepsTheFirstOfEqualLinesAsAWholeLineSortWould) {
+TEST(MatchList, SortsAsAWholeLineSortWouldAndKeepsLinesThatDifferOnlyInCase) {
     const Text names[] = {u"a.txt", u"A.TXT", u"b.txt", u"\u00e9t\u00e9.doc", u"ete.doc", u"\u00c9T\u00c9.doc",
                           u"z", u"10.txt", u"9.txt", u"_x", u"Zebra", u"\U0001F3B5 song.mp3", u"\u5199\u771f"};
     std::mt19937 random(4242);  // fixed: the same lists on every run
@@ -53,6 +55,24 @@ TEST(MatchList, SortsAndKeepsTheFirstOfEqualLinesAsAWholeLineSortWould) {
             for (size_t i = 0; i < list.size(); ++i) sorted.emplace_back(list[i]);
             ASSERT_EQ(sorted, reference(lines, collator)) << locale << ", round " << round;
         }
+    }
+}
+
+TEST(MatchList, LinesEqualButForCaseAreBothKeptInTheOrderOfTheirUnits) {
+    const LineCollator collator("en");
+    // Read in either order, "Patch" (P is U+0050) comes before "patch".
+    for (const bool lowerFirst : {false, true}) {
+        MatchList list;
+        const Text upper = u"0000001/Patch/D/0/1271941200", lower = u"0000001/patch/D/0/1271941200";
+        list.add(lowerFirst ? lower : upper);
+        list.add(u"0000001/a.txt/F/1/1271941200");
+        list.add(lowerFirst ? upper : lower);
+        list.add(upper);  // the same line twice is one line
+        list.finish(collator);
+        ASSERT_EQ(list.size(), 3u) << lowerFirst;
+        EXPECT_EQ(Text(list[0]), u"0000001/a.txt/F/1/1271941200");
+        EXPECT_EQ(Text(list[1]), upper);
+        EXPECT_EQ(Text(list[2]), lower);
     }
 }
 

@@ -202,35 +202,40 @@ TEST_F(SearchWorkerTest, NameDateSizeAndPathConditions) {
     }
 }
 
-TEST_F(SearchWorkerTest, SortsIgnoringCaseAndKeepsTheFirstOfEqualLines) {
+TEST_F(SearchWorkerTest, SortsIgnoringCaseAndKeepsLinesThatDifferOnlyInCase) {
     writeDatabase("aaaaaaaaaaaaa",
                   {line("0000000", "beta", 'a', 1, 100), line("0000000", "Alpha", 'a', 1, 100),
                    line("0000000", "ALPHA", 'a', 1, 100), line("0000000", "alpha", 'a', 2, 100),
                    line("0000000", "Ärger", 'a', 1, 100), line("0000000", "arger", 'a', 1, 100),
-                   line("0000000", "Beta", 'a', 1, 100)},
+                   line("0000000", "Beta", 'a', 1, 100), line("0000000", "beta", 'a', 1, 100)},
                   {"0000000//x/"});
     RecordingSink sink = search(SearchRequest{});
     ASSERT_EQ(sink.batches.size(), 1u);
-    // Case is ignored (the first of "Alpha"/"ALPHA" stays, "beta"/"Beta" too);
-    // accents are not ("arger" and "Ärger" are two lines).
-    const std::vector<std::string> expected = {"0000000/Alpha/a/1/100", "0000000/alpha/a/2/100",
-                                               "0000000/arger/a/1/100", "0000000/Ärger/a/1/100",
+    // Sorted with case ignored and accents not ("arger" before "Ärger");
+    // lines equal but for case are two entries of a case-sensitive disk,
+    // in the order of their UTF-16 units ("ALPHA" < "Alpha", "Beta" <
+    // "beta") whichever was read first. Only the identical "beta" line is
+    // one line.
+    const std::vector<std::string> expected = {"0000000/ALPHA/a/1/100", "0000000/Alpha/a/1/100",
+                                               "0000000/alpha/a/2/100", "0000000/arger/a/1/100",
+                                               "0000000/Ärger/a/1/100", "0000000/Beta/a/1/100",
                                                "0000000/beta/a/1/100"};
     EXPECT_EQ(sink.batches[0].lines, expected);
 }
 
-// A long list is keyed and sorted in two halves and merged: the order and
-// the "first one read stays" rule hold across the halves.
+// A long list is keyed and sorted in two halves and merged: the order, and
+// identical lines kept once, hold across the halves.
 TEST_F(SearchWorkerTest, LongListsSortAndDeduplicateAcrossHalves) {
     const int n = 15000;
     std::vector<std::string> entries;
     std::vector<int> order(n);
     for (int i = 0; i < n; ++i) order[i] = (i * 7919) % n;  // a fixed shuffle
     char name[32];
-    for (int pass = 0; pass < 2; ++pass) {
+    // The third pass reads the first one's lines again.
+    for (int pass = 0; pass < 3; ++pass) {
         for (int i : order) {
             // Even numbers are read in lower case first, odd ones in upper case.
-            const bool upper = (i % 2 == 1) == (pass == 0);
+            const bool upper = (i % 2 == 1) == (pass % 2 == 0);
             std::snprintf(name, sizeof name, upper ? "F%05d.DAT" : "f%05d.dat", i);
             entries.push_back(line("0000000", name, 'a', 0, 1));
         }
@@ -239,10 +244,12 @@ TEST_F(SearchWorkerTest, LongListsSortAndDeduplicateAcrossHalves) {
     RecordingSink sink = search(SearchRequest{});
     ASSERT_EQ(sink.batches.size(), 1u);
     const auto& lines = sink.batches[0].lines;
-    ASSERT_EQ(lines.size(), static_cast<size_t>(n));
+    ASSERT_EQ(lines.size(), static_cast<size_t>(2 * n));
     for (int i = 0; i < n; ++i) {
-        std::snprintf(name, sizeof name, i % 2 ? "F%05d.DAT" : "f%05d.dat", i);
-        ASSERT_EQ(lines[i], line("0000000", name, 'a', 0, 1)) << i;
+        std::snprintf(name, sizeof name, "F%05d.DAT", i);
+        ASSERT_EQ(lines[2 * i], line("0000000", name, 'a', 0, 1)) << i;
+        std::snprintf(name, sizeof name, "f%05d.dat", i);
+        ASSERT_EQ(lines[2 * i + 1], line("0000000", name, 'a', 0, 1)) << i;
     }
 }
 
