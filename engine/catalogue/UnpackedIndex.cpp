@@ -1,6 +1,8 @@
 #include "catalogue/UnpackedIndex.h"
 
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -191,7 +193,14 @@ void UnpackedIndex::check(const AppPaths& paths, TextView realName, bool mayUnpa
     if (!tableOk) s = zipExtractEntry(packed, stem + ".prt", table);
     if (s && !listOk) s = zipExtractEntry(packed, stem + ".dbt", list);
     if (!s) {
-        problem_ = s.message() + "; the database is damaged: index it again";
+        // A folder that cannot be written (a read-only medium or home) is no
+        // damage, and indexing again could not help there.
+        struct statvfs fs {};
+        const bool readOnly = ::access(paths.databases.c_str(), W_OK) != 0 ||
+                              (::statvfs(paths.databases.c_str(), &fs) == 0 && (fs.f_flag & ST_RDONLY));
+        problem_ = s.message() + (readOnly ? "; its pack is whole, but " + paths.databases +
+                                                 " cannot be written to unpack it: make that folder writable"
+                                           : std::string("; the database is damaged: index it again"));
         return;
     }
     unpacked_ = true;

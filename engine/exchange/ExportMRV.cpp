@@ -7,12 +7,18 @@
 
 #include "catalogue/CatalogueFile.h"
 #include "catalogue/IndexFilePaths.h"
+#include "catalogue/UnpackedIndex.h"
 #include "core/WriteTarget.h"
 #include "core/Zip.h"
 
 namespace mrv {
 
 namespace {
+
+bool regularFile(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
 
 int64_t fileSize(const std::string& path) {
     struct stat st;
@@ -59,7 +65,12 @@ Status exportDatabases(const AppPaths& paths, const std::vector<DatabaseEntry>& 
         const std::string name = toFsName(e.RealName);
         std::string dbt = entryListPath(paths, e.RealName), prt = folderTablePath(paths, e.RealName);
         const std::string packed = packedFilePath(paths, e.RealName);
-        if ((!fileExists(dbt) || !fileExists(prt)) && fileExists(packed)) {
+        // The pair goes out only as checked against its pack (a pair edited,
+        // zeroed or replaced by a FIFO is not the index); otherwise the pack
+        // itself is unpacked beside the archive.
+        const bool pairChecked = regularFile(dbt) && regularFile(prt) &&
+                                 UnpackedIndex(paths, e.RealName).state() == UnpackedIndex::Ready;
+        if (!pairChecked && fileExists(packed)) {
             if (unpackFolder.empty()) {
                 std::string pattern = archivePath + ".dbp-XXXXXX";
                 if (!::mkdtemp(pattern.data()))

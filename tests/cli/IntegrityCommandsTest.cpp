@@ -144,7 +144,7 @@ TEST_F(IntegrityCommands, AFifoWhereADataFileBelongsBlocksNothing) {
     const std::string db = paths.databases + realName;
     const struct {
         std::string file;
-        const char* command;
+        std::string command;
         int exit;  // -1: any but a hang
     } cases[] = {
         {paths.databases + "Databases.ini", "list", 3},
@@ -152,6 +152,7 @@ TEST_F(IntegrityCommands, AFifoWhereADataFileBelongsBlocksNothing) {
         {db + ".dbp", "search pizza1", 3},
         {db + ".dbt", "search pizza1", 0},
         {db + ".prt", "search pizza1", 0},
+        {db + ".prt", "export --out " + dir / "out.exp" + " Disk", 0},
         {pairRecordPath(paths, fromUtf8(realName)), "search pizza1", 0},
         {paths.ini + ".mrv.lock", "add --title X --include /tmp/", 3},
         {paths.ini + ".morvane.lock", "index Disk", -1},
@@ -164,6 +165,7 @@ TEST_F(IntegrityCommands, AFifoWhereADataFileBelongsBlocksNothing) {
         if (existed) fs::rename(c.file, kept);
         fs::create_directories(fs::path(c.file).parent_path());
         ASSERT_EQ(::mkfifo(c.file.c_str(), 0644), 0);
+        fs::remove(dir / "out.exp");
         const ProcessResult r = shell(c.command, "", 20);
         EXPECT_NE(r.exit, 124) << c.command << " hung";
         if (c.exit >= 0) {
@@ -179,6 +181,18 @@ TEST_F(IntegrityCommands, AFifoWhereADataFileBelongsBlocksNothing) {
     }
     const ProcessResult after = mrv({"search", "pizza1"});
     EXPECT_EQ(after.exit, 0) << after.err;
+}
+
+TEST_F(IntegrityCommands, AReadOnlyHomeIsNotCalledADamagedCatalogue) {
+    // Index files that must be unpacked again where they cannot be written.
+    fs::remove(paths.databases + realName + ".dbt");
+    if (::system(("mount --bind -o ro " + shellQuoted(home) + " " + shellQuoted(home) + " 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "a read-only bind mount needs root";
+    const ProcessResult r = mrv({"search", "pizza1"});
+    EXPECT_EQ(::system(("umount " + shellQuoted(home)).c_str()), 0);
+    EXPECT_EQ(r.exit, 3);
+    EXPECT_NE(r.err.find("its pack is whole"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("index it again"), std::string::npos) << r.err;
 }
 
 }  // namespace
