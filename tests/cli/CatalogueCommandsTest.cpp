@@ -15,6 +15,7 @@
 #include "catalogue/ProgramLock.h"
 #include "catalogue/RealName.h"
 #include "core/TextFile.h"
+#include "support/Process.h"
 #include "support/TempDir.h"
 
 namespace mrv::test {
@@ -24,12 +25,6 @@ struct MrvRun {
     int exit = -1;
     std::string out, err;
 };
-
-std::string shellQuoted(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
 
 std::vector<std::string> splitLines(const std::string& text) {
     std::vector<std::string> lines;

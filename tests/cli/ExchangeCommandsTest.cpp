@@ -15,6 +15,7 @@
 
 #include "core/Zip.h"
 #include "support/Sanitized.h"
+#include "support/Process.h"
 #include "support/TempDir.h"
 
 namespace mrv::test {
@@ -24,12 +25,6 @@ struct MrvResult {
     int exit = -1;
     std::string out, err;
 };
-
-std::string shellQuoted(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
 
 class ExchangeCommands : public ::testing::Test {
 protected:

@@ -15,6 +15,7 @@
 #include "core/DateTime.h"
 #include "core/TextFile.h"
 #include "core/Zip.h"
+#include "support/Process.h"
 #include "support/TempDir.h"
 
 namespace mrv::test {
@@ -24,12 +25,6 @@ struct SearchRun {
     int exit = -1;
     std::string out, err;
 };
-
-std::string quoted(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
 
 std::string utf16Lines(const std::vector<std::string>& lines) {
     std::string out = "\xFF\xFE";
@@ -69,9 +64,9 @@ protected:
     }
 
     SearchRun mrv(const std::vector<std::string>& args) {
-        std::string cmd = "LC_ALL=C.UTF-8 TZ=Europe/Berlin " + quoted(MRV_EXECUTABLE) + " --home " + quoted(home.path());
-        for (const std::string& a : args) cmd += " " + quoted(a);
-        cmd += " >" + quoted(scratch / "out") + " 2>" + quoted(scratch / "err") + " </dev/null";
+        std::string cmd = "LC_ALL=C.UTF-8 TZ=Europe/Berlin " + shellQuoted(MRV_EXECUTABLE) + " --home " + shellQuoted(home.path());
+        for (const std::string& a : args) cmd += " " + shellQuoted(a);
+        cmd += " >" + shellQuoted(scratch / "out") + " 2>" + shellQuoted(scratch / "err") + " </dev/null";
         SearchRun r;
         const int status = std::system(cmd.c_str());
         r.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -207,8 +202,8 @@ TEST_F(SearchCommand, FileSizeLimitCostsOnlyTheNamesCopy) {
     ASSERT_GE(std::filesystem::file_size(entryListPath(paths, fromUtf8(big))), 4u << 20);  // enough for a copy
 
     // dash counts the limit in 512-byte blocks, bash in kilobytes: 1-2 MB.
-    const std::string cmd = "ulimit -f 2048; exec " + quoted(MRV_EXECUTABLE) + " --home " + quoted(home.path()) +
-                            " search --db Big pizza >" + quoted(scratch / "out") + " 2>" + quoted(scratch / "err") +
+    const std::string cmd = "ulimit -f 2048; exec " + shellQuoted(MRV_EXECUTABLE) + " --home " + shellQuoted(home.path()) +
+                            " search --db Big pizza >" + shellQuoted(scratch / "out") + " 2>" + shellQuoted(scratch / "err") +
                             " </dev/null";
     const int status = std::system(cmd.c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << " " << readFile(scratch / "err");

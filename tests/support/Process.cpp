@@ -58,6 +58,12 @@ ProcessResult runProcess(const std::string& program, const std::vector<std::stri
     return r;
 }
 
+std::string shellQuoted(const std::string& word) {
+    std::string q = "'";
+    for (char c : word) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
 ProcessResult runMrv(const std::string& mrv, const std::string& home, std::vector<std::string> args) {
     args.insert(args.begin(), {"--home", home});
     return runProcess(mrv, args);

@@ -14,6 +14,9 @@ struct ProcessResult {
 // `program` and `args` are passed as they are (no shell).
 ProcessResult runProcess(const std::string& program, const std::vector<std::string>& args);
 
+// A word for /bin/sh: in single quotes, a quote inside written '\''.
+std::string shellQuoted(const std::string& word);
+
 // The same for `mrv --home HOME ARGS...`.
 ProcessResult runMrv(const std::string& mrv, const std::string& home, std::vector<std::string> args);
 
