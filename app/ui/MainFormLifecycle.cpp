@@ -154,6 +154,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
   }
   closeDown();
   event->accept();
+  emit ended();
 }
 
 void TMainForm::closeDown() {

@@ -301,9 +301,26 @@ void TestLifecycle::closeGoesToTheTrayWhenAsked() {
     // Minimising goes to the tray too.
     form.showMinimized();
     QTRY_VERIFY(form.isHidden() && form.HiddenInTray);
-    // "Exit" ends the program and writes the settings.
+    // "Exit" while hidden ends the program (a hidden window's close ends no
+    // event loop by itself) and writes the settings.
+    QSignalSpy ended(&form, &TMainForm::ended);
     menuItem("Exit1")->trigger();
     QVERIFY(!form.runState.HideOnClose);
+    QCOMPARE(ended.count(), 1);
+    QVERIFY(fileExists(home / "ini/MRV.INI"));
+  }
+  {
+    // SIGTERM while hidden in the tray ends it too.
+    test::TempDir home;
+    TMainForm form(AppPaths::forFolder(home.path()));
+    form.tray->setAvailable(true);
+    form.startUp();
+    form.settings->MinimizeToTray = true;
+    form.show();
+    QVERIFY(form.hideToTray());
+    QSignalSpy ended(&form, &TMainForm::ended);
+    form.terminate();
+    QCOMPARE(ended.count(), 1);
     QVERIFY(fileExists(home / "ini/MRV.INI"));
   }
   {
