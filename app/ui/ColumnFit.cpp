@@ -21,7 +21,13 @@ constexpr int kCellPadding = 14;
 }  // namespace
 
 ColumnFit::ColumnFit(QTableView* grid, QHash<int, int> stretchWeights, QSet<int> beyond)
-    : QObject(grid), grid_(grid), weights_(std::move(stretchWeights)), beyond_(std::move(beyond)) {
+    : QObject(grid),
+      grid_(grid),
+      gridObject_(grid),
+      gridViewport_(grid->viewport()),
+      headerViewport_(grid->horizontalHeader()->viewport()),
+      weights_(std::move(stretchWeights)),
+      beyond_(std::move(beyond)) {
   setObjectName(QStringLiteral("columnFit"));
   QHeaderView* header = grid->horizontalHeader();
   for (int column = 0; column < header->count(); ++column)
@@ -148,17 +154,16 @@ void ColumnFit::fit() {
 }
 
 bool ColumnFit::eventFilter(QObject* watched, QEvent* event) {
-  const QHeaderView* header = grid_->horizontalHeader();
-  if (watched == header->viewport()) {
+  if (watched == headerViewport_) {
     if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
       dragging_ = true;
     else if (event->type() == QEvent::MouseButtonRelease && dragging_) {
       dragging_ = false;
       scheduleFit();
     }
-  } else if (watched == grid_->viewport() && event->type() == QEvent::Resize) {
+  } else if (watched == gridViewport_ && event->type() == QEvent::Resize) {
     fit();
-  } else if (watched == grid_ && (event->type() == QEvent::FontChange || event->type() == QEvent::Show)) {
+  } else if (watched == gridObject_ && (event->type() == QEvent::FontChange || event->type() == QEvent::Show)) {
     scheduleFit();
   }
   return false;

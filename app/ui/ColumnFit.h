@@ -49,6 +49,11 @@ private:
   int smallest(int column) const;
 
   QTableView* grid_;
+  // The watched objects, kept as they were given: while the grid is being
+  // destroyed it is no longer a table view, and nothing may be asked of it.
+  QObject* gridObject_;
+  QObject* gridViewport_;
+  QObject* headerViewport_;
   QHash<int, int> weights_;
   QSet<int> beyond_;
   QHash<int, QString> samples_;
