@@ -11,7 +11,7 @@ namespace mrv {
 namespace {
 
 // Ascending by number: isLanguageText and the store use a binary search.
-constexpr std::array<BuiltInText, 265> kLanguageTexts{{
+constexpr std::array<BuiltInText, 266> kLanguageTexts{{
     {"00000000"_text, u"English (built-in texts of Morvane)"},
     {"01000000"_text, u"Search"},
     {"01000020"_text, u"Case Sensitive"},
@@ -265,6 +265,7 @@ constexpr std::array<BuiltInText, 265> kLanguageTexts{{
     {"10000140"_text, u"changed"},
     {"10000150"_text, u"%1 since the index before the last: %2 added, %3 removed, %4 changed."},
     {"10000160"_text, u"Cannot read the index of %1: %2"},
+    {"10000170"_text, u"%1 has no earlier index to compare with yet: one is kept from the second index run on."},
     {"10000200"_text, u"Browse Offline..."},
     {"10000210"_text, u"Browse %1"},
     {"10000220"_text, u"Reading the index of %1..."},

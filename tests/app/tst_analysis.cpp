@@ -30,6 +30,7 @@
 #include "search/TSearchPanel.h"
 #include "settings/AppSettings.h"
 #include "support/HostileTree.h"
+#include "ui/Dialogs.h"
 #include "tst_searchFixture.h"
 
 using namespace mrv;
@@ -171,9 +172,17 @@ void TestAnalysis::changesSinceTheLastIndexMarked() {
   const Text realName = indexTree(w, root, "Disk");
   QVERIFY(!realName.empty());
 
-  // Before a second run there is nothing to compare with.
+  // Before a second run there is nothing to compare with, and the user, on
+  // the Index tab, is told so in a message, not only in the Search tab's line.
+  QStringList messages;
+  Dialogs::recordMessages([&messages](const QString& text) { messages << text; });
+  w.form.TntPageControl1->setCurrentWidget(w.form.tntTabIndex);
   catalogueCommand(w, "actIndexChanges");
-  QTRY_VERIFY(w.form.tntpnlPanelInfo->text().contains(QStringLiteral("no earlier index")));
+  Dialogs::recordMessages({});
+  QCOMPARE(messages, QStringList{QStringLiteral(
+                         "Disk has no earlier index to compare with yet: one is kept from the second index run on.")});
+  QCOMPARE(w.form.tntpnlPanelInfo->text(), messages.value(0));
+  QCOMPARE(w.form.TntPageControl1->currentWidget(), w.form.tntTabIndex);
 
   std::filesystem::remove(root + "gone.txt");
   write(root + "grows.txt", "1234");
