@@ -73,14 +73,16 @@ void ResultsArea::resizeEvent(QResizeEvent* event) {
 }
 
 bool ResultsArea::previewOpen() const {
-  return !jvntscpspltrSpliterPreview->isCollapsed() && tntpnlPanelPreview->width() > kSmallestPreview;
+  // Its size along the splitter: the width at the side, the height below.
+  const int size = PreviewAtSide ? tntpnlPanelPreview->width() : tntpnlPanelPreview->height();
+  return !jvntscpspltrSpliterPreview->isCollapsed() && size > kSmallestPreview;
 }
 
 void ResultsArea::recordPreviewSize() {
-  if (!jvntscpspltrSpliterPreview->isCollapsed())
-    PreviewSize = jvntscpspltrSpliterPreview->collapsingSize();
-  else
-    PreviewSize = qMax(1, jvntscpspltrSpliterPreview->collapsingSize());
+  // A shut preview keeps the size its button opens it to, which the next
+  // start opens it to as well.
+  auto* s = jvntscpspltrSpliterPreview;
+  PreviewSize = s->isCollapsed() ? qMax(1, s->restoreSize()) : s->collapsingSize();
 }
 
 void ResultsArea::fitPreview() {

@@ -89,6 +89,8 @@ private slots:
   void menuTextsNamesAndChangeLayout();
   void findTakesTheContentOptionsAndANewSearchHidesTheBar();
   void openingThePreviewShowsTheCurrentRow();
+  void rowsReplacedByAnotherViewLetThePreviewGo();
+  void aClickInTheViewerBringsTheFocusBackThere();
 };
 
 void TestPreview::autoShowsTextPictureOrBytesAndFoldersCloseIt() {
@@ -172,6 +174,15 @@ void TestPreview::thumbnailsForTheSelection() {
   w.TntTrackBar1->setValue(3);
   QCOMPARE(w.EasyThum->iconSize(), QSize(200, 150));
   QTRY_COMPARE(w.EasyThum->item(2)->icon().availableSizes().value(0), QSize(200, 150));
+  // A change of a result option makes every picture again.
+  for (bool originalIcons : {true, false}) {
+    w.form.searchTab->setOriginalIcons(originalIcons);
+    QVERIFY(w.EasyThum->item(2)->icon().isNull());
+    QTRY_VERIFY(!w.EasyThum->item(2)->icon().isNull());
+  }
+  w.form.searchTab->setColoredLines(true);
+  QVERIFY(w.EasyThum->item(2)->icon().isNull());
+  QTRY_VERIFY(!w.EasyThum->item(2)->icon().isNull());
   // Enter or a double-click opens the item's file.
   QList<QUrl> opened;
   Dialogs::recordUrls([&](const QUrl& url) { opened.append(url); });
@@ -203,6 +214,24 @@ void TestPreview::aCollapsedPanelAndADeleteLetGo() {
   w.tab.jvntscpspltrSpliterPreview->setCollapsed(true);
   w.select("notes.txt");
   QVERIFY(w.preview->shownPath().isEmpty());
+
+  // Open but 18 pixels or less along its splitter counts as shut, in both
+  // layouts: at the side by its width, below by its height.
+  auto* splitter = w.tab.jvntscpspltrSpliterPreview;
+  QAction* change = w.tntpmnPopupMenuPreview->findChild<QAction*>(QStringLiteral("changelayout"));
+  for (bool atSide : {true, false}) {
+    if (!atSide)
+      change->trigger();
+    splitter->setCollapsingSize(200);
+    w.select("data.bin");
+    w.select("notes.txt");
+    QTRY_COMPARE(w.preview->shownPath(), QString::fromStdString(w.dir + "notes.txt"));
+    splitter->setCollapsingSize(12);
+    QTRY_COMPARE(atSide ? w.preview->width() : w.preview->height(), 12);
+    QVERIFY(!splitter->isCollapsed());
+    w.select("data.bin");
+    QVERIFY2(w.preview->shownPath().isEmpty(), atSide ? "at the side" : "below");
+  }
 }
 
 void TestPreview::menuTextsNamesAndChangeLayout() {
@@ -297,3 +326,71 @@ void TestPreview::openingThePreviewShowsTheCurrentRow() {
 
 QTEST_MAIN(TestPreview)
 #include "tst_preview.moc"
+
+// "Duplicates" keeps only the rows with copies, and the views of an index
+// put rows of their own in the grid: a file no longer listed, or no longer
+// selected, leaves the preview.
+void TestPreview::rowsReplacedByAnotherViewLetThePreviewGo() {
+  SearchWindow w;
+  const std::string dir = w.home / "files/";
+  test::writeFile(dir + "a/same.txt", "twin");
+  test::writeFile(dir + "b/same.txt", "twin");
+  test::writeFile(dir + "only.txt", "alone");
+  w.addDatabase("Disk", "aaaaaaaaaaaaa", {dir + "a/", dir + "b/", dir},
+                {{.folder = 0, .name = "same.txt", .size = 4},
+                 {.folder = 1, .name = "same.txt", .size = 4},
+                 {.folder = 2, .name = "only.txt", .size = 5}});
+  w.form.resize(1200, 700);
+  w.form.show();
+  w.tab.jvntscpspltrSpliterPreview->setCollapsed(false);
+  QVERIFY(QTest::qWaitForWindowExposed(&w.form));
+  w.tab.nxCbbSearch->setEditText(QStringLiteral("*"));
+  w.tab.BitBttnSearch->click();
+  w.form.searchTab->waitForSearch();
+  PreviewPanel* preview = w.form.searchTab->preview();
+  ResultList& list = *w.form.searchTab->results();
+  const auto selectRow = [&](const char* folder, const char* name) {
+    for (int row = 0; row < list.model()->rowCount(); ++row)
+      if (list.model()->fullPath(row) == fromUtf8(dir + folder + name)) {
+        w.tab.nxtgrdResult->setCurrentIndex(list.model()->index(row, 0));
+        w.tab.nxtgrdResult->selectRow(row);
+        return;
+      }
+    QFAIL(name);
+  };
+  QTRY_COMPARE(list.model()->rowCount(), 3);
+  selectRow("", "only.txt");
+  QTRY_COMPARE(preview->shownPath(), QString::fromStdString(dir + "only.txt"));
+  list.showDuplicates();
+  QTRY_COMPARE(list.model()->rowCount(), 2);
+  QTRY_VERIFY(preview->shownPath().isEmpty());
+  QVERIFY(list.selectedRows().empty());
+  QCOMPARE(w.tab.tntpnlSelectedSearch->text(), qText(texts::SearchSelectedWord));
+
+  // A selected row that stays is still selected and still shown.
+  selectRow("b/", "same.txt");
+  QTRY_COMPARE(preview->shownPath(), QString::fromStdString(dir + "b/same.txt"));
+  list.showDuplicates();
+  QTest::qWait(50);
+  QCOMPARE(preview->shownPath(), QString::fromStdString(dir + "b/same.txt"));
+
+  // Rows put in by another view (what the views of an index do first).
+  list.clear();
+  QVERIFY(preview->shownPath().isEmpty());
+}
+
+// A click in the viewer records it as the Search tab's last used control:
+// back on the tab, the focus returns to the view on show.
+void TestPreview::aClickInTheViewerBringsTheFocusBackThere() {
+  PreviewWindow w;
+  w.form.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&w.form));
+  w.select("notes.txt");
+  QTRY_VERIFY(w.textView->isVisible());
+  QTest::mouseClick(w.textView->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
+  QCOMPARE(int(w.form.searchTab->lastFocus()), 50);
+  w.tab.nxtgrdResult->setFocus();
+  w.form.TntPageControl1->setCurrentWidget(w.form.tntTabIndex);
+  w.form.TntPageControl1->setCurrentWidget(w.form.tntTabSearch);
+  QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.textView));
+}
