@@ -153,7 +153,10 @@ void CatalogueTableModel::changed(int row) {
 void CatalogueTableModel::aboutToReset() { beginResetModel(); }
 void CatalogueTableModel::reset() { endResetModel(); }
 
-qint64 durationTextMillis(const QString& text) {
+qint64 durationTextMillis(const QString& shown) {
+  // The catalogue's values are trimmed when read, so "01m 01s " comes back
+  // as "01m 01s": the blank its last marker ends with is put back.
+  const QString text = shown + u' ';
   const auto before = [&text](const QString& marker, int digits) -> qint64 {
     const int at = text.indexOf(marker);
     if (at < 0)

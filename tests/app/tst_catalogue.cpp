@@ -410,19 +410,22 @@ void TestCatalogue::modelsPassTheTester() {
 
 void TestCatalogue::customSortOrders() {
   Window w;
-  w.form.catalogue.append({entry(u"big", 1258291, u"01m ", u"aaaaaaaaaaaaa"),          // 1.2 MB
+  // Times as the catalogue file gives them back, trimmed: "01m 01s " is
+  // read as "01m 01s".
+  w.form.catalogue.append({entry(u"big", 1258291, u"01m 01s", u"aaaaaaaaaaaaa"),       // 1.2 MB
                            entry(u"small", 921600, u"59s 999ms", u"aaaaaaaaaaaab"),    // 900 KB
-                           entry(u"never", 0, u"", u"aaaaaaaaaaaac")});
+                           entry(u"never", 0, u"", u"aaaaaaaaaaaac"),
+                           entry(u"mid", 1000000, u"01m 00s 500ms", u"aaaaaaaaaaaad")});
   QTableView* grid = w.tab.NextGrid3;
   grid->sortByColumn(CatalogueTableModel::ColSize, Qt::AscendingOrder);
-  QCOMPARE(titlesInView(grid), (QStringList{"never", "small", "big"}));
+  QCOMPARE(titlesInView(grid), (QStringList{"never", "small", "mid", "big"}));
   grid->sortByColumn(CatalogueTableModel::ColTimeIndex, Qt::AscendingOrder);
-  QCOMPARE(titlesInView(grid), (QStringList{"never", "small", "big"}));
+  QCOMPARE(titlesInView(grid), (QStringList{"never", "small", "mid", "big"}));
   grid->sortByColumn(CatalogueTableModel::ColDatabase, Qt::DescendingOrder);
-  QCOMPARE(titlesInView(grid), (QStringList{"small", "never", "big"}));
+  QCOMPARE(titlesInView(grid), (QStringList{"small", "never", "mid", "big"}));
   // "#" cannot be sorted: the order stays.
   grid->sortByColumn(CatalogueTableModel::ColNumber, Qt::AscendingOrder);
-  QCOMPARE(titlesInView(grid), (QStringList{"small", "never", "big"}));
+  QCOMPARE(titlesInView(grid), (QStringList{"small", "never", "mid", "big"}));
 }
 
 void TestCatalogue::durationTextsReadBack() {
@@ -436,6 +439,10 @@ void TestCatalogue::durationTextsReadBack() {
       {.text = "01m 05s 020ms", .ms = 65020},
       {.text = "59s 999ms", .ms = 59999},
       {.text = "01m ", .ms = 60000},
+      // Trimmed as the catalogue file is read: the last marker without its blank.
+      {.text = "01m", .ms = 60000},
+      {.text = "01m 01s", .ms = 61000},
+      {.text = "02d 03h", .ms = 2 * 86400000LL + 3 * 3600000LL},
       {.text = "02d 03h ", .ms = 2 * 86400000LL + 3 * 3600000LL},
       // Only two digits before "d " are read, also for 100 days and more.
       {.text = "123d ", .ms = 23 * 86400000LL},
