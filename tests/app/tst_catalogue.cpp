@@ -216,7 +216,7 @@ void TestCatalogue::damagedCatalogueRefusedOrMended() {
 void TestCatalogue::badEveryWritesNothing() {
   Window w;
   TNewForm* dialog = nullptr;
-  for (const char* every : {"", "abc", "0", "1.5"}) {
+  for (const char* every : {"", "abc", "0"}) {
     Dialogs::setStandingAnswer([&](QDialog* d) {
       dialog = qobject_cast<TNewForm*>(d);
       return typeAndOk(d, {.title = QStringLiteral("T"), .include = QStringLiteral("/x/;"),
@@ -228,6 +228,11 @@ void TestCatalogue::badEveryWritesNothing() {
     QCOMPARE(w.form.catalogue.size(), 0);
     QVERIFY(!fileExists(catalogueFilePath(w.form.paths)));
   }
+  // "Every" is a whole-number box: what is not a digit is not taken.
+  auto* every = child<QLineEdit>(w.tab.NewForm, "TntEdit4");
+  every->clear();
+  QTest::keyClicks(every, QStringLiteral("a1.5-b"));
+  QCOMPARE(every->text(), QStringLiteral("15"));
   // An empty title or include (blanks count as empty) is marked as "Every"
   // is; typing in the field takes the mark away.
   struct Empty {
