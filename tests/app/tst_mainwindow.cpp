@@ -6,6 +6,7 @@
 #include <QTextEdit>
 #include <QToolButton>
 #include <QTabWidget>
+#include <QProgressBar>
 #include <QtTest>
 
 #include "settings/AppSettings.h"
@@ -49,6 +50,7 @@ private slots:
   void aboutWindowAndItsLink();
   void hintsFollowTheMouseIntoTheInformationLines();
   void everyCaptionShowsWholeAtTheSmallestSizeAndLargeFonts();
+  void statusLineKeepsItsLayoutWhenItsValuesChange();
   void tabsRepaintWholeOnlyWhenTheirLayoutChanges();
 };
 
@@ -233,8 +235,22 @@ void TestMainWindow::hintsFollowTheMouseIntoTheInformationLines() {
 
   // The gauge's panel has its hint; the margins of the tab and the frame
   // around the tabs empty the lines, so a hint does not linger.
+  // The gauge's panel: the file pass's percentage while it runs, following
+  // the gauge; nothing before or after.
   moveOver("tntpnlPanelGauge");
-  QCOMPARE(form.tntpnlPanelInfo->text(), QStringLiteral("% Search task complete"));
+  QCOMPARE(form.tntpnlPanelInfo->text(), QString());
+  // (The gauge as the file pass drives it: a range, its text, the position.)
+  auto* gauge = mrv::test::child<QProgressBar>(&form, "GaugeContent");
+  gauge->setRange(0, 200);
+  gauge->setTextVisible(true);
+  gauge->setValue(84);
+  moveOver("tntpnlPanelGauge");
+  QCOMPARE(form.tntpnlPanelInfo->text(), QStringLiteral("42% Search task complete"));
+  gauge->setValue(200);
+  QCOMPARE(form.tntpnlPanelInfo->text(), QStringLiteral("100% Search task complete"));
+  gauge->setTextVisible(false);
+  gauge->setValue(0);
+  QCOMPARE(form.tntpnlPanelInfo->text(), QString());
   moveOver("tntpnlPanelXtra", QPoint(2, 100));
   QCOMPARE(form.tntpnlPanelInfo->text(), QString());
   moveOver("btnCopyFiles");
@@ -306,6 +322,46 @@ void TestMainWindow::everyCaptionShowsWholeAtTheSmallestSizeAndLargeFonts() {
       QVERIFY2(search->mapTo(&form, QPoint(0, search->height())).y() <= title->mapTo(&form, QPoint(0, 0)).y(),
                qPrintable(where + QStringLiteral("the search button runs into the database list")));
     }
+  }
+}
+
+// At a large font with the preview open, selecting rows and searching
+// change the counters' values, never the line's layout: it does not wrap,
+// the gauge keeps its height, the grid keeps its rows.
+void TestMainWindow::statusLineKeepsItsLayoutWhenItsValuesChange() {
+  Window w;
+  TMainForm& form = w.form;
+  form.settings->FontSize = u"14";
+  form.applyFonts();
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  w.tab.jvntscpspltrSpliterPreview->setCollapsed(false);
+  form.resize(form.minimumSize());
+  QTest::qWait(50);
+  auto* status = form.findChild<mrv::SearchStatusLine*>(QStringLiteral("tntpnlPanelStatus"));
+  auto* gauge = mrv::test::child<QWidget>(&form, "tntpnlPanelGauge");
+  const auto layout = [&] {
+    QList<QRect> rects{status->geometry(), gauge->geometry(), w.tab.nxtgrdResult->geometry()};
+    for (QLabel* counter : {w.tab.tntpnlFoundSearch, w.tab.tntpnlTimeSearch, w.tab.tntpnlSizeSearch,
+                            w.tab.tntpnlSelectedSearch})
+      rects << counter->geometry();
+    return rects;
+  };
+  status->showCaptions();
+  QCoreApplication::processEvents();
+  const QList<QRect> before = layout();
+  const QString values[][4] = {
+      {QStringLiteral("3"), QStringLiteral("012ms"), QStringLiteral("312 Bytes"), QStringLiteral("1")},
+      {QStringLiteral("1,234,567"), QStringLiteral("01m 05s 020ms"), QStringLiteral("999.99 MB"),
+       QStringLiteral("1,234,567")},
+  };
+  for (const auto& v : values) {
+    status->showFound(v[0]);
+    status->showTime(v[1]);
+    status->showSize(v[2]);
+    status->showSelected(v[3]);
+    QCoreApplication::processEvents();
+    QCOMPARE(layout(), before);
   }
 }
 
