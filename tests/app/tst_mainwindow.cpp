@@ -185,12 +185,16 @@ void TestMainWindow::helpWindowShowsTheExamplesInTheCurrentLanguage() {
   // A language applied later reaches the window the next time it opens.
   mrv::interfaceTexts().set("07000020"_text, u"Alle Dateien und Ordner");
   mrv::interfaceTexts().set("08000410"_text, u"Inhalt suchen");
+  mrv::interfaceTexts().set("07000000"_text, u"Dateien suchen");
   shown = nullptr;
   help->click();
   mrv::interfaceTexts().resetToBuiltIn();
   QVERIFY(shown);
   QCOMPARE(text(files, 1, 2), QStringLiteral("Alle Dateien und Ordner"));
   QCOMPARE(pages->tabText(1), QStringLiteral("Inhalt suchen"));
+  // The first heading has its own text, the page's tab its own.
+  QCOMPARE(text(files, 0, 0), QStringLiteral("Dateien suchen"));
+  QCOMPARE(pages->tabText(0), QStringLiteral("Search Files"));
   Dialogs::setStandingAnswer([](QDialog*) { return 0; });
 }
 
