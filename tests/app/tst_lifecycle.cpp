@@ -258,12 +258,19 @@ void TestLifecycle::firstRunOffersAndIndexesTheDisks() {
 void TestLifecycle::declinedOfferReturnsAtTheNextShow() {
   test::TempDir home;
   int offers = 0;
-  Dialogs::setStandingAnswer([&offers](QDialog* d) {
+  QList<QStringList> languages;  // the list's entries at each offer
+  Dialogs::setStandingAnswer([&offers, &languages](QDialog* d) {
     ++offers;
+    auto* list = d->findChild<QComboBox*>(QStringLiteral("CbbLang"));
+    languages.append(QStringList());
+    for (int i = 0; i < list->count(); ++i)
+      languages.last() << list->itemText(i);
     d->findChild<QPushButton*>(QStringLiteral("btn2"))->click();  // "No"
     return d->result();
   });
   TMainForm form(AppPaths::forFolder(home.path()));
+  test::makeDirs(form.paths.lang);
+  test::writeFile(form.paths.lang + "Testish.lng", "\xff\xfe" + test::utf16le("01000000=\"Suchen\"\r\n"));
   form.startUp();
   form.show();
   QTRY_COMPARE(offers, 1);
@@ -273,6 +280,12 @@ void TestLifecycle::declinedOfferReturnsAtTheNextShow() {
   form.hide();
   form.show();
   QTRY_COMPARE(offers, 2);
+  // Each offer lists every language once, after the first entry.
+  QVERIFY(languages.at(0).contains(QStringLiteral("Testish")));
+  QCOMPARE(languages.at(0).first(), QStringLiteral("Select Your Language"));
+  QStringList once = languages.at(0);
+  QCOMPARE(once.removeDuplicates(), qsizetype(0));
+  QCOMPARE(languages.at(1), languages.at(0));
 }
 
 void TestLifecycle::closeGoesToTheTrayWhenAsked() {
@@ -291,7 +304,7 @@ void TestLifecycle::closeGoesToTheTrayWhenAsked() {
     QVERIFY(form.isHidden() && form.HiddenInTray);
     QVERIFY(icon->isVisible());
     QVERIFY(!fileExists(home / "ini/MRV.INI"));
-    // A click on the icon brings it back; "Hide MRV" sends it away again.
+    // A click on the icon brings it back; "Hide Morvane" sends it away again.
     emit icon->activated(QSystemTrayIcon::Trigger);
     QVERIFY(form.isVisible() && !form.HiddenInTray);
     menuItem("HideMorvane1")->trigger();

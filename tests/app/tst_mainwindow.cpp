@@ -386,7 +386,8 @@ void TestMainWindow::aboutWindowAndItsLink() {
   for (const char* name : {"img1", "tntpnl2", "tntpnl4", "tntpnl5", "tntpnl6", "lbl1", "lbl2", "lbl3", "mmo1"})
     QVERIFY2(form->findChild<QWidget*>(QLatin1String(name)), name);
   QCOMPARE(form->tntpnl2->text(), QStringLiteral("Morvane"));
-  QCOMPARE(form->tntpnl4->text(), QStringLiteral("Version 5.0.2.2"));
+  // The version the package and `mrv --version` give.
+  QCOMPARE(form->tntpnl4->text(), QStringLiteral("Version " MORVANE_VERSION));
   for (const char* library : {"Qt 6", "ICU", "libzip", "zlib", "LGPL-3.0", "BSD-3-Clause"})
     QVERIFY2(form->mmo1->toPlainText().contains(QLatin1String(library)), library);
 
