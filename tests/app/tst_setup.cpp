@@ -70,15 +70,16 @@ private slots:
 void TestSetup::languageAppliesAtOnceAndCancelGoesBack() {
   Window w;
   QVERIFY(w.form.TntLabel1->isEnabled());
-  // No language in effect: the first entry names none; a chosen language
-  // stays after "Cancel", having no file to go back to.
+  // No language file in effect: the built-in English is in use, and the
+  // list shows it as the English file, the languages in alphabetical order.
   w.setup([&](TSetupForm& d) {
-    QCOMPARE(d.nxCbbLanguage->count(), 3);
-    QCOMPARE(d.nxCbbLanguage->itemText(0), QStringLiteral("Select Your Language"));
+    QCOMPARE(d.nxCbbLanguage->count(), 2);
+    QCOMPARE(d.nxCbbLanguage->itemText(0), QStringLiteral("Deutsch"));
+    QCOMPARE(d.nxCbbLanguage->currentText(), QStringLiteral("English"));
     d.nxCbbLanguage->setCurrentText(QStringLiteral("Deutsch"));
     QCOMPARE(w.searchTabText(), QStringLiteral("Suche"));
     QCOMPARE(w.form.tntpnlPanelInfo->text(), QStringLiteral("Einstellungen"));
-    d.TntButton2->click();
+    d.TntButton1->click();
   });
   QCOMPARE(w.searchTabText(), QStringLiteral("Suche"));
   QCOMPARE(w.form.settings->LanguageFile, Text(u"Deutsch.lng"));
