@@ -107,8 +107,8 @@ int SearchStatusLine::need(Panel panel) const {
   // layout then depends on its width, font and words alone, and does not
   // change (wrap, shrink the gauge, take a row from the grid) when a
   // selection or a search changes a value.
-  static const QString samples[] = {QStringLiteral(" 999,999"), QStringLiteral(" 01s 234ms"),
-                                    QStringLiteral(" 999.99 MB"), QStringLiteral(" 999,999")};
+  static const QString samples[] = {QStringLiteral(" 99,999"), QStringLiteral(" 01s 234ms"),
+                                    QStringLiteral(" 999.99 MB"), QStringLiteral(" 99,999")};
   const QLabel* label = panels_[panel];
   const QMargins m = label->contentsMargins();
   const QString text = qText(wordOf(panel)) + samples[panel];
@@ -141,6 +141,7 @@ void SearchStatusLine::relayout() {
   }
   const int fifth = w / 5;
   int rows = 1;
+  // The design's fifths while a long value of each kind fits them.
   if (widest <= fifth) {
     // The design: a fifth each, left to right, and the gauge in the rest.
     int x = 0;
