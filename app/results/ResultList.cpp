@@ -89,6 +89,11 @@ void ResultList::buildView() {
   auto* fit = new ColumnFit(grid, {{ResultTableModel::ColName, 2}, {ResultTableModel::ColFolder, 3}});
   fit->setSampleText(ResultTableModel::ColSize, qs(countText(9999999999.0)));
   fit->setSampleText(ResultTableModel::ColDate, sampleDateText());
+  // In a narrow grid (the preview open) the extension and the database give
+  // their width to the name and the folder first.
+  fit->setYielding({ResultTableModel::ColExtension, ResultTableModel::ColDatabase});
+  fit->setSampleWidthExact(true);
+  fit->setWeightedFirst(true);
   grid->setSortingEnabled(true);
   header->setSortIndicator(-1, Qt::AscendingOrder);
   keepSortArrowOnSortable(header, [](int column) {

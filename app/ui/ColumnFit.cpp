@@ -49,6 +49,11 @@ void ColumnFit::setSampleText(int column, const QString& sample) {
   scheduleFit();
 }
 
+void ColumnFit::setYielding(QSet<int> columns) {
+  yielding_ = std::move(columns);
+  scheduleFit();
+}
+
 int ColumnFit::keptWidth(int column) const { return kept_.value(column, grid_->columnWidth(column)); }
 
 void ColumnFit::forgetUserWidths() {
@@ -103,7 +108,7 @@ void ColumnFit::fit() {
   struct Part {
     int column, base, least, weight;
   };
-  std::vector<Part> parts;
+  std::vector<Part> parts, yields;
   std::vector<std::pair<int, int>> fixed;  // column, width
   int fixedWidth = 0;
   for (int column = 0; column < header->count(); ++column) {
@@ -111,21 +116,42 @@ void ColumnFit::fit() {
       continue;
     const bool user = userSized_.contains(column);
     const int least = user ? 0 : smallest(column);
-    const int base = std::max(keptWidth(column), least);
+    const bool exact = sampleExact_ && !user && samples_.contains(column) && !weights_.contains(column);
+    const int base = exact ? least : std::max(keptWidth(column), least);
     if (weights_.contains(column) && !user) {
       parts.push_back({column, base, least, weights_.value(column)});
+    } else if (yielding_.contains(column) && !user) {
+      const int caption = grid_->horizontalHeader()->sectionSizeHint(column);
+      yields.push_back({column, base, std::min(base, std::max(kSmallestTextColumn, caption)), 0});
     } else {
       fixed.emplace_back(column, base);
       fixedWidth += base;
     }
   }
-  const int available = grid_->viewport()->width() - fixedWidth - kFillerWidth;
+  int available = grid_->viewport()->width() - fixedWidth - kFillerWidth;
   int sumBase = 0, sumWeight = 0;
   for (const Part& p : parts) {
     sumBase += p.base;
     sumWeight += p.weight;
   }
   std::vector<std::pair<int, int>> widths = fixed;
+  // Yielding columns keep their width while the weighted ones have twice
+  // theirs, and give it back first, each in proportion to what it can give:
+  // a name or a folder cut short matters more than an extension's or a
+  // database's blank room.
+  {
+    int yieldBase = 0, yieldLeast = 0;
+    for (const Part& p : yields) {
+      yieldBase += p.base;
+      yieldLeast += p.least;
+    }
+    const int forYields = std::clamp(available - 2 * sumBase, yieldLeast, yieldBase);
+    for (const Part& p : yields) {
+      const int give = yieldBase > yieldLeast ? (p.base - p.least) * (yieldBase - forYields) / (yieldBase - yieldLeast) : 0;
+      widths.emplace_back(p.column, p.base - give);
+      available -= p.base - give;
+    }
+  }
   if (available >= sumBase) {
     int extra = available - sumBase;
     for (size_t i = 0; i < parts.size(); ++i) {
@@ -143,6 +169,11 @@ void ColumnFit::fit() {
       for (Part& p : parts)
         if (!samples_.contains(p.column))
           p.least = kSmallestTextColumn;
+    // A grid that may scroll keeps its weighted columns readable: together
+    // at least half of what it shows, the rest of the row scrolled to.
+    if (!fitInView_ && setAside_)
+      for (Part& p : parts)
+        p.least = std::max(p.least, grid_->viewport()->width() / 2 * p.weight / std::max(1, sumWeight));
     for (const Part& p : parts)
       widths.emplace_back(p.column, std::max(p.least, sumBase > 0 ? p.base * std::max(0, available) / sumBase : p.base));
   }

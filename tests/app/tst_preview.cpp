@@ -13,6 +13,9 @@
 #include <QSlider>
 #include <QStackedWidget>
 #include <QTableView>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QToolButton>
 #include <QtTest>
 
 #include "results/PreviewPanel.h"
@@ -91,6 +94,8 @@ private slots:
   void openingThePreviewShowsTheCurrentRow();
   void rowsReplacedByAnotherViewLetThePreviewGo();
   void aClickInTheViewerBringsTheFocusBackThere();
+  void nameAndFolderTakeTheWidthBesideThePreview();
+  void theSplittersButtonDragsAndClicks();
 };
 
 void TestPreview::autoShowsTextPictureOrBytesAndFoldersCloseIt() {
@@ -393,4 +398,68 @@ void TestPreview::aClickInTheViewerBringsTheFocusBackThere() {
   w.form.TntPageControl1->setCurrentWidget(w.form.tntTabIndex);
   w.form.TntPageControl1->setCurrentWidget(w.form.tntTabSearch);
   QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.textView));
+}
+
+// With the preview open, the name and the folder get the width first: the
+// extension and the database give theirs back down to their captions,
+// sizes and dates are as wide as their text at any window size, and a
+// large window needs no horizontal scrolling.
+void TestPreview::nameAndFolderTakeTheWidthBesideThePreview() {
+  PreviewWindow w;
+  QTableView* grid = w.tab.nxtgrdResult;
+  QHeaderView* header = grid->horizontalHeader();
+  using M = ResultTableModel;
+  QHash<int, int> sizeAndDate;
+  // The preview as its button first opens it at each size.
+  const struct {
+    QSize window;
+    int preview;
+  } cases[] = {{QSize(734, 537), 173}, {QSize(1280, 800), 260}};
+  for (const auto& [size, preview] : cases) {
+    w.form.resize(size);
+    QTest::qWait(50);
+    w.tab.jvntscpspltrSpliterPreview->setCollapsingSize(preview);
+    QTest::qWait(100);
+    const QString where = QStringLiteral("%1x%2: ").arg(size.width()).arg(size.height());
+    for (int column : {M::ColExtension, M::ColDatabase})
+      QVERIFY2(grid->columnWidth(column) <= header->sectionSizeHint(column),
+               qPrintable(where + QStringLiteral("column %1 is %2 wide").arg(column).arg(grid->columnWidth(column))));
+    // Where the row cannot fit, they keep half the grid; where it can, they
+    // have all but what the other columns show their texts in.
+    const int named = grid->columnWidth(M::ColName) + grid->columnWidth(M::ColFolder);
+    if (grid->horizontalScrollBar()->maximum() > 0)
+      QVERIFY2(named >= grid->viewport()->width() / 2, qPrintable(where + QString::number(named)));
+    for (int column : {M::ColSize, M::ColDate}) {
+      if (sizeAndDate.contains(column))
+        QCOMPARE(grid->columnWidth(column), sizeAndDate.value(column));
+      sizeAndDate[column] = grid->columnWidth(column);
+    }
+    if (size.width() == 1280)
+      QCOMPARE(grid->horizontalScrollBar()->maximum(), 0);
+  }
+}
+
+// The button covers most of the preview's bar: dragging it moves the bar,
+// a click without a drag shuts the preview.
+void TestPreview::theSplittersButtonDragsAndClicks() {
+  PreviewWindow w;
+  auto* splitter = w.tab.jvntscpspltrSpliterPreview;
+  QToolButton* button = splitter->button();
+  QVERIFY(button && button->height() > 100);
+  const int before = w.preview->width();
+  const QPoint at(button->width() / 2, button->height() / 2);
+  QTest::mousePress(button, Qt::LeftButton, {}, at);
+  // Moves with the button held (QTest's moves carry no buttons).
+  const QPoint start = button->mapToGlobal(at);
+  for (int dx : {20, 40}) {
+    const QPoint to = start - QPoint(dx, 0);
+    QMouseEvent move(QEvent::MouseMove, button->mapFromGlobal(to), to, Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(button, &move);
+  }
+  QTest::mouseRelease(button, Qt::LeftButton, {}, button->mapFromGlobal(start - QPoint(40, 0)));
+  QTRY_COMPARE(w.preview->width(), before + 40);
+  QVERIFY(!splitter->isCollapsed());
+  QTest::mouseClick(button, Qt::LeftButton, {}, at);
+  QVERIFY(splitter->isCollapsed());
 }
