@@ -67,7 +67,9 @@ QVariant CatalogueTableModel::data(const QModelIndex& index, int role) const {
     case ColItems: return qs(countText(e.TotalItems));
     case ColSize: return qs(e.SizeText);
     case ColTimeIndex: return qs(e.TimeIndex);
-    case ColLastUpdate: return dateTimeDisplay(e.LastUpdate);
+    // A database never indexed has no last update to show (its stored
+    // value is the moment it was made).
+    case ColLastUpdate: return e.TimeIndex.empty() && e.TotalItems == 0 ? QString() : dateTimeDisplay(e.LastUpdate);
     case ColUpdateDB: return e.UpdateDB;
     case ColScheduledDB: return e.ScheduledDB;
     case ColEvery: return e.Every;

@@ -431,6 +431,12 @@ void TestCatalogue::customSortOrders() {
   // "#" cannot be sorted: the order stays.
   grid->sortByColumn(CatalogueTableModel::ColNumber, Qt::AscendingOrder);
   QCOMPARE(titlesInView(grid), (QStringList{"small", "never", "mid", "big"}));
+  // A database never indexed shows no last update; an indexed one its date.
+  const auto lastUpdate = [grid](int row) {
+    return grid->model()->index(row, CatalogueTableModel::ColLastUpdate).data().toString();
+  };
+  QCOMPARE(lastUpdate(1), QString());
+  QVERIFY(!lastUpdate(0).isEmpty());
 }
 
 void TestCatalogue::durationTextsReadBack() {
