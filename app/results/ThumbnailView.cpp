@@ -6,9 +6,11 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
+#include <QPdfDocument>
 #include <QUrl>
 #include <algorithm>
 
+#include "results/FilePaths.h"
 #include "results/ThumbnailCache.h"
 #include "ui/Named.h"
 #include "ui/UiText.h"
@@ -168,6 +170,16 @@ QIcon ThumbnailView::thumbnailFor(const FsPath& path, bool folder) const {
           picture = picture.scaled(thumbWidth_, thumbHeight_, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         return onCanvas(picture, thumbWidth_, thumbHeight_, background);
       }
+    }
+  }
+  // A PDF's first page, drawn as the preview draws it.
+  if (file && shownLastName(path).endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) {
+    QPdfDocument document;
+    if (document.load(QFile::decodeName(path)) == QPdfDocument::Error::None && document.pageCount() > 0) {
+      const QSize page = document.pagePointSize(0).toSize().scaled(thumbWidth_, thumbHeight_, Qt::KeepAspectRatio);
+      const QImage first = document.render(0, page);
+      if (!first.isNull())
+        return onCanvas(first, thumbWidth_, thumbHeight_, background);
     }
   }
   // A picture the desktop's file manager made of it (a video's frame, a

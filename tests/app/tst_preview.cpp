@@ -16,6 +16,8 @@
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QToolButton>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QtTest>
 
 #include "results/PreviewPanel.h"
@@ -96,6 +98,7 @@ private slots:
   void aClickInTheViewerBringsTheFocusBackThere();
   void nameAndFolderTakeTheWidthBesideThePreview();
   void theSplittersButtonDragsAndClicks();
+  void aPdfsThumbnailIsItsFirstPage();
 };
 
 void TestPreview::autoShowsTextPictureOrBytesAndFoldersCloseIt() {
@@ -462,4 +465,36 @@ void TestPreview::theSplittersButtonDragsAndClicks() {
   QVERIFY(!splitter->isCollapsed());
   QTest::mouseClick(button, Qt::LeftButton, {}, at);
   QVERIFY(splitter->isCollapsed());
+}
+
+// A PDF's thumbnail is its first page, not a type icon: a page painted
+// black fills most of the picture, which no 64-pixel icon does.
+void TestPreview::aPdfsThumbnailIsItsFirstPage() {
+  SearchWindow w;
+  const std::string dir = w.home / "files/";
+  test::makeDirs(dir);
+  {
+    QPdfWriter pdf(QString::fromStdString(dir + "page.pdf"));
+    QPainter painter(&pdf);
+    painter.fillRect(QRect(QPoint(0, 0), QSize(pdf.width(), pdf.height())), Qt::black);
+  }
+  w.addDatabase("Disk", "aaaaaaaaaaaaa", {dir}, {{.name = "page.pdf", .size = 1}});
+  w.form.resize(1200, 700);
+  w.form.show();
+  w.tab.jvntscpspltrSpliterPreview->setCollapsed(false);
+  QVERIFY(QTest::qWaitForWindowExposed(&w.form));
+  w.tab.nxCbbSearch->setEditText(QStringLiteral("*"));
+  w.tab.BitBttnSearch->click();
+  w.form.searchTab->waitForSearch();
+  PreviewPanel* preview = w.form.searchTab->preview();
+  preview->chooseMode(PreviewPanel::Mode::Thumbnails);
+  w.tab.nxtgrdResult->selectAll();
+  auto* thumbs = test::child<QListWidget>(&w.form, "EasyThum");
+  QTRY_VERIFY(thumbs->count() == 1 && !thumbs->item(0)->icon().isNull());
+  const QImage picture = thumbs->item(0)->icon().pixmap(QSize(160, 120)).toImage();
+  int dark = 0;
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x)
+      dark += qGray(picture.pixel(x, y)) < 40;
+  QVERIFY2(dark > picture.width() * picture.height() / 4, qPrintable(QString::number(dark)));
 }
