@@ -35,6 +35,9 @@ ColumnFit::ColumnFit(QTableView* grid, QHash<int, int> stretchWeights, QSet<int>
   connect(header, &QHeaderView::sectionResized, this,
           [this](int column, int, int newWidth) { columnResized(column, newWidth); });
   connect(header, &QHeaderView::sectionCountChanged, this, &ColumnFit::scheduleFit);
+  // New captions (a language change) may need other widths.
+  if (grid->model())
+    connect(grid->model(), &QAbstractItemModel::headerDataChanged, this, &ColumnFit::scheduleFit);
   grid->installEventFilter(this);
   grid->viewport()->installEventFilter(this);
   header->viewport()->installEventFilter(this);
@@ -93,7 +96,12 @@ int ColumnFit::smallest(int column) const {
   const auto sample = samples_.constFind(column);
   if (sample != samples_.constEnd())
     return std::max(grid_->fontMetrics().horizontalAdvance(*sample) + kCellPadding, caption);
-  return weights_.contains(column) ? std::max(kSmallestTextColumn, caption) : 0;
+  if (weights_.contains(column))
+    return std::max(kSmallestTextColumn, caption);
+  // Any other column shows its caption whole too, in every language: a width
+  // kept from a language of shorter words must not cut a longer one to its
+  // picture. A column of a fixed width keeps it.
+  return grid_->horizontalHeader()->sectionResizeMode(column) == QHeaderView::Fixed ? 0 : caption;
 }
 
 void ColumnFit::fit() {

@@ -24,6 +24,7 @@
 #include "core/Format.h"
 #include "core/TextFile.h"
 #include "indexing/StopIndexForm.h"
+#include "settings/InterfaceTexts.h"
 #include "support/TempDir.h"
 #include "tst_widgets.h"
 #include "ui/Dialogs.h"
@@ -126,6 +127,7 @@ private slots:
   void customSortOrders();
   void durationTextsReadBack();
   void headerMenuHidesColumnsAndWidthReset();
+  void captionsShowWholeInEveryLanguage();
   void fixedDrivesFromMountInfo();
 };
 
@@ -507,6 +509,30 @@ void TestCatalogue::fixedDrivesFromMountInfo() {
   const QString withoutRoot = QString(mountinfo).remove(0, mountinfo.indexOf(QLatin1Char('\n')) + 1);
   QCOMPARE(fixedDriveRoots(withoutRoot, removable),
            (QStringList{QStringLiteral("/again/"), QStringLiteral("/home/")}));
+}
+
+// A width kept from one language (or given by the program) never cuts a
+// caption to its picture: each column shows its caption whole, and follows
+// a language change at once.
+void TestCatalogue::captionsShowWholeInEveryLanguage() {
+  Window w;
+  w.form.resize(1000, 600);
+  w.form.show();
+  w.form.TntPageControl1->setCurrentWidget(w.form.tntTabIndex);
+  QVERIFY(QTest::qWaitForWindowExposed(&w.form));
+  QTableView* grid = w.tab.NextGrid3;
+  QHeaderView* header = grid->horizontalHeader();
+  const int column = CatalogueTableModel::ColLastUpdate;
+  grid->setColumnWidth(column, 20);
+  QTRY_VERIFY(grid->columnWidth(column) >= header->sectionSizeHint(column));
+  const int english = grid->columnWidth(column);
+  interfaceTexts().set("02000150"_text, u"Letzte Aktualisierung der Datenbank");
+  w.form.applyTexts();
+  QTRY_VERIFY(grid->columnWidth(column) >= header->sectionSizeHint(column));
+  QVERIFY(grid->columnWidth(column) > english);
+  interfaceTexts().resetToBuiltIn();
+  w.form.applyTexts();
+  QTRY_VERIFY(grid->columnWidth(column) >= header->sectionSizeHint(column));
 }
 
 QTEST_MAIN(TestCatalogue)
