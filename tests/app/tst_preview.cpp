@@ -99,6 +99,7 @@ private slots:
   void nameAndFolderTakeTheWidthBesideThePreview();
   void theSplittersButtonDragsAndClicks();
   void aPdfsThumbnailIsItsFirstPage();
+  void aShutPreviewKeepsItsWidthAcrossARestart();
 };
 
 void TestPreview::autoShowsTextPictureOrBytesAndFoldersCloseIt() {
@@ -497,4 +498,26 @@ void TestPreview::aPdfsThumbnailIsItsFirstPage() {
     for (int x = 0; x < picture.width(); ++x)
       dark += qGray(picture.pixel(x, y)) < 40;
   QVERIFY2(dark > picture.width() * picture.height() / 4, qPrintable(QString::number(dark)));
+}
+
+// Shut before the program ends, the preview still opens at the width it had,
+// also after a restart (the settings keep it under PreviewSize).
+void TestPreview::aShutPreviewKeepsItsWidthAcrossARestart() {
+  AppSettings st;
+  {
+    PreviewWindow w;
+    w.tab.jvntscpspltrSpliterPreview->setCollapsingSize(240);
+    QTRY_COMPARE(w.preview->width(), 240);
+    w.tab.jvntscpspltrSpliterPreview->setCollapsed(true);
+    w.form.searchTab->writeSettings(st);
+  }
+  QCOMPARE(st.PreviewSize, 240);
+  SearchWindow again;
+  st.PreviewSizeReadAtSide = true;  // as the settings file gives it back
+  again.form.searchTab->readSettings(st);
+  again.form.resize(1200, 700);
+  again.form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&again.form));
+  again.tab.jvntscpspltrSpliterPreview->setCollapsed(false);
+  QTRY_COMPARE(again.form.searchTab->preview()->width(), 240);
 }
