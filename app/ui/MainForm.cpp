@@ -23,6 +23,7 @@
 #include "ui/AboutForm.h"
 #include "ui/HelpForm.h"
 #include "catalogue/BackgroundUnpack.h"
+#include "ui/FontSizedIndicators.h"
 #include "ui/InfoLine.h"
 #include "ui/Named.h"
 #include "ui/QuietTabLayout.h"
@@ -51,6 +52,7 @@ TMainForm::TMainForm(AppPaths programPaths, QWidget* parent)
   // marked invalid), and what holds it, would otherwise no longer take a
   // font set on its window: a font chosen in the setup stopped there.
   QCoreApplication::setAttribute(Qt::AA_UseStyleSheetPropagationInWidgetStyles);
+  useFontSizedIndicators();
   setWindowTitle(QStringLiteral(" Morvane"));
   setMinimumSize(kDesignWidth, kDesignHeight);
   resize(kDesignWidth, kDesignHeight);

@@ -9,6 +9,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QMenu>
+#include <QStyle>
 #include <QtTest>
 
 #include "catalogue/EditForm.h"
@@ -221,11 +222,16 @@ void TestSetup::aFontChangeReachesEveryWidgetAtOnce() {
   // Made before the change, as a user who opened them once would have.
   w.form.TntLabel2->click();
   w.form.TntLabel3->click();
+  auto* check = test::child<QCheckBox>(&w.form, "chkContent");
+  const auto indicator = [check] { return check->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, check); };
+  const int small = indicator();
   w.setup([&](TSetupForm& d) {
     d.nxCbbSizeFont->setCurrentText(QStringLiteral("14"));
     d.TntButton1->click();
   });
   QCoreApplication::processEvents();
+  // Check boxes grow with it.
+  QVERIFY2(indicator() > small, qPrintable(QStringLiteral("%1 -> %2").arg(small).arg(indicator())));
   // Widgets that keep a font of their own by design: the viewer's texts
   // (their track bar sets them), the welcome dialog, the about window's
   // heading (half as large again).
