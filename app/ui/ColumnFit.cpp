@@ -182,8 +182,31 @@ void ColumnFit::fit() {
     if (!fitInView_ && setAside_)
       for (Part& p : parts)
         p.least = std::max(p.least, grid_->viewport()->width() / 2 * p.weight / std::max(1, sumWeight));
-    for (const Part& p : parts)
-      widths.emplace_back(p.column, std::max(p.least, sumBase > 0 ? p.base * std::max(0, available) / sumBase : p.base));
+    // Shares in proportion to their widths, but none below its least: a
+    // column held at its least leaves the others the rest, so the row is no
+    // wider than the grid while the leasts allow it.
+    std::vector<bool> atLeast(parts.size(), false);
+    std::vector<int> share(parts.size(), 0);
+    for (bool again = true; again;) {
+      again = false;
+      int rest = std::max(0, available), flexibleBase = 0;
+      for (size_t i = 0; i < parts.size(); ++i)
+        if (atLeast[i])
+          rest -= parts[i].least;
+        else
+          flexibleBase += parts[i].base;
+      for (size_t i = 0; i < parts.size(); ++i) {
+        if (atLeast[i])
+          continue;
+        share[i] = flexibleBase > 0 ? parts[i].base * std::max(0, rest) / flexibleBase : parts[i].base;
+        if (share[i] < parts[i].least) {
+          atLeast[i] = true;
+          again = true;
+        }
+      }
+    }
+    for (size_t i = 0; i < parts.size(); ++i)
+      widths.emplace_back(parts[i].column, atLeast[i] ? parts[i].least : std::max(parts[i].least, share[i]));
   }
   applying_ = true;
   for (const auto& [column, width] : widths)

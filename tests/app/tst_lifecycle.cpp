@@ -11,6 +11,7 @@
 #include <QSystemTrayIcon>
 #include <QTableView>
 #include <QToolButton>
+#include <QScrollBar>
 #include <QtTest>
 
 #include "catalogue/CatalogueFile.h"
@@ -27,6 +28,7 @@
 #include "tst_widgets.h"
 #include "results/ResultList.h"
 #include "results/ResultTableModel.h"
+#include "search/ChooserTableModel.h"
 #include "search/SearchTab.h"
 #include "ui/CollapsibleSplitter.h"
 #include "ui/MainForm.h"
@@ -84,6 +86,7 @@ private slots:
   void closeGoesToTheTrayWhenAsked();
   void aWindowThatEndedInTheTrayStartsThere();
   void secondInstanceHandsOverAndEnds();
+  void theFirstStartsDatabaseListFitsItsPanel();
 };
 
 void TestLifecycle::closeRemovesUnpackedFilesAndRestartUnpacks() {
@@ -466,6 +469,33 @@ void TestLifecycle::firstStartIsCentredAndThePlaceComesBackExactly() {
     }
     QVERIFY(form.close());
   }
+}
+
+// At the first start the database list fits its panel: no date pressing the
+// item counts against the edge behind a scroll bar. Shown through its menu,
+// the date stays after a restart.
+void TestLifecycle::theFirstStartsDatabaseListFitsItsPanel() {
+  test::TempDir home;
+  const auto dateHidden = [](TMainForm& form) {
+    return test::child<QTableView>(&form, "nxtgrdSelectDBSearch")->isColumnHidden(ChooserTableModel::ColLastUpdate);
+  };
+  {
+    TMainForm form(AppPaths::forFolder(home.path()));
+    form.startUp();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    auto* grid = test::child<QTableView>(&form, "nxtgrdSelectDBSearch");
+    QVERIFY(dateHidden(form));
+    QTRY_COMPARE(grid->horizontalScrollBar()->maximum(), 0);
+    auto* date = test::child<QMenu>(&form, "popSelectDB")->findChild<QAction*>(QStringLiteral("Date1"));
+    QVERIFY(date && !date->isChecked());
+    date->trigger();
+    QVERIFY(!dateHidden(form));
+    QVERIFY(form.close());
+  }
+  TMainForm again(AppPaths::forFolder(home.path()));
+  again.startUp();
+  QVERIFY(!dateHidden(again));
 }
 
 QTEST_MAIN(TestLifecycle)
