@@ -248,6 +248,8 @@ void TestLifecycle::firstRunOffersAndIndexesTheDisks() {
   QCOMPARE(qs(e.Include), QString::fromStdString(disk.path()) + QStringLiteral(";"));
   QVERIFY(qs(e.NameDatabase).startsWith(QStringLiteral("( ")));
   QVERIFY(e.ScheduledDB && e.Every == 12 && e.TimeEvery == EveryHour && !e.UpdateDB);
+  // The run's progress is in sight: the Index tab with its panels.
+  QCOMPARE(form.TntPageControl1->currentWidget(), form.tntTabIndex);
   QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
   QCOMPARE(form.catalogue.at(0).TotalItems, 3);
   QCOMPARE(form.chooser.size(), 1);
