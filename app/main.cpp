@@ -29,6 +29,8 @@ int main(int argc, char* argv[]) {
   QObject::connect(&shutdown, &mrv::ShutdownWatch::sessionEnding, &window, &mrv::TMainForm::sessionEnding);
   QObject::connect(&shutdown, &mrv::ShutdownWatch::terminated, &window, &mrv::TMainForm::terminate);
 
+  // Also when the window closes while hidden in the tray ("Exit", SIGTERM).
+  QObject::connect(&window, &mrv::TMainForm::ended, &app, &QApplication::quit, Qt::QueuedConnection);
   window.startUp();
   window.showAtStart();
   return app.exec();

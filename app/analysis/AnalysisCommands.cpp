@@ -8,11 +8,14 @@
 #include "analysis/EntryRows.h"
 #include "analysis/IndexDiff.h"
 #include "analysis/OpenedIndex.h"
+#include "catalogue/IndexFilePaths.h"
 #include "core/Format.h"
+#include "core/TextFile.h"
 #include "results/FilePaths.h"
 #include "results/ResultList.h"
 #include "results/ResultTableModel.h"
 #include "search/SearchTab.h"
+#include "ui/Dialogs.h"
 #include "ui/UiText.h"
 
 namespace mrv {
@@ -62,6 +65,14 @@ void AnalysisCommands::showRows(EntryRows& rows, const Text& title) {
 
 void AnalysisCommands::showChanges(const QString& realName) {
   std::shared_ptr<OpenedIndex> after = describeDatabase(catalogue_, fromQs(realName));
+  // After a single index run there is nothing to compare with: said where the
+  // user is (the menu is on the Index tab), not only in the Search tab's line.
+  if (!fileExists(previousPackedFilePath(paths_, after->realName))) {
+    const QString text = qText("10000170"_text).arg(shownText(after->title));
+    emit infoText(text);
+    Dialogs::showWarning(window_, text);
+    return;
+  }
   auto before = std::make_shared<OpenedIndex>();
   before->realName = after->realName;
   before->title = after->title;
@@ -86,7 +97,9 @@ void AnalysisCommands::showChanges(const QString& realName) {
       [this, after, job] {
         const QString title = shownText(after->title);
         if (!job->status) {
-          emit infoText(qText("10000160"_text).arg(title, QString::fromStdString(job->status.message())));
+          const QString text = qText("10000160"_text).arg(title, QString::fromStdString(job->status.message()));
+          emit infoText(text);
+          Dialogs::showWarning(window_, text);
           return;
         }
         showRows(job->rows, after->title);

@@ -142,8 +142,9 @@ bool DiskChart::event(QEvent* event) {
       return true;
     }
     const Block& b = blocks_[static_cast<size_t>(i)];
-    QToolTip::showText(help->globalPos(), b.label + QStringLiteral("\n") + qs(sizeText(b.bytes)) + QStringLiteral(", ") +
-                                              qs(countText(static_cast<double>(b.files))),
+    QToolTip::showText(help->globalPos(),
+                       b.label + QStringLiteral("\n") +
+                           qText("10000380"_text).arg(qs(sizeText(b.bytes)), qs(countText(static_cast<double>(b.files)))),
                        this);
     return true;
   }

@@ -67,7 +67,9 @@ QVariant CatalogueTableModel::data(const QModelIndex& index, int role) const {
     case ColItems: return qs(countText(e.TotalItems));
     case ColSize: return qs(e.SizeText);
     case ColTimeIndex: return qs(e.TimeIndex);
-    case ColLastUpdate: return dateTimeDisplay(e.LastUpdate);
+    // A database never indexed has no last update to show (its stored
+    // value is the moment it was made).
+    case ColLastUpdate: return e.TimeIndex.empty() && e.TotalItems == 0 ? QString() : dateTimeDisplay(e.LastUpdate);
     case ColUpdateDB: return e.UpdateDB;
     case ColScheduledDB: return e.ScheduledDB;
     case ColEvery: return e.Every;
@@ -153,7 +155,10 @@ void CatalogueTableModel::changed(int row) {
 void CatalogueTableModel::aboutToReset() { beginResetModel(); }
 void CatalogueTableModel::reset() { endResetModel(); }
 
-qint64 durationTextMillis(const QString& text) {
+qint64 durationTextMillis(const QString& shown) {
+  // The catalogue's values are trimmed when read, so "01m 01s " comes back
+  // as "01m 01s": the blank its last marker ends with is put back.
+  const QString text = shown + u' ';
   const auto before = [&text](const QString& marker, int digits) -> qint64 {
     const int at = text.indexOf(marker);
     if (at < 0)

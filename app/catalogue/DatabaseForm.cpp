@@ -8,6 +8,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -60,6 +62,9 @@ DatabaseForm::DatabaseForm(const AppPaths& paths, Catalogue& catalogue, Database
   TntLabel4 = named(new QLabel(this), "TntLabel4");
   TntEdit4 = named(new QLineEdit(this), "TntEdit4");
   TntEdit4->setMaximumWidth(60);
+  // A whole-number box: letters, signs and points are not taken at all
+  // (0, which cannot advance a schedule, is still refused on "Ok").
+  TntEdit4->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}")), TntEdit4));
   nxCbbTime = named(new QComboBox(this), "nxCbbTime");
   nxCbbTime->addItems({QString(), QString(), QString(), QString()});
   TntLabel5 = named(new QLabel(this), "TntLabel5");

@@ -1,6 +1,7 @@
 #include "results/PreviewPanel.h"
 
 #include <QActionGroup>
+#include <QChildEvent>
 #include <QComboBox>
 #include <QFile>
 #include <QHBoxLayout>
@@ -111,6 +112,7 @@ void PreviewPanel::buildViews() {
       read(path);
     }
   });
+  watchPresses(atvwrViewer);
   EasyThum = new ThumbnailView(pages_);
   pages_->addWidget(atvwrViewer);
   pages_->addWidget(EasyThum);
@@ -180,6 +182,43 @@ void PreviewPanel::retranslate() {
   for (ViewerMode* mode : modes_)
     mode->retranslate();
 }
+
+void PreviewPanel::watchPresses(QObject* object) {
+  if (!object->isWidgetType())
+    return;
+  object->installEventFilter(this);
+  for (QObject* child : object->children())
+    watchPresses(child);
+}
+
+bool PreviewPanel::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonPress)
+    emit viewerPressed();
+  else if (event->type() == QEvent::ChildAdded)
+    watchPresses(static_cast<QChildEvent*>(event)->child());
+  return QWidget::eventFilter(watched, event);
+}
+
+void PreviewPanel::focusViewer() {
+  QWidget* view = atvwrViewer->currentWidget();
+  if (!view || !atvwrViewer->isVisible())
+    return;
+  // The view itself, or the first of its parts that takes the focus.
+  if (view->focusPolicy() == Qt::NoFocus)
+    for (QWidget* part : view->findChildren<QWidget*>())
+      if (part->focusPolicy() != Qt::NoFocus && part->isVisible()) {
+        view = part;
+        break;
+      }
+  view->setFocus(Qt::OtherFocusReason);
+}
+
+void PreviewPanel::setOriginalIcons(bool on) {
+  EasyThum->setOriginalIcons(on);
+  EasyThum->refresh();
+}
+
+void PreviewPanel::refreshThumbnails() { EasyThum->refresh(); }
 
 void PreviewPanel::setAtSide(bool atSide) {
   layout()->setContentsMargins(atSide ? 2 : 0, atSide ? 0 : 2, 0, 0);

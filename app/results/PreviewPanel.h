@@ -62,6 +62,13 @@ public:
   void setFindWords(const QStringList& words);
   // Beside the results, or below them: the side that faces them keeps a gap.
   void setAtSide(bool atSide);
+  // The result options: thumbnails follow "Original Icons", and are made
+  // again after either option changed.
+  void setOriginalIcons(bool on);
+  void refreshThumbnails();
+  // The keyboard focus to the viewer's view on show (the Search tab gives it
+  // back there when the viewer was used last).
+  void focusViewer();
   void retranslate();
 
   void chooseMode(Mode mode);
@@ -89,8 +96,13 @@ signals:
   void trashRequested(const FsPaths& paths);
   // "Change Layout": the preview moves below the results or beside them.
   void changeLayoutRequested();
+  // A mouse button pressed in the viewer.
+  void viewerPressed();
 
 private:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  // Watches the viewer's widgets, and those added later, for presses.
+  void watchPresses(QObject* object);
   void buildViews();
   void buildFindBar();
   void buildMenu();

@@ -89,6 +89,11 @@ void ResultList::buildView() {
   auto* fit = new ColumnFit(grid, {{ResultTableModel::ColName, 2}, {ResultTableModel::ColFolder, 3}});
   fit->setSampleText(ResultTableModel::ColSize, qs(countText(9999999999.0)));
   fit->setSampleText(ResultTableModel::ColDate, sampleDateText());
+  // In a narrow grid (the preview open) the extension and the database give
+  // their width to the name and the folder first.
+  fit->setYielding({ResultTableModel::ColExtension, ResultTableModel::ColDatabase});
+  fit->setSampleWidthExact(true);
+  fit->setWeightedFirst(true);
   grid->setSortingEnabled(true);
   header->setSortIndicator(-1, Qt::AscendingOrder);
   keepSortArrowOnSortable(header, [](int column) {
@@ -237,8 +242,11 @@ void ResultList::keepSelection() {
 void ResultList::restoreSelection(const std::vector<uint32_t>& oldRows) {
   std::vector<bool> kept;
   kept.swap(keptSelection_);
-  if (kept.size() != oldRows.size())
-    return;
+  // A sort keeps every row; "Duplicates" keeps some of them, and a selected
+  // row it dropped leaves the selection, and the preview, empty.
+  for (uint32_t old : oldRows)
+    if (old >= kept.size())
+      return;
   QItemSelection selection;
   int start = -1;
   const int rows = static_cast<int>(oldRows.size());
@@ -259,12 +267,22 @@ void ResultList::restoreSelection(const std::vector<uint32_t>& oldRows) {
   if (current >= 0)
     model->setCurrentIndex(model_->index(current, 0), QItemSelectionModel::NoUpdate);
   model->select(selection, QItemSelectionModel::ClearAndSelect);
+  // The reset emptied the selection without a word; nothing selected again
+  // says so now.
+  if (selection.isEmpty()) {
+    updateCounters();
+    emit selectionChanged();
+  }
 }
 
 void ResultList::clear() {
   model_->clear();
   nxtgrdResult->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
   selectedSizeTotal_ = 0;
+  // The reset empties the selection without a signal: whatever showed the
+  // old rows (the preview, the thumbnails, the counters) lets them go.
+  updateCounters();
+  emit selectionChanged();
 }
 
 int ResultList::focusedRow() const {

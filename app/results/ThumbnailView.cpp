@@ -6,9 +6,11 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
+#include <QPdfDocument>
 #include <QUrl>
 #include <algorithm>
 
+#include "results/FilePaths.h"
 #include "results/ThumbnailCache.h"
 #include "ui/Named.h"
 #include "ui/UiText.h"
@@ -111,11 +113,22 @@ void ThumbnailView::setSizeStep(int step) {
   setIconSize(QSize(thumbWidth_, thumbHeight_));
   setGridSize(QSize(thumbWidth_ + 25, thumbHeight_ + 55));
   // Every picture is made again at the new size as it comes on screen.
-  resolvedThumbnails_.clear();
-  for (int i = 0; i < count(); ++i) {
-    item(i)->setIcon(QIcon());
+  for (int i = 0; i < count(); ++i)
     item(i)->setSizeHint(gridSize());
-  }
+  refresh();
+}
+
+void ThumbnailView::setOriginalIcons(bool on) {
+  if (originalIcons_ == on)
+    return;
+  originalIcons_ = on;
+  refresh();
+}
+
+void ThumbnailView::refresh() {
+  resolvedThumbnails_.clear();
+  for (int i = 0; i < count(); ++i)
+    item(i)->setIcon(QIcon());
   viewport()->update();
 }
 
@@ -159,6 +172,16 @@ QIcon ThumbnailView::thumbnailFor(const FsPath& path, bool folder) const {
       }
     }
   }
+  // A PDF's first page, drawn as the preview draws it.
+  if (file && shownLastName(path).endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) {
+    QPdfDocument document;
+    if (document.load(QFile::decodeName(path)) == QPdfDocument::Error::None && document.pageCount() > 0) {
+      const QSize page = document.pagePointSize(0).toSize().scaled(thumbWidth_, thumbHeight_, Qt::KeepAspectRatio);
+      const QImage first = document.render(0, page);
+      if (!first.isNull())
+        return onCanvas(first, thumbWidth_, thumbHeight_, background);
+    }
+  }
   // A picture the desktop's file manager made of it (a video's frame, a
   // document's first page).
   if (file) {
@@ -169,9 +192,10 @@ QIcon ThumbnailView::thumbnailFor(const FsPath& path, bool folder) const {
       return onCanvas(cached, thumbWidth_, thumbHeight_, background);
     }
   }
-  // No picture of its own: its type's icon, 64 pixels.
+  // No picture of its own: its type's icon, 64 pixels; by its content only
+  // with "Original Icons" (a network file is read only when asked for).
   static const QFileIconProvider icons;
-  const QIcon icon = folder ? icons.icon(QFileIconProvider::Folder) : fileIcon(path, true);
+  const QIcon icon = folder ? icons.icon(QFileIconProvider::Folder) : fileIcon(path, originalIcons_);
   return onCanvas(icon.pixmap(64, 64).toImage().scaled(64, 64), thumbWidth_, thumbHeight_, background);
 }
 

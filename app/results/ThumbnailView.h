@@ -24,6 +24,11 @@ public:
   void clearItems();
   // The size of the pictures: 1 small, 2 middle, 3 large.
   void setSizeStep(int step);
+  // "Original Icons": a file without a picture of its own shows the icon of
+  // its content (the file is read) rather than of its extension.
+  void setOriginalIcons(bool on);
+  // Every picture is made again as it comes on screen (an option changed).
+  void refresh();
 
 signals:
   void openRequested(const FsPath& path);
@@ -44,6 +49,7 @@ private:
 
   QMenu* popThumbnails = nullptr;
   int thumbWidth_ = 160, thumbHeight_ = 120, thumbCacheLimit_ = 100;
+  bool originalIcons_ = false;
   QSet<int> resolvedThumbnails_;
 };
 

@@ -142,6 +142,16 @@ void ChooserPanel::retranslate() {
 
 void ChooserPanel::readSettings(const AppSettings& st) {
   applyColumns(nxtgrdSelectDBSearch, popSelectDB, st.ChooserColumns, kChooserColumns);
+  // The first start (no window state kept yet) shows the list without its
+  // date: in the panel's 233 pixels the date stood beyond the item counts,
+  // which it pressed against the edge, behind a scroll bar. Its menu item
+  // brings it back, and the settings keep the choice.
+  if (st.ExitState.empty()) {
+    for (QAction* a : popSelectDB->actions())
+      if (a->objectName() == QLatin1String("Date1"))
+        a->setChecked(false);
+    nxtgrdSelectDBSearch->setColumnHidden(ChooserTableModel::ColLastUpdate, true);
+  }
   // Check marks by row position, in the order the grid was filled.
   if (!st.ChooserChecks)
     return;

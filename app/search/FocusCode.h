@@ -23,6 +23,7 @@ enum class FocusCode {
   Unit2 = 16,
   Chooser = 20,
   ResultGrid = 30,
+  Viewer = 50,  // the preview's viewer
   Export = 46,
   Catalogue = 100,  // the Index tab's grid
 };

@@ -12,8 +12,11 @@ namespace mrv {
 namespace {
 // Length of the button on the bar, in pixels.
 constexpr int kPreviewButton = 250;
-// The preview opens to this width the first time its button is used.
+// The preview opens to this width the first time its button is used, or to
+// a quarter of the results' room where that is more: at 173 pixels a larger
+// window's preview cuts its text and pictures for no reason.
 constexpr int kPreviewOpenSize = 173;
+constexpr int kPreviewOpenShare = 4;
 // Narrower than this the preview shows nothing.
 constexpr int kSmallestPreview = 18;
 }  // namespace
@@ -35,13 +38,20 @@ ResultsArea::ResultsArea(QWidget* results, PreviewPanel* preview, QWidget* paren
   jvntscpspltrSpliterPreview->setStretchFactor(1, 0);
   // At the very first start the preview is collapsed.
   jvntscpspltrSpliterPreview->setCollapsed(true);
-  connect(jvntscpspltrSpliterPreview, &CollapsibleSplitter::aboutToResize, this, &ResultsArea::recordPreviewSize);
+  connect(jvntscpspltrSpliterPreview, &CollapsibleSplitter::aboutToResize, this, [this] {
+    auto* s = jvntscpspltrSpliterPreview;
+    if (s->isCollapsed() && !previewSized_ && isVisible())
+      s->setRestoreSize(qMax(kPreviewOpenSize, room() / kPreviewOpenShare));
+    recordPreviewSize();
+  });
   connect(jvntscpspltrSpliterPreview, &CollapsibleSplitter::collapsedChanged, this, [this](bool collapsed) {
     recordPreviewSize();
     fitPreview();
     recordPreviewShare();
-    if (!collapsed)
+    if (!collapsed) {
+      previewSized_ = true;
       emit previewOpened();
+    }
   });
   connect(jvntscpspltrSpliterPreview, &QSplitter::splitterMoved, this, [this] {
     recordPreviewSize();
@@ -73,14 +83,16 @@ void ResultsArea::resizeEvent(QResizeEvent* event) {
 }
 
 bool ResultsArea::previewOpen() const {
-  return !jvntscpspltrSpliterPreview->isCollapsed() && tntpnlPanelPreview->width() > kSmallestPreview;
+  // Its size along the splitter: the width at the side, the height below.
+  const int size = PreviewAtSide ? tntpnlPanelPreview->width() : tntpnlPanelPreview->height();
+  return !jvntscpspltrSpliterPreview->isCollapsed() && size > kSmallestPreview;
 }
 
 void ResultsArea::recordPreviewSize() {
-  if (!jvntscpspltrSpliterPreview->isCollapsed())
-    PreviewSize = jvntscpspltrSpliterPreview->collapsingSize();
-  else
-    PreviewSize = qMax(1, jvntscpspltrSpliterPreview->collapsingSize());
+  // A shut preview keeps the size its button opens it to, which the next
+  // start opens it to as well.
+  auto* s = jvntscpspltrSpliterPreview;
+  PreviewSize = s->isCollapsed() ? qMax(1, s->restoreSize()) : s->collapsingSize();
 }
 
 void ResultsArea::fitPreview() {
@@ -120,8 +132,10 @@ void ResultsArea::readSettings(const AppSettings& st) {
       changeLayout();
     PreviewSize = st.PreviewSize;
     // The preview starts collapsed; its button opens it to the saved size.
-    if (PreviewSize > 1)
+    if (PreviewSize > 1) {
       jvntscpspltrSpliterPreview->setRestoreSize(PreviewSize);
+      previewSized_ = true;
+    }
   }
   if (!st.PreviewAtSide && PreviewAtSide)
     changeLayout();

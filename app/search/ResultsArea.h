@@ -51,6 +51,8 @@ private:
   bool PreviewAtSide = true;
   int PreviewSize = 1;
   double previewShare_ = 0;
+  // Whether the preview has a size of its own yet (saved, or opened once).
+  bool previewSized_ = false;
 };
 
 }  // namespace mrv

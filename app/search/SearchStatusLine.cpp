@@ -46,7 +46,6 @@ void SearchStatusLine::show(Panel panel, const QString& value) {
   values_[panel] = value;
   const QString word = qText(wordOf(panel));
   panels_[panel]->setText(value.isEmpty() ? word : word + u' ' + value);
-  relayout();
 }
 
 QSize SearchStatusLine::minimumSizeHint() const {
@@ -76,9 +75,11 @@ void SearchStatusLine::showCaptions() {
 }
 
 void SearchStatusLine::retranslate() {
-  // New words, the same values.
+  // New words, the same values; the words decide the layout.
   for (int p = 0; p < PanelCount; ++p)
     show(static_cast<Panel>(p), values_[p]);
+  relayout();
+  updateGeometry();
 }
 
 void SearchStatusLine::startGauge(int64_t maximum) {
@@ -94,17 +95,25 @@ void SearchStatusLine::startGauge(int64_t maximum) {
 void SearchStatusLine::moveGauge(int64_t position) { GaugeContent->setValue(static_cast<int>(position / gaugeScale_)); }
 
 void SearchStatusLine::stopGauge() {
-  GaugeContent->setValue(0);
+  // Without its text first: the hint that follows the gauge then empties.
   GaugeContent->setTextVisible(false);
+  GaugeContent->setValue(0);
 }
 
 void SearchStatusLine::clearGauge() { GaugeContent->setValue(0); }
 
 int SearchStatusLine::need(Panel panel) const {
+  // Measured on a long value of its kind, not on the one shown: the line's
+  // layout then depends on its width, font and words alone, and does not
+  // change (wrap, shrink the gauge, take a row from the grid) when a
+  // selection or a search changes a value.
+  static const QString samples[] = {QStringLiteral(" 99,999"), QStringLiteral(" 01s 234ms"),
+                                    QStringLiteral(" 999.99 MB"), QStringLiteral(" 99,999")};
   const QLabel* label = panels_[panel];
   const QMargins m = label->contentsMargins();
+  const QString text = qText(wordOf(panel)) + samples[panel];
   // The frame and the label's margins, and a little air.
-  return label->fontMetrics().horizontalAdvance(label->text()) + m.left() + m.right() + 2 * label->frameWidth() + 4;
+  return label->fontMetrics().horizontalAdvance(text) + m.left() + m.right() + 2 * label->frameWidth() + 4;
 }
 
 void SearchStatusLine::resizeEvent(QResizeEvent* event) {
@@ -132,6 +141,7 @@ void SearchStatusLine::relayout() {
   }
   const int fifth = w / 5;
   int rows = 1;
+  // The design's fifths while a long value of each kind fits them.
   if (widest <= fifth) {
     // The design: a fifth each, left to right, and the gauge in the rest.
     int x = 0;

@@ -111,6 +111,7 @@ void SearchTab::connectParts() {
   connect(chooserPanel_, &ChooserPanel::gridPressed, this, [this] { recordFocus(FocusCode::Chooser); });
 
   connect(results_, &ResultList::focusUsed, this, &SearchTab::recordFocus);
+  connect(preview_, &PreviewPanel::viewerPressed, this, [this] { recordFocus(FocusCode::Viewer); });
   connect(results_, &ResultList::selectionChanged, this, &SearchTab::previewSelection);
   connect(results_, &ResultList::sizeValueChanged, statusLine_, &SearchStatusLine::showSize);
   connect(results_, &ResultList::selectedValueChanged, statusLine_, &SearchStatusLine::showSelected);
@@ -213,11 +214,19 @@ void SearchTab::focusLastControl() {
     chooserPanel_->focusGrid();
   else if (LastFocusCode == FocusCode::ResultGrid)
     results_->focusGrid();
+  else if (LastFocusCode == FocusCode::Viewer)
+    preview_->focusViewer();
 }
 
-void SearchTab::setColoredLines(bool on) { results_->model()->setColoredLines(on); }
+void SearchTab::setColoredLines(bool on) {
+  results_->model()->setColoredLines(on);
+  preview_->refreshThumbnails();
+}
 
-void SearchTab::setOriginalIcons(bool on) { results_->model()->setOriginalIcons(on); }
+void SearchTab::setOriginalIcons(bool on) {
+  results_->model()->setOriginalIcons(on);
+  preview_->setOriginalIcons(on);
+}
 
 void SearchTab::clearSearchHistory() { panel_->clearSearchHistory(); }
 

@@ -322,6 +322,17 @@ void TSearchPanel::retranslate() {
   chkDateSelect->setText(qText("01000040"_text));
   chkSizeSelect->setText(qText("01000050"_text));
   BitBttnSearch->setText(qText(busy_ ? texts::StopSearchCaption : texts::SearchCaption));
+  // What goes in the two boxes, said in them while they are empty and over
+  // them: their hints, in the language in use.
+  const struct {
+    QComboBox* box;
+    TextId hint;
+  } boxes[] = {{nxCbbSearch, "06000020"_text}, {nxCbbContent, "06000040"_text}};
+  for (const auto& b : boxes) {
+    if (b.box->lineEdit())
+      b.box->lineEdit()->setPlaceholderText(qText(b.hint));
+    b.box->setToolTip(qText(b.hint));
+  }
   CaseSensitive1->setText(qText(texts::CaseSensitive));
   WholeWord1->setText(qText(texts::WholeWord));
   SearchTextPop->setText(qText("08000260"_text));

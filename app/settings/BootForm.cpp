@@ -9,9 +9,11 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "settings/LanguageFile.h"
 #include "ui/FixedSize.h"
+#include "ui/ProgramVersion.h"
 #include "ui/UiText.h"
 
 namespace mrv {
@@ -57,9 +59,9 @@ TBootForm::TBootForm(std::vector<std::string> langFolders, std::function<void(co
   titles->setSpacing(0);
   lbl5 = label(this, "lbl5", QStringLiteral("Arial"), 12, true);
   lbl4 = label(this, "lbl4", QStringLiteral("Tahoma"), 8);
-  lbl4->setText(QStringLiteral("Version 5.0.2.2"));
+  lbl4->setText(QStringLiteral("Version ") + programVersion());
   lbl3 = label(this, "lbl3", QStringLiteral("Tahoma"), 8);
-  lbl3->setText(QStringLiteral("Freeware"));
+  lbl3->setText(QStringLiteral("Free program for Linux"));
   titles->addWidget(lbl5);
   titles->addWidget(lbl4);
   titles->addWidget(lbl3);
@@ -109,12 +111,24 @@ void TBootForm::retranslate() {
 }
 
 void addLanguageEntries(QComboBox* list, const std::vector<std::string>& langFolders) {
-  for (const LanguageInfo& language : listLanguages(langFolders)) {
+  // In alphabetical order, as the user reads the names.
+  std::vector<LanguageInfo> languages = listLanguages(langFolders);
+  std::stable_sort(languages.begin(), languages.end(), [](const LanguageInfo& a, const LanguageInfo& b) {
+    return QString::localeAwareCompare(qs(a.name), qs(b.name)) < 0;
+  });
+  for (const LanguageInfo& language : languages) {
     const QIcon flag = language.flagPath.empty() ? QIcon() : QIcon(QString::fromStdString(language.flagPath));
     list->addItem(flag, qs(language.name));
   }
 }
 
-void TBootForm::fillLanguages() { addLanguageEntries(CbbLang, langFolders_); }
+void TBootForm::fillLanguages() {
+  // Each opening lists the languages once, after "Select Your Language",
+  // as they are now (a file may have come or gone since the last).
+  while (CbbLang->count() > 1)
+    CbbLang->removeItem(CbbLang->count() - 1);
+  CbbLang->setCurrentIndex(0);
+  addLanguageEntries(CbbLang, langFolders_);
+}
 
 }  // namespace mrv

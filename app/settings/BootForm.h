@@ -29,8 +29,8 @@ public:
 
   bool WelcomeAccepted = false;
 
-  // Appends the languages to the list (each time the dialog opens; the list is
-  // not emptied, so entry n keeps picture n).
+  // Lists the languages after the first entry, each once (each time the
+  // dialog opens).
   void fillLanguages();
   void retranslate();
 

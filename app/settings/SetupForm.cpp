@@ -140,16 +140,20 @@ void TSetupForm::prepare(const QString& windowFont) {
   FillingSetupLists = true;
   const AppSettings& st = settings_;
   nxCbbLanguage->clear();
-  // Without a language in effect the list starts with the entry that names
-  // none, so that choosing a language is a change.
-  noneEntry_ = st.LanguageFile.empty();
-  if (noneEntry_)
-    nxCbbLanguage->addItem(style()->standardIcon(QStyle::SP_DirIcon), QStringLiteral("Select Your Language"));
+  // The list shows the language in use: without a language file that is
+  // the built-in English, shown as the English file that carries the same
+  // texts. Only where there is no such file does the list start with the
+  // entry that names none, so that choosing a language is a change.
   addLanguageEntries(nxCbbLanguage, langFolders_);
-  if (!st.LanguageFile.empty())
-    for (int i = 0; i < nxCbbLanguage->count(); ++i)
-      if (sameAsciiCase(nxCbbLanguage->itemText(i) + QStringLiteral(".lng"), qs(st.LanguageFile)))
-        nxCbbLanguage->setCurrentIndex(i);
+  const QString inUse = st.LanguageFile.empty() ? QStringLiteral("English.lng") : qs(st.LanguageFile);
+  int inUseAt = -1;
+  for (int i = 0; i < nxCbbLanguage->count() && inUseAt < 0; ++i)
+    if (sameAsciiCase(nxCbbLanguage->itemText(i) + QStringLiteral(".lng"), inUse))
+      inUseAt = i;
+  noneEntry_ = st.LanguageFile.empty() && inUseAt < 0;
+  if (noneEntry_)
+    nxCbbLanguage->insertItem(0, style()->standardIcon(QStyle::SP_DirIcon), QStringLiteral("Select Your Language"));
+  nxCbbLanguage->setCurrentIndex(noneEntry_ ? 0 : inUseAt);
   int at = -1;
   for (int i = 0; i < cbbFont->count() && at < 0 && !st.FontName.empty(); ++i)
     if (sameAsciiCase(cbbFont->itemText(i), qs(st.FontName)))

@@ -16,6 +16,7 @@
 #include "ui/Dialogs.h"
 #include "ui/FixedSize.h"
 #include "ui/Named.h"
+#include "ui/ProgramVersion.h"
 #include "ui/UiText.h"
 
 namespace mrv {
@@ -41,7 +42,6 @@ constexpr const char* kCredits =
 QLabel* centred(QWidget* parent, const char* name, const QString& text) {
   auto* l = named(new QLabel(text, parent), name);
   l->setAlignment(Qt::AlignCenter);
-  l->setFont(QFont(QStringLiteral("Tahoma"), 8));
   return l;
 }
 
@@ -74,12 +74,11 @@ TAboutForm::TAboutForm(QWidget* parent) : QDialog(parent) {
   top->addWidget(img1, 0, Qt::AlignTop);
   auto* names = new QVBoxLayout;
   tntpnl2 = named(new QLabel(QStringLiteral("Morvane"), bevel), "tntpnl2");
-  tntpnl2->setFont(QFont(QStringLiteral("Arial"), 12, QFont::Bold));
-  // The product's version, as the welcome dialog names it.
-  tntpnl4 = named(new QLabel(QStringLiteral("Version 5.0.2.2"), bevel), "tntpnl4");
-  tntpnl5 = named(new QLabel(QStringLiteral("Freeware"), bevel), "tntpnl5");
-  for (QLabel* l : {tntpnl4, tntpnl5})
-    l->setFont(QFont(QStringLiteral("Tahoma"), 8));
+  followFont();
+  // The product's version, as the welcome dialog, the package and
+  // `mrv --version` name it.
+  tntpnl4 = named(new QLabel(QStringLiteral("Version ") + programVersion(), bevel), "tntpnl4");
+  tntpnl5 = named(new QLabel(QStringLiteral("Free program for Linux"), bevel), "tntpnl5");
   names->addWidget(tntpnl2);
   names->addWidget(tntpnl4);
   names->addWidget(tntpnl5);
@@ -89,11 +88,12 @@ TAboutForm::TAboutForm(QWidget* parent) : QDialog(parent) {
   tntpnl6->setFrameShape(QFrame::HLine);
   tntpnl6->setFrameShadow(QFrame::Sunken);
   left->addWidget(tntpnl6);
-  lbl1 = centred(bevel, "lbl1", QStringLiteral("MRV is free for you"));
-  lbl2 = centred(bevel, "lbl2", QStringLiteral("Consider a donation to improve MRV"));
+  lbl1 = centred(bevel, "lbl1", QStringLiteral("Morvane is free for you"));
+  lbl2 = centred(bevel, "lbl2", QStringLiteral("Reports and improvements are welcome"));
   const bool hasAddress = *kProductAddress != '\0';
   lbl3 = centred(bevel, "lbl3", hasAddress ? QString::fromUtf8(kProductAddress) : QStringLiteral("Documentation"));
-  QFont link = lbl3->font();
+  // Underlined, and otherwise the window's font, whichever it is.
+  QFont link;
   link.setUnderline(true);
   lbl3->setFont(link);
   QPalette blue = lbl3->palette();
@@ -158,6 +158,22 @@ bool TAboutForm::eventFilter(QObject* watched, QEvent* event) {
     return true;
   }
   return QDialog::eventFilter(watched, event);
+}
+
+void TAboutForm::followFont() {
+  // The name half as large again as the window's font (12 points beside
+  // the design's 8), bold, at any size the setup gives the windows.
+  QFont heading = font();
+  heading.setBold(true);
+  if (font().pointSizeF() > 0)
+    heading.setPointSizeF(font().pointSizeF() * 1.5);
+  tntpnl2->setFont(heading);
+}
+
+void TAboutForm::changeEvent(QEvent* event) {
+  QDialog::changeEvent(event);
+  if (event->type() == QEvent::FontChange && tntpnl2)
+    followFont();
 }
 
 }  // namespace mrv

@@ -44,8 +44,12 @@ public:
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
 private:
+  // The heading's font from the window's, which the setup may change.
+  void followFont();
+
   std::function<void()> showHelp_;
 };
 

@@ -1,5 +1,6 @@
 #include "ui/CollapsibleSplitter.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QSplitterHandle>
 #include <QToolButton>
@@ -18,8 +19,55 @@ public:
       emit owner_->aboutToResize();
       owner_->toggleCollapsed();
     });
+    // The button covers most of the bar: dragging it moves the bar, a
+    // click without a drag collapses or opens.
+    button_->installEventFilter(this);
   }
   QToolButton* button() const { return button_; }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != button_ || !owner_->draggable())
+      return false;
+    const auto pick = [this](const QPoint& p) { return orientation() == Qt::Horizontal ? p.x() : p.y(); };
+    switch (event->type()) {
+      case QEvent::MouseButtonPress: {
+        auto* e = static_cast<QMouseEvent*>(event);
+        if (e->button() == Qt::LeftButton) {
+          pressAt_ = e->globalPosition().toPoint();
+          offset_ = pick(button_->mapTo(this, e->position().toPoint()));
+          pressed_ = true;
+          dragging_ = false;
+        }
+        return false;
+      }
+      case QEvent::MouseMove: {
+        auto* e = static_cast<QMouseEvent*>(event);
+        if (!pressed_ || !(e->buttons() & Qt::LeftButton))
+          return false;
+        const QPoint global = e->globalPosition().toPoint();
+        if (!dragging_ && (global - pressAt_).manhattanLength() < QApplication::startDragDistance())
+          return true;
+        if (!dragging_) {
+          dragging_ = true;
+          button_->setDown(false);
+          emit owner_->aboutToResize();
+        }
+        moveSplitter(closestLegalPosition(pick(owner_->mapFromGlobal(global)) - offset_));
+        return true;
+      }
+      case QEvent::MouseButtonRelease: {
+        const bool dragged = dragging_;
+        pressed_ = dragging_ = false;
+        if (dragged) {
+          button_->setDown(false);
+          return true;  // a drag is no click
+        }
+        return false;
+      }
+      default:
+        return false;
+    }
+  }
 
 protected:
   void resizeEvent(QResizeEvent* e) override {
@@ -53,6 +101,10 @@ protected:
 private:
   CollapsibleSplitter* owner_;
   QToolButton* button_;
+  QPoint pressAt_;
+  int offset_ = 0;
+  bool pressed_ = false;
+  bool dragging_ = false;
 };
 
 }  // namespace

@@ -21,7 +21,13 @@ constexpr int kCellPadding = 14;
 }  // namespace
 
 ColumnFit::ColumnFit(QTableView* grid, QHash<int, int> stretchWeights, QSet<int> beyond)
-    : QObject(grid), grid_(grid), weights_(std::move(stretchWeights)), beyond_(std::move(beyond)) {
+    : QObject(grid),
+      grid_(grid),
+      gridObject_(grid),
+      gridViewport_(grid->viewport()),
+      headerViewport_(grid->horizontalHeader()->viewport()),
+      weights_(std::move(stretchWeights)),
+      beyond_(std::move(beyond)) {
   setObjectName(QStringLiteral("columnFit"));
   QHeaderView* header = grid->horizontalHeader();
   for (int column = 0; column < header->count(); ++column)
@@ -29,6 +35,9 @@ ColumnFit::ColumnFit(QTableView* grid, QHash<int, int> stretchWeights, QSet<int>
   connect(header, &QHeaderView::sectionResized, this,
           [this](int column, int, int newWidth) { columnResized(column, newWidth); });
   connect(header, &QHeaderView::sectionCountChanged, this, &ColumnFit::scheduleFit);
+  // New captions (a language change) may need other widths.
+  if (grid->model())
+    connect(grid->model(), &QAbstractItemModel::headerDataChanged, this, &ColumnFit::scheduleFit);
   grid->installEventFilter(this);
   grid->viewport()->installEventFilter(this);
   header->viewport()->installEventFilter(this);
@@ -40,6 +49,11 @@ ColumnFit* ColumnFit::of(const QTableView* grid) {
 
 void ColumnFit::setSampleText(int column, const QString& sample) {
   samples_[column] = sample;
+  scheduleFit();
+}
+
+void ColumnFit::setYielding(QSet<int> columns) {
+  yielding_ = std::move(columns);
   scheduleFit();
 }
 
@@ -82,7 +96,12 @@ int ColumnFit::smallest(int column) const {
   const auto sample = samples_.constFind(column);
   if (sample != samples_.constEnd())
     return std::max(grid_->fontMetrics().horizontalAdvance(*sample) + kCellPadding, caption);
-  return weights_.contains(column) ? std::max(kSmallestTextColumn, caption) : 0;
+  if (weights_.contains(column))
+    return std::max(kSmallestTextColumn, caption);
+  // Any other column shows its caption whole too, in every language: a width
+  // kept from a language of shorter words must not cut a longer one to its
+  // picture. A column of a fixed width keeps it.
+  return grid_->horizontalHeader()->sectionResizeMode(column) == QHeaderView::Fixed ? 0 : caption;
 }
 
 void ColumnFit::fit() {
@@ -97,7 +116,7 @@ void ColumnFit::fit() {
   struct Part {
     int column, base, least, weight;
   };
-  std::vector<Part> parts;
+  std::vector<Part> parts, yields;
   std::vector<std::pair<int, int>> fixed;  // column, width
   int fixedWidth = 0;
   for (int column = 0; column < header->count(); ++column) {
@@ -105,21 +124,42 @@ void ColumnFit::fit() {
       continue;
     const bool user = userSized_.contains(column);
     const int least = user ? 0 : smallest(column);
-    const int base = std::max(keptWidth(column), least);
+    const bool exact = sampleExact_ && !user && samples_.contains(column) && !weights_.contains(column);
+    const int base = exact ? least : std::max(keptWidth(column), least);
     if (weights_.contains(column) && !user) {
       parts.push_back({column, base, least, weights_.value(column)});
+    } else if (yielding_.contains(column) && !user) {
+      const int caption = grid_->horizontalHeader()->sectionSizeHint(column);
+      yields.push_back({column, base, std::min(base, std::max(kSmallestTextColumn, caption)), 0});
     } else {
       fixed.emplace_back(column, base);
       fixedWidth += base;
     }
   }
-  const int available = grid_->viewport()->width() - fixedWidth - kFillerWidth;
+  int available = grid_->viewport()->width() - fixedWidth - kFillerWidth;
   int sumBase = 0, sumWeight = 0;
   for (const Part& p : parts) {
     sumBase += p.base;
     sumWeight += p.weight;
   }
   std::vector<std::pair<int, int>> widths = fixed;
+  // Yielding columns keep their width while the weighted ones have twice
+  // theirs, and give it back first, each in proportion to what it can give:
+  // a name or a folder cut short matters more than an extension's or a
+  // database's blank room.
+  {
+    int yieldBase = 0, yieldLeast = 0;
+    for (const Part& p : yields) {
+      yieldBase += p.base;
+      yieldLeast += p.least;
+    }
+    const int forYields = std::clamp(available - 2 * sumBase, yieldLeast, yieldBase);
+    for (const Part& p : yields) {
+      const int give = yieldBase > yieldLeast ? (p.base - p.least) * (yieldBase - forYields) / (yieldBase - yieldLeast) : 0;
+      widths.emplace_back(p.column, p.base - give);
+      available -= p.base - give;
+    }
+  }
   if (available >= sumBase) {
     int extra = available - sumBase;
     for (size_t i = 0; i < parts.size(); ++i) {
@@ -137,8 +177,36 @@ void ColumnFit::fit() {
       for (Part& p : parts)
         if (!samples_.contains(p.column))
           p.least = kSmallestTextColumn;
-    for (const Part& p : parts)
-      widths.emplace_back(p.column, std::max(p.least, sumBase > 0 ? p.base * std::max(0, available) / sumBase : p.base));
+    // A grid that may scroll keeps its weighted columns readable: together
+    // at least half of what it shows, the rest of the row scrolled to.
+    if (!fitInView_ && setAside_)
+      for (Part& p : parts)
+        p.least = std::max(p.least, grid_->viewport()->width() / 2 * p.weight / std::max(1, sumWeight));
+    // Shares in proportion to their widths, but none below its least: a
+    // column held at its least leaves the others the rest, so the row is no
+    // wider than the grid while the leasts allow it.
+    std::vector<bool> atLeast(parts.size(), false);
+    std::vector<int> share(parts.size(), 0);
+    for (bool again = true; again;) {
+      again = false;
+      int rest = std::max(0, available), flexibleBase = 0;
+      for (size_t i = 0; i < parts.size(); ++i)
+        if (atLeast[i])
+          rest -= parts[i].least;
+        else
+          flexibleBase += parts[i].base;
+      for (size_t i = 0; i < parts.size(); ++i) {
+        if (atLeast[i])
+          continue;
+        share[i] = flexibleBase > 0 ? parts[i].base * std::max(0, rest) / flexibleBase : parts[i].base;
+        if (share[i] < parts[i].least) {
+          atLeast[i] = true;
+          again = true;
+        }
+      }
+    }
+    for (size_t i = 0; i < parts.size(); ++i)
+      widths.emplace_back(parts[i].column, atLeast[i] ? parts[i].least : std::max(parts[i].least, share[i]));
   }
   applying_ = true;
   for (const auto& [column, width] : widths)
@@ -148,17 +216,16 @@ void ColumnFit::fit() {
 }
 
 bool ColumnFit::eventFilter(QObject* watched, QEvent* event) {
-  const QHeaderView* header = grid_->horizontalHeader();
-  if (watched == header->viewport()) {
+  if (watched == headerViewport_) {
     if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
       dragging_ = true;
     else if (event->type() == QEvent::MouseButtonRelease && dragging_) {
       dragging_ = false;
       scheduleFit();
     }
-  } else if (watched == grid_->viewport() && event->type() == QEvent::Resize) {
+  } else if (watched == gridViewport_ && event->type() == QEvent::Resize) {
     fit();
-  } else if (watched == grid_ && (event->type() == QEvent::FontChange || event->type() == QEvent::Show)) {
+  } else if (watched == gridObject_ && (event->type() == QEvent::FontChange || event->type() == QEvent::Show)) {
     scheduleFit();
   }
   return false;

@@ -30,6 +30,16 @@ public:
   // In a grid too narrow for its captions, the text columns give width back
   // beyond them rather than have the numbers scrolled out of view.
   void setFitInView(bool fit) { fitInView_ = fit; }
+  // Text columns outside the weights that give their width back first, down
+  // to their caption, when the weighted columns (which hold the text that
+  // matters most) would have less than twice their own.
+  void setYielding(QSet<int> columns);
+  // Columns with a sample are as wide as it and no wider, unless the user
+  // sized them.
+  void setSampleWidthExact(bool exact) { sampleExact_ = exact; }
+  // In a grid too narrow for its row, the weighted columns keep half of
+  // the grid's width between them and the rest is scrolled to.
+  void setWeightedFirst(bool first) { setAside_ = first; }
   // A column's width without its share of the spare width.
   int keptWidth(int column) const;
   // The widths set since are taken as they come (the width reset).
@@ -49,8 +59,14 @@ private:
   int smallest(int column) const;
 
   QTableView* grid_;
+  // The watched objects, kept as they were given: while the grid is being
+  // destroyed it is no longer a table view, and nothing may be asked of it.
+  QObject* gridObject_;
+  QObject* gridViewport_;
+  QObject* headerViewport_;
   QHash<int, int> weights_;
   QSet<int> beyond_;
+  QSet<int> yielding_;
   QHash<int, QString> samples_;
   QHash<int, int> kept_;
   QSet<int> userSized_;
@@ -58,6 +74,8 @@ private:
   bool dragging_ = false;
   bool pending_ = false;
   bool fitInView_ = false;
+  bool sampleExact_ = false;
+  bool setAside_ = false;
 };
 
 }  // namespace mrv

@@ -46,7 +46,8 @@ struct FilesRow {
 };
 
 const FilesRow kFilesRows[] = {
-    {textCell("08000400"_text, true), textCell("07000010"_text, true)},
+    // The first heading has a text of its own; the page's tab has 08000400.
+    {textCell("07000000"_text, true), textCell("07000010"_text, true)},
     {fixedCell(u"*.*"), textCell("07000020"_text)},
     {fixedCell(u"doc"), textCell("07000030"_text)},
     {fixedCell(u"peter doc"), textCell("07000040"_text)},

@@ -1,5 +1,6 @@
 #include "ui/MainForm.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,6 +23,7 @@
 #include "ui/AboutForm.h"
 #include "ui/HelpForm.h"
 #include "catalogue/BackgroundUnpack.h"
+#include "ui/FontSizedIndicators.h"
 #include "ui/InfoLine.h"
 #include "ui/Named.h"
 #include "ui/QuietTabLayout.h"
@@ -46,6 +48,11 @@ TMainForm::TMainForm(AppPaths programPaths, QWidget* parent)
       handOver(std::make_unique<QtMainThread>()),
       fixedDrives([] { return fixedDriveRoots(); }) {
   setObjectName(QStringLiteral("MainForm"));
+  // A widget with a style sheet of its own (the tab bars' widths, a field
+  // marked invalid), and what holds it, would otherwise no longer take a
+  // font set on its window: a font chosen in the setup stopped there.
+  QCoreApplication::setAttribute(Qt::AA_UseStyleSheetPropagationInWidgetStyles);
+  useFontSizedIndicators();
   setWindowTitle(QStringLiteral(" Morvane"));
   setMinimumSize(kDesignWidth, kDesignHeight);
   resize(kDesignWidth, kDesignHeight);

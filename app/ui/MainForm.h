@@ -110,6 +110,14 @@ public:
   // The smallest size: the design's, or larger for a larger font.
   void fitMinimumSize();
 
+signals:
+  // The window closed for good (not into the tray): the program ends. A
+  // hidden window's close ends no event loop by itself, since no window
+  // leaves the screen, so the program listens for this.
+  void ended();
+
+public:
+
   // The shell's own widgets.
   QWidget* TntPanel3 = nullptr;  // the "Setup", "Help", "About" links
   QToolButton* TntLabel1 = nullptr;

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QPointer>
+#include <QTabWidget>
 #include <QTimer>
 
 #include <malloc.h>
@@ -141,6 +142,9 @@ void TMainForm::firstRunCheck() {
     Dialogs::showError(this, QString::fromStdString(s.message()));
     return;
   }
+  // The first index of a whole machine takes a while: the Index tab's
+  // panels show which database is read, how many entries, for how long.
+  TntPageControl1->setCurrentWidget(tntTabIndex);
   indexTab->btnIndexClick();
 }
 
@@ -154,6 +158,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
   }
   closeDown();
   event->accept();
+  emit ended();
 }
 
 void TMainForm::closeDown() {

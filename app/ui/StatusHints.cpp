@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QProgressBar>
 #include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
@@ -46,7 +47,6 @@ const Entry kEntries[] = {
     {"06000150"_text, true, false, {"tntpnlTimeSearch"}},
     {"06000160"_text, true, false, {"tntpnlSizeSearch"}},
     {"06000170"_text, true, false, {"tntpnlSelectedSearch"}},
-    {"06000180"_text, true, false, {"tntpnlPanelGauge"}},
     {"06000190"_text, true, false, {"tntpnlBusySearch", "tntpnl10"}},
     {"06000190"_text, false, true, {"tntpnlBusySearch2", "TntPanel40", "tntpnl13"}},
     {"06000200"_text, true, false, {"tntpnlBusyIndex", "tntpnl11"}},
@@ -160,6 +160,15 @@ void StatusHints::addControls() {
     if (auto* splitter = window_->findChild<QSplitter*>(QLatin1String(s.name)))
       for (int i = 1; i < splitter->count(); ++i)
         add(splitter->handle(i), {Kind::Text, s.text, true, false});
+  add("tntpnlPanelGauge", {Kind::Gauge, "06000180"_text, true, false});
+  gauge_ = window_->findChild<QProgressBar*>(QStringLiteral("GaugeContent"));
+  if (gauge_) {
+    const auto follow = [this] {
+      if (gaugeShown_ && searchLine_)
+        searchLine_->setText(gaugeText());
+    };
+    connect(gauge_, &QProgressBar::valueChanged, this, follow);
+  }
   // The tab strip; a move over a tab's page is not one over the strip.
   add("TntPageControl1", {Kind::TabStrip, {}, true, true});
   add("tntTabSearch", {Kind::Stop, {}, false, false});
@@ -203,6 +212,9 @@ void StatusHints::apply(QWidget* under, const QPoint& globalPosition) {
       case Kind::Text:
         text = qText(a.text);
         break;
+      case Kind::Gauge:
+        text = gaugeText();
+        break;
       case Kind::TabStrip: {
         // Left of the end of the "Search" tab (wider in a large font).
         int searchTabEnd = kSearchTabEnd;
@@ -212,12 +224,22 @@ void StatusHints::apply(QWidget* under, const QPoint& globalPosition) {
         break;
       }
     }
-    if (a.search && searchLine_)
+    if (a.search && searchLine_) {
       searchLine_->setText(text);
+      gaugeShown_ = a.kind == Kind::Gauge;
+    }
     if (a.index && indexLine_)
       indexLine_->setText(text);
     return;
   }
+}
+
+QString StatusHints::gaugeText() const {
+  // The gauge shows its text only while the file pass runs.
+  if (!gauge_ || !gauge_->isTextVisible() || gauge_->maximum() <= gauge_->minimum())
+    return {};
+  const qint64 done = qint64(gauge_->value() - gauge_->minimum()) * 100 / (gauge_->maximum() - gauge_->minimum());
+  return QString::number(done) + qText("06000180"_text);
 }
 
 }  // namespace mrv

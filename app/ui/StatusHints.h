@@ -18,6 +18,7 @@
 #include "settings/InterfaceTexts.h"
 
 class QLabel;
+class QProgressBar;
 class QWidget;
 
 namespace mrv {
@@ -34,8 +35,9 @@ protected:
 private:
   // Text: sets the lines; Clear: empties them (also over what it holds that
   // has no entry); ClearOwn: empties them over its own area only; TabStrip:
-  // the tab strip's text; Stop: nothing.
-  enum class Kind { Text, Clear, ClearOwn, TabStrip, Stop };
+  // the tab strip's text; Gauge: the file pass's percentage before the
+  // text while it runs, nothing otherwise; Stop: nothing.
+  enum class Kind { Text, Clear, ClearOwn, TabStrip, Gauge, Stop };
   struct Action {
     Kind kind = Kind::Stop;
     TextId text{};
@@ -47,10 +49,14 @@ private:
   // hints are made.
   void addControls();
   void apply(QWidget* under, const QPoint& globalPosition);
+  QString gaugeText() const;
 
   QWidget* window_;
   QPointer<QLabel> searchLine_, indexLine_;
   QHash<QWidget*, Action> actions_;
+  QPointer<QProgressBar> gauge_;
+  // The Search line shows the gauge's text, which follows the gauge.
+  bool gaugeShown_ = false;
   // The last move handled: Qt hands an unused move on to the parent
   // widgets, and those deliveries must not count again.
   ulong lastTimestamp_ = 0;

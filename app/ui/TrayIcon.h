@@ -1,6 +1,6 @@
 #pragma once
 // The tray icon: the main window can hide into the desktop's notification
-// area and come back from there. The icon's menu ("Show MRV", "Hide MRV",
+// area and come back from there. The icon's menu ("Show Morvane", "Hide Morvane",
 // "Exit") and a click on the icon are requests; what they do to the window
 // is the window's (TMainForm).
 //
@@ -41,7 +41,7 @@ signals:
 private:
   QSystemTrayIcon* CoolTrayIcon = nullptr;
   QMenu* TntPopupMenu2 = nullptr;
-  QAction* tntmntmPopupMenuMinimize = nullptr;  // "Show MRV"
+  QAction* tntmntmPopupMenuMinimize = nullptr;  // "Show Morvane"
   QAction* HideMorvane1 = nullptr;
   QAction* Exit1 = nullptr;
   std::optional<bool> available_;

@@ -11,7 +11,7 @@ namespace mrv {
 namespace {
 
 // Ascending by number: isLanguageText and the store use a binary search.
-constexpr std::array<BuiltInText, 265> kLanguageTexts{{
+constexpr std::array<BuiltInText, 267> kLanguageTexts{{
     {"00000000"_text, u"English (built-in texts of Morvane)"},
     {"01000000"_text, u"Search"},
     {"01000020"_text, u"Case Sensitive"},
@@ -88,7 +88,7 @@ constexpr std::array<BuiltInText, 265> kLanguageTexts{{
     {"02000112"_text, u"Included Folders"},
     {"02000114"_text, u"Excluded Folders"},
     {"02000120"_text, u"Items"},
-    {"02000130"_text, u"Dabase Size"},
+    {"02000130"_text, u"Database Size"},
     {"02000140"_text, u"Time - Last Index"},
     {"02000150"_text, u"Last Update"},
     {"02000210"_text, u"Indexed:"},
@@ -114,7 +114,7 @@ constexpr std::array<BuiltInText, 265> kLanguageTexts{{
     {"04000010"_text, u"Database Title:"},
     {"04000020"_text, u"Include Folder:"},
     {"04000030"_text, u"Exclude Folder:"},
-    {"04000050"_text, u"Sheduled Index Updates"},
+    {"04000050"_text, u"Scheduled Index Updates"},
     {"04000060"_text, u"Every:"},
     {"04000070"_text, u"Minute"},
     {"04000080"_text, u"Hour"},
@@ -175,8 +175,8 @@ constexpr std::array<BuiltInText, 265> kLanguageTexts{{
     {"06000600"_text, u"Morvane Settings / Customize your display"},
     {"06000605"_text, u"Help of Morvane"},
     {"06000610"_text, u"Information on Morvane and Thanks ..."},
-    {"06000700"_text, u"Show MRV"},
-    {"06000710"_text, u"Hide MRV"},
+    {"06000700"_text, u"Show Morvane"},
+    {"06000710"_text, u"Hide Morvane"},
     {"06000720"_text, u"Exit"},
     {"06000730"_text, u"You Are?"},
     {"06000740"_text, u"This Option Deletes Files and Folders Permanently!"},
@@ -198,7 +198,7 @@ constexpr std::array<BuiltInText, 265> kLanguageTexts{{
     {"07000110"_text, u"Any .jpg file in any PATH that contains the words 'Canon' AND 'Nikon'"},
     {"07000120"_text, u"Anything in any PATH that contains the words '/srv/photos'"},
     {"07000130"_text, u"Language"},
-    {"07000140"_text, u"You can add or modify the language of MRV. The language files are inside the folder 'Lang'. The files are Unicode text"},
+    {"07000140"_text, u"You can add or change the languages of Morvane. The language files are in the folder 'lang' of the data folder. The files are Unicode text."},
     {"08000000"_text, u"Show / Hide Panel Search Photos or Search Music"},
     {"08000010"_text, u"You can Enter the Brand of Camera or leave the cell empty. For Example: Canon"},
     {"08000020"_text, u"You can Enter the Model of Camera or leave the cell empty. For Example: 7D"},
@@ -256,7 +256,7 @@ constexpr std::array<BuiltInText, 265> kLanguageTexts{{
     {"10000000"_text, u"Duplicates"},
     {"10000010"_text, u"Wasted"},
     {"10000020"_text, u"Group %1: %2"},
-    {"10000030"_text, u"Duplicates: %1 groups, %2 could be freed."},
+    {"10000030"_text, u"Duplicate groups: %1; %2 could be freed."},
     {"10000040"_text, u"No duplicates among the found rows."},
     {"10000100"_text, u"Changes Since the Last Index"},
     {"10000110"_text, u"Change"},
@@ -265,6 +265,7 @@ constexpr std::array<BuiltInText, 265> kLanguageTexts{{
     {"10000140"_text, u"changed"},
     {"10000150"_text, u"%1 since the index before the last: %2 added, %3 removed, %4 changed."},
     {"10000160"_text, u"Cannot read the index of %1: %2"},
+    {"10000170"_text, u"%1 has no earlier index to compare with yet: one is kept from the second index run on."},
     {"10000200"_text, u"Browse Offline..."},
     {"10000210"_text, u"Browse %1"},
     {"10000220"_text, u"Reading the index of %1..."},
@@ -274,9 +275,10 @@ constexpr std::array<BuiltInText, 265> kLanguageTexts{{
     {"10000320"_text, u"By Extension"},
     {"10000330"_text, u"By Folder"},
     {"10000340"_text, u"(no extension)"},
-    {"10000350"_text, u"%1 files in %2 folders, %3"},
+    {"10000350"_text, u"Files: %1, folders: %2, %3"},
     {"10000360"_text, u"Click a block to list its files."},
-    {"10000370"_text, u"%1: %2 files of %3, %4"},
+    {"10000370"_text, u"%1, %3 – files: %2, %4"},
+    {"10000380"_text, u"%1, files: %2"},
 }};
 
 constexpr std::array<BuiltInText, 7> kFixedTexts{{

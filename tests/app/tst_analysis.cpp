@@ -30,6 +30,7 @@
 #include "search/TSearchPanel.h"
 #include "settings/AppSettings.h"
 #include "support/HostileTree.h"
+#include "ui/Dialogs.h"
 #include "tst_searchFixture.h"
 
 using namespace mrv;
@@ -129,7 +130,7 @@ void TestAnalysis::duplicatesGroupedLargestWasteFirst() {
   QSignalSpy note(w.form.searchTab->results(), &ResultList::note);
   w.tab.popResults->findChild<QAction*>(QStringLiteral("actDuplicates"))->trigger();
   QTRY_COMPARE(note.count(), 1);
-  QCOMPARE(note[0][0].toString(), QStringLiteral("Duplicates: 3 groups, 10.25 KB could be freed."));
+  QCOMPARE(note[0][0].toString(), QStringLiteral("Duplicate groups: 3; 10.25 KB could be freed."));
   QStringList rows = gridRows(model);
   // Within a group, the rows keep the order they had.
   for (int first : {0, 3, 5})
@@ -171,9 +172,17 @@ void TestAnalysis::changesSinceTheLastIndexMarked() {
   const Text realName = indexTree(w, root, "Disk");
   QVERIFY(!realName.empty());
 
-  // Before a second run there is nothing to compare with.
+  // Before a second run there is nothing to compare with, and the user, on
+  // the Index tab, is told so in a message, not only in the Search tab's line.
+  QStringList messages;
+  Dialogs::recordMessages([&messages](const QString& text) { messages << text; });
+  w.form.TntPageControl1->setCurrentWidget(w.form.tntTabIndex);
   catalogueCommand(w, "actIndexChanges");
-  QTRY_VERIFY(w.form.tntpnlPanelInfo->text().contains(QStringLiteral("no earlier index")));
+  Dialogs::recordMessages({});
+  QCOMPARE(messages, QStringList{QStringLiteral(
+                         "Disk has no earlier index to compare with yet: one is kept from the second index run on.")});
+  QCOMPARE(w.form.tntpnlPanelInfo->text(), messages.value(0));
+  QCOMPARE(w.form.TntPageControl1->currentWidget(), w.form.tntTabIndex);
 
   std::filesystem::remove(root + "gone.txt");
   write(root + "grows.txt", "1234");
@@ -265,7 +274,7 @@ void TestAnalysis::chartBlockListsItsFiles() {
   auto* byExtension = test::child<DiskChart>(form, "chartExtensions");
   auto* byFolder = test::child<DiskChart>(form, "chartFolders");
   QTRY_COMPARE(byExtension->blocks().size(), size_t(4));
-  QCOMPARE(test::child<QLabel>(form, "overviewTotal")->text(), QStringLiteral("6 files in 2 folders, 16.14 KB"));
+  QCOMPARE(test::child<QLabel>(form, "overviewTotal")->text(), QStringLiteral("Files: 6, folders: 2, 16.14 KB"));
   QCOMPARE(byExtension->blocks()[0].key, QStringLiteral(".mp3"));
   QCOMPARE(byExtension->blocks()[1].key, QStringLiteral(".jpg"));
   QCOMPARE(byExtension->blocks()[1].bytes, qint64(7500));
@@ -280,11 +289,11 @@ void TestAnalysis::chartBlockListsItsFiles() {
   for (int row = 0; row < 3; ++row)
     paths.insert(model.fullPath(row));
   QCOMPARE(paths, (std::set<Text>{u"/data/photos/a.JPG", u"/data/photos/old/b.jpg", u"/data/music/cover.jpg"}));
-  QCOMPARE(w.form.tntpnlPanelInfo->text(), QStringLiteral("Disk: 3 files of .jpg, 7.32 KB"));
+  QCOMPARE(w.form.tntpnlPanelInfo->text(), QStringLiteral("Disk, .jpg – files: 3, 7.32 KB"));
 
   // The folder block: every file below photos/, subfolders included.
   QTest::mouseClick(byFolder, Qt::LeftButton, {}, byFolder->blockRect(1).center());
-  QTRY_VERIFY(w.form.tntpnlPanelInfo->text().startsWith(QStringLiteral("Disk: 3 files of /data/photos/")));
+  QTRY_VERIFY(w.form.tntpnlPanelInfo->text().startsWith(QStringLiteral("Disk, /data/photos/ – files: 3")));
   paths.clear();
   for (int row = 0; row < model.rowCount(); ++row)
     paths.insert(model.fullPath(row));

@@ -24,6 +24,7 @@
 #include "core/Format.h"
 #include "core/TextFile.h"
 #include "indexing/StopIndexForm.h"
+#include "settings/InterfaceTexts.h"
 #include "support/TempDir.h"
 #include "tst_widgets.h"
 #include "ui/Dialogs.h"
@@ -126,6 +127,7 @@ private slots:
   void customSortOrders();
   void durationTextsReadBack();
   void headerMenuHidesColumnsAndWidthReset();
+  void captionsShowWholeInEveryLanguage();
   void fixedDrivesFromMountInfo();
 };
 
@@ -216,7 +218,7 @@ void TestCatalogue::damagedCatalogueRefusedOrMended() {
 void TestCatalogue::badEveryWritesNothing() {
   Window w;
   TNewForm* dialog = nullptr;
-  for (const char* every : {"", "abc", "0", "1.5"}) {
+  for (const char* every : {"", "abc", "0"}) {
     Dialogs::setStandingAnswer([&](QDialog* d) {
       dialog = qobject_cast<TNewForm*>(d);
       return typeAndOk(d, {.title = QStringLiteral("T"), .include = QStringLiteral("/x/;"),
@@ -228,6 +230,11 @@ void TestCatalogue::badEveryWritesNothing() {
     QCOMPARE(w.form.catalogue.size(), 0);
     QVERIFY(!fileExists(catalogueFilePath(w.form.paths)));
   }
+  // "Every" is a whole-number box: what is not a digit is not taken.
+  auto* every = child<QLineEdit>(w.tab.NewForm, "TntEdit4");
+  every->clear();
+  QTest::keyClicks(every, QStringLiteral("a1.5-b"));
+  QCOMPARE(every->text(), QStringLiteral("15"));
   // An empty title or include (blanks count as empty) is marked as "Every"
   // is; typing in the field takes the mark away.
   struct Empty {
@@ -410,19 +417,28 @@ void TestCatalogue::modelsPassTheTester() {
 
 void TestCatalogue::customSortOrders() {
   Window w;
-  w.form.catalogue.append({entry(u"big", 1258291, u"01m ", u"aaaaaaaaaaaaa"),          // 1.2 MB
+  // Times as the catalogue file gives them back, trimmed: "01m 01s " is
+  // read as "01m 01s".
+  w.form.catalogue.append({entry(u"big", 1258291, u"01m 01s", u"aaaaaaaaaaaaa"),       // 1.2 MB
                            entry(u"small", 921600, u"59s 999ms", u"aaaaaaaaaaaab"),    // 900 KB
-                           entry(u"never", 0, u"", u"aaaaaaaaaaaac")});
+                           entry(u"never", 0, u"", u"aaaaaaaaaaaac"),
+                           entry(u"mid", 1000000, u"01m 00s 500ms", u"aaaaaaaaaaaad")});
   QTableView* grid = w.tab.NextGrid3;
   grid->sortByColumn(CatalogueTableModel::ColSize, Qt::AscendingOrder);
-  QCOMPARE(titlesInView(grid), (QStringList{"never", "small", "big"}));
+  QCOMPARE(titlesInView(grid), (QStringList{"never", "small", "mid", "big"}));
   grid->sortByColumn(CatalogueTableModel::ColTimeIndex, Qt::AscendingOrder);
-  QCOMPARE(titlesInView(grid), (QStringList{"never", "small", "big"}));
+  QCOMPARE(titlesInView(grid), (QStringList{"never", "small", "mid", "big"}));
   grid->sortByColumn(CatalogueTableModel::ColDatabase, Qt::DescendingOrder);
-  QCOMPARE(titlesInView(grid), (QStringList{"small", "never", "big"}));
+  QCOMPARE(titlesInView(grid), (QStringList{"small", "never", "mid", "big"}));
   // "#" cannot be sorted: the order stays.
   grid->sortByColumn(CatalogueTableModel::ColNumber, Qt::AscendingOrder);
-  QCOMPARE(titlesInView(grid), (QStringList{"small", "never", "big"}));
+  QCOMPARE(titlesInView(grid), (QStringList{"small", "never", "mid", "big"}));
+  // A database never indexed shows no last update; an indexed one its date.
+  const auto lastUpdate = [grid](int row) {
+    return grid->model()->index(row, CatalogueTableModel::ColLastUpdate).data().toString();
+  };
+  QCOMPARE(lastUpdate(1), QString());
+  QVERIFY(!lastUpdate(0).isEmpty());
 }
 
 void TestCatalogue::durationTextsReadBack() {
@@ -436,6 +452,10 @@ void TestCatalogue::durationTextsReadBack() {
       {.text = "01m 05s 020ms", .ms = 65020},
       {.text = "59s 999ms", .ms = 59999},
       {.text = "01m ", .ms = 60000},
+      // Trimmed as the catalogue file is read: the last marker without its blank.
+      {.text = "01m", .ms = 60000},
+      {.text = "01m 01s", .ms = 61000},
+      {.text = "02d 03h", .ms = 2 * 86400000LL + 3 * 3600000LL},
       {.text = "02d 03h ", .ms = 2 * 86400000LL + 3 * 3600000LL},
       // Only two digits before "d " are read, also for 100 days and more.
       {.text = "123d ", .ms = 23 * 86400000LL},
@@ -489,6 +509,30 @@ void TestCatalogue::fixedDrivesFromMountInfo() {
   const QString withoutRoot = QString(mountinfo).remove(0, mountinfo.indexOf(QLatin1Char('\n')) + 1);
   QCOMPARE(fixedDriveRoots(withoutRoot, removable),
            (QStringList{QStringLiteral("/again/"), QStringLiteral("/home/")}));
+}
+
+// A width kept from one language (or given by the program) never cuts a
+// caption to its picture: each column shows its caption whole, and follows
+// a language change at once.
+void TestCatalogue::captionsShowWholeInEveryLanguage() {
+  Window w;
+  w.form.resize(1000, 600);
+  w.form.show();
+  w.form.TntPageControl1->setCurrentWidget(w.form.tntTabIndex);
+  QVERIFY(QTest::qWaitForWindowExposed(&w.form));
+  QTableView* grid = w.tab.NextGrid3;
+  QHeaderView* header = grid->horizontalHeader();
+  const int column = CatalogueTableModel::ColLastUpdate;
+  grid->setColumnWidth(column, 20);
+  QTRY_VERIFY(grid->columnWidth(column) >= header->sectionSizeHint(column));
+  const int english = grid->columnWidth(column);
+  interfaceTexts().set("02000150"_text, u"Letzte Aktualisierung der Datenbank");
+  w.form.applyTexts();
+  QTRY_VERIFY(grid->columnWidth(column) >= header->sectionSizeHint(column));
+  QVERIFY(grid->columnWidth(column) > english);
+  interfaceTexts().resetToBuiltIn();
+  w.form.applyTexts();
+  QTRY_VERIFY(grid->columnWidth(column) >= header->sectionSizeHint(column));
 }
 
 QTEST_MAIN(TestCatalogue)

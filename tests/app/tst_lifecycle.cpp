@@ -11,6 +11,7 @@
 #include <QSystemTrayIcon>
 #include <QTableView>
 #include <QToolButton>
+#include <QScrollBar>
 #include <QtTest>
 
 #include "catalogue/CatalogueFile.h"
@@ -27,6 +28,7 @@
 #include "tst_widgets.h"
 #include "results/ResultList.h"
 #include "results/ResultTableModel.h"
+#include "search/ChooserTableModel.h"
 #include "search/SearchTab.h"
 #include "ui/CollapsibleSplitter.h"
 #include "ui/MainForm.h"
@@ -84,6 +86,7 @@ private slots:
   void closeGoesToTheTrayWhenAsked();
   void aWindowThatEndedInTheTrayStartsThere();
   void secondInstanceHandsOverAndEnds();
+  void theFirstStartsDatabaseListFitsItsPanel();
 };
 
 void TestLifecycle::closeRemovesUnpackedFilesAndRestartUnpacks() {
@@ -245,6 +248,8 @@ void TestLifecycle::firstRunOffersAndIndexesTheDisks() {
   QCOMPARE(qs(e.Include), QString::fromStdString(disk.path()) + QStringLiteral(";"));
   QVERIFY(qs(e.NameDatabase).startsWith(QStringLiteral("( ")));
   QVERIFY(e.ScheduledDB && e.Every == 12 && e.TimeEvery == EveryHour && !e.UpdateDB);
+  // The run's progress is in sight: the Index tab with its panels.
+  QCOMPARE(form.TntPageControl1->currentWidget(), form.tntTabIndex);
   QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
   QCOMPARE(form.catalogue.at(0).TotalItems, 3);
   QCOMPARE(form.chooser.size(), 1);
@@ -258,12 +263,19 @@ void TestLifecycle::firstRunOffersAndIndexesTheDisks() {
 void TestLifecycle::declinedOfferReturnsAtTheNextShow() {
   test::TempDir home;
   int offers = 0;
-  Dialogs::setStandingAnswer([&offers](QDialog* d) {
+  QList<QStringList> languages;  // the list's entries at each offer
+  Dialogs::setStandingAnswer([&offers, &languages](QDialog* d) {
     ++offers;
+    auto* list = d->findChild<QComboBox*>(QStringLiteral("CbbLang"));
+    languages.append(QStringList());
+    for (int i = 0; i < list->count(); ++i)
+      languages.last() << list->itemText(i);
     d->findChild<QPushButton*>(QStringLiteral("btn2"))->click();  // "No"
     return d->result();
   });
   TMainForm form(AppPaths::forFolder(home.path()));
+  test::makeDirs(form.paths.lang);
+  test::writeFile(form.paths.lang + "Testish.lng", "\xff\xfe" + test::utf16le("01000000=\"Suchen\"\r\n"));
   form.startUp();
   form.show();
   QTRY_COMPARE(offers, 1);
@@ -273,6 +285,12 @@ void TestLifecycle::declinedOfferReturnsAtTheNextShow() {
   form.hide();
   form.show();
   QTRY_COMPARE(offers, 2);
+  // Each offer lists every language once, after the first entry.
+  QVERIFY(languages.at(0).contains(QStringLiteral("Testish")));
+  QCOMPARE(languages.at(0).first(), QStringLiteral("Select Your Language"));
+  QStringList once = languages.at(0);
+  QCOMPARE(once.removeDuplicates(), qsizetype(0));
+  QCOMPARE(languages.at(1), languages.at(0));
 }
 
 void TestLifecycle::closeGoesToTheTrayWhenAsked() {
@@ -291,7 +309,7 @@ void TestLifecycle::closeGoesToTheTrayWhenAsked() {
     QVERIFY(form.isHidden() && form.HiddenInTray);
     QVERIFY(icon->isVisible());
     QVERIFY(!fileExists(home / "ini/MRV.INI"));
-    // A click on the icon brings it back; "Hide MRV" sends it away again.
+    // A click on the icon brings it back; "Hide Morvane" sends it away again.
     emit icon->activated(QSystemTrayIcon::Trigger);
     QVERIFY(form.isVisible() && !form.HiddenInTray);
     menuItem("HideMorvane1")->trigger();
@@ -301,9 +319,26 @@ void TestLifecycle::closeGoesToTheTrayWhenAsked() {
     // Minimising goes to the tray too.
     form.showMinimized();
     QTRY_VERIFY(form.isHidden() && form.HiddenInTray);
-    // "Exit" ends the program and writes the settings.
+    // "Exit" while hidden ends the program (a hidden window's close ends no
+    // event loop by itself) and writes the settings.
+    QSignalSpy ended(&form, &TMainForm::ended);
     menuItem("Exit1")->trigger();
     QVERIFY(!form.runState.HideOnClose);
+    QCOMPARE(ended.count(), 1);
+    QVERIFY(fileExists(home / "ini/MRV.INI"));
+  }
+  {
+    // SIGTERM while hidden in the tray ends it too.
+    test::TempDir home;
+    TMainForm form(AppPaths::forFolder(home.path()));
+    form.tray->setAvailable(true);
+    form.startUp();
+    form.settings->MinimizeToTray = true;
+    form.show();
+    QVERIFY(form.hideToTray());
+    QSignalSpy ended(&form, &TMainForm::ended);
+    form.terminate();
+    QCOMPARE(ended.count(), 1);
     QVERIFY(fileExists(home / "ini/MRV.INI"));
   }
   {
@@ -436,6 +471,33 @@ void TestLifecycle::firstStartIsCentredAndThePlaceComesBackExactly() {
     }
     QVERIFY(form.close());
   }
+}
+
+// At the first start the database list fits its panel: no date pressing the
+// item counts against the edge behind a scroll bar. Shown through its menu,
+// the date stays after a restart.
+void TestLifecycle::theFirstStartsDatabaseListFitsItsPanel() {
+  test::TempDir home;
+  const auto dateHidden = [](TMainForm& form) {
+    return test::child<QTableView>(&form, "nxtgrdSelectDBSearch")->isColumnHidden(ChooserTableModel::ColLastUpdate);
+  };
+  {
+    TMainForm form(AppPaths::forFolder(home.path()));
+    form.startUp();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    auto* grid = test::child<QTableView>(&form, "nxtgrdSelectDBSearch");
+    QVERIFY(dateHidden(form));
+    QTRY_COMPARE(grid->horizontalScrollBar()->maximum(), 0);
+    auto* date = test::child<QMenu>(&form, "popSelectDB")->findChild<QAction*>(QStringLiteral("Date1"));
+    QVERIFY(date && !date->isChecked());
+    date->trigger();
+    QVERIFY(!dateHidden(form));
+    QVERIFY(form.close());
+  }
+  TMainForm again(AppPaths::forFolder(home.path()));
+  again.startUp();
+  QVERIFY(!dateHidden(again));
 }
 
 QTEST_MAIN(TestLifecycle)

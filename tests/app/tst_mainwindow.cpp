@@ -6,6 +6,7 @@
 #include <QTextEdit>
 #include <QToolButton>
 #include <QTabWidget>
+#include <QProgressBar>
 #include <QtTest>
 
 #include "settings/AppSettings.h"
@@ -49,6 +50,7 @@ private slots:
   void aboutWindowAndItsLink();
   void hintsFollowTheMouseIntoTheInformationLines();
   void everyCaptionShowsWholeAtTheSmallestSizeAndLargeFonts();
+  void statusLineKeepsItsLayoutWhenItsValuesChange();
   void tabsRepaintWholeOnlyWhenTheirLayoutChanges();
 };
 
@@ -183,12 +185,16 @@ void TestMainWindow::helpWindowShowsTheExamplesInTheCurrentLanguage() {
   // A language applied later reaches the window the next time it opens.
   mrv::interfaceTexts().set("07000020"_text, u"Alle Dateien und Ordner");
   mrv::interfaceTexts().set("08000410"_text, u"Inhalt suchen");
+  mrv::interfaceTexts().set("07000000"_text, u"Dateien suchen");
   shown = nullptr;
   help->click();
   mrv::interfaceTexts().resetToBuiltIn();
   QVERIFY(shown);
   QCOMPARE(text(files, 1, 2), QStringLiteral("Alle Dateien und Ordner"));
   QCOMPARE(pages->tabText(1), QStringLiteral("Inhalt suchen"));
+  // The first heading has its own text, the page's tab its own.
+  QCOMPARE(text(files, 0, 0), QStringLiteral("Dateien suchen"));
+  QCOMPARE(pages->tabText(0), QStringLiteral("Search Files"));
   Dialogs::setStandingAnswer([](QDialog*) { return 0; });
 }
 
@@ -233,8 +239,22 @@ void TestMainWindow::hintsFollowTheMouseIntoTheInformationLines() {
 
   // The gauge's panel has its hint; the margins of the tab and the frame
   // around the tabs empty the lines, so a hint does not linger.
+  // The gauge's panel: the file pass's percentage while it runs, following
+  // the gauge; nothing before or after.
   moveOver("tntpnlPanelGauge");
-  QCOMPARE(form.tntpnlPanelInfo->text(), QStringLiteral("% Search task complete"));
+  QCOMPARE(form.tntpnlPanelInfo->text(), QString());
+  // (The gauge as the file pass drives it: a range, its text, the position.)
+  auto* gauge = mrv::test::child<QProgressBar>(&form, "GaugeContent");
+  gauge->setRange(0, 200);
+  gauge->setTextVisible(true);
+  gauge->setValue(84);
+  moveOver("tntpnlPanelGauge");
+  QCOMPARE(form.tntpnlPanelInfo->text(), QStringLiteral("42% Search task complete"));
+  gauge->setValue(200);
+  QCOMPARE(form.tntpnlPanelInfo->text(), QStringLiteral("100% Search task complete"));
+  gauge->setTextVisible(false);
+  gauge->setValue(0);
+  QCOMPARE(form.tntpnlPanelInfo->text(), QString());
   moveOver("tntpnlPanelXtra", QPoint(2, 100));
   QCOMPARE(form.tntpnlPanelInfo->text(), QString());
   moveOver("btnCopyFiles");
@@ -309,6 +329,46 @@ void TestMainWindow::everyCaptionShowsWholeAtTheSmallestSizeAndLargeFonts() {
   }
 }
 
+// At a large font with the preview open, selecting rows and searching
+// change the counters' values, never the line's layout: it does not wrap,
+// the gauge keeps its height, the grid keeps its rows.
+void TestMainWindow::statusLineKeepsItsLayoutWhenItsValuesChange() {
+  Window w;
+  TMainForm& form = w.form;
+  form.settings->FontSize = u"14";
+  form.applyFonts();
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  w.tab.jvntscpspltrSpliterPreview->setCollapsed(false);
+  form.resize(form.minimumSize());
+  QTest::qWait(50);
+  auto* status = form.findChild<mrv::SearchStatusLine*>(QStringLiteral("tntpnlPanelStatus"));
+  auto* gauge = mrv::test::child<QWidget>(&form, "tntpnlPanelGauge");
+  const auto layout = [&] {
+    QList<QRect> rects{status->geometry(), gauge->geometry(), w.tab.nxtgrdResult->geometry()};
+    for (QLabel* counter : {w.tab.tntpnlFoundSearch, w.tab.tntpnlTimeSearch, w.tab.tntpnlSizeSearch,
+                            w.tab.tntpnlSelectedSearch})
+      rects << counter->geometry();
+    return rects;
+  };
+  status->showCaptions();
+  QCoreApplication::processEvents();
+  const QList<QRect> before = layout();
+  const QString values[][4] = {
+      {QStringLiteral("3"), QStringLiteral("012ms"), QStringLiteral("312 Bytes"), QStringLiteral("1")},
+      {QStringLiteral("1,234,567"), QStringLiteral("01m 05s 020ms"), QStringLiteral("999.99 MB"),
+       QStringLiteral("1,234,567")},
+  };
+  for (const auto& v : values) {
+    status->showFound(v[0]);
+    status->showTime(v[1]);
+    status->showSize(v[2]);
+    status->showSelected(v[3]);
+    QCoreApplication::processEvents();
+    QCOMPARE(layout(), before);
+  }
+}
+
 void TestMainWindow::aboutWindowAndItsLink() {
   Window w;
   w.form.startUp();
@@ -326,7 +386,8 @@ void TestMainWindow::aboutWindowAndItsLink() {
   for (const char* name : {"img1", "tntpnl2", "tntpnl4", "tntpnl5", "tntpnl6", "lbl1", "lbl2", "lbl3", "mmo1"})
     QVERIFY2(form->findChild<QWidget*>(QLatin1String(name)), name);
   QCOMPARE(form->tntpnl2->text(), QStringLiteral("Morvane"));
-  QCOMPARE(form->tntpnl4->text(), QStringLiteral("Version 5.0.2.2"));
+  // The version the package and `mrv --version` give.
+  QCOMPARE(form->tntpnl4->text(), QStringLiteral("Version " MORVANE_VERSION));
   for (const char* library : {"Qt 6", "ICU", "libzip", "zlib", "LGPL-3.0", "BSD-3-Clause"})
     QVERIFY2(form->mmo1->toPlainText().contains(QLatin1String(library)), library);
 

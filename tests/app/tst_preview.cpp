@@ -13,6 +13,11 @@
 #include <QSlider>
 #include <QStackedWidget>
 #include <QTableView>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QtTest>
 
 #include "results/PreviewPanel.h"
@@ -89,6 +94,12 @@ private slots:
   void menuTextsNamesAndChangeLayout();
   void findTakesTheContentOptionsAndANewSearchHidesTheBar();
   void openingThePreviewShowsTheCurrentRow();
+  void rowsReplacedByAnotherViewLetThePreviewGo();
+  void aClickInTheViewerBringsTheFocusBackThere();
+  void nameAndFolderTakeTheWidthBesideThePreview();
+  void theSplittersButtonDragsAndClicks();
+  void aPdfsThumbnailIsItsFirstPage();
+  void aShutPreviewKeepsItsWidthAcrossARestart();
 };
 
 void TestPreview::autoShowsTextPictureOrBytesAndFoldersCloseIt() {
@@ -172,6 +183,15 @@ void TestPreview::thumbnailsForTheSelection() {
   w.TntTrackBar1->setValue(3);
   QCOMPARE(w.EasyThum->iconSize(), QSize(200, 150));
   QTRY_COMPARE(w.EasyThum->item(2)->icon().availableSizes().value(0), QSize(200, 150));
+  // A change of a result option makes every picture again.
+  for (bool originalIcons : {true, false}) {
+    w.form.searchTab->setOriginalIcons(originalIcons);
+    QVERIFY(w.EasyThum->item(2)->icon().isNull());
+    QTRY_VERIFY(!w.EasyThum->item(2)->icon().isNull());
+  }
+  w.form.searchTab->setColoredLines(true);
+  QVERIFY(w.EasyThum->item(2)->icon().isNull());
+  QTRY_VERIFY(!w.EasyThum->item(2)->icon().isNull());
   // Enter or a double-click opens the item's file.
   QList<QUrl> opened;
   Dialogs::recordUrls([&](const QUrl& url) { opened.append(url); });
@@ -203,6 +223,24 @@ void TestPreview::aCollapsedPanelAndADeleteLetGo() {
   w.tab.jvntscpspltrSpliterPreview->setCollapsed(true);
   w.select("notes.txt");
   QVERIFY(w.preview->shownPath().isEmpty());
+
+  // Open but 18 pixels or less along its splitter counts as shut, in both
+  // layouts: at the side by its width, below by its height.
+  auto* splitter = w.tab.jvntscpspltrSpliterPreview;
+  QAction* change = w.tntpmnPopupMenuPreview->findChild<QAction*>(QStringLiteral("changelayout"));
+  for (bool atSide : {true, false}) {
+    if (!atSide)
+      change->trigger();
+    splitter->setCollapsingSize(200);
+    w.select("data.bin");
+    w.select("notes.txt");
+    QTRY_COMPARE(w.preview->shownPath(), QString::fromStdString(w.dir + "notes.txt"));
+    splitter->setCollapsingSize(12);
+    QTRY_COMPARE(atSide ? w.preview->width() : w.preview->height(), 12);
+    QVERIFY(!splitter->isCollapsed());
+    w.select("data.bin");
+    QVERIFY2(w.preview->shownPath().isEmpty(), atSide ? "at the side" : "below");
+  }
 }
 
 void TestPreview::menuTextsNamesAndChangeLayout() {
@@ -297,3 +335,189 @@ void TestPreview::openingThePreviewShowsTheCurrentRow() {
 
 QTEST_MAIN(TestPreview)
 #include "tst_preview.moc"
+
+// "Duplicates" keeps only the rows with copies, and the views of an index
+// put rows of their own in the grid: a file no longer listed, or no longer
+// selected, leaves the preview.
+void TestPreview::rowsReplacedByAnotherViewLetThePreviewGo() {
+  SearchWindow w;
+  const std::string dir = w.home / "files/";
+  test::writeFile(dir + "a/same.txt", "twin");
+  test::writeFile(dir + "b/same.txt", "twin");
+  test::writeFile(dir + "only.txt", "alone");
+  w.addDatabase("Disk", "aaaaaaaaaaaaa", {dir + "a/", dir + "b/", dir},
+                {{.folder = 0, .name = "same.txt", .size = 4},
+                 {.folder = 1, .name = "same.txt", .size = 4},
+                 {.folder = 2, .name = "only.txt", .size = 5}});
+  w.form.resize(1200, 700);
+  w.form.show();
+  w.tab.jvntscpspltrSpliterPreview->setCollapsed(false);
+  QVERIFY(QTest::qWaitForWindowExposed(&w.form));
+  w.tab.nxCbbSearch->setEditText(QStringLiteral("*"));
+  w.tab.BitBttnSearch->click();
+  w.form.searchTab->waitForSearch();
+  PreviewPanel* preview = w.form.searchTab->preview();
+  ResultList& list = *w.form.searchTab->results();
+  const auto selectRow = [&](const char* folder, const char* name) {
+    for (int row = 0; row < list.model()->rowCount(); ++row)
+      if (list.model()->fullPath(row) == fromUtf8(dir + folder + name)) {
+        w.tab.nxtgrdResult->setCurrentIndex(list.model()->index(row, 0));
+        w.tab.nxtgrdResult->selectRow(row);
+        return;
+      }
+    QFAIL(name);
+  };
+  QTRY_COMPARE(list.model()->rowCount(), 3);
+  selectRow("", "only.txt");
+  QTRY_COMPARE(preview->shownPath(), QString::fromStdString(dir + "only.txt"));
+  list.showDuplicates();
+  QTRY_COMPARE(list.model()->rowCount(), 2);
+  QTRY_VERIFY(preview->shownPath().isEmpty());
+  QVERIFY(list.selectedRows().empty());
+  QCOMPARE(w.tab.tntpnlSelectedSearch->text(), qText(texts::SearchSelectedWord));
+
+  // A selected row that stays is still selected and still shown.
+  selectRow("b/", "same.txt");
+  QTRY_COMPARE(preview->shownPath(), QString::fromStdString(dir + "b/same.txt"));
+  list.showDuplicates();
+  QTest::qWait(50);
+  QCOMPARE(preview->shownPath(), QString::fromStdString(dir + "b/same.txt"));
+
+  // Rows put in by another view (what the views of an index do first).
+  list.clear();
+  QVERIFY(preview->shownPath().isEmpty());
+}
+
+// A click in the viewer records it as the Search tab's last used control:
+// back on the tab, the focus returns to the view on show.
+void TestPreview::aClickInTheViewerBringsTheFocusBackThere() {
+  PreviewWindow w;
+  w.form.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&w.form));
+  w.select("notes.txt");
+  QTRY_VERIFY(w.textView->isVisible());
+  QTest::mouseClick(w.textView->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
+  QCOMPARE(int(w.form.searchTab->lastFocus()), 50);
+  w.tab.nxtgrdResult->setFocus();
+  w.form.TntPageControl1->setCurrentWidget(w.form.tntTabIndex);
+  w.form.TntPageControl1->setCurrentWidget(w.form.tntTabSearch);
+  QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.textView));
+}
+
+// With the preview open, the name and the folder get the width first: the
+// extension and the database give theirs back down to their captions,
+// sizes and dates are as wide as their text at any window size, and a
+// large window needs no horizontal scrolling.
+void TestPreview::nameAndFolderTakeTheWidthBesideThePreview() {
+  PreviewWindow w;
+  QTableView* grid = w.tab.nxtgrdResult;
+  QHeaderView* header = grid->horizontalHeader();
+  using M = ResultTableModel;
+  QHash<int, int> sizeAndDate;
+  // The preview as its button first opens it at each size.
+  const struct {
+    QSize window;
+    int preview;
+  } cases[] = {{QSize(734, 537), 173}, {QSize(1280, 800), 260}};
+  for (const auto& [size, preview] : cases) {
+    w.form.resize(size);
+    QTest::qWait(50);
+    w.tab.jvntscpspltrSpliterPreview->setCollapsingSize(preview);
+    QTest::qWait(100);
+    const QString where = QStringLiteral("%1x%2: ").arg(size.width()).arg(size.height());
+    for (int column : {M::ColExtension, M::ColDatabase})
+      QVERIFY2(grid->columnWidth(column) <= header->sectionSizeHint(column),
+               qPrintable(where + QStringLiteral("column %1 is %2 wide").arg(column).arg(grid->columnWidth(column))));
+    // Where the row cannot fit, they keep half the grid; where it can, they
+    // have all but what the other columns show their texts in.
+    const int named = grid->columnWidth(M::ColName) + grid->columnWidth(M::ColFolder);
+    if (grid->horizontalScrollBar()->maximum() > 0)
+      QVERIFY2(named >= grid->viewport()->width() / 2, qPrintable(where + QString::number(named)));
+    for (int column : {M::ColSize, M::ColDate}) {
+      if (sizeAndDate.contains(column))
+        QCOMPARE(grid->columnWidth(column), sizeAndDate.value(column));
+      sizeAndDate[column] = grid->columnWidth(column);
+    }
+    if (size.width() == 1280)
+      QCOMPARE(grid->horizontalScrollBar()->maximum(), 0);
+  }
+}
+
+// The button covers most of the preview's bar: dragging it moves the bar,
+// a click without a drag shuts the preview.
+void TestPreview::theSplittersButtonDragsAndClicks() {
+  PreviewWindow w;
+  auto* splitter = w.tab.jvntscpspltrSpliterPreview;
+  QToolButton* button = splitter->button();
+  QVERIFY(button && button->height() > 100);
+  const int before = w.preview->width();
+  const QPoint at(button->width() / 2, button->height() / 2);
+  QTest::mousePress(button, Qt::LeftButton, {}, at);
+  // Moves with the button held (QTest's moves carry no buttons).
+  const QPoint start = button->mapToGlobal(at);
+  for (int dx : {20, 40}) {
+    const QPoint to = start - QPoint(dx, 0);
+    QMouseEvent move(QEvent::MouseMove, button->mapFromGlobal(to), to, Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(button, &move);
+  }
+  QTest::mouseRelease(button, Qt::LeftButton, {}, button->mapFromGlobal(start - QPoint(40, 0)));
+  QTRY_COMPARE(w.preview->width(), before + 40);
+  QVERIFY(!splitter->isCollapsed());
+  QTest::mouseClick(button, Qt::LeftButton, {}, at);
+  QVERIFY(splitter->isCollapsed());
+}
+
+// A PDF's thumbnail is its first page, not a type icon: a page painted
+// black fills most of the picture, which no 64-pixel icon does.
+void TestPreview::aPdfsThumbnailIsItsFirstPage() {
+  SearchWindow w;
+  const std::string dir = w.home / "files/";
+  test::makeDirs(dir);
+  {
+    QPdfWriter pdf(QString::fromStdString(dir + "page.pdf"));
+    QPainter painter(&pdf);
+    painter.fillRect(QRect(QPoint(0, 0), QSize(pdf.width(), pdf.height())), Qt::black);
+  }
+  w.addDatabase("Disk", "aaaaaaaaaaaaa", {dir}, {{.name = "page.pdf", .size = 1}});
+  w.form.resize(1200, 700);
+  w.form.show();
+  w.tab.jvntscpspltrSpliterPreview->setCollapsed(false);
+  QVERIFY(QTest::qWaitForWindowExposed(&w.form));
+  w.tab.nxCbbSearch->setEditText(QStringLiteral("*"));
+  w.tab.BitBttnSearch->click();
+  w.form.searchTab->waitForSearch();
+  PreviewPanel* preview = w.form.searchTab->preview();
+  preview->chooseMode(PreviewPanel::Mode::Thumbnails);
+  w.tab.nxtgrdResult->selectAll();
+  auto* thumbs = test::child<QListWidget>(&w.form, "EasyThum");
+  QTRY_VERIFY(thumbs->count() == 1 && !thumbs->item(0)->icon().isNull());
+  const QImage picture = thumbs->item(0)->icon().pixmap(QSize(160, 120)).toImage();
+  int dark = 0;
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x)
+      dark += qGray(picture.pixel(x, y)) < 40;
+  QVERIFY2(dark > picture.width() * picture.height() / 4, qPrintable(QString::number(dark)));
+}
+
+// Shut before the program ends, the preview still opens at the width it had,
+// also after a restart (the settings keep it under PreviewSize).
+void TestPreview::aShutPreviewKeepsItsWidthAcrossARestart() {
+  AppSettings st;
+  {
+    PreviewWindow w;
+    w.tab.jvntscpspltrSpliterPreview->setCollapsingSize(240);
+    QTRY_COMPARE(w.preview->width(), 240);
+    w.tab.jvntscpspltrSpliterPreview->setCollapsed(true);
+    w.form.searchTab->writeSettings(st);
+  }
+  QCOMPARE(st.PreviewSize, 240);
+  SearchWindow again;
+  st.PreviewSizeReadAtSide = true;  // as the settings file gives it back
+  again.form.searchTab->readSettings(st);
+  again.form.resize(1200, 700);
+  again.form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&again.form));
+  again.tab.jvntscpspltrSpliterPreview->setCollapsed(false);
+  QTRY_COMPARE(again.form.searchTab->preview()->width(), 240);
+}

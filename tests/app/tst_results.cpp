@@ -511,18 +511,19 @@ void TestResults::buttonRowOpensCopiesMovesAndDeletes() {
 void TestResults::statusLineInFifths() {
   SearchWindow w;
   w.form.show();
-  w.tab.tntpnlPanelStatus->resize(503, 24);
+  // Wide enough for a long value of each kind in a fifth.
+  w.tab.tntpnlPanelStatus->resize(603, 24);
   int x = 0;
   for (QWidget* panel : {static_cast<QWidget*>(w.tab.tntpnlFoundSearch), static_cast<QWidget*>(w.tab.tntpnlTimeSearch),
                          static_cast<QWidget*>(w.tab.tntpnlSizeSearch),
                          static_cast<QWidget*>(w.tab.tntpnlSelectedSearch)}) {
     QCOMPARE(panel->x(), x);
-    QCOMPARE(panel->width(), 100);
-    x += 100;
+    QCOMPARE(panel->width(), 120);
+    x += 120;
   }
   auto* gauge = test::child<QWidget>(&w.form, "tntpnlPanelGauge");
-  QCOMPARE(gauge->x(), 400);
-  QCOMPARE(gauge->width(), 103);
+  QCOMPARE(gauge->x(), 480);
+  QCOMPARE(gauge->width(), 123);
 }
 
 void TestResults::languageChangeReachesMenusAndExport() {

@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QMenu>
+#include <QStyle>
 #include <QtTest>
 
 #include "catalogue/EditForm.h"
@@ -65,20 +67,22 @@ private slots:
   void sizeAndOptionsCloseBoxOkAndCancel();
   void historiesGoBackToTheBuiltInItems();
   void languagesOfBothFoldersAndCountersKeptAcrossAChange();
+  void aFontChangeReachesEveryWidgetAtOnce();
 };
 
 void TestSetup::languageAppliesAtOnceAndCancelGoesBack() {
   Window w;
   QVERIFY(w.form.TntLabel1->isEnabled());
-  // No language in effect: the first entry names none; a chosen language
-  // stays after "Cancel", having no file to go back to.
+  // No language file in effect: the built-in English is in use, and the
+  // list shows it as the English file, the languages in alphabetical order.
   w.setup([&](TSetupForm& d) {
-    QCOMPARE(d.nxCbbLanguage->count(), 3);
-    QCOMPARE(d.nxCbbLanguage->itemText(0), QStringLiteral("Select Your Language"));
+    QCOMPARE(d.nxCbbLanguage->count(), 2);
+    QCOMPARE(d.nxCbbLanguage->itemText(0), QStringLiteral("Deutsch"));
+    QCOMPARE(d.nxCbbLanguage->currentText(), QStringLiteral("English"));
     d.nxCbbLanguage->setCurrentText(QStringLiteral("Deutsch"));
     QCOMPARE(w.searchTabText(), QStringLiteral("Suche"));
     QCOMPARE(w.form.tntpnlPanelInfo->text(), QStringLiteral("Einstellungen"));
-    d.TntButton2->click();
+    d.TntButton1->click();
   });
   QCOMPARE(w.searchTabText(), QStringLiteral("Suche"));
   QCOMPARE(w.form.settings->LanguageFile, Text(u"Deutsch.lng"));
@@ -206,6 +210,48 @@ void TestSetup::languagesOfBothFoldersAndCountersKeptAcrossAChange() {
   again.BootForm->fillLanguages();
   QCOMPARE(again.BootForm->CbbLang->count(), 3);
   Dialogs::setStandingAnswer([](QDialog*) { return 0; });
+}
+
+// A size chosen in the setup reaches every widget of every window that
+// follows the font at once, without a restart: the main window's tabs,
+// panels, grids, headers and buttons, and its dialogs.
+void TestSetup::aFontChangeReachesEveryWidgetAtOnce() {
+  Window w;
+  w.form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&w.form));
+  // Made before the change, as a user who opened them once would have.
+  w.form.TntLabel2->click();
+  w.form.TntLabel3->click();
+  auto* check = test::child<QCheckBox>(&w.form, "chkContent");
+  const auto indicator = [check] { return check->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, check); };
+  const int small = indicator();
+  w.setup([&](TSetupForm& d) {
+    d.nxCbbSizeFont->setCurrentText(QStringLiteral("14"));
+    d.TntButton1->click();
+  });
+  QCoreApplication::processEvents();
+  // Check boxes grow with it.
+  QVERIFY2(indicator() > small, qPrintable(QStringLiteral("%1 -> %2").arg(small).arg(indicator())));
+  // Widgets that keep a font of their own by design: the viewer's texts
+  // (their track bar sets them), the welcome dialog, the about window's
+  // heading (half as large again).
+  const auto ownFont = [](const QWidget* widget) {
+    for (const QWidget* w = widget; w; w = w->parentWidget())
+      if (w->objectName() == QLatin1String("atvwrViewer") || w->objectName() == QLatin1String("BootForm") ||
+          w->objectName() == QLatin1String("tntpnl2") || w->objectName() == QLatin1String("webView"))
+        return true;
+    return false;
+  };
+  QStringList wrong;
+  for (const QWidget* widget : w.form.findChildren<QWidget*>()) {
+    if (ownFont(widget) || qobject_cast<const QMenu*>(widget))
+      continue;
+    if (widget->font().pointSize() != 14)
+      wrong << QStringLiteral("%1 (%2): %3")
+                   .arg(widget->objectName(), QString::fromLatin1(widget->metaObject()->className()))
+                   .arg(widget->font().pointSize());
+  }
+  QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral(", "))));
 }
 
 QTEST_MAIN(TestSetup)

@@ -13,6 +13,8 @@
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextEdit>
+#include <QLabel>
+#include <QPushButton>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -163,6 +165,14 @@ void TestViewer::soundOpensWithoutADevice() {
     QCOMPARE(media->noteText(), qText("01000660"_text));
   QTRY_COMPARE(media->player()->mediaStatus(), QMediaPlayer::LoadedMedia);
   QCOMPARE(media->player()->duration(), 100);
+  // Its length shows beside the position; without a sound device "Play"
+  // does not pretend to play it.
+  QCOMPARE(media->timeText(), QStringLiteral("0:00.0 / 0:00.1"));
+  QCOMPARE(test::child<QLabel>(&v.preview, "mediaTime")->text(), media->timeText());
+  if (!media->hasSoundOutput()) {
+    test::child<QPushButton>(&v.preview, "mediaPlay")->click();
+    QCOMPARE(media->player()->playbackState(), QMediaPlayer::StoppedState);
+  }
   // An MP3 shows its tags, read by the program's own reader.
   v.preview.showFile(v.write("song.mp3", mp3Bytes()));
   QCOMPARE(v.preview.shownMode(), static_cast<ViewerMode*>(media));

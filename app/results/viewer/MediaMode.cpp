@@ -14,6 +14,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 #include <QVideoWidget>
+#include <algorithm>
 
 #include "metadata/Mp3FileUtils.h"
 #include "ui/Named.h"
@@ -51,8 +52,10 @@ MediaMode::MediaMode(QWidget* parent) : QObject(parent) {
   volume_->setRange(0, 100);
   volume_->setValue(80);
   volume_->setMaximumWidth(80);
+  time_ = named(new QLabel(mediaView), "mediaTime");
   controls->addWidget(play_);
   controls->addWidget(position_, 1);
+  controls->addWidget(time_);
   controls->addWidget(speaker);
   controls->addWidget(volume_);
   column->addLayout(controls);
@@ -100,13 +103,16 @@ void MediaMode::ensurePlayer() {
     audio_->setVolume(volume_->value() / 100.0f);
     player_->setAudioOutput(audio_);
   }
-  connect(player_, &QMediaPlayer::durationChanged, this,
-          [this](qint64 ms) { position_->setRange(0, static_cast<int>(qMin<qint64>(ms, INT_MAX))); });
+  connect(player_, &QMediaPlayer::durationChanged, this, [this](qint64 ms) {
+    position_->setRange(0, static_cast<int>(qMin<qint64>(ms, INT_MAX)));
+    time_->setText(timeText());
+  });
   connect(player_, &QMediaPlayer::positionChanged, this, [this](qint64 ms) {
     if (!position_->isSliderDown()) {
       const QSignalBlocker quiet(position_);
       position_->setValue(static_cast<int>(qMin<qint64>(ms, INT_MAX)));
     }
+    time_->setText(timeText());
   });
   connect(player_, &QMediaPlayer::playbackStateChanged, this, [this](QMediaPlayer::PlaybackState state) {
     play_->setIcon(mediaView->style()->standardIcon(state == QMediaPlayer::PlayingState ? QStyle::SP_MediaPause
@@ -165,12 +171,30 @@ void MediaMode::close() {
   tags_->clear();
   if (audio_)
     note_->clear();
+  time_->clear();
   const QSignalBlocker quiet(position_);
   position_->setRange(0, 0);
 }
 
+QString MediaMode::timeText() const {
+  if (!player_ || path_.isEmpty())
+    return {};
+  const auto clock = [](qint64 ms) {
+    const qint64 tenths = std::max<qint64>(0, ms) / 100;
+    return QStringLiteral("%1:%2.%3")
+        .arg(tenths / 600)
+        .arg(tenths / 10 % 60, 2, 10, QLatin1Char('0'))
+        .arg(tenths % 10);
+  };
+  return clock(player_->position()) + QStringLiteral(" / ") + clock(player_->duration());
+}
+
 void MediaMode::playOrPause() {
   if (!player_ || path_.isEmpty())
+    return;
+  // Sound alone without a sound device cannot play: the button stays
+  // "Play" (the note says why) instead of turning to "Pause" over silence.
+  if (!audio_ && !player_->hasVideo())
     return;
   if (player_->playbackState() == QMediaPlayer::PlayingState)
     player_->pause();

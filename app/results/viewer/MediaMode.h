@@ -44,6 +44,8 @@ public:
   // What the view says (for tests): the tag lines and the note.
   QString tagText() const;
   QString noteText() const;
+  // Where the sound or video is, and how long it is ("0:12.3 / 1:05.0").
+  QString timeText() const;
   bool hasSoundOutput() const { return audio_ != nullptr; }
   QMediaPlayer* player() const { return player_; }
 
@@ -59,6 +61,7 @@ private:
   QLabel* note_ = nullptr;
   QPushButton* play_ = nullptr;
   QSlider* position_ = nullptr;
+  QLabel* time_ = nullptr;
   QSlider* volume_ = nullptr;
   QMediaPlayer* player_ = nullptr;
   QAudioOutput* audio_ = nullptr;
