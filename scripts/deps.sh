@@ -8,11 +8,12 @@ packages=(
   libicu-dev libzip-dev zlib1g-dev libisal-dev
   libgtest-dev
   xvfb xauth fonts-dejavu-core
+  openbox trayer xdotool
   scdoc dpkg-dev file desktop-file-utils appstream x11-utils lintian
 )
 # Only for looking at the window: scripts/screenshot.sh asks for these.
 if [[ "${1:-}" == "--screenshot" ]]; then
-  packages+=(imagemagick openbox xdotool trayer python3)
+  packages+=(imagemagick python3)
 fi
 missing=()
 for p in "${packages[@]}"; do
