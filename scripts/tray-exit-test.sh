@@ -15,6 +15,9 @@ done
 build=$(cd "${1:-build}" && pwd)
 out=${2:-}
 . "$(dirname "$0")/virtual-desktop.sh"
+# The tests run with the offscreen platform, which has no tray: this one is
+# about the real screen.
+export QT_QPA_PLATFORM=xcb
 virtual_desktop 1280x900x24
 trayer --edge bottom --align right --width 10 --height 32 --transparent false --tint 0x888888 >/dev/null 2>&1 &
 pids="$pids $!"
