@@ -18,6 +18,10 @@ out=${2:-}
 # The tests run with the offscreen platform, which has no tray: this one is
 # about the real screen.
 export QT_QPA_PLATFORM=xcb
+# In a sanitizer build: the real program on a desktop keeps blocks of D-Bus,
+# Qt's gesture and PDF singletons to its end; this test is about how it
+# ends, and the window tests look for leaks of our own (with Qt's listed).
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 virtual_desktop 1280x900x24
 trayer --edge bottom --align right --width 10 --height 32 --transparent false --tint 0x888888 >/dev/null 2>&1 &
 pids="$pids $!"
@@ -80,6 +84,7 @@ run() {
   [ "$status" = running ] && kill -KILL "$app" 2>/dev/null
   app=""
   state=$(iconv -f UTF-16LE -t UTF-8 "$work/home/ini/MRV.INI" 2>/dev/null | tr -d '\r' | sed -n 's/^00000030://p')
+  [ -n "${TRAY_TEST_LOG:-}" ] && cat "$work/log" >>"$TRAY_TEST_LOG"
   verdict=ok
   [ "$status" = 0 ] && [ "$state" = "$4" ] || { verdict=FAILED; failed=1; }
   echo "$verdict $1: windows shown before: $windows, ended: $status, settings: $state (want 0, $4)"
