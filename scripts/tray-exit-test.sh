@@ -5,7 +5,7 @@
 # Every run must end by itself with status 0, and MRV.INI must say whether
 # the window was in the tray, so the next start comes back the same way.
 # Exits 0 when all pass, 1 when one fails, 77 when a tool is missing.
-# Usage: scripts/tray-exit-test.sh [BUILD_DIR] [OUT_DIR]
+# Usage: scripts/tray-exit-test.sh [BUILD_DIR] [OUT_DIR]   (TRAY_TEST_LOG=FILE collects the program's own output)
 # Needs Xvfb, openbox, trayer, xdotool, iconv (and import for the pictures),
 # and mrv beside morvane.
 set -u

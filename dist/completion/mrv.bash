@@ -47,7 +47,7 @@ _mrv() {
         export) options+=" --out" ;;
         index) options+=" --force --verbose --progress" ;;
         dupes) options+=" --db --by --min-size --format" ;;
-        ls) options+=" --recursive -R --du" ;;
+        ls) options+=" --recursive -R --du --null -0" ;;
         stats) options+=" --top" ;;
         help) COMPREPLY=($(compgen -W "$commands" -- "$cur")); return ;;
         import) compopt -o filenames; COMPREPLY=($(compgen -f -- "$cur")); return ;;
