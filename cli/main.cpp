@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -93,6 +94,10 @@ void printWhere(const AppPaths& paths) {
 
 int main(int argc, char** argv) {
     using namespace mrv::cli;
+    // A file-size limit (ulimit -f) fails a write with EFBIG, which every
+    // writer reports and recovers from, instead of killing the command
+    // half-way (an index run, an import, an export).
+    std::signal(SIGXFSZ, SIG_IGN);
     std::vector<std::string> args(argv + 1, argv + argc);
     size_t i = 0;
     std::string home;
