@@ -4,8 +4,9 @@
 // pipe, a log) only each database's summary line, or with --progress a line
 // per batch (some 200 for a million entries). Ctrl-C stops like "Stop
 // Index": the current database is finished with what was found (a
-// consistent partial index) and no further one starts. A second Ctrl-C ends the process at once; the index
-// files then still hold the previous complete index.
+// consistent partial index) and no further one starts. A second Ctrl-C
+// ends the process at once; the index files then still hold the previous
+// complete index.
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -98,6 +99,7 @@ public:
                      skip.offline ? " (if the folder really was emptied or replaced, index it with --force)" : "");
     }
     void waitingForFolder(const std::string& folder) override {
+        endLine();
         std::fprintf(stderr, "mrv index: waiting for another program that holds %s (a stopped index run or search?)\n",
                      folder.c_str());
     }

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "Command.h"
+#include "core/BesideThread.h"
 #include "core/Leftovers.h"
 #include "exchange/DatabaseImport.h"
 
@@ -177,7 +178,7 @@ int main(int argc, char** argv) {
     } catch (const std::bad_alloc&) {
         return outOfMemory(name, "");
     } catch (const std::system_error& e) {
-        if (e.code() != std::errc::resource_unavailable_try_again && e.code() != std::errc::not_enough_memory) throw;
+        if (!mrv::noThreadCouldStart(e)) throw;
         return outOfMemory(name, " to start a thread");
     }
 }

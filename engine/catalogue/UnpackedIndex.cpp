@@ -4,6 +4,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -29,7 +30,13 @@ std::string identityLine(const MappedFile::Identity& id) {
            std::to_string(id.modifiedNs) + ' ' + std::to_string(id.changedNs) + '\n';
 }
 
-bool identitiesNow(const std::string (&files)[3], std::string& record) {
+// The files a record names, in its order: the pack, the entry list, the
+// folder table.
+std::array<std::string, 3> pairFiles(const AppPaths& paths, TextView realName) {
+    return {packedFilePath(paths, realName), entryListPath(paths, realName), folderTablePath(paths, realName)};
+}
+
+bool identitiesNow(const std::array<std::string, 3>& files, std::string& record) {
     record.clear();
     for (const std::string& f : files) {
         MappedFile::Identity id;
@@ -45,14 +52,17 @@ std::string recordedPair(const AppPaths& paths, TextView realName) {
     return bytes;
 }
 
+// The three files' identities now when they are the ones recorded as
+// checked, else empty.
+std::string checkedIdentities(const AppPaths& paths, TextView realName) {
+    std::string now;
+    if (!identitiesNow(pairFiles(paths, realName), now) || now != recordedPair(paths, realName)) now.clear();
+    return now;
+}
+
 void writePairRecord(const AppPaths& paths, TextView realName, const std::string& record) {
     const std::string path = pairRecordPath(paths, realName);
-    const std::string folder = path.substr(0, path.rfind('/'));
-    // The cache folder and its parents, for the user alone.
-    for (size_t at = folder.find('/', 1); at != std::string::npos; at = folder.find('/', at + 1))
-        ::mkdir(folder.substr(0, at).c_str(), 0700);
-    ::mkdir(folder.c_str(), 0700);
-    (void)writeFileAtomic(path, record);
+    if (makeCacheFolderFor(path)) (void)writeFileAtomic(path, record);
 }
 
 const ZipEntryInfo* entryNamed(const std::vector<ZipEntryInfo>& entries, const std::string& name) {
@@ -76,10 +86,8 @@ bool matchesEntry(const std::string& path, const ZipEntryInfo* entry) {
 
 void recordCheckedPair(const AppPaths& paths, TextView realName) {
     if (!isSafeFileStem(realName)) return;
-    const std::string files[3] = {packedFilePath(paths, realName), entryListPath(paths, realName),
-                                  folderTablePath(paths, realName)};
     std::string record;
-    if (identitiesNow(files, record)) writePairRecord(paths, realName, record);
+    if (identitiesNow(pairFiles(paths, realName), record)) writePairRecord(paths, realName, record);
 }
 
 UnpackedIndex::UnpackedIndex(const AppPaths& paths, TextView realName, const std::function<void()>& beforeWaiting,
@@ -92,14 +100,12 @@ UnpackedIndex::UnpackedIndex(const AppPaths& paths, TextView realName, const std
     };
     const auto readUnlocked = [&] {
         if (!mayReadUnlocked) return false;
-        const std::string files[3] = {packedFilePath(paths, realName), entryListPath(paths, realName),
-                                      folderTablePath(paths, realName)};
-        std::string now;
-        if (!identitiesNow(files, now) || now != recordedPair(paths, realName)) return false;
+        const std::string now = checkedIdentities(paths, realName);
+        if (now.empty()) return false;
         const size_t first = now.find('\n') + 1, second = now.find('\n', first) + 1;
         listIdentity_ = now.substr(first, second - first);
         tableIdentity_ = now.substr(second);
-        tablePath_ = files[2];
+        tablePath_ = folderTablePath(paths, realName);
         unlocked_ = true;
         state_ = Ready;
         return true;
@@ -157,9 +163,7 @@ void UnpackedIndex::check(const AppPaths& paths, TextView realName, bool mayUnpa
         return;
     }
     // The same three files as when they were last found whole: nothing to read.
-    const std::string files[3] = {packed, list, table};
-    std::string now;
-    if (identitiesNow(files, now) && now == recordedPair(paths, realName)) {
+    if (!checkedIdentities(paths, realName).empty()) {
         state_ = Ready;
         return;
     }
@@ -183,7 +187,7 @@ void UnpackedIndex::check(const AppPaths& paths, TextView realName, bool mayUnpa
     const bool listOk = matchesEntry(list, listEntry), tableOk = matchesEntry(table, tableEntry);
     if (listOk && tableOk) {
         state_ = Ready;
-        if (identitiesNow(files, now)) writePairRecord(paths, realName, now);
+        recordCheckedPair(paths, realName);
         return;
     }
     state_ = Damaged;
@@ -205,7 +209,7 @@ void UnpackedIndex::check(const AppPaths& paths, TextView realName, bool mayUnpa
     }
     unpacked_ = true;
     state_ = Ready;
-    if (identitiesNow(files, now)) writePairRecord(paths, realName, now);
+    recordCheckedPair(paths, realName);
 }
 
 }  // namespace mrv

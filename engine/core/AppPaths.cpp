@@ -163,4 +163,14 @@ void AppPaths::createFolders() const {
     }
 }
 
+bool makeCacheFolderFor(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos || slash == 0) return false;
+    const std::string folder = path.substr(0, slash);
+    for (size_t at = folder.find('/', 1); at != std::string::npos; at = folder.find('/', at + 1))
+        ::mkdir(folder.substr(0, at).c_str(), 0700);
+    ::mkdir(folder.c_str(), 0700);
+    return ::access(folder.c_str(), W_OK) == 0;
+}
+
 }  // namespace mrv

@@ -59,4 +59,9 @@ struct AppPaths {
     void createFolders() const;
 };
 
+// Makes the folder of a file in the cache (`path` is the file's) with its
+// parents, for the user alone, as the base directory rules ask of a cache
+// folder made by a program; false when it cannot be made or written to.
+bool makeCacheFolderFor(const std::string& path);
+
 }  // namespace mrv

@@ -50,6 +50,10 @@ void HelperThread::join() {
     }
 }
 
+bool noThreadCouldStart(const std::system_error& e) {
+    return e.code() == std::errc::resource_unavailable_try_again || e.code() == std::errc::not_enough_memory;
+}
+
 HelperThread startHelper(std::function<void()> work) {
     HelperThread helper;
     // Shared: a thread that cannot start leaves the work with us.

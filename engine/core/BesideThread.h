@@ -8,12 +8,17 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <system_error>
 #include <thread>
 
 namespace mrv {
 
 // Throws std::system_error, as std::thread does, when no thread can start.
 std::thread startBeside(std::function<void()> work);
+
+// Whether `e` is that failure: no memory (or no room for a stack) for a new
+// thread, which the caller reports as a lack of memory.
+bool noThreadCouldStart(const std::system_error& e);
 
 // A helper's thread (startHelper). join() hands on what the work threw, so
 // a helper that runs out of memory fails its creator's work as the

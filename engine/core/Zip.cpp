@@ -56,10 +56,6 @@ zip_t* openArchive(const std::string& path, int flags, std::string& why, int* co
     return archive;
 }
 
-}  // namespace
-
-namespace {
-
 // libzip asks this while it writes the archive; non-zero cancels.
 int stopRequested(zip_t*, void* stop) { return static_cast<const std::atomic<bool>*>(stop)->load() ? 1 : 0; }
 

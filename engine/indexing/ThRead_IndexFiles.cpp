@@ -11,6 +11,7 @@
 #include "catalogue/IndexFilePaths.h"
 #include "catalogue/IndexFolderLock.h"
 #include "core/AtomicFile.h"
+#include "core/BesideThread.h"
 #include "core/Format.h"
 #include "core/Leftovers.h"
 #include "core/MountTable.h"
@@ -110,9 +111,7 @@ void ThRead_IndexFiles::Execute() {
         // Out of memory, or no memory for a thread's stack: say so, and what
         // helps, rather than the library's word for it.
         const auto* system = dynamic_cast<const std::system_error*>(&e);
-        const bool memory = dynamic_cast<const std::bad_alloc*>(&e) != nullptr ||
-                            (system && (system->code() == std::errc::resource_unavailable_try_again ||
-                                        system->code() == std::errc::not_enough_memory));
+        const bool memory = dynamic_cast<const std::bad_alloc*>(&e) != nullptr || (system && noThreadCouldStart(*system));
         if (!failure_)
             failure_ = Status::failure(
                 memory ? "there is not enough memory for the index run of \"" + toUtf8(current_.title) +

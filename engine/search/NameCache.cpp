@@ -11,6 +11,7 @@
 #include <mutex>
 #include <thread>
 
+#include "core/AppPaths.h"
 #include "core/AtomicFile.h"
 #include "core/BesideThread.h"
 #include "core/Checksum.h"
@@ -274,17 +275,7 @@ NameCache NameCache::join(std::vector<Part>&& parts) {
     return cache;
 }
 
-bool NameCache::prepareFolder(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos || slash == 0) return false;
-    const std::string folder = path.substr(0, slash);
-    // Made with its parents, for the user alone (as the base directory
-    // rules ask of a cache folder they make).
-    for (size_t at = folder.find('/', 1); at != std::string::npos; at = folder.find('/', at + 1))
-        ::mkdir(folder.substr(0, at).c_str(), 0700);
-    ::mkdir(folder.c_str(), 0700);
-    return ::access(folder.c_str(), W_OK) == 0;
-}
+bool NameCache::prepareFolder(const std::string& path) { return makeCacheFolderFor(path); }
 
 namespace {
 

@@ -293,14 +293,24 @@ void TestLifecycle::declinedOfferReturnsAtTheNextShow() {
   QCOMPARE(languages.at(1), languages.at(0));
 }
 
-void TestLifecycle::closeGoesToTheTrayWhenAsked() {
-  {
-    test::TempDir home;
-    TMainForm form(AppPaths::forFolder(home.path()));
-    form.tray->setAvailable(true);
+// A window started with "Minimize to Tray" on and shown, on a desktop with
+// or without a tray.
+struct TrayWindow {
+  test::TempDir home;
+  TMainForm form{AppPaths::forFolder(home.path())};
+  explicit TrayWindow(bool trayAvailable) {
+    form.tray->setAvailable(trayAvailable);
     form.startUp();
     form.settings->MinimizeToTray = true;
     form.show();
+  }
+};
+
+void TestLifecycle::closeGoesToTheTrayWhenAsked() {
+  {
+    TrayWindow w(true);
+    TMainForm& form = w.form;
+    const test::TempDir& home = w.home;
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     const auto menuItem = [&form](const char* name) { return form.findChild<QAction*>(QLatin1String(name)); };
     auto* icon = form.findChild<QSystemTrayIcon*>(QStringLiteral("CoolTrayIcon"));
@@ -329,12 +339,9 @@ void TestLifecycle::closeGoesToTheTrayWhenAsked() {
   }
   {
     // SIGTERM while hidden in the tray ends it too.
-    test::TempDir home;
-    TMainForm form(AppPaths::forFolder(home.path()));
-    form.tray->setAvailable(true);
-    form.startUp();
-    form.settings->MinimizeToTray = true;
-    form.show();
+    TrayWindow w(true);
+    TMainForm& form = w.form;
+    const test::TempDir& home = w.home;
     QVERIFY(form.hideToTray());
     QSignalSpy ended(&form, &TMainForm::ended);
     form.terminate();
@@ -343,24 +350,18 @@ void TestLifecycle::closeGoesToTheTrayWhenAsked() {
   }
   {
     // A shutdown closes for real.
-    test::TempDir home;
-    TMainForm form(AppPaths::forFolder(home.path()));
-    form.tray->setAvailable(true);
-    form.startUp();
-    form.settings->MinimizeToTray = true;
-    form.show();
+    TrayWindow w(true);
+    TMainForm& form = w.form;
+    const test::TempDir& home = w.home;
     form.runState.ShutdownPending = true;
     QVERIFY(form.close());
     QVERIFY(fileExists(home / "ini/MRV.INI"));
   }
   {
     // No tray on this desktop: the close goes ahead, the window cannot vanish.
-    test::TempDir home;
-    TMainForm form(AppPaths::forFolder(home.path()));
-    form.tray->setAvailable(false);
-    form.startUp();
-    form.settings->MinimizeToTray = true;
-    form.show();
+    TrayWindow w(false);
+    TMainForm& form = w.form;
+    const test::TempDir& home = w.home;
     QVERIFY(form.close());
     QVERIFY(fileExists(home / "ini/MRV.INI"));
   }

@@ -34,6 +34,19 @@ using mrv::test::SearchWindow;
 
 namespace {
 
+// Shows the window at 1200x700 with the preview open and lists every entry;
+// false when the window was not exposed.
+bool showPreviewAndListAll(SearchWindow& w) {
+  w.form.resize(1200, 700);
+  w.form.show();
+  w.tab.jvntscpspltrSpliterPreview->setCollapsed(false);
+  const bool exposed = QTest::qWaitForWindowExposed(&w.form);
+  w.tab.nxCbbSearch->setEditText(QStringLiteral("*"));
+  w.tab.BitBttnSearch->click();
+  w.form.searchTab->waitForSearch();
+  return exposed;
+}
+
 // A window with the preview open and a database of a text, a picture,
 // binary data and a folder, all listed by a search.
 struct PreviewWindow : SearchWindow {
@@ -49,14 +62,8 @@ struct PreviewWindow : SearchWindow {
     addDatabase("Disk", "aaaaaaaaaaaaa", {dir},
                 {{.name = "data.bin", .size = 8}, {.name = "notes.txt", .size = 41}, {.name = "pic.png", .size = 1},
                  {.name = "sub", .isFolder = true}});
-    form.resize(1200, 700);
-    form.show();
-    tab.jvntscpspltrSpliterPreview->setCollapsed(false);
-    if (!QTest::qWaitForWindowExposed(&form))
+    if (!showPreviewAndListAll(*this))
       qWarning("the window was not exposed");
-    tab.nxCbbSearch->setEditText(QStringLiteral("*"));
-    tab.BitBttnSearch->click();
-    form.searchTab->waitForSearch();
     preview = form.searchTab->preview();
   }
   // The preview's own parts.
@@ -349,13 +356,7 @@ void TestPreview::rowsReplacedByAnotherViewLetThePreviewGo() {
                 {{.folder = 0, .name = "same.txt", .size = 4},
                  {.folder = 1, .name = "same.txt", .size = 4},
                  {.folder = 2, .name = "only.txt", .size = 5}});
-  w.form.resize(1200, 700);
-  w.form.show();
-  w.tab.jvntscpspltrSpliterPreview->setCollapsed(false);
-  QVERIFY(QTest::qWaitForWindowExposed(&w.form));
-  w.tab.nxCbbSearch->setEditText(QStringLiteral("*"));
-  w.tab.BitBttnSearch->click();
-  w.form.searchTab->waitForSearch();
+  QVERIFY(showPreviewAndListAll(w));
   PreviewPanel* preview = w.form.searchTab->preview();
   ResultList& list = *w.form.searchTab->results();
   const auto selectRow = [&](const char* folder, const char* name) {
@@ -480,13 +481,7 @@ void TestPreview::aPdfsThumbnailIsItsFirstPage() {
     painter.fillRect(QRect(QPoint(0, 0), QSize(pdf.width(), pdf.height())), Qt::black);
   }
   w.addDatabase("Disk", "aaaaaaaaaaaaa", {dir}, {{.name = "page.pdf", .size = 1}});
-  w.form.resize(1200, 700);
-  w.form.show();
-  w.tab.jvntscpspltrSpliterPreview->setCollapsed(false);
-  QVERIFY(QTest::qWaitForWindowExposed(&w.form));
-  w.tab.nxCbbSearch->setEditText(QStringLiteral("*"));
-  w.tab.BitBttnSearch->click();
-  w.form.searchTab->waitForSearch();
+  QVERIFY(showPreviewAndListAll(w));
   PreviewPanel* preview = w.form.searchTab->preview();
   preview->chooseMode(PreviewPanel::Mode::Thumbnails);
   w.tab.nxtgrdResult->selectAll();
