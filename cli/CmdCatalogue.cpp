@@ -183,7 +183,7 @@ int runDelete(Invocation& inv) {
     return ExitOk;
 }
 
-const std::vector<OptionSpec> kDatabaseOptions = {
+constexpr OptionSpec kDatabaseOptions[] = {
     {.name = "--title", .arity = 1, .values = "TITLE", .help = "the title shown everywhere"},
     {.name = "--include", .arity = 1, .values = "\"DIR;DIR;\"", .help = "the folders to index, each followed by \";\""},
     {.name = "--exclude", .arity = 1, .values = "\"DIR;\"", .help = "folders to leave out, each followed by \";\""},
@@ -197,39 +197,48 @@ constexpr const char* kFolderDetails =
     "Folders typed relative to the current folder or to \"~\" are stored as absolute paths. A folder\n"
     "may carry a level prefix: \"2>/data\" walks /data and one level below it, \"</data\" only /data.";
 
-CommandRegistration listCommand{{.name = "list",
-                                 .synopsis = "",
-                                 .summary = "the databases, one tab-separated line each",
-                                 .options = {},
-                                 .details = "Columns: position, checked (True/False), title, included folders, excluded "
-                                            "folders,\nitems, size of the packed index, time of the last index, last "
-                                            "update, RealName, and\nonline or offline (offline: an included folder is "
-                                            "missing, or its disk seems unplugged).",
-                                 .examples = {"mrv list | cut -f3,6,11"},
-                                 .run = runList}};
-CommandRegistration addCommand{{.name = "add",
-                                .synopsis = "--title TITLE --include \"DIR;...\" [options]",
-                                .summary = "adds a database; prints its RealName",
-                                .options = kDatabaseOptions,
-                                .details = kFolderDetails,
-                                .examples = {"mrv add --title Music --include \"~/Music;/media/ann/Archive/Music;\"",
-                                             "mrv add --title Home --include /home/ann --exclude \"/home/ann/.cache;\" "
-                                             "--every 12 --unit hour"},
-                                .run = runAdd}};
-CommandRegistration editCommand{{.name = "edit",
-                                 .synopsis = "DB [options]",
-                                 .summary = "changes a database's title, folders or schedule",
-                                 .options = kDatabaseOptions,
-                                 .details = kFolderDetails,
-                                 .examples = {"mrv edit Music --exclude \"~/Music/Podcasts;\""},
-                                 .run = runEdit}};
-CommandRegistration deleteCommand{{.name = "delete",
-                                   .synopsis = "DB",
-                                   .summary = "deletes a database and its index files",
-                                   .options = {},
-                                   .details = "",
-                                   .examples = {"mrv delete Music"},
-                                   .run = runDelete}};
+CommandRegistration listCommand{[] {
+    return Command{.name = "list",
+                   .synopsis = "",
+                   .summary = "the databases, one tab-separated line each",
+                   .options = {},
+                   .details =
+                       "Columns: position, checked (True/False), title, included folders, excluded "
+                       "folders,\nitems, size of the packed index, time of the last index, last "
+                       "update, RealName, and\nonline or offline (offline: an included folder is "
+                       "missing, or its disk seems unplugged).",
+                   .examples = {"mrv list | cut -f3,6,11"},
+                   .run = runList};
+}};
+CommandRegistration addCommand{[] {
+    return Command{.name = "add",
+                   .synopsis = "--title TITLE --include \"DIR;...\" [options]",
+                   .summary = "adds a database; prints its RealName",
+                   .options = {std::begin(kDatabaseOptions), std::end(kDatabaseOptions)},
+                   .details = kFolderDetails,
+                   .examples = {"mrv add --title Music --include \"~/Music;/media/ann/Archive/Music;\"",
+                                "mrv add --title Home --include /home/ann --exclude \"/home/ann/.cache;\" "
+                                "--every 12 --unit hour"},
+                   .run = runAdd};
+}};
+CommandRegistration editCommand{[] {
+    return Command{.name = "edit",
+                   .synopsis = "DB [options]",
+                   .summary = "changes a database's title, folders or schedule",
+                   .options = {std::begin(kDatabaseOptions), std::end(kDatabaseOptions)},
+                   .details = kFolderDetails,
+                   .examples = {"mrv edit Music --exclude \"~/Music/Podcasts;\""},
+                   .run = runEdit};
+}};
+CommandRegistration deleteCommand{[] {
+    return Command{.name = "delete",
+                   .synopsis = "DB",
+                   .summary = "deletes a database and its index files",
+                   .options = {},
+                   .details = "",
+                   .examples = {"mrv delete Music"},
+                   .run = runDelete};
+}};
 
 }  // namespace
 }  // namespace mrv::cli

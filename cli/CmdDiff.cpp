@@ -42,20 +42,22 @@ int runDiff(Invocation& inv) {
     return diff.changes.empty() ? ExitNothing : ExitOk;
 }
 
-CommandRegistration diffCommand{
-    {.name = "diff",
-     .synopsis = "DB [DB2]",
-     .summary = "what changed since the index before the last, or between two databases",
-     .options = {},
-     .details = "With one DB: its last index against the one before it (each index run keeps the previous\n"
-                "one as <RealName>.previous.dbp beside its index files). With two: DB against DB2, by the\n"
-                "paths below their included folders.\n"
-                "One line per change, in path order: added PATH, removed PATH, or changed PATH with the old\n"
-                "and new size and date (a file whose size or date differs; folders are only added or\n"
-                "removed, and end with \"/\"). Paths escaped as in \"mrv search --format tsv\"; the counts\n"
-                "go to standard error. Exit status 1: no change, or no earlier index yet.",
-     .examples = {"mrv diff Photos", "mrv diff Photos \"Photos backup\" | grep ^removed"},
-     .run = runDiff}};
+CommandRegistration diffCommand{[] {
+    return Command{.name = "diff",
+                   .synopsis = "DB [DB2]",
+                   .summary = "what changed since the index before the last, or between two databases",
+                   .options = {},
+                   .details =
+                       "With one DB: its last index against the one before it (each index run keeps the previous\n"
+                       "one as <RealName>.previous.dbp beside its index files). With two: DB against DB2, by the\n"
+                       "paths below their included folders.\n"
+                       "One line per change, in path order: added PATH, removed PATH, or changed PATH with the old\n"
+                       "and new size and date (a file whose size or date differs; folders are only added or\n"
+                       "removed, and end with \"/\"). Paths escaped as in \"mrv search --format tsv\"; the counts\n"
+                       "go to standard error. Exit status 1: no change, or no earlier index yet.",
+                   .examples = {"mrv diff Photos", "mrv diff Photos \"Photos backup\" | grep ^removed"},
+                   .run = runDiff};
+}};
 
 }  // namespace
 }  // namespace mrv::cli

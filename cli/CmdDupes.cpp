@@ -78,20 +78,27 @@ int runDupes(Invocation& inv) {
     return groups.empty() ? ExitNothing : ExitOk;
 }
 
-CommandRegistration dupesCommand{
-    {.name = "dupes",
-     .synopsis = "[--db DB]... [--by KEY] [--min-size SIZE] [--format FORMAT]",
-     .summary = "files held more than once, by their index entries",
-     .options = {{.name = "--db", .arity = 1, .values = "DB", .help = "look in this database (again for more); default: all"},
-                 {.name = "--by", .arity = 1, .values = "KEY", .help = "name,size (default), name,size,date or size"},
-                 {.name = "--min-size", .arity = 1, .values = "SIZE", .help = "leave out smaller files (default 1 byte)"},
-                 {.name = "--format", .arity = 1, .values = "FORMAT", .help = "paths (default), tsv or json"}},
-     .details = "Groups come largest wasted space first: n copies of s bytes waste (n - 1) x s. The index is all\n"
-                "that is read: files of the same name and size need not have the same content.\n"
-                "paths: a group's paths one per line, groups apart by an empty line; tsv: group, wasted bytes,\n"
-                "size, database, path; json: one object per group.",
-     .examples = {"mrv dupes --min-size 100MB", "mrv dupes --db Photos --db \"USB backup\" --by name,size,date"},
-     .run = runDupes}};
+CommandRegistration dupesCommand{[] {
+    return Command{
+        .name = "dupes",
+        .synopsis = "[--db DB]... [--by KEY] [--min-size SIZE] [--format FORMAT]",
+        .summary = "files held more than once, by their index entries",
+        .options =
+            {{.name = "--db",
+              .arity = 1,
+              .values = "DB",
+              .help = "look in this database (again for more); default: all"},
+             {.name = "--by", .arity = 1, .values = "KEY", .help = "name,size (default), name,size,date or size"},
+             {.name = "--min-size", .arity = 1, .values = "SIZE", .help = "leave out smaller files (default 1 byte)"},
+             {.name = "--format", .arity = 1, .values = "FORMAT", .help = "paths (default), tsv or json"}},
+        .details =
+            "Groups come largest wasted space first: n copies of s bytes waste (n - 1) x s. The index is all\n"
+            "that is read: files of the same name and size need not have the same content.\n"
+            "paths: a group's paths one per line, groups apart by an empty line; tsv: group, wasted bytes,\n"
+            "size, database, path; json: one object per group.",
+        .examples = {"mrv dupes --min-size 100MB", "mrv dupes --db Photos --db \"USB backup\" --by name,size,date"},
+        .run = runDupes};
+}};
 
 }  // namespace
 }  // namespace mrv::cli

@@ -102,21 +102,26 @@ int runImport(Invocation& inv) {
     return ExitOk;
 }
 
-CommandRegistration exportCommand({.name = "export",
-                                   .synopsis = "--out FILE DB ...",
-                                   .summary = "writes databases to an exchange archive (.exp)",
-                                   .options = {{.name = "--out", .arity = 1, .values = "FILE", .help = "the archive to write"}},
-                                   .details = "Prints the exported databases: RealName and title, tab-separated.",
-                                   .examples = {"mrv export --out disks.exp Music Photos"},
-                                   .run = runExport});
-CommandRegistration importCommand({.name = "import",
-                                   .synopsis = "FILE",
-                                   .summary = "adds the databases of an exchange archive",
-                                   .options = {},
-                                   .details = "Prints the imported databases: RealName and title, tab-separated. A "
-                                              "database whose RealName\nis taken already gets a new one.",
-                                   .examples = {"mrv import disks.exp"},
-                                   .run = runImport});
+CommandRegistration exportCommand{[] {
+    return Command{.name = "export",
+                   .synopsis = "--out FILE DB ...",
+                   .summary = "writes databases to an exchange archive (.exp)",
+                   .options = {{.name = "--out", .arity = 1, .values = "FILE", .help = "the archive to write"}},
+                   .details = "Prints the exported databases: RealName and title, tab-separated.",
+                   .examples = {"mrv export --out disks.exp Music Photos"},
+                   .run = runExport};
+}};
+CommandRegistration importCommand{[] {
+    return Command{.name = "import",
+                   .synopsis = "FILE",
+                   .summary = "adds the databases of an exchange archive",
+                   .options = {},
+                   .details =
+                       "Prints the imported databases: RealName and title, tab-separated. A "
+                       "database whose RealName\nis taken already gets a new one.",
+                   .examples = {"mrv import disks.exp"},
+                   .run = runImport};
+}};
 
 }  // namespace
 }  // namespace mrv::cli

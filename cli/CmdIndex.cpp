@@ -200,22 +200,25 @@ int runIndex(Invocation& inv) {
     return ExitOk;
 }
 
-CommandRegistration indexCommand{
-    {.name = "index",
-     .synopsis = "[--force] [--verbose] [--progress] [DB ...]",
-     .summary = "indexes the named databases, or the checked ones",
-     .options = {{.name = "--force", .help = "index the named databases even when their disk looks offline"},
-                 {.name = "--verbose", .shortName = 'v', .help = "name the folders that could not be read"},
-                 {.name = "--progress", .help = "a progress line per 5,000 entries, also into a pipe or a log"}},
-     .details = "A database whose included folder is missing is skipped and keeps its index. So is one whose\n"
-                "folder is there but not as it was indexed: an empty mount point of an unplugged disk, another\n"
-                "file system, or an empty folder where the last index found entries. --force indexes it anyway.\n"
-                "Progress goes to standard error: on a terminal one line rewritten as the run goes on, into a\n"
-                "pipe or a log only each database's summary line (--progress adds the others).\n"
-                "Ctrl-C stops after the current database, which keeps what was found so far.",
-     .examples = {"mrv index", "mrv index Music Photos", "mrv index --force \"USB stick\"",
-                  "mrv index --progress Music 2>> index.log"},
-     .run = runIndex}};
+CommandRegistration indexCommand{[] {
+    return Command{
+        .name = "index",
+        .synopsis = "[--force] [--verbose] [--progress] [DB ...]",
+        .summary = "indexes the named databases, or the checked ones",
+        .options = {{.name = "--force", .help = "index the named databases even when their disk looks offline"},
+                    {.name = "--verbose", .shortName = 'v', .help = "name the folders that could not be read"},
+                    {.name = "--progress", .help = "a progress line per 5,000 entries, also into a pipe or a log"}},
+        .details =
+            "A database whose included folder is missing is skipped and keeps its index. So is one whose\n"
+            "folder is there but not as it was indexed: an empty mount point of an unplugged disk, another\n"
+            "file system, or an empty folder where the last index found entries. --force indexes it anyway.\n"
+            "Progress goes to standard error: on a terminal one line rewritten as the run goes on, into a\n"
+            "pipe or a log only each database's summary line (--progress adds the others).\n"
+            "Ctrl-C stops after the current database, which keeps what was found so far.",
+        .examples = {"mrv index", "mrv index Music Photos", "mrv index --force \"USB stick\"",
+                     "mrv index --progress Music 2>> index.log"},
+        .run = runIndex};
+}};
 
 }  // namespace
 }  // namespace mrv::cli

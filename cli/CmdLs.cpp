@@ -68,19 +68,24 @@ int runLs(Invocation& inv) {
     return ExitOk;
 }
 
-CommandRegistration lsCommand{
-    {.name = "ls",
-     .synopsis = "DB [FOLDER] [-R] [--du] [-0]",
-     .summary = "lists a folder of a catalogue, as the disk held it at its last index",
-     .options = {{.name = "--recursive", .shortName = 'R', .help = "the folders below it too, each on its own"},
-                 {.name = "--du", .help = "a folder's size as the sum of the files below it"},
-                 {.name = "--null", .shortName = '0', .help = "names as the file system's bytes, each line ended by NUL"}},
-     .details = "Without FOLDER: the included folders. Each line: d (folder) or - (file), the size in bytes,\n"
-                "the date and time of the last change, and the name. Read from the index alone. Names and\n"
-                "folder lines are escaped as in \"mrv search --format tsv\" (\\\\, \\t, \\n, \\r, \\xHH), so a\n"
-                "name cannot break a line; -0 gives the raw bytes and ends each line with NUL instead.",
-     .examples = {"mrv ls Archive /media/ann/Archive/Photos", "mrv ls Archive --du"},
-     .run = runLs}};
+CommandRegistration lsCommand{[] {
+    return Command{
+        .name = "ls",
+        .synopsis = "DB [FOLDER] [-R] [--du] [-0]",
+        .summary = "lists a folder of a catalogue, as the disk held it at its last index",
+        .options = {{.name = "--recursive", .shortName = 'R', .help = "the folders below it too, each on its own"},
+                    {.name = "--du", .help = "a folder's size as the sum of the files below it"},
+                    {.name = "--null",
+                     .shortName = '0',
+                     .help = "names as the file system's bytes, each line ended by NUL"}},
+        .details =
+            "Without FOLDER: the included folders. Each line: d (folder) or - (file), the size in bytes,\n"
+            "the date and time of the last change, and the name. Read from the index alone. Names and\n"
+            "folder lines are escaped as in \"mrv search --format tsv\" (\\\\, \\t, \\n, \\r, \\xHH), so a\n"
+            "name cannot break a line; -0 gives the raw bytes and ends each line with NUL instead.",
+        .examples = {"mrv ls Archive /media/ann/Archive/Photos", "mrv ls Archive --du"},
+        .run = runLs};
+}};
 
 }  // namespace
 }  // namespace mrv::cli

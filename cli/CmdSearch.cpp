@@ -389,42 +389,66 @@ int runSearch(Invocation& inv) {
     return sink.found > 0 ? ExitOk : ExitNothing;
 }
 
-CommandRegistration searchCommand{
-    {.name = "search",
-     .synopsis = "[options] [QUERY]",
-     .summary = "searches the catalogue without touching the disks",
-     .options =
-         {
-             {.name = "--db", .arity = 1, .values = "DB", .help = "search this database (again for more); default: all"},
-             {.name = "--case", .help = "the query's case counts"},
-             {.name = "--date", .arity = 2, .values = "FROM TO", .help = "last written between the two days (YYYY-MM-DD)"},
-             {.name = "--size", .arity = 2, .values = "MIN MAX", .help = "size between MIN and MAX (a number with B, KB, MB or GB)"},
-             {.name = "--content", .arity = 1, .values = "TEXT", .help = "only files whose content holds TEXT (reads the files)"},
-             {.name = "--content-case", .help = "with --content: the case counts"},
-             {.name = "--whole-word", .help = "with --content: whole words only"},
-             {.name = "--mp3", .arity = 1, .values = "FIELD=TEXT", .help = "MP3 tags: title, artist, album, year, genre, comment"},
-             {.name = "--photo", .arity = 1, .values = "FIELD=VALUE",
-              .help = "EXIF: make, model (TEXT); fnumber, exposure, focal, focal35, iso (MIN:MAX); flash=on|off|any"},
-             {.name = "--format", .arity = 1, .values = "FORMAT", .help = "paths (default), tsv, csv or json"},
-             {.name = "--null", .shortName = '0', .help = "with paths: end each path with NUL instead of a line feed"},
-         },
-     .details =
-         "QUERY: words that a name must contain (all of them); a word with the wildcards * or ? must match\n"
-         "the whole name (\"*.pdf\"); \"/\" between groups of words of which any may match (\"*.jpg / *.png\");\n"
-         "<word> for a word the folder path must contain. Case is ignored unless --case is given. No QUERY\n"
-         "lists everything.\n"
-         "\n"
-         "formats:\n"
-         "  paths  one full path per line, the file system's own bytes (with -0: NUL after each)\n"
-         "  tsv    #, Name, Folder, Extension, Size, Date, Database, tab-separated, UTF-8\n"
-         "  csv    the window's export file: a header line, then the same fields; UTF-16LE, tabs, CR LF\n"
-         "  json   one JSON object per line with the members #, Name, Folder, Extension, Size, Date\n"
-         "         (ISO 8601, local time) and Database; bytes of a name that are not UTF-8 as \\udcXX\n"
-         "In tsv and csv a field never holds a tab or a line break: \\ is written \\\\, a tab \\t, a line feed \\n,\n"
-         "a carriage return \\r, any other control character and each byte that is not UTF-8 \\xHH.",
-     .examples = {"mrv search invoice 2023 \"*.pdf\"", "mrv search \"*.jpg <2024> / *.cr2 <2024>\"", "mrv search --db Music --mp3 artist=nina \"*.mp3\"",
-                  "mrv search -0 \"*.iso\" | xargs -0 ls -l", "mrv search --content \"to do\" --format json \"*.txt\""},
-     .run = runSearch}};
+CommandRegistration searchCommand{[] {
+    return Command{
+        .name = "search",
+        .synopsis = "[options] [QUERY]",
+        .summary = "searches the catalogue without touching the disks",
+        .options =
+            {
+                {.name = "--db",
+                 .arity = 1,
+                 .values = "DB",
+                 .help = "search this database (again for more); default: all"},
+                {.name = "--case", .help = "the query's case counts"},
+                {.name = "--date",
+                 .arity = 2,
+                 .values = "FROM TO",
+                 .help = "last written between the two days (YYYY-MM-DD)"},
+                {.name = "--size",
+                 .arity = 2,
+                 .values = "MIN MAX",
+                 .help = "size between MIN and MAX (a number with B, KB, MB or GB)"},
+                {.name = "--content",
+                 .arity = 1,
+                 .values = "TEXT",
+                 .help = "only files whose content holds TEXT (reads the files)"},
+                {.name = "--content-case", .help = "with --content: the case counts"},
+                {.name = "--whole-word", .help = "with --content: whole words only"},
+                {.name = "--mp3",
+                 .arity = 1,
+                 .values = "FIELD=TEXT",
+                 .help = "MP3 tags: title, artist, album, year, genre, comment"},
+                {.name = "--photo",
+                 .arity = 1,
+                 .values = "FIELD=VALUE",
+                 .help =
+                     "EXIF: make, model (TEXT); fnumber, exposure, focal, focal35, iso (MIN:MAX); flash=on|off|any"},
+                {.name = "--format", .arity = 1, .values = "FORMAT", .help = "paths (default), tsv, csv or json"},
+                {.name = "--null",
+                 .shortName = '0',
+                 .help = "with paths: end each path with NUL instead of a line feed"},
+            },
+        .details =
+            "QUERY: words that a name must contain (all of them); a word with the wildcards * or ? must match\n"
+            "the whole name (\"*.pdf\"); \"/\" between groups of words of which any may match (\"*.jpg / *.png\");\n"
+            "<word> for a word the folder path must contain. Case is ignored unless --case is given. No QUERY\n"
+            "lists everything.\n"
+            "\n"
+            "formats:\n"
+            "  paths  one full path per line, the file system's own bytes (with -0: NUL after each)\n"
+            "  tsv    #, Name, Folder, Extension, Size, Date, Database, tab-separated, UTF-8\n"
+            "  csv    the window's export file: a header line, then the same fields; UTF-16LE, tabs, CR LF\n"
+            "  json   one JSON object per line with the members #, Name, Folder, Extension, Size, Date\n"
+            "         (ISO 8601, local time) and Database; bytes of a name that are not UTF-8 as \\udcXX\n"
+            "In tsv and csv a field never holds a tab or a line break: \\ is written \\\\, a tab \\t, a line feed "
+            "\\n,\n"
+            "a carriage return \\r, any other control character and each byte that is not UTF-8 \\xHH.",
+        .examples = {"mrv search invoice 2023 \"*.pdf\"", "mrv search \"*.jpg <2024> / *.cr2 <2024>\"",
+                     "mrv search --db Music --mp3 artist=nina \"*.mp3\"", "mrv search -0 \"*.iso\" | xargs -0 ls -l",
+                     "mrv search --content \"to do\" --format json \"*.txt\""},
+        .run = runSearch};
+}};
 
 }  // namespace
 }  // namespace mrv::cli

@@ -39,16 +39,19 @@ int runStats(Invocation& inv) {
     return ExitOk;
 }
 
-CommandRegistration statsCommand{
-    {.name = "stats",
-     .synopsis = "DB [--top N]",
-     .summary = "counts and sizes by extension and by folder, and the largest files",
-     .options = {{.name = "--top", .arity = 1, .values = "N", .help = "lines per part (default 20)"}},
-     .details = "Tab-separated: a line \"total\" and one \"folders\" (their count), then \"extension\", \"folder\"\n"
-                "(the folders right below the included ones) and \"file\" lines, the largest first, each with\n"
-                "its key, the number of files, the bytes and the size as text. Read from the index alone.",
-     .examples = {"mrv stats Archive", "mrv stats Archive --top 5 | grep ^folder"},
-     .run = runStats}};
+CommandRegistration statsCommand{[] {
+    return Command{
+        .name = "stats",
+        .synopsis = "DB [--top N]",
+        .summary = "counts and sizes by extension and by folder, and the largest files",
+        .options = {{.name = "--top", .arity = 1, .values = "N", .help = "lines per part (default 20)"}},
+        .details =
+            "Tab-separated: a line \"total\" and one \"folders\" (their count), then \"extension\", \"folder\"\n"
+            "(the folders right below the included ones) and \"file\" lines, the largest first, each with\n"
+            "its key, the number of files, the bytes and the size as text. Read from the index alone.",
+        .examples = {"mrv stats Archive", "mrv stats Archive --top 5 | grep ^folder"},
+        .run = runStats};
+}};
 
 }  // namespace
 }  // namespace mrv::cli

@@ -1,6 +1,6 @@
 #pragma once
 // The mrv command table. Each command lives in its own Cmd<Name>.cpp and
-// registers itself with a static CommandRegistration: its name, what it
+// registers itself with a static CommandRegistration, whose function gives its name, what it
 // does, and its options as one table (name, arity, help) that drives the
 // parsing, the error messages and the help text alike, so they cannot drift
 // apart. The command's own code then reads the parsed values.
@@ -68,8 +68,15 @@ struct Command {
 std::vector<Command>& commandTable();
 const Command* findCommand(const std::string& name);
 
+// Each command file names a function that makes its Command; the table is
+// made from them when main first asks, inside its out-of-memory guard. A
+// registration allocates nothing, so no allocation can fail before main
+// (under ulimit -v that ended the program in an abort instead of a message).
 struct CommandRegistration {
-    CommandRegistration(Command command) { commandTable().push_back(std::move(command)); }
+    using Maker = Command (*)();
+    explicit CommandRegistration(Maker maker);
+    Maker make;
+    CommandRegistration* next = nullptr;
 };
 
 // Parses `args` by the command's table: "--name VALUE", "--name=VALUE" (one

@@ -1,5 +1,6 @@
 // mrv: the command-line companion of Morvane, over the same program folders.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
@@ -21,8 +22,23 @@
 
 namespace mrv::cli {
 
+namespace {
+// The registrations in the order the files were linked: the command list's order.
+constinit CommandRegistration* firstRegistration = nullptr;
+constinit CommandRegistration** nextRegistration = &firstRegistration;
+}  // namespace
+
+CommandRegistration::CommandRegistration(Maker maker) : make(maker) {
+    *nextRegistration = this;
+    nextRegistration = &next;
+}
+
 std::vector<Command>& commandTable() {
-    static std::vector<Command> table;
+    static std::vector<Command> table = [] {
+        std::vector<Command> made;
+        for (const CommandRegistration* r = firstRegistration; r; r = r->next) made.push_back(r->make());
+        return made;
+    }();
     return table;
 }
 
@@ -84,6 +100,26 @@ int outOfMemory(const std::string& command, const char* what) {
                      "; close some programs (or raise the limit, ulimit -v) and try again");
 }
 
+// The command's name for a message, read without allocating: the first word
+// after --home and its folder ("" when there is none).
+const char* commandName(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--home") == 0) ++i;
+        else if (std::strncmp(argv[i], "--home=", 7) != 0) return argv[i];
+    }
+    return "";
+}
+
+// Until the command starts, a failed allocation has nothing to undo, and
+// may find no memory even for the exception that would report it (the
+// runtime's reserve for that is taken before main, under the same limit).
+[[noreturn]] void noMemoryToStart() {
+    static const char kMessage[] =
+        "mrv: there is not enough memory to start; close some programs (or raise the limit, ulimit -v) and try again\n";
+    [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
+    std::_Exit(ExitFileError);
+}
+
 void printWhere(const AppPaths& paths) {
     std::printf("program folder\t%s\ncatalogue\t%sDatabases.ini\nindex files\t%s\nsettings\t%s\nlanguages\t%s\n",
                 paths.program.c_str(), paths.databases.c_str(), paths.databases.c_str(), paths.ini.c_str(),
@@ -93,8 +129,10 @@ void printWhere(const AppPaths& paths) {
 }  // namespace
 }  // namespace mrv::cli
 
-int main(int argc, char** argv) {
-    using namespace mrv::cli;
+namespace mrv::cli {
+namespace {
+
+int run(int argc, char** argv) {
     // A file-size limit (ulimit -f) fails a write with EFBIG, which every
     // writer reports and recovers from, instead of killing the command
     // half-way (an index run, an import, an export).
@@ -163,22 +201,32 @@ int main(int argc, char** argv) {
     }
     Invocation inv{paths, {}};
     if (std::string error = parseArgs(*command, rest, inv.args); !error.empty()) return usageError(error);
-    // Out of memory, or of room for a thread's stack, under a tight limit
-    // (ulimit -v): a message and exit 3 instead of an abort. Whatever was
-    // being written is still under its temporary name, so the previous
-    // files stay in use.
+    // Whatever a killed index run or import left behind goes first: files
+    // that a running one still writes are locked and stay. Without waiting:
+    // a stopped writer holding the folder must not freeze a reader, and the
+    // next writer cleans up for itself.
+    std::set_new_handler(nullptr);  // from here a failure unwinds and says which command
+    mrv::removeLeftoverFiles(paths.databases, {}, false);
+    mrv::removeAbandonedImport(paths);
+    return finishOutput(command->run(inv));
+}
+
+}  // namespace
+}  // namespace mrv::cli
+
+// Out of memory, or of room for a thread's stack, under a tight limit
+// (ulimit -v): a message and exit 3 instead of an abort. Whatever was being
+// written is still under its temporary name, so the previous files stay in
+// use.
+int main(int argc, char** argv) {
+    using namespace mrv::cli;
+    std::set_new_handler(noMemoryToStart);
     try {
-        // Whatever a killed index run or import left behind goes first: files
-        // that a running one still writes are locked and stay. Without
-        // waiting: a stopped writer holding the folder must not freeze a
-        // reader, and the next writer cleans up for itself.
-        mrv::removeLeftoverFiles(paths.databases, {}, false);
-        mrv::removeAbandonedImport(paths);
-        return finishOutput(command->run(inv));
+        return run(argc, argv);
     } catch (const std::bad_alloc&) {
-        return outOfMemory(name, "");
+        return outOfMemory(commandName(argc, argv), "");
     } catch (const std::system_error& e) {
         if (!mrv::noThreadCouldStart(e)) throw;
-        return outOfMemory(name, " to start a thread");
+        return outOfMemory(commandName(argc, argv), " to start a thread");
     }
 }

@@ -5,7 +5,6 @@
 // drains this queue only (never a general event loop), so the two can never
 // block each other and no user event re-enters while it waits.
 #include <condition_variable>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -14,6 +13,8 @@
 namespace mrv {
 
 class MainThread {
+    struct Pending;
+
 public:
     MainThread();  // the constructing thread is the main thread
     virtual ~MainThread() = default;
@@ -26,6 +27,16 @@ public:
     // thread that is still busy with the click that started it. Steps run
     // in the order they were queued: a later call() finds this one done.
     void post(std::function<void()> step);
+
+    // A step made ahead, while memory is there, for a worker's last call
+    // (its run ended, perhaps because memory ran out): calling it allocates
+    // nothing. Called once.
+    class Prepared {
+        friend class MainThread;
+        std::shared_ptr<Pending> pending_;
+    };
+    Prepared prepare(std::function<void()> step);
+    void call(Prepared& prepared);
 
     // Main thread: runs every queued step; returns how many ran.
     int drain();
@@ -40,17 +51,24 @@ protected:
     virtual void wake() {}
 
 private:
-    struct Pending {
-        std::function<void()> step;
-        bool done = false;
-    };
-    // Queues a step and wakes the main thread.
-    std::shared_ptr<Pending> enqueue(std::function<void()> step);
+    // Queues a step and wakes the main thread; allocates nothing.
+    void enqueue(const std::shared_ptr<Pending>& pending);
+    static std::shared_ptr<Pending> made(std::function<void()> step);
+    void waitFor(const Pending& pending);
 
     std::thread::id mainId_;
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::deque<std::shared_ptr<Pending>> queue_;
+    // Queued steps, oldest first, linked through the steps themselves so
+    // that queueing one allocates nothing.
+    std::shared_ptr<Pending> first_;
+    Pending* last_ = nullptr;
+};
+
+struct MainThread::Pending {
+    std::function<void()> step;
+    bool done = false;
+    std::shared_ptr<Pending> next;
 };
 
 }  // namespace mrv

@@ -21,14 +21,31 @@ namespace {
 const ZipLibrary& zl() { return zipLibrary(); }
 
 // libzip's reason for a failed zip_open. When the system refused the open
-// or read (errno still holds why), the reason in the user's words.
+// or read (errno still holds why), or memory ran out, the reason in the
+// user's words.
 std::string zipErrorText(int code, int err = 0) {
     if ((code == ZIP_ER_OPEN || code == ZIP_ER_READ) && err != 0) return systemErrorText(err);
+    if (code == ZIP_ER_MEMORY) return systemErrorText(ENOMEM);
     zip_error_t error;
     zl().zip_error_init_with_code(&error, code);
     std::string text = zl().zip_error_strerror(&error);
     zl().zip_error_fini(&error);
     return text;
+}
+
+// Why an archive, or a file in it, failed: libzip's words, or ours when
+// memory ran out (libzip's are "Malloc failure"). Some failures of
+// zip_close record no error at all, only errno (`err`, read right after).
+std::string archiveErrorText(zip_t* archive, int err = 0) {
+    const int code = zl().zip_error_code_zip(zl().zip_get_error(archive));
+    if (code == ZIP_ER_MEMORY) return systemErrorText(ENOMEM);
+    if (code == ZIP_ER_OK && err != 0) return systemErrorText(err);
+    return zl().zip_strerror(archive);
+}
+
+std::string archiveErrorText(zip_file_t* file) {
+    if (zl().zip_error_code_zip(zl().zip_file_get_error(file)) == ZIP_ER_MEMORY) return systemErrorText(ENOMEM);
+    return zl().zip_file_strerror(file);
 }
 
 std::string baseName(const std::string& name) {
@@ -80,8 +97,10 @@ zip_int64_t archiveFileCommand(void* state, void* data, zip_uint64_t length, zip
     };
     switch (command) {
     case ZIP_SOURCE_STAT:
-        // A new archive: nothing to read. libzip takes ENOENT for "not there".
-        return failed(ZIP_ER_READ, ENOENT);
+        // A new archive: nothing to read. libzip takes ENOENT for "not there";
+        // not a failed write, so not the reason a later failure gives.
+        zl().zip_error_set(&f->error, ZIP_ER_READ, ENOENT);
+        return -1;
     case ZIP_SOURCE_BEGIN_WRITE:
     case ZIP_SOURCE_REMOVE:  // no entries: the caller writes the empty archive
         if (::ftruncate(f->fd, 0) != 0 || ::lseek(f->fd, 0, SEEK_SET) != 0) return failed(ZIP_ER_WRITE, errno);
@@ -154,10 +173,12 @@ Status writeArchive(const std::string& archivePath, bool empty,
     if (stop)
         zl().zip_register_cancel_callback_with_state(archive, stopRequested, nullptr,
                                                      const_cast<std::atomic<bool>*>(stop));
+    errno = 0;
     if (zl().zip_close(archive) != 0) {
+        const int closeErr = errno;
         std::string why = stop && stop->load() ? kStopped
                           : file.err != 0       ? systemErrorText(file.err)
-                                                : zl().zip_strerror(archive);
+                                                : archiveErrorText(archive, closeErr);
         zl().zip_discard(archive);
         return Status::failure("cannot write " + archivePath + ": " + why);
     }
@@ -175,10 +196,10 @@ Status writeArchive(const std::string& archivePath, bool empty,
 
 std::string addEntry(zip_t* archive, const std::string& entryName, zip_source_t* src, const std::string& what,
                      const std::string& archivePath) {
-    if (!src) return "cannot pack " + what + " into " + archivePath + ": " + zl().zip_strerror(archive);
+    if (!src) return "cannot pack " + what + " into " + archivePath + ": " + archiveErrorText(archive);
     zip_int64_t index = zl().zip_file_add(archive, entryName.c_str(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
     if (index < 0) {
-        std::string why = zl().zip_strerror(archive);
+        std::string why = archiveErrorText(archive);
         zl().zip_source_free(src);
         return "cannot pack " + what + " into " + archivePath + ": " + why;
     }
@@ -334,10 +355,10 @@ Status extractEntry(zip_t* archive, zip_uint64_t index, const std::string& label
     };
     zip_stat_t st;
     zl().zip_stat_init(&st);
-    if (zl().zip_stat_index(archive, index, 0, &st) != 0) return bad(zl().zip_strerror(archive));
+    if (zl().zip_stat_index(archive, index, 0, &st) != 0) return bad(archiveErrorText(archive));
     const bool haveTime = st.valid & ZIP_STAT_MTIME;
     zip_file_t* file = zl().zip_fopen_index(archive, index, 0);
-    if (!file) return bad(zl().zip_strerror(archive));
+    if (!file) return bad(archiveErrorText(archive));
     AtomicFile out;
     Status s = out.open(destPath);
     std::vector<char> buffer(1 << 20);
@@ -355,7 +376,7 @@ Status extractEntry(zip_t* archive, zip_uint64_t index, const std::string& label
         }
         s = out.write(std::string_view(buffer.data(), static_cast<size_t>(n)));
     }
-    if (s && n < 0) s = bad(zl().zip_file_strerror(file));
+    if (s && n < 0) s = bad(archiveErrorText(file));
     zl().zip_fclose(file);
     if (s && (st.valid & ZIP_STAT_SIZE) && total != st.size)
         s = bad("it inflates to " + std::to_string(total) + " bytes where it declares " + std::to_string(st.size));
@@ -400,7 +421,7 @@ Status zipReadEntry(const std::string& archivePath, const std::string& entryName
     zip_int64_t n = 0;
     while (out.size() < limit && (n = zl().zip_fread(file, buffer, sizeof buffer)) > 0)
         out.append(buffer, std::min(static_cast<size_t>(n), limit - out.size()));
-    const std::string readWhy = n < 0 ? zl().zip_file_strerror(file) : "";
+    const std::string readWhy = n < 0 ? archiveErrorText(file) : "";
     zl().zip_fclose(file);
     zl().zip_discard(archive);
     if (n < 0) return Status::failure("cannot unpack " + entryName + " from " + archivePath + ": " + readWhy);

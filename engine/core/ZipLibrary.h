@@ -14,8 +14,8 @@ namespace mrv {
 
 #define MRV_ZIP_FUNCTIONS(X)                                                                                       \
     X(zip_close) X(zip_discard) X(zip_error_fini) X(zip_error_init) X(zip_error_init_with_code) X(zip_error_set)   \
-    X(zip_error_strerror) X(zip_error_to_data) X(zip_fclose) X(zip_file_add) X(zip_file_strerror)                  \
-    X(zip_fopen_index) X(zip_fread) X(zip_get_name) X(zip_get_num_entries) X(zip_name_locate) X(zip_open)          \
+    X(zip_error_code_zip) X(zip_error_strerror) X(zip_error_to_data) X(zip_fclose) X(zip_file_add) X(zip_file_get_error) X(zip_file_strerror)                  \
+    X(zip_fopen_index) X(zip_fread) X(zip_get_error) X(zip_get_name) X(zip_get_num_entries) X(zip_name_locate) X(zip_open)          \
     X(zip_open_from_source) X(zip_source_function_create)                                                      \
     X(zip_register_cancel_callback_with_state) X(zip_set_file_compression) X(zip_source_file) X(zip_source_free) X(zip_source_function)                       \
     X(zip_source_make_command_bitmap) X(zip_stat_index) X(zip_stat_init) X(zip_strerror)

@@ -274,7 +274,11 @@ void FolderPrefetch::readNextAhead(std::unique_lock<std::mutex>& g, std::vector<
         slot->children.clear();
     }
     g.lock();
-    ahead_.insert(slot->children.begin(), slot->children.end());
+    try {
+        ahead_.insert(slot->children.begin(), slot->children.end());
+    } catch (const std::bad_alloc&) {
+        // Not offered to the helpers: the walk reads those folders itself.
+    }
     slot->state = Slot::Read;
     slot->readAhead = true;
     readAhead_ += slot->listing.entries.size();
@@ -284,7 +288,12 @@ void FolderPrefetch::readNextAhead(std::unique_lock<std::mutex>& g, std::vector<
 }
 
 void FolderPrefetch::helperLoop() {
-    std::vector<char> buffer(64 * 1024);  // as the walking thread's
+    std::vector<char> buffer;
+    try {
+        buffer.resize(64 * 1024);  // as the walking thread's
+    } catch (const std::bad_alloc&) {
+        return;  // out of memory: the walk goes on without this helper
+    }
     std::unique_lock<std::mutex> g(lock_);
     for (;;) {
         auto ready = [&] {

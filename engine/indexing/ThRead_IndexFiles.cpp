@@ -32,6 +32,14 @@ Text panelText(const Text& word, const Text& value) { return word + u" " + value
 
 int32_t clampToInt32(int64_t v) { return v > INT32_MAX ? INT32_MAX : static_cast<int32_t>(v); }
 
+
+Status noMemoryStatus(const Text& title) {
+    return Status::failure("there is not enough memory for the index run" +
+                           (title.empty() ? std::string() : " of \"" + toUtf8(title) + "\"") +
+                           "; the previous index stays in use. Close some programs (or raise the limit, ulimit -v), "
+                           "then index again");
+}
+
 }  // namespace
 
 std::vector<Text> exclusionMasks(TextView exclude) {
@@ -64,7 +72,33 @@ void ThRead_IndexFiles::fail(Status status) {
 void ThRead_IndexFiles::Execute() {
     RunState& run = ctx_.run;
     IndexProgress* progress = ctx_.progress;
+    // Made first: the run may end because memory ran out, and its end must
+    // still reach the main thread.
+    MainThread::Prepared finish;
     try {
+        finish = ctx_.mainThread.prepare([&] {
+            if (progress) {
+                progress->setBusy(false);
+                progress->setButtonCaption(texts().indexCaption);
+            }
+            run.IndexRunning.store(false);
+            if (run.ScheduledRun.load()) {
+                for (const Text& name : ctx_.catalogue.realNames())
+                    ctx_.catalogue.update(name, [](DatabaseEntry& e) { e.CheckDBIndexNow = false; });
+                run.ScheduledRun.store(false);
+            }
+            if (progress) {
+                if (failure_) progress->indexFailed(*failure_);
+                progress->runFinished();
+            }
+        });
+    } catch (const std::bad_alloc&) {
+        run.IndexWriting.store(false);
+        run.IndexRunning.store(false);  // not even that much memory: nothing started
+        return;
+    }
+    try {
+        noMemory_ = noMemoryStatus(u"");
         ctx_.mainThread.call([&] {
             if (progress) progress->setButtonCaption(texts().stopIndexCaption);
         });
@@ -112,38 +146,26 @@ void ThRead_IndexFiles::Execute() {
         // helps, rather than the library's word for it.
         const auto* system = dynamic_cast<const std::system_error*>(&e);
         const bool memory = dynamic_cast<const std::bad_alloc*>(&e) != nullptr || (system && noThreadCouldStart(*system));
-        if (!failure_)
-            failure_ = Status::failure(
-                memory ? "there is not enough memory for the index run of \"" + toUtf8(current_.title) +
-                             "\"; the previous index stays in use. Close some programs (or raise the limit, "
-                             "ulimit -v), then index again"
-                       : std::string("the index run failed: ") + e.what());
+        if (!failure_ && memory && noMemory_) failure_ = std::move(noMemory_);
+        if (!failure_) {
+            try {
+                failure_ = Status::failure(std::string("the index run failed: ") + e.what());
+            } catch (const std::bad_alloc&) {
+                failure_ = Status::failure("out of memory");  // short enough to need no allocation
+            }
+        }
     }
     {
         std::lock_guard<std::mutex> lock(run.lock);
         run.BuildFile.clear();
     }
     run.IndexWriting.store(false);
-    ctx_.mainThread.call([&] {
-        if (progress) {
-            progress->setBusy(false);
-            progress->setButtonCaption(texts().indexCaption);
-        }
-        run.IndexRunning.store(false);
-        if (run.ScheduledRun.load()) {
-            for (const Text& name : ctx_.catalogue.realNames())
-                ctx_.catalogue.update(name, [](DatabaseEntry& e) { e.CheckDBIndexNow = false; });
-            run.ScheduledRun.store(false);
-        }
-        if (progress) {
-            if (failure_) progress->indexFailed(*failure_);
-            progress->runFinished();
-        }
-    });
+    ctx_.mainThread.call(finish);
 }
 
 void ThRead_IndexFiles::CreateDBs(const Noted& db) {
     current_ = db;
+    noMemory_ = noMemoryStatus(db.title);
     walker_.setLocation(db.include);
     walker_.setExclusionMasks(exclusionMasks(db.exclude));
     walker_.Execute();

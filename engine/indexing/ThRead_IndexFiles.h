@@ -105,6 +105,9 @@ private:
     IndexRunContext ctx_;
     FindFileIndex walker_;
     std::optional<Status> failure_;
+    // Made while memory is there: when it runs out, even the message
+    // could not be made.
+    std::optional<Status> noMemory_;
 
     // The current database.
     Noted current_;

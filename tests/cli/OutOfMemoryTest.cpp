@@ -4,6 +4,7 @@
 // index.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -46,8 +47,12 @@ TEST(OutOfMemory, EveryCommandEndsWithAMessageAndTheIndexStays) {
     for (const auto& command : commands) {
         SCOPED_TRACE(command[0]);
         bool refused = false, done = false;
-        // From too little to start at all up to enough, a megabyte at a time.
-        for (int limit = 30000; limit <= 200000 && !done; limit += 1000) {
+        // From too little to start at all up to enough, about a megabyte at a
+        // time; where in each megabyte changes from run to run, so that
+        // runs together try every limit where an allocation fails.
+        std::mt19937 random(std::random_device{}());
+        for (int step = 30000; step <= 200000 && !done; step += 1000) {
+            const int limit = step + static_cast<int>(random() % 1000);
             SCOPED_TRACE(limit);
             r = mrvLimited(home, limit, command);
             if (r.exit == 127) continue;  // the loader could not map the program: nothing of ours ran
