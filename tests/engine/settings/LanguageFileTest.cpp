@@ -18,10 +18,9 @@ using test::TempDir;
 using test::utf16le;
 using test::writeFile;
 
-// lang/English.lng of the source tree, found from this file's own path.
+// lang/English.lng of the source tree.
 std::string shippedEnglishPath() {
-    std::string here = __FILE__;
-    return here.substr(0, here.rfind("/tests/engine/settings/")) + "/lang/English.lng";
+    return std::string(MRV_SOURCE_DIR) + "/lang/English.lng";
 }
 
 TEST(InterfaceTexts, TableHoldsTheLanguageNumbersWithTheirBuiltInTexts) {

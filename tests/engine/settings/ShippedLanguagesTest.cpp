@@ -14,8 +14,7 @@ namespace mrv {
 namespace {
 
 std::string langFolder() {
-    std::string here = __FILE__;
-    return here.substr(0, here.rfind("/tests/engine/settings/")) + "/lang/";
+    return std::string(MRV_SOURCE_DIR) + "/lang/";
 }
 
 std::vector<std::string> shippedLanguageFiles() {
