@@ -226,32 +226,30 @@ void TSearchPanel::buildPhotoPanel(QWidget* area) {
     watchEnter(e);
     return e;
   };
-  QLineEdit** pairs[5][2] = {{&edt3, &edt4}, {&edt5, &edt6}, {&edt7, &edt8}, {&edt9, &edt10}, {&edt11, &edt12}};
-  const char* pairNames[5][2] = {
-      {"edt3", "edt4"}, {"edt5", "edt6"}, {"edt7", "edt8"}, {"edt9", "edt10"}, {"edt11", "edt12"}};
-  const char* labelNames[8] = {"lblBrand",     "lblModel", "lblFNumber", "lblEXpTime",
-                               "lblFlength", "lblFlength35", "lbliso",  "lblflash"};
-  for (int i = 0; i < 8; ++i) {
-    photoLabels_[i] = named(new QLabel(tntpnlEXIF), labelNames[i]);
-    grid->addWidget(photoLabels_[i], i, 0);
+  int row = 0;
+  for (const PhotoField& f : kPhotoFields) {
+    photoLabels_[row] = named(new QLabel(tntpnlEXIF), f.label);
+    grid->addWidget(photoLabels_[row], row, 0);
+    QLineEdit** boxes = photoEdits_[row].data();
+    boxes[0] = edit(f.edits[0]);
+    if (f.range) {
+      boxes[1] = edit(f.edits[1]);
+      grid->addWidget(boxes[0], row, 1);
+      grid->addWidget(boxes[1], row, 2);
+    } else {
+      grid->addWidget(boxes[0], row, 1, 1, 2);
+    }
+    ++row;
   }
-  edt1 = edit("edt1");
-  edt2 = edit("edt2");
-  grid->addWidget(edt1, 0, 1, 1, 2);
-  grid->addWidget(edt2, 1, 1, 1, 2);
-  for (int i = 0; i < 5; ++i) {
-    *pairs[i][0] = edit(pairNames[i][0]);
-    *pairs[i][1] = edit(pairNames[i][1]);
-    grid->addWidget(*pairs[i][0], i + 2, 1);
-    grid->addWidget(*pairs[i][1], i + 2, 2);
-  }
-  nxCbbFlash = named(new QComboBox(tntpnlEXIF), "nxCbbFlash");
+  photoLabels_[row] = named(new QLabel(tntpnlEXIF), kFlashField.label);
+  grid->addWidget(photoLabels_[row], row, 0);
+  nxCbbFlash = named(new QComboBox(tntpnlEXIF), kFlashField.list);
   nxCbbFlash->addItems({qText(texts::FlashFiredOff), qText(texts::FlashFiredOn), qText(texts::FlashIndifferent)});
   nxCbbFlash->setCurrentIndex(2);
   // As wide as its longest item, which the panel then makes room for.
   nxCbbFlash->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-  grid->addWidget(nxCbbFlash, 7, 1, 1, 2);
-  grid->setRowStretch(8, 1);
+  grid->addWidget(nxCbbFlash, row, 1, 1, 2);
+  grid->setRowStretch(row + 1, 1);
   tntpnlEXIF->hide();
 }
 
@@ -262,18 +260,17 @@ void TSearchPanel::buildMusicPanel(QWidget* area) {
   grid->setContentsMargins(0, 0, 0, 0);
   grid->setHorizontalSpacing(2);
   grid->setVerticalSpacing(1);
-  QLineEdit** edits[6] = {&edtTitle, &edtArtist, &edtAlbum, &edtYear, &edtGenre, &edtComment};
-  const char* names[6] = {"edtTitle", "edtArtist", "edtAlbum", "edtYear", "edtGenre", "edtComment"};
-  const char* labelNames[6] = {"lblTitle", "lblArtist", "lblAlbum", "lblYear", "lblGenre", "lblComment"};
-  for (int i = 0; i < 6; ++i) {
-    musicLabels_[i] = named(new QLabel(PanelMp3), labelNames[i]);
-    *edits[i] = named(new QLineEdit(PanelMp3), names[i]);
-    heightFollowsFont(*edits[i], kRowHeight - 1);
-    watchEnter(*edits[i]);
-    grid->addWidget(musicLabels_[i], i, 0);
-    grid->addWidget(*edits[i], i, 1);
+  int row = 0;
+  for (const MusicField& f : kMusicFields) {
+    musicLabels_[row] = named(new QLabel(PanelMp3), f.label);
+    QLineEdit* box = musicEdits_[row] = named(new QLineEdit(PanelMp3), f.edit);
+    heightFollowsFont(box, kRowHeight - 1);
+    watchEnter(box);
+    grid->addWidget(musicLabels_[row], row, 0);
+    grid->addWidget(box, row, 1);
+    ++row;
   }
-  grid->setRowStretch(6, 1);
+  grid->setRowStretch(row, 1);
   PanelMp3->hide();
 }
 
@@ -344,14 +341,11 @@ void TSearchPanel::retranslate() {
     BitBttnEXIF->setText(qText(texts::MusicCaption));
   else if (checkedMode_ == EXIF1)
     BitBttnEXIF->setText(qText(texts::PhotoCaption));
-  const TextId photo[8] = {"08000090"_text, "08000100"_text, "08000110"_text, "08000120"_text,
-                           "08000130"_text, "08000140"_text, "08000150"_text, "08000160"_text};
-  for (int i = 0; i < 8; ++i)
-    photoLabels_[i]->setText(qText(photo[i]));
-  const TextId music[6] = {"08000282"_text, "08000284"_text, "08000286"_text,
-                           "08000288"_text, "08000290"_text, "08000292"_text};
-  for (int i = 0; i < 6; ++i)
-    musicLabels_[i]->setText(qText(music[i]));
+  for (size_t i = 0; i < std::size(kPhotoFields); ++i)
+    photoLabels_[i]->setText(qText(kPhotoFields[i].caption));
+  photoLabels_[std::size(kPhotoFields)]->setText(qText(kFlashField.caption));
+  for (size_t i = 0; i < std::size(kMusicFields); ++i)
+    musicLabels_[i]->setText(qText(kMusicFields[i].caption));
   nxCbbSize1->setItemText(SizeBytes, qText(texts::SizeUnitWord));
   nxCbbSize2->setItemText(SizeBytes, qText(texts::SizeUnitWord));
   nxCbbFlash->setItemText(0, qText(texts::FlashFiredOff));
@@ -573,7 +567,7 @@ void TSearchPanel::BitBttnEXIFClick() {
     chkContent->setChecked(true);
   showMode();
   if (criteriaOpen_)
-    (checkedMode_ == EXIF1 ? edt1 : edtTitle)->setFocus();
+    (checkedMode_ == EXIF1 ? photoEdits_[0][0] : musicEdits_[0])->setFocus();
   else
     chkContent->setFocus();
 }
@@ -637,20 +631,16 @@ SearchRequest TSearchPanel::takeRequest() {
   c.ContentText = fromQs(nxCbbContent->currentText());
   c.ContentCaseSensitive = TntMenuItem1->isChecked();
   c.ContentWholeWord = TntMenuItem2->isChecked();
-  c.Mp3.Title = fromQs(edtTitle->text());
-  c.Mp3.Artist = fromQs(edtArtist->text());
-  c.Mp3.Album = fromQs(edtAlbum->text());
-  c.Mp3.Year = fromQs(edtYear->text());
-  c.Mp3.Genre = fromQs(edtGenre->text());
-  c.Mp3.Comment = fromQs(edtComment->text());
+  for (size_t i = 0; i < std::size(kMusicFields); ++i)
+    c.Mp3.*kMusicFields[i].member = fromQs(musicEdits_[i]->text());
   PhotoCriteria& p = c.Photo;
-  p.Make = fromQs(edt1->text());
-  p.Model = fromQs(edt2->text());
-  p.FNumber = {fromQs(edt3->text()), fromQs(edt4->text())};
-  p.ExposureTime = {fromQs(edt5->text()), fromQs(edt6->text())};
-  p.FocalLength = {fromQs(edt7->text()), fromQs(edt8->text())};
-  p.FocalLengthIn35mmFilm = {fromQs(edt9->text()), fromQs(edt10->text())};
-  p.ISOSpeedRatings = {fromQs(edt11->text()), fromQs(edt12->text())};
+  for (size_t i = 0; i < std::size(kPhotoFields); ++i) {
+    const PhotoField& f = kPhotoFields[i];
+    if (f.text)
+      p.*f.text = fromQs(photoEdits_[i][0]->text());
+    else
+      p.*f.range = {fromQs(photoEdits_[i][0]->text()), fromQs(photoEdits_[i][1]->text())};
+  }
   p.Flash = flashChoiceText(nxCbbFlash->currentIndex());
   return r;
 }

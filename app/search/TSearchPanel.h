@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QWidget>
+#include <array>
 #include <map>
 #include <string>
 
 #include "core/Text.h"
 #include "core/TextFile.h"
 #include "search/FocusCode.h"
+#include "search/MediaFields.h"
 
 class QAction;
 class QActionGroup;
@@ -112,26 +114,8 @@ private:
 
   QWidget* tntpnlRanges = nullptr;  // the date and size ranges
   QWidget* tntpnlEXIF = nullptr;
-  QLineEdit* edt1 = nullptr;  // Brand
-  QLineEdit* edt2 = nullptr;  // Model
-  QLineEdit* edt3 = nullptr;  // F Number min
-  QLineEdit* edt4 = nullptr;
-  QLineEdit* edt5 = nullptr;  // Exposure Time min
-  QLineEdit* edt6 = nullptr;
-  QLineEdit* edt7 = nullptr;  // Focal Length min
-  QLineEdit* edt8 = nullptr;
-  QLineEdit* edt9 = nullptr;  // Focal Length (35mm) min
-  QLineEdit* edt10 = nullptr;
-  QLineEdit* edt11 = nullptr;  // ISO min
-  QLineEdit* edt12 = nullptr;
   QComboBox* nxCbbFlash = nullptr;
   QWidget* PanelMp3 = nullptr;
-  QLineEdit* edtTitle = nullptr;
-  QLineEdit* edtArtist = nullptr;
-  QLineEdit* edtAlbum = nullptr;
-  QLineEdit* edtYear = nullptr;
-  QLineEdit* edtGenre = nullptr;
-  QLineEdit* edtComment = nullptr;
 
   QMenu* tntpmnPopupMenuSearch = nullptr;
   QAction* CaseSensitive1 = nullptr;
@@ -151,8 +135,11 @@ private:
   QAction* checkedMode_ = nullptr;
   // The music or photo criteria are on show (BitBttnEXIF opens and shuts them).
   bool criteriaOpen_ = false;
-  QLabel* photoLabels_[8] = {};
-  QLabel* musicLabels_[6] = {};
+  // The boxes of the fields in their tables' order (a text field's second is null).
+  std::array<std::array<QLineEdit*, 2>, std::size(kPhotoFields)> photoEdits_{};
+  std::array<QLineEdit*, std::size(kMusicFields)> musicEdits_{};
+  std::array<QLabel*, std::size(kPhotoFields) + 1> photoLabels_{};  // and the flash list's
+  std::array<QLabel*, std::size(kMusicFields)> musicLabels_{};
 };
 
 }  // namespace mrv

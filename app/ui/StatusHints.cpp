@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <QWidget>
 
+#include "search/MediaFields.h"
 #include "ui/UiText.h"
 
 namespace mrv {
@@ -78,20 +79,6 @@ const Entry kEntries[] = {
     {"06000605"_text, true, true, {"TntLabel2", "imghelp"}},
     {"06000610"_text, true, true, {"TntLabel3", "imgabout"}},
     {"08000000"_text, true, false, {"BitBttnEXIF"}},
-    {"08000010"_text, true, false, {"lblBrand", "edt1"}},
-    {"08000020"_text, true, false, {"lblModel", "edt2"}},
-    {"08000030"_text, true, false, {"lblFNumber", "edt3", "edt4"}},
-    {"08000040"_text, true, false, {"lblEXpTime", "edt5", "edt6"}},
-    {"08000050"_text, true, false, {"lblFlength", "edt7", "edt8"}},
-    {"08000060"_text, true, false, {"lblFlength35", "edt9", "edt10"}},
-    {"08000070"_text, true, false, {"lbliso", "edt11", "edt12"}},
-    {"08000080"_text, true, false, {"lblflash", "nxCbbFlash"}},
-    {"08000200"_text, true, false, {"lblTitle", "edtTitle"}},
-    {"08000210"_text, true, false, {"lblArtist", "edtArtist"}},
-    {"08000220"_text, true, false, {"lblAlbum", "edtAlbum"}},
-    {"08000230"_text, true, false, {"lblYear", "edtYear"}},
-    {"08000240"_text, true, false, {"lblGenre", "edtGenre"}},
-    {"08000250"_text, true, false, {"lblComment", "edtComment"}},
 };
 
 // Background panels and the line they empty (Search, Index).
@@ -141,6 +128,19 @@ void StatusHints::addControls() {
     for (const char* name : e.names)
       if (name)
         add(name, {Kind::Text, e.text, e.search, e.index});
+  // The photo and music fields: label and boxes, from the fields' table.
+  for (const PhotoField& f : kPhotoFields) {
+    add(f.label, {Kind::Text, f.hint, true, false});
+    for (const char* name : f.edits)
+      if (name)
+        add(name, {Kind::Text, f.hint, true, false});
+  }
+  add(kFlashField.label, {Kind::Text, kFlashField.hint, true, false});
+  add(kFlashField.list, {Kind::Text, kFlashField.hint, true, false});
+  for (const MusicField& f : kMusicFields) {
+    add(f.label, {Kind::Text, f.hint, true, false});
+    add(f.edit, {Kind::Text, f.hint, true, false});
+  }
   for (const Clearing& c : kClearing)
     for (const char* name : c.names)
       if (name)
