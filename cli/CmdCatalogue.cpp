@@ -17,6 +17,22 @@
 namespace mrv::cli {
 namespace {
 
+constexpr OptionSpec kTitle{.name = "--title", .arity = 1, .values = "TITLE", .help = "the title shown everywhere"};
+constexpr OptionSpec kInclude{
+    .name = "--include", .arity = 1, .values = "\"DIR;DIR;\"", .help = "the folders to index, each followed by \";\""};
+constexpr OptionSpec kExclude{
+    .name = "--exclude", .arity = 1, .values = "\"DIR;\"", .help = "folders to leave out, each followed by \";\""};
+constexpr OptionSpec kEvery{
+    .name = "--every", .arity = 1, .values = "N", .help = "index again every N units (a whole number of 1 or more)"};
+constexpr OptionSpec kUnit{
+    .name = "--unit", .arity = 1, .values = "UNIT", .help = "minute, hour, day or month (default hour)"};
+constexpr OptionSpec kStart{
+    .name = "--start", .arity = 1, .values = "\"YYYY-MM-DD HH:MM\"", .help = "when the schedule starts"};
+constexpr OptionSpec kNoSchedule{.name = "--no-schedule", .help = "no scheduled runs"};
+// add and edit take the same options.
+constexpr const OptionSpec* kDatabaseOptions[] = {&kTitle, &kInclude, &kExclude,   &kEvery,
+                                                  &kUnit,  &kStart,   &kNoSchedule};
+
 std::string dateTimeText(DateTime value) {
     CivilTime c = civilFromDateTime(value);
     char buf[32];
@@ -61,36 +77,38 @@ Text homeFolderText() {
 // Applies the options of add and edit on top of `s`; false after printing
 // the error (into `exitCode`).
 bool applyOptions(const ParsedArgs& o, DatabaseSettings& s, int& exitCode) {
-    const bool every = o.has("--every"), unit = o.has("--unit"), start = o.has("--start");
-    if (o.has("--title")) s.title = fromUtf8(o.value("--title"));
+    const bool every = o.has(kEvery), unit = o.has(kUnit), start = o.has(kStart);
+    if (o.has(kTitle)) s.title = fromUtf8(o.value(kTitle));
     // Folders typed relative to here or to "~" are stored absolute: a later
     // run may start anywhere.
-    if (o.has("--include")) s.include = absoluteFolderList(fromUtf8(o.value("--include")), currentFolderText(), homeFolderText());
-    if (o.has("--exclude")) s.exclude = absoluteFolderList(fromUtf8(o.value("--exclude")), currentFolderText(), homeFolderText());
+    if (o.has(kInclude))
+        s.include = absoluteFolderList(fromUtf8(o.value(kInclude)), currentFolderText(), homeFolderText());
+    if (o.has(kExclude))
+        s.exclude = absoluteFolderList(fromUtf8(o.value(kExclude)), currentFolderText(), homeFolderText());
     if (every || unit || start) s.scheduled = true;
-    if (o.has("--no-schedule")) {
+    if (o.has(kNoSchedule)) {
         if (every || unit || start) {
             exitCode = usageError("--no-schedule cannot go with --every, --unit or --start");
             return false;
         }
         s.scheduled = false;
     }
-    if (every) s.every = fromUtf8(o.value("--every"));
+    if (every) s.every = fromUtf8(o.value(kEvery));
     if (unit) {
         static const char* const units[] = {"minute", "hour", "day", "month"};
         int found = -1;
         for (int k = 0; k < 4; ++k)
-            if (o.value("--unit") == units[k]) found = k;
+            if (o.value(kUnit) == units[k]) found = k;
         if (found < 0) {
-            exitCode = usageError("--unit must be minute, hour, day or month, not \"" + o.value("--unit") + "\"");
+            exitCode = usageError("--unit must be minute, hour, day or month, not \"" + o.value(kUnit) + "\"");
             return false;
         }
         s.timeEvery = found;
     }
     if (start) {
         DateTime when = 0;
-        if (!parseStart(o.value("--start"), when)) {
-            exitCode = usageError("--start must be \"YYYY-MM-DD HH:MM\", not \"" + o.value("--start") + "\"");
+        if (!parseStart(o.value(kStart), when)) {
+            exitCode = usageError("--start must be \"YYYY-MM-DD HH:MM\", not \"" + o.value(kStart) + "\"");
             return false;
         }
         s.startDate = when;
@@ -123,8 +141,8 @@ int runList(Invocation& inv) {
 int runAdd(Invocation& inv) {
     const ParsedArgs& o = inv.args;
     if (!o.positional.empty()) return usageError("add: unexpected argument \"" + o.positional.front() + "\"");
-    if (!o.has("--title")) return usageError("add needs --title");
-    if (!o.has("--include")) return usageError("add needs --include");
+    if (!o.has(kTitle)) return usageError("add needs --title");
+    if (!o.has(kInclude)) return usageError("add needs --include");
     DatabaseSettings s;
     DateTime now = nowDateTime();
     s.startDate = now;
@@ -182,16 +200,6 @@ int runDelete(Invocation& inv) {
         return fileError(st.message());
     return ExitOk;
 }
-
-constexpr OptionSpec kDatabaseOptions[] = {
-    {.name = "--title", .arity = 1, .values = "TITLE", .help = "the title shown everywhere"},
-    {.name = "--include", .arity = 1, .values = "\"DIR;DIR;\"", .help = "the folders to index, each followed by \";\""},
-    {.name = "--exclude", .arity = 1, .values = "\"DIR;\"", .help = "folders to leave out, each followed by \";\""},
-    {.name = "--every", .arity = 1, .values = "N", .help = "index again every N units (a whole number of 1 or more)"},
-    {.name = "--unit", .arity = 1, .values = "UNIT", .help = "minute, hour, day or month (default hour)"},
-    {.name = "--start", .arity = 1, .values = "\"YYYY-MM-DD HH:MM\"", .help = "when the schedule starts"},
-    {.name = "--no-schedule", .help = "no scheduled runs"},
-};
 
 constexpr const char* kFolderDetails =
     "Folders typed relative to the current folder or to \"~\" are stored as absolute paths. A folder\n"

@@ -14,26 +14,35 @@
 namespace mrv::cli {
 namespace {
 
+constexpr OptionSpec kDb{
+    .name = "--db", .arity = 1, .values = "DB", .help = "look in this database (again for more); default: all"};
+constexpr OptionSpec kBy{
+    .name = "--by", .arity = 1, .values = "KEY", .help = "name,size (default), name,size,date or size"};
+constexpr OptionSpec kMinSize{
+    .name = "--min-size", .arity = 1, .values = "SIZE", .help = "leave out smaller files (default 1 byte)"};
+constexpr OptionSpec kFormat{
+    .name = "--format", .arity = 1, .values = "FORMAT", .help = "paths (default), tsv or json"};
+
 int runDupes(Invocation& inv) {
     const ParsedArgs& o = inv.args;
     if (!o.positional.empty()) return usageError("dupes takes no DB without --db (\"mrv dupes --db DB\")");
     DuplicateKey key = DuplicateKey::NameSize;
-    const std::string by = o.value("--by", "name,size");
+    const std::string by = o.value(kBy, "name,size");
     if (by == "size") key = DuplicateKey::Size;
     else if (by == "name,size") key = DuplicateKey::NameSize;
     else if (by == "name,size,date") key = DuplicateKey::NameSizeDate;
     else return usageError("--by must be size, name,size or name,size,date, not \"" + by + "\"");
     int64_t minSize = 1;
-    if (o.has("--min-size") && !parseSizeArgument(o.value("--min-size"), minSize))
+    if (o.has(kMinSize) && !parseSizeArgument(o.value(kMinSize), minSize))
         return usageError("--min-size needs a whole number with an optional unit B, KB, MB or GB, not \"" +
-                          o.value("--min-size") + "\"");
-    const std::string format = o.value("--format", "paths");
+                          o.value(kMinSize) + "\"");
+    const std::string format = o.value(kFormat, "paths");
     if (format != "paths" && format != "tsv" && format != "json")
         return usageError("--format must be paths, tsv or json, not \"" + format + "\"");
 
     Catalogue catalogue;
     if (!loadCatalogueReporting(inv.paths, catalogue)) return ExitFileError;
-    std::vector<std::string> names = o.all("--db");
+    std::vector<std::string> names = o.all(kDb);
     if (names.empty())
         for (const DatabaseEntry& e : catalogue.rows())
             if (e.TotalItems > 0) names.push_back(toUtf8(e.RealName));
@@ -83,14 +92,7 @@ CommandRegistration dupesCommand{[] {
         .name = "dupes",
         .synopsis = "[--db DB]... [--by KEY] [--min-size SIZE] [--format FORMAT]",
         .summary = "files held more than once, by their index entries",
-        .options =
-            {{.name = "--db",
-              .arity = 1,
-              .values = "DB",
-              .help = "look in this database (again for more); default: all"},
-             {.name = "--by", .arity = 1, .values = "KEY", .help = "name,size (default), name,size,date or size"},
-             {.name = "--min-size", .arity = 1, .values = "SIZE", .help = "leave out smaller files (default 1 byte)"},
-             {.name = "--format", .arity = 1, .values = "FORMAT", .help = "paths (default), tsv or json"}},
+        .options = {&kDb, &kBy, &kMinSize, &kFormat},
         .details =
             "Groups come largest wasted space first: n copies of s bytes waste (n - 1) x s. The index is all\n"
             "that is read: files of the same name and size need not have the same content.\n"

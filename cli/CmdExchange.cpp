@@ -14,6 +14,8 @@
 namespace mrv::cli {
 namespace {
 
+constexpr OptionSpec kOut{.name = "--out", .arity = 1, .values = "FILE", .help = "the archive to write"};
+
 void printDatabase(TextView realName, TextView title) {
     std::printf("%s\t%s\n", toUtf8(realName).c_str(), toUtf8(title).c_str());
 }
@@ -54,7 +56,7 @@ private:
 
 // mrv export --out FILE DB ...: the databases in catalogue order, each once.
 int runExport(Invocation& inv) {
-    const std::string out = inv.args.value("--out");
+    const std::string out = inv.args.value(kOut);
     const std::vector<std::string>& dbArgs = inv.args.positional;
     if (out.empty()) return usageError("export needs --out FILE (usage: mrv export --out FILE DB ...)");
     if (dbArgs.empty()) return usageError("export needs at least one database (usage: mrv export --out FILE DB ...)");
@@ -106,7 +108,7 @@ CommandRegistration exportCommand{[] {
     return Command{.name = "export",
                    .synopsis = "--out FILE DB ...",
                    .summary = "writes databases to an exchange archive (.exp)",
-                   .options = {{.name = "--out", .arity = 1, .values = "FILE", .help = "the archive to write"}},
+                   .options = {&kOut},
                    .details = "Prints the exported databases: RealName and title, tab-separated.",
                    .examples = {"mrv export --out disks.exp Music Photos"},
                    .run = runExport};

@@ -23,6 +23,11 @@
 namespace mrv::cli {
 namespace {
 
+constexpr OptionSpec kForce{.name = "--force", .help = "index the named databases even when their disk looks offline"};
+constexpr OptionSpec kVerbose{.name = "--verbose", .shortName = 'v', .help = "name the folders that could not be read"};
+constexpr OptionSpec kProgress{.name = "--progress",
+                               .help = "a progress line per 5,000 entries, also into a pipe or a log"};
+
 volatile std::sig_atomic_t interrupted = 0;
 
 void onInterrupt(int) {
@@ -136,7 +141,7 @@ int runIndex(Invocation& inv) {
 
     std::vector<Text> forced;
     const std::vector<std::string>& dbArgs = inv.args.positional;
-    if (inv.args.has("--force") && dbArgs.empty())
+    if (inv.args.has(kForce) && dbArgs.empty())
         return usageError("index: --force needs the databases named (mrv index --force DB ...)");
     if (!dbArgs.empty()) {
         // The named databases take the place of the check boxes for this run.
@@ -151,7 +156,7 @@ int runIndex(Invocation& inv) {
             bool chosen = std::find(named.begin(), named.end(), rn) != named.end();
             catalogue.update(rn, [chosen](DatabaseEntry& e) { e.Active = chosen; });
         }
-        if (inv.args.has("--force")) forced = named;
+        if (inv.args.has(kForce)) forced = named;
     }
     bool anyChecked = false;
     for (const DatabaseEntry& e : catalogue.rows()) anyChecked = anyChecked || e.Active;
@@ -159,10 +164,10 @@ int runIndex(Invocation& inv) {
 
     MainThread mainThread;
     RunState run;
-    const BatchLines batchLines = inv.args.has("--progress")  ? BatchLines::Each
+    const BatchLines batchLines = inv.args.has(kProgress)   ? BatchLines::Each
                                   : ::isatty(STDERR_FILENO) ? BatchLines::Rewritten
                                                             : BatchLines::None;
-    StderrProgress progress(inv.args.has("--verbose"), batchLines);
+    StderrProgress progress(inv.args.has(kVerbose), batchLines);
     IndexBuilder builder(run, mainThread, inv.paths, catalogue, nullptr, &progress);
     builder.setTexts(indexTextsFromInterface());
     builder.setForced(forced);
@@ -205,9 +210,7 @@ CommandRegistration indexCommand{[] {
         .name = "index",
         .synopsis = "[--force] [--verbose] [--progress] [DB ...]",
         .summary = "indexes the named databases, or the checked ones",
-        .options = {{.name = "--force", .help = "index the named databases even when their disk looks offline"},
-                    {.name = "--verbose", .shortName = 'v', .help = "name the folders that could not be read"},
-                    {.name = "--progress", .help = "a progress line per 5,000 entries, also into a pipe or a log"}},
+        .options = {&kForce, &kVerbose, &kProgress},
         .details =
             "A database whose included folder is missing is skipped and keeps its index. So is one whose\n"
             "folder is there but not as it was indexed: an empty mount point of an unplugged disk, another\n"

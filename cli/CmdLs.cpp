@@ -12,6 +12,12 @@
 namespace mrv::cli {
 namespace {
 
+constexpr OptionSpec kRecursive{
+    .name = "--recursive", .shortName = 'R', .help = "the folders below it too, each on its own"};
+constexpr OptionSpec kDu{.name = "--du", .help = "a folder's size as the sum of the files below it"};
+constexpr OptionSpec kNull{
+    .name = "--null", .shortName = '0', .help = "names as the file system's bytes, each line ended by NUL"};
+
 // A name or path as a line: escaped as tsv escapes a field, so a line feed
 // or a tab in a name cannot forge a line; with -0 the file system's own
 // bytes, ended by NUL.
@@ -45,11 +51,11 @@ int runLs(Invocation& inv) {
     if (!loadCatalogueReporting(inv.paths, catalogue)) return ExitFileError;
     OpenedDatabase db;
     if (const int code = openDatabase(inv.paths, catalogue, o.positional[0], db); code >= 0) return code;
-    const BrowseOptions options{.recursive = o.has("--recursive"), .sumFolders = o.has("--du")};
+    const BrowseOptions options{.recursive = o.has(kRecursive), .sumFolders = o.has(kDu)};
     std::vector<Text> folders;
     if (o.positional.size() == 2) folders.push_back(fromFsName(o.positional[1]));
     else folders = db.roots;
-    const bool raw = o.has("--null");
+    const bool raw = o.has(kNull);
     bool first = true;
     for (const Text& folder : folders) {
         std::vector<BrowsedFolder> listed;
@@ -69,22 +75,17 @@ int runLs(Invocation& inv) {
 }
 
 CommandRegistration lsCommand{[] {
-    return Command{
-        .name = "ls",
-        .synopsis = "DB [FOLDER] [-R] [--du] [-0]",
-        .summary = "lists a folder of a catalogue, as the disk held it at its last index",
-        .options = {{.name = "--recursive", .shortName = 'R', .help = "the folders below it too, each on its own"},
-                    {.name = "--du", .help = "a folder's size as the sum of the files below it"},
-                    {.name = "--null",
-                     .shortName = '0',
-                     .help = "names as the file system's bytes, each line ended by NUL"}},
-        .details =
-            "Without FOLDER: the included folders. Each line: d (folder) or - (file), the size in bytes,\n"
-            "the date and time of the last change, and the name. Read from the index alone. Names and\n"
-            "folder lines are escaped as in \"mrv search --format tsv\" (\\\\, \\t, \\n, \\r, \\xHH), so a\n"
-            "name cannot break a line; -0 gives the raw bytes and ends each line with NUL instead.",
-        .examples = {"mrv ls Archive /media/ann/Archive/Photos", "mrv ls Archive --du"},
-        .run = runLs};
+    return Command{.name = "ls",
+                   .synopsis = "DB [FOLDER] [-R] [--du] [-0]",
+                   .summary = "lists a folder of a catalogue, as the disk held it at its last index",
+                   .options = {&kRecursive, &kDu, &kNull},
+                   .details =
+                       "Without FOLDER: the included folders. Each line: d (folder) or - (file), the size in bytes,\n"
+                       "the date and time of the last change, and the name. Read from the index alone. Names and\n"
+                       "folder lines are escaped as in \"mrv search --format tsv\" (\\\\, \\t, \\n, \\r, \\xHH), so a\n"
+                       "name cannot break a line; -0 gives the raw bytes and ends each line with NUL instead.",
+                   .examples = {"mrv ls Archive /media/ann/Archive/Photos", "mrv ls Archive --du"},
+                   .run = runLs};
 }};
 
 }  // namespace

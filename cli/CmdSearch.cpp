@@ -26,10 +26,39 @@
 #include "results/DateText.h"
 #include "results/ResultExport.h"
 #include "results/ResultRow.h"
+#include "search/MediaFields.h"
 #include "search/ThSearch_FilesDB.h"
 
 namespace mrv::cli {
 namespace {
+
+constexpr OptionSpec kDb{
+    .name = "--db", .arity = 1, .values = "DB", .help = "search this database (again for more); default: all"};
+constexpr OptionSpec kCase{.name = "--case", .help = "the query's case counts"};
+constexpr OptionSpec kDate{
+    .name = "--date", .arity = 2, .values = "FROM TO", .help = "last written between the two days (YYYY-MM-DD)"};
+constexpr OptionSpec kSize{.name = "--size",
+                           .arity = 2,
+                           .values = "MIN MAX",
+                           .help = "size between MIN and MAX (a number with B, KB, MB or GB)"};
+constexpr OptionSpec kContent{
+    .name = "--content", .arity = 1, .values = "TEXT", .help = "only files whose content holds TEXT (reads the files)"};
+constexpr OptionSpec kContentCase{.name = "--content-case", .help = "with --content: the case counts"};
+constexpr OptionSpec kWholeWord{.name = "--whole-word", .help = "with --content: whole words only"};
+std::string mp3Help() { return "MP3 tags: " + fieldWords(kMusicFields, ", "); }
+constexpr OptionSpec kMp3{.name = "--mp3", .arity = 1, .values = "FIELD=TEXT", .madeHelp = mp3Help};
+// "make, model (TEXT); fnumber, ... iso (MIN:MAX); flash=on|off|any"
+std::string photoHelp() {
+    std::string texts, ranges;
+    for (const PhotoField& f : kPhotoFields) (f.text ? texts : ranges).append(", ").append(f.word);
+    return "EXIF: " + texts.substr(2) + " (TEXT); " + ranges.substr(2) + " (MIN:MAX); " + kFlashField.word +
+           "=on|off|any";
+}
+constexpr OptionSpec kPhoto{.name = "--photo", .arity = 1, .values = "FIELD=VALUE", .madeHelp = photoHelp};
+constexpr OptionSpec kFormat{
+    .name = "--format", .arity = 1, .values = "FORMAT", .help = "paths (default), tsv, csv or json"};
+constexpr OptionSpec kNull{
+    .name = "--null", .shortName = '0', .help = "with paths: end each path with NUL instead of a line feed"};
 
 // Ctrl-C asks the search to stop, as the Stop button does: the flag is a
 // lock-free atomic, so the handler may set it.
@@ -240,37 +269,27 @@ bool splitAssignment(const std::string& arg, std::string& field, std::string& va
 }
 
 bool applyMp3(const std::string& arg, Mp3Criteria& mp3, std::string& error) {
-    std::string field, value;
-    if (!splitAssignment(arg, field, value)) {
+    std::string word, value;
+    if (!splitAssignment(arg, word, value)) {
         error = "--mp3 needs FIELD=TEXT, not \"" + arg + "\"";
         return false;
     }
-    Text* target = field == "title"     ? &mp3.Title
-                   : field == "artist"  ? &mp3.Artist
-                   : field == "album"   ? &mp3.Album
-                   : field == "year"    ? &mp3.Year
-                   : field == "genre"   ? &mp3.Genre
-                   : field == "comment" ? &mp3.Comment
-                                        : nullptr;
-    if (!target) {
-        error = "--mp3 field must be title, artist, album, year, genre or comment, not \"" + field + "\"";
-        return false;
+    for (const MusicField& f : kMusicFields) {
+        if (word != f.word) continue;
+        mp3.*f.member = fromUtf8(value);
+        return true;
     }
-    *target = fromUtf8(value);
-    return true;
+    error = "--mp3 field must be " + fieldWords(kMusicFields) + ", not \"" + word + "\"";
+    return false;
 }
 
 bool applyPhoto(const std::string& arg, PhotoCriteria& photo, std::string& error) {
-    std::string field, value;
-    if (!splitAssignment(arg, field, value)) {
+    std::string word, value;
+    if (!splitAssignment(arg, word, value)) {
         error = "--photo needs FIELD=TEXT or FIELD=MIN:MAX, not \"" + arg + "\"";
         return false;
     }
-    if (field == "make" || field == "model") {
-        (field == "make" ? photo.Make : photo.Model) = fromUtf8(value);
-        return true;
-    }
-    if (field == "flash") {
+    if (word == kFlashField.word) {
         if (value == "on") photo.Flash = flash_choice::FiredOn;
         else if (value == "off") photo.Flash = flash_choice::FiredOff;
         else if (value == "any") photo.Flash = flash_choice::Indifferent;
@@ -280,62 +299,61 @@ bool applyPhoto(const std::string& arg, PhotoCriteria& photo, std::string& error
         }
         return true;
     }
-    PhotoRange* range = field == "fnumber"    ? &photo.FNumber
-                        : field == "exposure" ? &photo.ExposureTime
-                        : field == "focal"    ? &photo.FocalLength
-                        : field == "focal35"  ? &photo.FocalLengthIn35mmFilm
-                        : field == "iso"      ? &photo.ISOSpeedRatings
-                                              : nullptr;
-    if (!range) {
-        error = "--photo field must be make, model, fnumber, exposure, focal, focal35, iso or flash, not \"" +
-                field + "\"";
-        return false;
+    for (const PhotoField& f : kPhotoFields) {
+        if (word != f.word) continue;
+        if (f.text) {
+            photo.*f.text = fromUtf8(value);
+            return true;
+        }
+        const size_t colon = value.find(':');
+        if (colon == std::string::npos) {
+            error = "--photo " + word + " needs MIN:MAX (either side may be empty), not \"" + value + "\"";
+            return false;
+        }
+        (photo.*f.range).Min = fromUtf8(value.substr(0, colon));
+        (photo.*f.range).Max = fromUtf8(value.substr(colon + 1));
+        return true;
     }
-    const size_t colon = value.find(':');
-    if (colon == std::string::npos) {
-        error = "--photo " + field + " needs MIN:MAX (either side may be empty), not \"" + value + "\"";
-        return false;
-    }
-    range->Min = fromUtf8(value.substr(0, colon));
-    range->Max = fromUtf8(value.substr(colon + 1));
-    return true;
+    error = "--photo field must be " + fieldWords(kPhotoFields, ", ") + " or " + kFlashField.word + ", not \"" +
+            word + "\"";
+    return false;
 }
 
 int runSearch(Invocation& inv) {
     const ParsedArgs& o = inv.args;
     SearchRequest request;
     std::string error;
-    request.CaseSensitive = o.has("--case");
-    if (const std::vector<std::string>* d = o.last("--date")) {
+    request.CaseSensitive = o.has(kCase);
+    if (const std::vector<std::string>* d = o.last(kDate)) {
         if (!parseDay((*d)[0], request.DateFrom) || !parseDay((*d)[1], request.DateTo))
             return usageError("--date needs FROM and TO as YYYY-MM-DD, not \"" + (*d)[0] + "\" \"" + (*d)[1] + "\"");
         request.DateFilter = true;
     }
-    if (const std::vector<std::string>* z = o.last("--size")) {
+    if (const std::vector<std::string>* z = o.last(kSize)) {
         if (!parseSizeArgument((*z)[0], request.SizeMin) || !parseSizeArgument((*z)[1], request.SizeMax))
             return usageError("--size needs MIN and MAX as whole numbers with an optional unit B, KB, MB or GB, not \"" +
                               (*z)[0] + "\" \"" + (*z)[1] + "\"");
         request.SizeFilter = true;
     }
-    const bool contentGiven = o.has("--content"), mp3Given = o.has("--mp3"), photoGiven = o.has("--photo");
-    if (contentGiven) request.content.ContentText = fromUtf8(o.value("--content"));
-    request.content.ContentCaseSensitive = o.has("--content-case");
-    request.content.ContentWholeWord = o.has("--whole-word");
-    for (const std::string& a : o.all("--mp3"))
+    const bool contentGiven = o.has(kContent), mp3Given = o.has(kMp3), photoGiven = o.has(kPhoto);
+    if (contentGiven) request.content.ContentText = fromUtf8(o.value(kContent));
+    request.content.ContentCaseSensitive = o.has(kContentCase);
+    request.content.ContentWholeWord = o.has(kWholeWord);
+    for (const std::string& a : o.all(kMp3))
         if (!applyMp3(a, request.content.Mp3, error)) return usageError(error);
-    for (const std::string& a : o.all("--photo"))
+    for (const std::string& a : o.all(kPhoto))
         if (!applyPhoto(a, request.content.Photo, error)) return usageError(error);
     OutputFormat format = OutputFormat::Paths;
-    const std::string f = o.value("--format", "paths");
+    const std::string f = o.value(kFormat, "paths");
     if (f == "paths") format = OutputFormat::Paths;
     else if (f == "tsv") format = OutputFormat::Tsv;
     else if (f == "csv") format = OutputFormat::Csv;
     else if (f == "json") format = OutputFormat::Json;
     else return usageError("--format must be paths, tsv, csv or json, not \"" + f + "\"");
-    const bool nullEnded = o.has("--null");
+    const bool nullEnded = o.has(kNull);
     if (nullEnded && format != OutputFormat::Paths) return usageError("-0/--null goes with --format paths");
     const std::vector<std::string>& queryWords = o.positional;
-    const std::vector<std::string> dbArgs = o.all("--db");
+    const std::vector<std::string> dbArgs = o.all(kDb);
     if (contentGiven + mp3Given + photoGiven > 1)
         return usageError("--content, --mp3 and --photo choose different content tests; give one kind");
     if (contentGiven || mp3Given || photoGiven) {
@@ -394,41 +412,8 @@ CommandRegistration searchCommand{[] {
         .name = "search",
         .synopsis = "[options] [QUERY]",
         .summary = "searches the catalogue without touching the disks",
-        .options =
-            {
-                {.name = "--db",
-                 .arity = 1,
-                 .values = "DB",
-                 .help = "search this database (again for more); default: all"},
-                {.name = "--case", .help = "the query's case counts"},
-                {.name = "--date",
-                 .arity = 2,
-                 .values = "FROM TO",
-                 .help = "last written between the two days (YYYY-MM-DD)"},
-                {.name = "--size",
-                 .arity = 2,
-                 .values = "MIN MAX",
-                 .help = "size between MIN and MAX (a number with B, KB, MB or GB)"},
-                {.name = "--content",
-                 .arity = 1,
-                 .values = "TEXT",
-                 .help = "only files whose content holds TEXT (reads the files)"},
-                {.name = "--content-case", .help = "with --content: the case counts"},
-                {.name = "--whole-word", .help = "with --content: whole words only"},
-                {.name = "--mp3",
-                 .arity = 1,
-                 .values = "FIELD=TEXT",
-                 .help = "MP3 tags: title, artist, album, year, genre, comment"},
-                {.name = "--photo",
-                 .arity = 1,
-                 .values = "FIELD=VALUE",
-                 .help =
-                     "EXIF: make, model (TEXT); fnumber, exposure, focal, focal35, iso (MIN:MAX); flash=on|off|any"},
-                {.name = "--format", .arity = 1, .values = "FORMAT", .help = "paths (default), tsv, csv or json"},
-                {.name = "--null",
-                 .shortName = '0',
-                 .help = "with paths: end each path with NUL instead of a line feed"},
-            },
+        .options = {&kDb, &kCase, &kDate, &kSize, &kContent, &kContentCase, &kWholeWord, &kMp3, &kPhoto, &kFormat,
+                    &kNull},
         .details =
             "QUERY: words that a name must contain (all of them); a word with the wildcards * or ? must match\n"
             "the whole name (\"*.pdf\"); \"/\" between groups of words of which any may match (\"*.jpg / *.png\");\n"

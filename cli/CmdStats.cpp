@@ -12,6 +12,8 @@
 namespace mrv::cli {
 namespace {
 
+constexpr OptionSpec kTop{.name = "--top", .arity = 1, .values = "N", .help = "lines per part (default 20)"};
+
 void printLine(const char* kind, TextView key, int64_t files, int64_t bytes) {
     Text text = Text(fromUtf8(kind)) + u"\t";
     appendEscapedField(text, key);
@@ -24,7 +26,7 @@ int runStats(Invocation& inv) {
     const ParsedArgs& o = inv.args;
     if (o.positional.size() != 1) return usageError("stats needs one DB");
     int64_t top = 20;
-    if (o.has("--top") && (!parseInt64(fromUtf8(o.value("--top")), top) || top < 1))
+    if (o.has(kTop) && (!parseInt64(fromUtf8(o.value(kTop)), top) || top < 1))
         return usageError("--top needs a whole number of 1 or more");
     Catalogue catalogue;
     if (!loadCatalogueReporting(inv.paths, catalogue)) return ExitFileError;
@@ -44,7 +46,7 @@ CommandRegistration statsCommand{[] {
         .name = "stats",
         .synopsis = "DB [--top N]",
         .summary = "counts and sizes by extension and by folder, and the largest files",
-        .options = {{.name = "--top", .arity = 1, .values = "N", .help = "lines per part (default 20)"}},
+        .options = {&kTop},
         .details =
             "Tab-separated: a line \"total\" and one \"folders\" (their count), then \"extension\", \"folder\"\n"
             "(the folders right below the included ones) and \"file\" lines, the largest first, each with\n"

@@ -20,31 +20,37 @@ enum ExitCode {
     ExitFileError = 3,  // a file could not be read or written: no space, no permission, a damaged catalogue
 };
 
+// One option of a command. Each is a named constant of its command's file:
+// the table lists them and the command reads the parsed values through the
+// same constant, so a renamed option cannot be read under its old name.
 struct OptionSpec {
     const char* name;       // "--format"
     char shortName = 0;     // '0' for -0; 0 for none
     int arity = 0;          // how many values follow it
     const char* values = "";  // the values' names in the help ("FROM TO")
     const char* help = "";
+    std::string (*madeHelp)() = nullptr;  // instead of `help`, made from a table of the engine's
 };
 
 // What the parser found: options by name, in order, and the other words.
 class ParsedArgs {
 public:
-    bool has(const std::string& name) const;
-    // The values of the last use of an option (empty when it was not given).
-    const std::vector<std::string>* last(const std::string& name) const;
+    bool has(const OptionSpec& option) const;
+    // The values of the last use of an option (null when it was not given).
+    const std::vector<std::string>* last(const OptionSpec& option) const;
     // The first value of the last use, or `fallback`.
-    std::string value(const std::string& name, const std::string& fallback = {}) const;
+    std::string value(const OptionSpec& option, const std::string& fallback = {}) const;
     // The first value of every use (a repeatable option such as --db).
-    std::vector<std::string> all(const std::string& name) const;
+    std::vector<std::string> all(const OptionSpec& option) const;
     std::vector<std::string> positional;
 
-    void add(const std::string& name, std::vector<std::string> values) { uses_.push_back({name, std::move(values)}); }
+    void add(const OptionSpec& option, std::vector<std::string> values) {
+        uses_.push_back({&option, std::move(values)});
+    }
 
 private:
     struct Use {
-        std::string name;
+        const OptionSpec* option;
         std::vector<std::string> values;
     };
     std::vector<Use> uses_;
@@ -59,7 +65,7 @@ struct Command {
     std::string name;
     std::string synopsis;  // after "mrv NAME ": "[options] [QUERY]"
     std::string summary;   // one line for the command list
-    std::vector<OptionSpec> options;
+    std::vector<const OptionSpec*> options;
     std::string details;   // paragraphs after the options in "mrv help NAME"
     std::vector<std::string> examples;
     std::function<int(Invocation&)> run;

@@ -24,9 +24,9 @@ size_t editDistance(const std::string& a, const std::string& b) {
 }
 
 const OptionSpec* findOption(const Command& command, const std::string& word) {
-    for (const OptionSpec& o : command.options) {
-        if (word == o.name) return &o;
-        if (o.shortName && word.size() == 2 && word[0] == '-' && word[1] == o.shortName) return &o;
+    for (const OptionSpec* o : command.options) {
+        if (word == o->name) return o;
+        if (o->shortName && word.size() == 2 && word[0] == '-' && word[1] == o->shortName) return o;
     }
     return nullptr;
 }
@@ -34,11 +34,11 @@ const OptionSpec* findOption(const Command& command, const std::string& word) {
 std::string nearestOption(const Command& command, const std::string& word) {
     const OptionSpec* best = nullptr;
     size_t bestDistance = 4;  // further than three edits is no typo
-    for (const OptionSpec& o : command.options) {
-        const size_t d = editDistance(word, o.name);
+    for (const OptionSpec* o : command.options) {
+        const size_t d = editDistance(word, o->name);
         if (d < bestDistance) {
             bestDistance = d;
-            best = &o;
+            best = o;
         }
     }
     return best ? best->name : "";
@@ -46,25 +46,25 @@ std::string nearestOption(const Command& command, const std::string& word) {
 
 }  // namespace
 
-bool ParsedArgs::has(const std::string& name) const {
-    return std::any_of(uses_.begin(), uses_.end(), [&](const Use& u) { return u.name == name; });
+bool ParsedArgs::has(const OptionSpec& option) const {
+    return std::any_of(uses_.begin(), uses_.end(), [&](const Use& u) { return u.option == &option; });
 }
 
-const std::vector<std::string>* ParsedArgs::last(const std::string& name) const {
+const std::vector<std::string>* ParsedArgs::last(const OptionSpec& option) const {
     for (auto it = uses_.rbegin(); it != uses_.rend(); ++it)
-        if (it->name == name) return &it->values;
+        if (it->option == &option) return &it->values;
     return nullptr;
 }
 
-std::string ParsedArgs::value(const std::string& name, const std::string& fallback) const {
-    const std::vector<std::string>* v = last(name);
+std::string ParsedArgs::value(const OptionSpec& option, const std::string& fallback) const {
+    const std::vector<std::string>* v = last(option);
     return v && !v->empty() ? v->front() : fallback;
 }
 
-std::vector<std::string> ParsedArgs::all(const std::string& name) const {
+std::vector<std::string> ParsedArgs::all(const OptionSpec& option) const {
     std::vector<std::string> out;
     for (const Use& u : uses_)
-        if (u.name == name && !u.values.empty()) out.push_back(u.values.front());
+        if (u.option == &option && !u.values.empty()) out.push_back(u.values.front());
     return out;
 }
 
@@ -102,7 +102,7 @@ std::string parseArgs(const Command& command, const std::vector<std::string>& ar
                 return command.name + ": " + o->name + " needs " + o->values;
             for (int k = 0; k < o->arity; ++k) values.push_back(args[++i]);
         }
-        out.add(o->name, std::move(values));
+        out.add(*o, std::move(values));
     }
     return {};
 }
@@ -112,15 +112,16 @@ void printCommandHelp(const Command& command) {
                 command.summary.c_str());
     if (!command.options.empty()) {
         std::printf("\noptions:\n");
-        for (const OptionSpec& o : command.options) {
+        for (const OptionSpec* o : command.options) {
             std::string head = "  ";
-            if (o.shortName) head += std::string("-") + o.shortName + ", ";
-            head += o.name;
-            if (o.arity > 0) head += std::string(" ") + o.values;
+            if (o->shortName) head += std::string("-") + o->shortName + ", ";
+            head += o->name;
+            if (o->arity > 0) head += std::string(" ") + o->values;
+            const std::string help = o->madeHelp ? o->madeHelp() : o->help;
             if (head.size() < 28)
-                std::printf("%-28s%s\n", head.c_str(), o.help);
+                std::printf("%-28s%s\n", head.c_str(), help.c_str());
             else
-                std::printf("%s\n%28s%s\n", head.c_str(), "", o.help);
+                std::printf("%s\n%28s%s\n", head.c_str(), "", help.c_str());
         }
     }
     if (!command.details.empty()) std::printf("\n%s\n", command.details.c_str());
