@@ -47,7 +47,7 @@ void TMainForm::FormCreate() {
   paths.createFolders();
   // Without the lock (a read-only program folder) the program still runs.
   desktopLock = std::make_unique<ProgramLock>();
-  acquireDesktopLock(paths, *desktopLock);
+  static_cast<void>(acquireDesktopLock(paths, *desktopLock));
   applyTexts();
 
   tmrTrim = new QTimer(this);

@@ -7,7 +7,8 @@
 
 namespace mrv {
 
-class Status {
+// A Status that nobody looks at is a failure that nobody hears of.
+class [[nodiscard]] Status {
 public:
     static Status success() { return Status(); }
     static Status failure(std::string message) { return Status(std::move(message)); }

@@ -87,7 +87,8 @@ IndexFinish finishWith(int32_t items, DateTime when) {
 
 Lines fileLines(const std::string& path) {
   Lines lines;
-  readTextLines(path, lines);
+  if (!readTextLines(path, lines).ok())
+    qWarning("cannot read %s", path.c_str());
   return lines;
 }
 

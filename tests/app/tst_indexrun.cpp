@@ -70,7 +70,8 @@ int entryLines(const AppPaths& paths, TextView realName) {
 // The stored TotalItems of a database in Databases.ini.
 QString storedItems(const AppPaths& paths, TextView realName) {
   Lines lines;
-  readTextLines(catalogueFilePath(paths), lines);
+  if (!readTextLines(catalogueFilePath(paths), lines).ok())
+    return {};
   const int first = findEntryFirstLine(lines, realName);
   return first < 0 ? QString() : qs(lineValue(lines[static_cast<size_t>(first) + 4]));
 }

@@ -99,7 +99,7 @@ protected:
     std::string addDatabase(const std::string& title, const std::string& include) {
         Catalogue c;
         CatalogueLoadReport r;
-        loadCatalogue(AppPaths::forFolder(home), c, r);
+        EXPECT_TRUE(loadCatalogue(AppPaths::forFolder(home), c, r).ok());
         DatabaseSettings s;
         s.title = fromUtf8(title);
         s.include = fromUtf8(include);
