@@ -2,6 +2,8 @@
 
 #include <dirent.h>
 #include <limits.h>
+#include <blkid/blkid.h>
+#include <sys/statvfs.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
@@ -227,7 +229,35 @@ VolumeIdentity volumeIdentity(const std::string& source) {
     if (!source.starts_with("/dev/")) return {};
     const std::string device = realPath(source);
     if (device.empty()) return {};
-    return {linkNameFor("/dev/disk/by-uuid/", device), linkNameFor("/dev/disk/by-label/", device)};
+    VolumeIdentity id{linkNameFor("/dev/disk/by-uuid/", device), linkNameFor("/dev/disk/by-label/", device), false};
+    id.known = !id.uuid.empty();
+    if (id.known) return id;
+    // No udev links (a container, a minimal system): the superblock says,
+    // when the device may be read.
+    blkid_probe probe = blkid_new_probe_from_filename(device.c_str());
+    if (!probe) return id;
+    blkid_probe_enable_superblocks(probe, 1);
+    blkid_probe_set_superblocks_flags(probe, BLKID_SUBLKS_UUID | BLKID_SUBLKS_LABEL);
+    if (blkid_do_safeprobe(probe) == 0) {
+        const auto value = [&](const char* name) {
+            const char* data = nullptr;
+            size_t size = 0;
+            // The size counts the closing NUL.
+            return blkid_probe_lookup_value(probe, name, &data, &size) == 0 && data ? std::string(data) : std::string();
+        };
+        id.uuid = value("UUID");
+        if (id.label.empty()) id.label = value("LABEL");
+        id.known = true;  // read: a file system without a UUID is known to have none
+    }
+    blkid_free_probe(probe);
+    return id;
+}
+
+VolumeSpace volumeSpace(const std::string& path) {
+    struct statvfs st {};
+    if (::statvfs(path.c_str(), &st) != 0) return {};
+    const auto bytes = [&](uint64_t blocks) { return static_cast<int64_t>(blocks * st.f_frsize); };
+    return {bytes(st.f_blocks), bytes(st.f_bavail)};
 }
 
 }  // namespace mrv

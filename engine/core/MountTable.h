@@ -63,12 +63,24 @@ bool isRemovableSource(const std::string& source);
 std::vector<std::string> fixedDiskRoots(const MountTable& mounts,
                                         const std::function<bool(const MountEntry&)>& removable);
 
-// The UUID and label of the file system on a block device source, from
-// /dev/disk/by-uuid and /dev/disk/by-label; empty when it has none.
+// The UUID and label of the file system on a block device source: from
+// udev's links in /dev/disk/by-uuid and /dev/disk/by-label, else read from
+// the device itself (libblkid) where this process may read it. `known` is
+// false when neither could tell (no udev and no read access, or a source
+// that is no device): the file system then cannot be told from another.
 struct VolumeIdentity {
     std::string uuid;
     std::string label;
+    bool known = false;
 };
 VolumeIdentity volumeIdentity(const std::string& source);
+
+// The size of the file system that holds `path` and the space free on it
+// for an ordinary user, in bytes; both -1 when statvfs fails.
+struct VolumeSpace {
+    int64_t total = -1;
+    int64_t free = -1;
+};
+VolumeSpace volumeSpace(const std::string& path);
 
 }  // namespace mrv

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "catalogue/IndexFilePaths.h"
@@ -18,7 +19,37 @@ namespace mrv {
 
 namespace {
 
-constexpr TextView kHeader = u"Morvane volumes 1";
+constexpr TextView kHeader = u"Morvane volumes 2";
+constexpr TextView kHeaderVersion1 = u"Morvane volumes 1";
+
+// The inner path's escapes: the characters that would end its field or line.
+std::string escapedInner(const std::string& path) {
+    std::string out;
+    for (const char c : path) {
+        if (c == '\t' || c == '\n' || c == '\r' || c == '\\') {
+            char code[5];
+            std::snprintf(code, sizeof code, "\\%03o", static_cast<unsigned char>(c));
+            out += code;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string unescapedInner(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && text.size() - i >= 4 && text[i + 1] >= '0' && text[i + 1] <= '3' &&
+            text[i + 2] >= '0' && text[i + 2] <= '7' && text[i + 3] >= '0' && text[i + 3] <= '7') {
+            out += static_cast<char>((text[i + 1] - '0') * 64 + (text[i + 2] - '0') * 8 + (text[i + 3] - '0'));
+            i += 3;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
 
 // Whether a folder holds anything but "." and ".."; true when it cannot be
 // read (a folder we may not list is not taken for an empty one).
@@ -64,8 +95,12 @@ Status writeVolumeRecord(const std::string& path, const std::vector<FolderVolume
             line += u'\t';
             line += fromFsName(*field);
         }
+        for (const int64_t number : {f.entries, f.total, f.free}) {
+            line += u'\t';
+            line += numberText(number);
+        }
         line += u'\t';
-        line += numberText(f.entries);
+        line += fromFsName(escapedInner(f.inner));
         line += u'\t';
         line += f.folder;
         lines.push_back(std::move(line));
@@ -76,23 +111,28 @@ Status writeVolumeRecord(const std::string& path, const std::vector<FolderVolume
 std::vector<FolderVolume> readVolumeRecord(const std::string& path) {
     std::vector<FolderVolume> out;
     Lines lines;
-    if (!fileExists(path) || !readTextLines(path, lines) || lines.empty() || lines[0] != kHeader) return out;
+    if (!fileExists(path) || !readTextLines(path, lines) || lines.empty()) return out;
+    if (lines[0] != kHeader && lines[0] != kHeaderVersion1) return out;
+    const size_t fields = lines[0] == kHeader ? 8 : 5;  // before the folder
     for (size_t i = 1; i < lines.size(); ++i) {
         std::vector<TextView> f;
         TextView rest = lines[i];
-        for (int k = 0; k < 5; ++k) {
+        for (size_t k = 0; k < fields; ++k) {
             const size_t tab = rest.find(u'\t');
             if (tab == TextView::npos) break;
             f.push_back(rest.substr(0, tab));
             rest.remove_prefix(tab + 1);
         }
         FolderVolume v;
-        if (f.size() != 5 || (f[0] != u"mount" && f[0] != u"folder") || !parseInt64(f[4], v.entries) || rest.empty())
+        if (f.size() != fields || (f[0] != u"mount" && f[0] != u"folder") || !parseInt64(f[4], v.entries) ||
+            rest.empty())
             continue;
+        if (fields == 8 && (!parseInt64(f[5], v.total) || !parseInt64(f[6], v.free))) continue;
         v.mountPoint = f[0] == u"mount";
         v.type = toFsName(f[1]);
         v.uuid = toFsName(f[2]);
         v.label = toFsName(f[3]);
+        if (fields == 8) v.inner = unescapedInner(toFsName(f[7]));
         v.folder = Text(rest);
         out.push_back(std::move(v));
     }
@@ -109,7 +149,17 @@ FolderVolume observeFolder(const MountTable& mounts, TextView folder) {
         const VolumeIdentity id = volumeIdentity(m->source);
         v.uuid = id.uuid;
         v.label = id.label;
+        // mountOf matched the point as a prefix: the rest is the folder's
+        // place below the mounted root.
+        const size_t pointLength = m->point == "/" ? 0 : m->point.size();
+        std::string below = path.size() > pointLength ? path.substr(pointLength) : std::string("/");
+        if (!below.starts_with('/')) below.insert(below.begin(), '/');
+        v.inner = (m->root == "/" ? std::string() : m->root) + below;
+        if (!v.inner.ends_with('/')) v.inner += '/';
     }
+    const VolumeSpace space = volumeSpace(path);
+    v.total = space.total;
+    v.free = space.free;
     return v;
 }
 

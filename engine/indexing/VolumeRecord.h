@@ -6,19 +6,30 @@
 // entry, a folder under /mnt or /media), and walking it would replace the
 // disk's whole catalogue with nothing.
 //
+// It also keeps what identifies the disk wherever it is mounted next (its
+// file system's UUID, and where in that file system the folder is) and how
+// full the disk was.
+//
 // <RealName>.dbv, UTF-16LE with the mark FF FE, every line ending CR LF:
-//   line 1   "Morvane volumes 1"
-//   line 2+  one included folder per line, six fields joined by TAB:
+//   line 1   "Morvane volumes 2"
+//   line 2+  one included folder per line, nine fields joined by TAB:
 //              kind     "mount" (the folder was a mount point) or "folder"
 //              type     the file system's type ("ext4", "vfat", ...)
-//              uuid     the file system's UUID, empty when it has none
+//              uuid     the file system's UUID, empty when it has none or
+//                       it could not be read
 //              label    the file system's label, empty when it has none
 //              entries  entries the run found below the folder, decimal
+//              total    the file system's size in bytes, decimal, -1 unknown
+//              free     its free space in bytes at the run, decimal, -1 unknown
+//              inner    the folder's path inside its file system, ending
+//                       with "/", with TAB, LF, CR and "\" written as \ooo
 //              folder   the folder as walked, ending with "/" (last, as the
 //                       only field that could hold anything)
-// Lines that do not parse are ignored. The file is written anew at the end of
-// every index run; exchange archives do not carry it, and a database without
-// one is only checked for folders that are missing.
+// A record of version 1 ("Morvane volumes 1") has the first five fields and
+// the folder; it still reads, with the others unknown. Lines that do not
+// parse are ignored. The file is written anew at the end of every index run;
+// exchange archives do not carry it, and a database without one is only
+// checked for folders that are missing.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -31,10 +42,12 @@
 namespace mrv {
 
 struct FolderVolume {
-    Text folder;  // ending with "/"
+    Text folder{};  // ending with "/"
     bool mountPoint = false;
-    std::string type, uuid, label;
+    std::string type{}, uuid{}, label{};
     int64_t entries = 0;
+    int64_t total = -1, free = -1;  // bytes; -1 unknown
+    std::string inner{};            // the folder inside its file system, ending with "/"; empty unknown
 
     bool operator==(const FolderVolume&) const = default;
 };
@@ -45,7 +58,8 @@ Status writeVolumeRecord(const std::string& path, const std::vector<FolderVolume
 // Empty when there is no record (or none that parses).
 std::vector<FolderVolume> readVolumeRecord(const std::string& path);
 
-// The folder as it is now (entries left at 0).
+// The folder as it is now (entries left at 0), its disk identified and
+// measured.
 FolderVolume observeFolder(const MountTable& mounts, TextView folder);
 
 // Whether a database can be indexed now without losing its catalogue.
