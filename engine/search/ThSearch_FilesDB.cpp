@@ -83,17 +83,6 @@ private:
     std::chrono::steady_clock::time_point lastGauge_{}, lastRows_{};
 };
 
-// Folder number text and name of a line as stored; false for a line without
-// any "/", which is no entry.
-bool lineNameParts(TextView line, TextView& number, TextView& name) {
-    const size_t s1 = line.find(u'/');
-    if (s1 == TextView::npos) return false;
-    const size_t s2 = line.find(u'/', s1 + 1);
-    number = line.substr(0, s1);
-    name = line.substr(s1 + 1, (s2 == TextView::npos ? line.size() : s2) - s1 - 1);
-    return true;
-}
-
 }  // namespace
 
 ThSearch_FilesDB::ThSearch_FilesDB(SearchRequest request, AppPaths paths, RunState& state,
@@ -263,7 +252,7 @@ void ThSearch_FilesDB::searchDatabase(const SearchDatabase& db, const LineCollat
         FilePassBridge bridge(mainThread_, sink_, texts_, matches, db.Title, folders, scan.layout, foundTotal_);
         auto fullPathOf = [&](size_t i) {
             TextView num, nm, folder;
-            if (!lineNameParts(matches[i], num, nm) || !folders.find(num, folder)) return Text();
+            if (!IndexLineView(matches[i]).numberAndName(num, nm) || !folders.find(num, folder)) return Text();
             return Text(folder) + Text(nm);
         };
         filePass->run(matches.size(), fullPathOf, bridge, state_.SearchStop);

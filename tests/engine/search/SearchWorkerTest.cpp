@@ -320,12 +320,11 @@ TEST_F(SearchWorkerTest, OlderLayoutDatesAndLinesThatDoNotParse) {
     RecordingSink all = search(r);
     ASSERT_EQ(all.batches.size(), 1u);
     EXPECT_EQ(all.batches[0].layout, EntryDateLayout::DosDateTime);
-    // Without conditions every line with a name is listed; the line without
-    // any "/" is no entry, and one whose folder is not in the table is left
-    // out (a bare name would be taken relative to the working folder) and
-    // reported.
-    EXPECT_EQ(all.names(), (std::vector<std::string>{"baddate.txt", "badsize.txt", "invalid-dos.txt", "old.txt",
-                                                     "short.txt"}));
+    // Without conditions every entry is listed; the line without any "/"
+    // and the one that ends after its name are no entries, and one whose
+    // folder is not in the table is left out (a bare name would be taken
+    // relative to the working folder) and reported.
+    EXPECT_EQ(all.names(), (std::vector<std::string>{"baddate.txt", "badsize.txt", "invalid-dos.txt", "old.txt"}));
     EXPECT_NE(std::find(all.events.begin(), all.events.end(), "damaged Home"), all.events.end());
 
     const DateTime apr22 = datePart(apr22noon);
@@ -346,7 +345,7 @@ TEST_F(SearchWorkerTest, OlderLayoutDatesAndLinesThatDoNotParse) {
     r.QueryText = u"*.txt <x>";
     RecordingSink pathed = search(r);
     EXPECT_EQ(pathed.names(), (std::vector<std::string>{"baddate.txt", "badsize.txt", "invalid-dos.txt",
-                                                        "old.txt", "short.txt"}));
+                                                        "old.txt"}));
 }
 
 TEST_F(SearchWorkerTest, DatabaseLoopMissingFilesAndReadErrors) {
