@@ -35,10 +35,10 @@ struct SearchFileRelease {
 // 100 000 files does not cost 100 000 waits for the main thread.
 class FilePassBridge : public FilePassHost {
 public:
-    FilePassBridge(MainThread& main, SearchSink& sink, const SearchTexts& texts, const MatchList& matches,
-                   const Text& title, const FolderTable& folders, EntryDateLayout layout, int64_t& foundTotal)
-        : main_(main), sink_(sink), texts_(texts), matches_(matches), title_(title), folders_(folders),
-          layout_(layout), foundTotal_(foundTotal) {}
+    FilePassBridge(MainThread& main, SearchSink& sink, const MatchList& matches, const Text& title,
+                   const FolderTable& folders, EntryDateLayout layout, int64_t& foundTotal)
+        : main_(main), sink_(sink), matches_(matches), title_(title), folders_(folders), layout_(layout),
+          foundTotal_(foundTotal) {}
 
     void gaugeStart(int64_t maximum) override { main_.call([&] { sink_.gaugeStart(maximum); }); }
     void gaugePosition(int64_t position) override {
@@ -53,7 +53,7 @@ public:
     void deliverRow(std::size_t index, int64_t row) override {
         if (index >= matches_.size()) return;
         foundTotal_ = row + 1;
-        rows_.push_back({matches_[index], title_, folders_, layout_, row, foundText(texts_, row + 1)});
+        rows_.push_back({matches_[index], title_, folders_, layout_, row});
         if (due(lastRows_)) flushRows();
     }
 
@@ -73,7 +73,6 @@ private:
 
     MainThread& main_;
     SearchSink& sink_;
-    const SearchTexts& texts_;
     const MatchList& matches_;
     const Text& title_;
     const FolderTable& folders_;
@@ -266,7 +265,7 @@ void ThSearch_FilesDB::deliver(const SearchDatabase& db, EntryListScan& scan, co
             sink.deliverBatch(batch);
         });
     } else if (filePass != nullptr) {
-        FilePassBridge bridge(mainThread_, sink_, texts_, matches, db.Title, folders, scan.layout, foundTotal_);
+        FilePassBridge bridge(mainThread_, sink_, matches, db.Title, folders, scan.layout, foundTotal_);
         auto fullPathOf = [&](size_t i) {
             TextView num, nm, folder;
             if (!IndexLineView(matches[i]).numberAndName(num, nm) || !folders.find(num, folder)) return Text();

@@ -11,12 +11,13 @@
 // Threads: the worker touches no host object itself; every SearchSink call
 // runs on the main thread. Most wait for it (MainThread::call); the start,
 // a batch (the step owns its list) and the end are queued without waiting
-// (MainThread::post), in order, so the worker need not be woken between
-// its last batch and its end. The builder
-// and the worker keep apart through the run state: the worker publishes
-// `SearchFile` and checks `IndexWriting` in one step under the run state's
-// lock, and while the builder writes it sleeps and checks again once a
-// second, never holding the lock while it sleeps or reads.
+// (MainThread::post), in order, so the worker need not be woken between its
+// last batch and its end.
+//
+// The builder and the worker keep apart through the run state: the worker
+// publishes `SearchFile` and checks `IndexWriting` in one step under the run
+// state's lock, and while the builder writes it sleeps and checks again once
+// a second, never holding the lock while it sleeps or reads.
 #include <atomic>
 #include <chrono>
 #include <cstdint>

@@ -547,7 +547,7 @@ TEST_F(SearchWorkerTest, ContentSearchDeliversRowsOneByOne) {
     class ContentSink : public RecordingSink {
     public:
         void deliverRow(const SearchRowDelivery& r) override {
-            events.push_back("row " + toUtf8(r.Line) + " #" + std::to_string(r.Row) + " " + toUtf8(r.FoundText));
+            events.push_back("row " + toUtf8(r.Line) + " #" + std::to_string(r.Row));
         }
         void gaugeStart(int64_t maximum) override { gauge.push_back(-maximum); }
         void gaugePosition(int64_t position) override { gauge.push_back(position); }
@@ -567,8 +567,8 @@ TEST_F(SearchWorkerTest, ContentSearchDeliversRowsOneByOne) {
         state.SearchStop = false;
         worker.run();
         EXPECT_EQ(sink.events,
-                  (std::vector<std::string>{"started", "row 0000000/b.txt/a/16/1 #0 Found: 1",
-                                            "row 0000000/c.txt/a/11/1 #1 Found: 2", "finished"}));
+                  (std::vector<std::string>{"started", "row 0000000/b.txt/a/16/1 #0", "row 0000000/c.txt/a/11/1 #1",
+                                            "finished"}));
         EXPECT_TRUE(sink.batches.empty());
         EXPECT_EQ(sink.end.FoundTotal, 2);
         EXPECT_EQ(sink.end.FoundPhrases, std::vector<Text>{u"pizza"});
