@@ -89,10 +89,8 @@ public:
         if (format_ == OutputFormat::Paths) {
             // The real bytes of the path. Lines of one folder come together,
             // so its bytes are made once.
-            const size_t s1 = line.find(u'/');
-            const TextView number = line.substr(0, s1);
-            const TextView name =
-                s1 == TextView::npos ? TextView() : line.substr(s1 + 1, line.find(u'/', s1 + 1) - s1 - 1);
+            TextView number, name;
+            (void)IndexLineView(line).numberAndName(number, name);  // a damaged line: no folder, no name
             if (&folders != lastTable_ || number != TextView(lastNumber_)) {
                 TextView folder;
                 lastFolder_ = folders.find(number, folder) ? toFsName(folder) : std::string();

@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             (void)mrv::dateTimeOfIndexDate(entry.date, layout, when);
         }
         mrv::IndexLineFields fields;
-        if (mrv::splitIndexLine(line, fields)) (void)table.find(fields.folderNumber);
+        if (mrv::IndexLineView(line).fields(fields)) (void)table.find(fields.folderNumber);
         (void)mrv::parseWalkLocation(line, u"/base");
         if (i + 1 < lines.size()) (void)mrv::maskMatch(line, lines[i + 1]);
     }

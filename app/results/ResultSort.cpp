@@ -61,8 +61,7 @@ public:
     const TextView line = r.segment < in_.singleLines.size() && !in_.singleLines[r.segment].empty()
                               ? in_.singleLines[r.segment][r.line]
                               : in_.segments[r.segment]->batchLines[r.line];
-    IndexLineFields f;
-    return splitIndexLine(line, f) ? f.name : line;
+    return IndexLineView(line).name();
   }
   TextView folder(const ResultRecord& r) const {
     if (r.folder == kNoResultFolder)

@@ -48,8 +48,9 @@ struct ResultTableModel::PendingBatch {
 namespace {
 
 // The fields of a row that the grid sorts and sums by. A line the index
-// builder would never write (a missing field, a size that is no number)
-// still becomes a row: its name is the whole line and the numbers are 0.
+// builder would never write still becomes a row, read as IndexLineView says:
+// a damaged line has no folder and its numbers are 0, a size that is no
+// number is 0.
 void decodeLine(TextView line, EntryDateLayout layout, bool& isFolder, int64_t& size, DateTime& date,
                 TextView& folderNumber) {
   IndexLineFields f;
@@ -57,7 +58,7 @@ void decodeLine(TextView line, EntryDateLayout layout, bool& isFolder, int64_t& 
   size = 0;
   date = 0;
   folderNumber = {};
-  if (!splitIndexLine(line, f))
+  if (!IndexLineView(line).fields(f))
     return;
   folderNumber = f.folderNumber;
   isFolder = f.isFolder();
@@ -100,11 +101,7 @@ TextView ResultTableModel::lineOf(const Record& r) const {
 }
 
 TextView ResultTableModel::nameOf(const Record& r) const {
-  const TextView line = lineOf(r);
-  IndexLineFields f;
-  if (splitIndexLine(line, f))
-    return f.name;
-  return line;
+  return IndexLineView(lineOf(r)).name();
 }
 
 std::optional<TextView> ResultTableModel::folderOf(const Record& r) const {

@@ -76,7 +76,7 @@ void IndexContents::forEach(const std::function<void(const IndexedEntry&)>& visi
         const TextView line(text_ + at, end - at);
         at = end;
         int64_t size = 0, date = 0;
-        if (!splitIndexLine(line, f) || !folders_.find(f.folderNumber, e.folder)) continue;
+        if (!IndexLineView(line).fields(f) || !folders_.find(f.folderNumber, e.folder)) continue;
         e.name = f.name;
         e.isFolder = f.isFolder();
         e.size = parseInt64(f.sizeText, size) ? size : 0;

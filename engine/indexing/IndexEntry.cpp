@@ -1,7 +1,5 @@
 #include "indexing/IndexEntry.h"
 
-#include "core/LineScan.h"
-
 namespace mrv {
 
 EntryDateLayout entryDateLayout(TextView headerLine) {
@@ -70,31 +68,9 @@ Text indexLine(const IndexEntry& entry) {
     return out;
 }
 
-bool splitIndexLine(TextView line, IndexLineFields& out) {
-    // Every search result passes here, so the name (the long field) is
-    // looked through eight units at a time.
-    const char16_t* text = line.data();
-    const size_t n = line.size();
-    const size_t a = findUnit(text, 0, n, u'/');
-    if (a == n) return false;
-    const size_t b = findUnit(text, a + 1, n, u'/');
-    if (b == n) return false;
-    // One kind character, then "/".
-    if (b + 2 >= n || text[b + 2] != u'/') return false;
-    const size_t c = b + 2;
-    const size_t d = findUnit(text, c + 1, n, u'/');
-    if (d == n) return false;
-    out.folderNumber = line.substr(0, a);
-    out.name = line.substr(a + 1, b - a - 1);
-    out.kind = text[b + 1];
-    out.sizeText = line.substr(c + 1, d - c - 1);
-    out.dateText = line.substr(d + 1);
-    return true;
-}
-
 bool parseIndexLine(TextView line, IndexEntry& out) {
     IndexLineFields f;
-    if (!splitIndexLine(line, f)) return false;
+    if (!IndexLineView(line).fields(f)) return false;
     int64_t folder = 0, size = 0, date = 0;
     if (!parseInt64(f.folderNumber, folder) || !parseInt64(f.sizeText, size) || !parseInt64(f.dateText, date))
         return false;

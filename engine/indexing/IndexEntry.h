@@ -30,6 +30,7 @@
 #include <string_view>
 
 #include "core/DateTime.h"
+#include "core/LineScan.h"
 #include "core/Text.h"
 
 namespace mrv {
@@ -80,10 +81,74 @@ struct IndexLineFields {
     TextView dateText;
     bool isFolder() const { return kind == kFolderKind; }
 };
-// False for a line that lacks a field or whose kind is not one character;
-// `out` is then unspecified. Never reads outside the line.
-bool splitIndexLine(TextView line, IndexLineFields& out);
-// splitIndexLine plus the numbers: false also when the folder number, size or
+
+// One line of an entry list, read where it lies. Every reader of the lines
+// (the search's filter, the search worker, `mrv search`, result rows, the
+// window) goes through it, so all of them read a line alike.
+//
+// The rule for a line the index builder would never write. A line is an
+// entry when it has the five fields: a "/" after the folder number, a "/"
+// after the name, one kind character and "/", and a "/" after the size (the
+// date is the rest of the line). Any other line ("0000000/report") is
+// damaged and nothing of it is read: no folder number and no name, so its
+// text, which may hold "/", never becomes a path relative to the working
+// folder. The search's filter never accepts one; a row made of one anyway
+// shows an empty name, no folder, no kind, and 0 for size and date.
+// In an entry, a size or date that is no decimal number reads as 0 (an
+// older-layout date that is no valid DOS date as "now"); the filter's size
+// and date ranges reject it. An empty name is an entry's: its folder's path
+// is still absolute.
+class IndexLineView {
+public:
+    explicit IndexLineView(TextView line) : line_(line) {}
+
+    // For the search's loop over a million lines: two views, nothing
+    // copied, no number read. False for a damaged line.
+    bool numberAndName(TextView& number, TextView& name) const {
+        Cuts c;
+        if (!cut(c)) return false;
+        number = line_.substr(0, c.number);
+        name = line_.substr(c.number + 1, c.name - c.number - 1);
+        return true;
+    }
+    // All five fields; false (and `out` untouched) for a damaged line.
+    bool fields(IndexLineFields& out) const {
+        Cuts c;
+        if (!cut(c)) return false;
+        out.folderNumber = line_.substr(0, c.number);
+        out.name = line_.substr(c.number + 1, c.name - c.number - 1);
+        out.kind = line_[c.name + 1];
+        out.sizeText = line_.substr(c.name + 3, c.size - c.name - 3);
+        out.dateText = line_.substr(c.size + 1);
+        return true;
+    }
+    // The entry's name; empty for a damaged line.
+    TextView name() const {
+        TextView number, n;
+        return numberAndName(number, n) ? n : TextView();
+    }
+
+private:
+    struct Cuts {
+        size_t number, name, size;  // the "/" after each of these fields
+    };
+    // Never reads outside the line. The name, the long field, is looked
+    // through eight units at a time.
+    bool cut(Cuts& c) const {
+        const char16_t* text = line_.data();
+        const size_t n = line_.size();
+        c.number = findUnit(text, 0, n, u'/');
+        if (c.number == n) return false;
+        c.name = findUnit(text, c.number + 1, n, u'/');
+        if (c.name == n || c.name + 2 >= n || text[c.name + 2] != u'/') return false;  // one kind character
+        c.size = findUnit(text, c.name + 3, n, u'/');
+        return c.size != n;
+    }
+
+    TextView line_;
+};
+
+// The fields plus their numbers: false for a damaged line and also when the folder number, size or
 // date is not a decimal integer.
 bool parseIndexLine(TextView line, IndexEntry& out);
 

@@ -2,18 +2,6 @@
 
 namespace mrv {
 
-namespace {
-
-// The text before the next "/" (or the rest), and moves past that "/".
-TextView takeField(TextView& rest) {
-    const size_t at = rest.find(u'/');
-    TextView field = rest.substr(0, at);
-    rest = at == TextView::npos ? TextView() : rest.substr(at + 1);
-    return field;
-}
-
-}  // namespace
-
 TextView extensionViewOf(TextView name) {
     const size_t at = name.find_last_of(u".\\:");
     if (at == TextView::npos || name[at] != u'.') return TextView();
@@ -24,23 +12,21 @@ Text extensionOf(TextView name) { return Text(extensionViewOf(name)); }
 
 ResultRowView resultRowViewFromLine(TextView line, const ResultRowSource& source) {
     ResultRowView row;
-    TextView rest = line;
-    const TextView number = takeField(rest);
-    source.Folders.find(number, row.Folder);
-    row.Name = takeField(rest);
-    row.Extension = extensionViewOf(row.Name);
-    const TextView kind = takeField(rest);
-    if (kind.size() >= 1 && kind[0] == kFolderKind) row.Extension = source.FolderLabel;
+    row.Database = source.Database;
+    IndexLineFields f;
+    if (!IndexLineView(line).fields(f)) return row;  // damaged: nothing of it is read
+    source.Folders.find(f.folderNumber, row.Folder);
+    row.Name = f.name;
+    row.Extension = f.isFolder() ? source.FolderLabel : extensionViewOf(row.Name);
     int64_t size = 0;
-    if (parseInt64(takeField(rest), size)) row.Size = size;
+    if (parseInt64(f.sizeText, size)) row.Size = size;
     int64_t date = 0;
     DateTime value = 0;
-    if (parseInt64(rest, date) && dateTimeOfIndexDate(date, source.DateLayout, value)) {
+    if (parseInt64(f.dateText, date) && dateTimeOfIndexDate(date, source.DateLayout, value)) {
         row.Date = value;
     } else if (source.DateLayout == EntryDateLayout::DosDateTime) {
         row.Date = source.Now;
     }
-    row.Database = source.Database;
     return row;
 }
 

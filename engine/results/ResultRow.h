@@ -4,12 +4,13 @@
 //   0000012/report.pdf/a/100/1271930400
 //   folder  name       kind size date
 //
-// The line is read left to right, each field ending at the next "/":
-// `Folder` is the folder table's path for the number (empty when the table
-// has none), `Extension` comes from the name (the folder label for a folder),
-// `Size` is the byte count and `Date` the stored date decoded for the list's
-// layout. A size or date that is not a number reads as 0; an older-layout
-// date that is no valid DOS date reads as "now" (the caller's clock).
+// The line is read as IndexLineView reads it: `Folder` is the folder table's
+// path for the number (empty when the table has none), `Extension` comes
+// from the name (the folder label for a folder), `Size` is the byte count and
+// `Date` the stored date decoded for the list's layout. A size or date that
+// is not a number reads as 0; an older-layout date that is no valid DOS date
+// reads as "now" (the caller's clock). A damaged line gives a row with only
+// its database: no name, no folder, 0 for size and date.
 #include <cstdint>
 
 #include "core/DateTime.h"

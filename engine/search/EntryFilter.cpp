@@ -23,10 +23,10 @@ EntryFilter::EntryFilter(const SearchRequest& request, EntryDateLayout layout)
     }
 }
 
-bool EntryFilter::rangesHold(TextView line) const {
+bool EntryFilter::rangesHold(IndexLineView line) const {
     if (!dateFilter_ && !sizeFilter_) return true;
     IndexLineFields f;
-    if (!splitIndexLine(line, f)) return false;
+    if (!line.fields(f)) return false;
     if (sizeFilter_) {
         int64_t size = 0;
         if (!parseInt64(f.sizeText, size) || size < sizeMin_ || size > sizeMax_) return false;
@@ -55,23 +55,20 @@ const Text* EntryFilter::comparablePath(size_t folder, const FolderTable& folder
 }
 
 EntryFilter::Verdict EntryFilter::test(TextView line, const FolderTable& folders, Scratch& scratch) const {
-    // The folder number runs to the first "/", the name to the next.
-    const size_t s1 = line.find(u'/');
-    if (s1 == TextView::npos) return Verdict::Rejected;  // no entry
-    const size_t s2 = line.find(u'/', s1 + 1);
-    const TextView number = line.substr(0, s1);
+    const IndexLineView view(line);
+    TextView number, name;
+    if (!view.numberAndName(number, name)) return Verdict::Rejected;  // damaged: no entry
     if (everyName_) {
         // No name to prepare: only the ranges and the folder decide.
-        if (!rangesHold(line)) return Verdict::Rejected;
+        if (!rangesHold(view)) return Verdict::Rejected;
         return folders.contains(number) ? Verdict::Accepted : Verdict::WithoutFolder;
     }
-    const TextView name = line.substr(s1 + 1, (s2 == TextView::npos ? line.size() : s2) - s1 - 1);
     prepareEntryName(name, caseSensitive_, scratch.prepared);
     size_t folder = FolderTable::npos;
     bool folderLooked = false;
     for (size_t g = 0; g < query_.groupCount(); ++g) {
         if (!query_.patternsMatch(g, scratch.prepared)) continue;
-        if (!rangesHold(line)) return Verdict::Rejected;  // the same for every group
+        if (!rangesHold(view)) return Verdict::Rejected;  // the same for every group
         if (!query_.groupHasPathWords(g))
             return folders.contains(number) ? Verdict::Accepted : Verdict::WithoutFolder;
         // Path words need the folder's line (its path, made comparable once).

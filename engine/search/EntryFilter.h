@@ -3,8 +3,9 @@
 // query, its date and size against their ranges, its folder's path against
 // the path words, and a folder the folder table knows (a row is never listed
 // without its folder: every operation would take a bare name relative to the
-// working folder). The search's loop over the entry list, the query's tests
-// and its fuzzer all call this, so the fast path is the tested path.
+// working folder). A damaged line (see IndexLineView) is never a match. The
+// search's loop over the entry list, the query's tests and its fuzzer all
+// call this, so the fast path is the tested path.
 #include <cstdint>
 #include <vector>
 
@@ -41,7 +42,7 @@ public:
     bool caseSensitive() const { return caseSensitive_; }
 
 private:
-    bool rangesHold(TextView line) const;
+    bool rangesHold(IndexLineView line) const;
     const Text* comparablePath(size_t folder, const FolderTable& folders, Scratch& scratch) const;
 
     CompiledNameQuery query_;

@@ -3,9 +3,9 @@
 // lower-cased unit by unit (as the name query compares without case mode),
 // each unit written as UTF-8 writes a character of its value (a surrogate
 // too, in three bytes), one name after another, with the line each came
-// from. A search for
-// "pizza" then reads some 20 MB of names instead of the 90 MB list per
-// million entries, and parses only the lines whose name holds it.
+// from. A search for "pizza" then reads some 20 MB of names instead of the
+// 90 MB list per million entries, and parses only the lines whose name
+// holds it.
 //
 // The copy is derived data: it lives in the cache folder, is never exchanged,
 // and records the identity of the list it was made from (device, inode,

@@ -34,8 +34,7 @@ struct SearchRowDelivery {
     const Text& Title;
     const FolderTable& Folders;
     EntryDateLayout DateLayout;
-    int64_t Row;     // its position: rows delivered one at a time before it
-    Text FoundText;  // "Found:" + " " + (Row + 1)
+    int64_t Row;  // its position: rows delivered one at a time before it
 };
 
 struct SearchEnd {

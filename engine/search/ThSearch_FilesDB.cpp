@@ -35,10 +35,10 @@ struct SearchFileRelease {
 // 100 000 files does not cost 100 000 waits for the main thread.
 class FilePassBridge : public FilePassHost {
 public:
-    FilePassBridge(MainThread& main, SearchSink& sink, const SearchTexts& texts, const MatchList& matches,
-                   const Text& title, const FolderTable& folders, EntryDateLayout layout, int64_t& foundTotal)
-        : main_(main), sink_(sink), texts_(texts), matches_(matches), title_(title), folders_(folders),
-          layout_(layout), foundTotal_(foundTotal) {}
+    FilePassBridge(MainThread& main, SearchSink& sink, const MatchList& matches, const Text& title,
+                   const FolderTable& folders, EntryDateLayout layout, int64_t& foundTotal)
+        : main_(main), sink_(sink), matches_(matches), title_(title), folders_(folders), layout_(layout),
+          foundTotal_(foundTotal) {}
 
     void gaugeStart(int64_t maximum) override { main_.call([&] { sink_.gaugeStart(maximum); }); }
     void gaugePosition(int64_t position) override {
@@ -53,7 +53,7 @@ public:
     void deliverRow(std::size_t index, int64_t row) override {
         if (index >= matches_.size()) return;
         foundTotal_ = row + 1;
-        rows_.push_back({matches_[index], title_, folders_, layout_, row, foundText(texts_, row + 1)});
+        rows_.push_back({matches_[index], title_, folders_, layout_, row});
         if (due(lastRows_)) flushRows();
     }
 
@@ -73,7 +73,6 @@ private:
 
     MainThread& main_;
     SearchSink& sink_;
-    const SearchTexts& texts_;
     const MatchList& matches_;
     const Text& title_;
     const FolderTable& folders_;
@@ -82,17 +81,6 @@ private:
     std::vector<SearchRowDelivery> rows_;
     std::chrono::steady_clock::time_point lastGauge_{}, lastRows_{};
 };
-
-// Folder number text and name of a line as stored; false for a line without
-// any "/", which is no entry.
-bool lineNameParts(TextView line, TextView& number, TextView& name) {
-    const size_t s1 = line.find(u'/');
-    if (s1 == TextView::npos) return false;
-    const size_t s2 = line.find(u'/', s1 + 1);
-    number = line.substr(0, s1);
-    name = line.substr(s1 + 1, (s2 == TextView::npos ? line.size() : s2) - s1 - 1);
-    return true;
-}
 
 }  // namespace
 
@@ -138,9 +126,12 @@ void ThSearch_FilesDB::run() {
     std::unique_ptr<FilePass> filePass;
     if (request_.content.needsFilePass()) filePass = std::make_unique<FilePass>(request_.content);
 
+    // The flags are read here and passed down: the steps of a database
+    // only look at the stop flag they are given.
+    const std::atomic<bool>& stop = state_.SearchStop;
     bool stopped = false;
     for (const SearchDatabase& db : request_.Databases) {
-        if (state_.SearchStop) {
+        if (stop) {
             stopped = true;
             break;
         }
@@ -148,7 +139,7 @@ void ThSearch_FilesDB::run() {
         // with a message, not the process; the rows handed over stay.
         bool outOfMemory = false;
         try {
-            searchDatabase(db, collator, filePass.get());
+            searchDatabase(db, collator, filePass.get(), stop);
         } catch (const std::bad_alloc&) {
             outOfMemory = true;
         } catch (const std::system_error&) {  // no thread could start
@@ -161,14 +152,14 @@ void ThSearch_FilesDB::run() {
             break;
         }
     }
-    stopped = stopped || state_.SearchStop;
+    stopped = stopped || stop;
 
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - started);
     runEndSteps(static_cast<int32_t>(std::min<int64_t>(elapsed.count(), INT32_MAX)), filePass.get(), stopped);
 }
 
-bool ThSearch_FilesDB::waitForBuilder(const Text& fileName) {
+bool ThSearch_FilesDB::waitForBuilder(const Text& fileName, const std::atomic<bool>& stop) {
     {
         std::lock_guard<std::mutex> g(state_.lock);
         state_.SearchFile = fileName;
@@ -177,20 +168,24 @@ bool ThSearch_FilesDB::waitForBuilder(const Text& fileName) {
     for (;;) {
         std::this_thread::sleep_for(pollInterval_);
         // A stop need not wait for the builder: nothing is read then.
-        if (state_.SearchStop) return false;
+        if (stop) return false;
         std::lock_guard<std::mutex> g(state_.lock);
         if (!state_.IndexWriting) return true;
     }
 }
 
-void ThSearch_FilesDB::searchDatabase(const SearchDatabase& db, const LineCollator& collator,
-                                      FilePass* filePass) {
+void ThSearch_FilesDB::searchDatabase(const SearchDatabase& db, const LineCollator& collator, FilePass* filePass,
+                                      const std::atomic<bool>& stop) {
     if (!isSafeFileStem(db.RealName)) return;
     SearchFileRelease release{state_};
-    if (!waitForBuilder(db.RealName + u".dbt")) return;  // stopped while the builder wrote
+    OpenDatabase opened;
+    if (!open(db, stop, opened)) return;
+    EntryListScan scan = scanOpened(db, opened, collator, stop);
+    deliver(db, scan, opened.folders, filePass, stop);
+}
 
-    std::shared_ptr<const MappedFile> list;
-    FolderTable folders;
+bool ThSearch_FilesDB::open(const SearchDatabase& db, const std::atomic<bool>& stop, OpenDatabase& out) {
+    if (!waitForBuilder(db.RealName + u".dbt", stop)) return false;  // stopped while the builder wrote
     // The pair is checked against its pack, and both files are opened
     // before any index run may replace them; read without the lock (its
     // holder may be stopped), they are looked at again after opening, and
@@ -198,45 +193,55 @@ void ThSearch_FilesDB::searchDatabase(const SearchDatabase& db, const LineCollat
     for (bool mayReadUnlocked : {true, false}) {
         UnpackedIndex pair(paths_, db.RealName, [&] { hand([&] { sink_.databaseWaiting(db.Title); }); },
                            mayReadUnlocked);
-        if (pair.state() == UnpackedIndex::NotIndexed) return;  // never indexed: nothing to say
+        if (pair.state() == UnpackedIndex::NotIndexed) return false;  // never indexed: nothing to say
         if (pair.state() == UnpackedIndex::Damaged) {
             hand([&] { sink_.databaseDamaged(db.Title, pair.problem()); });
-            return;
+            return false;
         }
-        if (Status open = MappedFile::open(entryListPath(paths_, db.RealName), list); !open) {
+        if (Status open = MappedFile::open(entryListPath(paths_, db.RealName), out.list); !open) {
+            // Said, and the database delivered as empty.
             hand([&] { sink_.readError(texts_.ErrorReadDB, open.message()); });
-            list.reset();
-            break;
+            out.list.reset();
+            return true;
         }
-        if (Status table = readFolderTable(folderTablePath(paths_, db.RealName), folders); !table) {
+        if (Status table = readFolderTable(folderTablePath(paths_, db.RealName), out.folders); !table) {
             // Rows are never listed without their folder.
             hand([&] { sink_.databaseDamaged(db.Title, table.message()); });
-            return;
+            return false;
         }
-        if (pair.unchangedSince(list->identity())) break;
-        list.reset();
-        folders.clear();
+        if (pair.unchangedSince(out.list->identity())) return true;
+        out.list.reset();
+        out.folders.clear();
     }
+    return true;
+}
 
+EntryListScan ThSearch_FilesDB::scanOpened(const SearchDatabase& db, OpenDatabase& opened,
+                                           const LineCollator& collator, const std::atomic<bool>& stop) {
+    FolderTable& folders = opened.folders;
     HelperThread folderLines;
     // A table read again keeps the lines found by an earlier search.
-    if (list && sink_.wantsFolderLines() && !folders.linesFound())
+    if (opened.list && sink_.wantsFolderLines() && !folders.linesFound())
         folderLines = startHelper([&folders] { (void)folders.size(); });
     EntryListScan scan;
     NameCacheUse names;
     names.path = nameCachePath(paths_, db.RealName);
-    if (list) scanEntryList(list, request_, folders, state_.SearchStop, scan, names);
+    if (opened.list) scanEntryList(opened.list, request_, folders, stop, scan, names);
     if (folderLines.joinable()) folderLines.join();
-    list.reset();  // the match list keeps what it needs of it
+    opened.list.reset();  // the match list keeps what it needs of it
     if (scan.withoutFolder > 0) {
         const std::string detail = std::to_string(scan.withoutFolder) + " entries of " +
                                    entryListPath(paths_, db.RealName) +
                                    " have no folder in its folder table and were left out; index the database again";
         hand([&] { sink_.databaseDamaged(db.Title, detail); });
     }
-    MatchList& matches = scan.matches;
-    matches.finish(collator);
+    scan.matches.finish(collator);
+    return scan;
+}
 
+void ThSearch_FilesDB::deliver(const SearchDatabase& db, EntryListScan& scan, const FolderTable& folders,
+                               FilePass* filePass, const std::atomic<bool>& stop) {
+    MatchList& matches = scan.matches;
     if (!request_.content.replacesBatchDelivery()) {
         foundTotal_ += static_cast<int64_t>(matches.size());
         // Handed over without waiting: the step owns the list, so the worker
@@ -260,13 +265,13 @@ void ThSearch_FilesDB::searchDatabase(const SearchDatabase& db, const LineCollat
             sink.deliverBatch(batch);
         });
     } else if (filePass != nullptr) {
-        FilePassBridge bridge(mainThread_, sink_, texts_, matches, db.Title, folders, scan.layout, foundTotal_);
+        FilePassBridge bridge(mainThread_, sink_, matches, db.Title, folders, scan.layout, foundTotal_);
         auto fullPathOf = [&](size_t i) {
             TextView num, nm, folder;
-            if (!lineNameParts(matches[i], num, nm) || !folders.find(num, folder)) return Text();
+            if (!IndexLineView(matches[i]).numberAndName(num, nm) || !folders.find(num, folder)) return Text();
             return Text(folder) + Text(nm);
         };
-        filePass->run(matches.size(), fullPathOf, bridge, state_.SearchStop);
+        filePass->run(matches.size(), fullPathOf, bridge, stop);
     }
 }
 

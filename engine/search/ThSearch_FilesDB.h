@@ -11,12 +11,13 @@
 // Threads: the worker touches no host object itself; every SearchSink call
 // runs on the main thread. Most wait for it (MainThread::call); the start,
 // a batch (the step owns its list) and the end are queued without waiting
-// (MainThread::post), in order, so the worker need not be woken between
-// its last batch and its end. The builder
-// and the worker keep apart through the run state: the worker publishes
-// `SearchFile` and checks `IndexWriting` in one step under the run state's
-// lock, and while the builder writes it sleeps and checks again once a
-// second, never holding the lock while it sleeps or reads.
+// (MainThread::post), in order, so the worker need not be woken between its
+// last batch and its end.
+//
+// The builder and the worker keep apart through the run state: the worker
+// publishes `SearchFile` and checks `IndexWriting` in one step under the run
+// state's lock, and while the builder writes it sleeps and checks again once
+// a second, never holding the lock while it sleeps or reads.
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -25,7 +26,10 @@
 
 #include "core/AppPaths.h"
 #include "core/MainThread.h"
+#include "core/MappedFile.h"
 #include "core/RunState.h"
+#include "indexing/FolderTable.h"
+#include "search/EntryListScan.h"
 #include "search/SearchRequest.h"
 #include "search/SearchSink.h"
 #include "search/SearchTexts.h"
@@ -59,8 +63,24 @@ public:
     void setPollInterval(std::chrono::milliseconds interval) { pollInterval_ = interval; }
 
 private:
-    void searchDatabase(const SearchDatabase& db, const LineCollator& collator, FilePass* filePass);
-    bool waitForBuilder(const Text& fileName);
+    // One database: open, scan, deliver. None of them sets a flag of the
+    // run state; run() alone does, and passes the stop flag down.
+    void searchDatabase(const SearchDatabase& db, const LineCollator& collator, FilePass* filePass,
+                        const std::atomic<bool>& stop);
+    struct OpenDatabase {
+        std::shared_ptr<const MappedFile> list;  // none when it could not be read (said already)
+        FolderTable folders;
+    };
+    // Waits for the builder, checks the pair and opens the list and its
+    // folder table; false when there is nothing to deliver.
+    bool open(const SearchDatabase& db, const std::atomic<bool>& stop, OpenDatabase& out);
+    // The list's matches, sorted; the list is let go.
+    EntryListScan scanOpened(const SearchDatabase& db, OpenDatabase& opened, const LineCollator& collator,
+                             const std::atomic<bool>& stop);
+    // In one batch, or one by one through the file pass.
+    void deliver(const SearchDatabase& db, EntryListScan& scan, const FolderTable& folders, FilePass* filePass,
+                 const std::atomic<bool>& stop);
+    bool waitForBuilder(const Text& fileName, const std::atomic<bool>& stop);
     void runEndSteps(int32_t elapsedMs, const FilePass* filePass, bool stopped);
     void hand(std::function<void()> step) { mainThread_.call(std::move(step)); }
 

@@ -265,7 +265,7 @@ void TestResults::longSortsRunBehindTheGrid() {
   Text line;
   appendIndexLine(line, u"0", u"Aardvark", false, 1, 1262304000);
   model.appendRow({.Line = line, .Title = title, .Folders = folders, .DateLayout = EntryDateLayout::WallClockSeconds,
-                   .Row = model.rowCount(), .FoundText = {}});
+                   .Row = model.rowCount()});
   QTRY_VERIFY(!model.sorting());
   QCOMPARE(model.rowCount(), 5);
   QCOMPARE(model.name(0), Text(u"Aardvark"));

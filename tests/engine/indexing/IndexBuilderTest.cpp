@@ -276,7 +276,7 @@ TEST_F(BuilderFixture, StopFinishesTheCurrentDatabaseConsistentlyAndStartsNoOthe
     FolderTable prt = folderTableFromLines(linesOf(file(first, ".prt")));
     for (size_t i = 1; i < dbt.size(); ++i) {
         IndexLineFields f;
-        ASSERT_TRUE(splitIndexLine(dbt[i], f));
+        ASSERT_TRUE(IndexLineView(dbt[i]).fields(f));
         ASSERT_NE(prt.indexOf(f.folderNumber), FolderTable::npos) << toUtf8(dbt[i]);
     }
     test::TempDir out;

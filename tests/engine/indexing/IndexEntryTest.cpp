@@ -50,23 +50,65 @@ TEST(IndexEntryLine, FileSystemNamesRoundTripThroughTheLine) {
     EXPECT_EQ(back.name.find(u'\xD83D'), 5u);  // stored as a surrogate pair
 }
 
-TEST(IndexEntryLine, BadLinesAreRefusedWithoutCrashing) {
-    const char16_t* bad[] = {
-        u"", u"/", u"//", u"0000001", u"0000001/name", u"0000001/name/a", u"0000001/name/a/",
-        u"0000001/name/ab/1/2", u"0000001/name//1/2", u"0000001/name/a/x/2", u"0000001/name/a/1/",
-        u"0000001/name/a/1/2/3", u"x/name/a/1/2", u"0000001/name/a/1/99999999999999999999",
+// Every reader of the lines goes through IndexLineView: which lines are
+// entries, what their fields are, and which also parse as numbers.
+TEST(IndexEntryLine, ViewReadsEntriesAndNothingOfDamagedLines) {
+    struct Case {
+        const char16_t* line;
+        bool entry;
+        const char16_t* number = u"";
+        const char16_t* name = u"";
+        char16_t kind = 0;
+        const char16_t* size = u"";
+        const char16_t* date = u"";
+        bool parses = false;
+    } cases[] = {
+        {u"0000012/report.pdf/a/100/1700000000", true, u"0000012", u"report.pdf", u'a', u"100", u"1700000000", true},
+        {u"12345678/d/f/0/-5", true, u"12345678", u"d", u'f', u"0", u"-5", true},
+        // The fields need not be numbers to be an entry; they then do not parse.
+        {u"0000001//f/x/y", true, u"0000001", u"", u'f', u"x", u"y"},
+        {u"0000001/name/a/x/2", true, u"0000001", u"name", u'a', u"x", u"2"},
+        {u"0000001/name/a/1/", true, u"0000001", u"name", u'a', u"1", u""},
+        {u"0000001/name/a/1/2/3", true, u"0000001", u"name", u'a', u"1", u"2/3"},
+        {u"x/name/a/1/2", true, u"x", u"name", u'a', u"1", u"2"},
+        {u"0000001/name/a/1/99999999999999999999", true, u"0000001", u"name", u'a', u"1", u"99999999999999999999"},
+        // Damaged: a field missing or a kind that is not one character.
+        // "0000000/report" was read as "report" by the search and as the
+        // whole line, a relative path, by the window.
+        {u"0000000/report", false},
+        {u"", false},
+        {u"/", false},
+        {u"//", false},
+        {u"0000001", false},
+        {u"0000001/name", false},
+        {u"0000001/name/a", false},
+        {u"0000001/name/a/", false},
+        {u"0000001/name/a/1", false},
+        {u"0000001/name/ab/1/2", false},
+        {u"0000001/name//1/2", false},
+        {u"0000001/dir/sub/report/a/1/2", false},
     };
-    for (const char16_t* line : bad) {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(toUtf8(c.line));
+        const IndexLineView view(c.line);
+        TextView number = u"unset", name = u"unset";
+        EXPECT_EQ(view.numberAndName(number, name), c.entry);
+        IndexLineFields f;
+        EXPECT_EQ(view.fields(f), c.entry);
+        EXPECT_EQ(view.name(), c.entry ? TextView(c.name) : TextView());
+        if (c.entry) {
+            EXPECT_EQ(number, c.number);
+            EXPECT_EQ(name, c.name);
+            EXPECT_EQ(f.folderNumber, c.number);
+            EXPECT_EQ(f.name, c.name);
+            EXPECT_EQ(f.kind, c.kind);
+            EXPECT_EQ(f.isFolder(), c.kind == kFolderKind);
+            EXPECT_EQ(f.sizeText, c.size);
+            EXPECT_EQ(f.dateText, c.date);
+        }
         IndexEntry e;
-        EXPECT_FALSE(parseIndexLine(line, e)) << toUtf8(line);
+        EXPECT_EQ(parseIndexLine(c.line, e), c.parses);
     }
-    // The split alone needs only the five fields.
-    IndexLineFields f;
-    ASSERT_TRUE(splitIndexLine(u"0000001//f/x/y", f));
-    EXPECT_EQ(f.name, u"");
-    EXPECT_TRUE(f.isFolder());
-    EXPECT_EQ(f.sizeText, u"x");
-    EXPECT_EQ(f.dateText, u"y");
 }
 
 TEST(IndexEntryDate, RoundsHalfSecondsToEvenAndFallsBackToCreation) {

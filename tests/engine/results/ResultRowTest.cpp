@@ -53,8 +53,12 @@ TEST(ResultRow, FromIndexLines) {
         {.name = "size and date not numbers", .line = u"0000000/x.bin/a/big/soon",
          .layout = EntryDateLayout::WallClockSeconds,
          .expected = {u"x.bin", u"/home/ann/", u".bin", 0, 0, u"Home", -1}},
+        // Damaged lines: nothing of them is read, so no name can hold a
+        // path relative to the working folder.
         {.name = "fields missing", .line = u"0000000/short", .layout = EntryDateLayout::WallClockSeconds,
-         .expected = {u"short", u"/home/ann/", u"", 0, 0, u"Home", -1}},
+         .expected = {u"", u"", u"", 0, 0, u"Home", -1}},
+        {.name = "fields missing, older layout", .line = u"0000000/dir/report", .layout = EntryDateLayout::DosDateTime,
+         .expected = {u"", u"", u"", 0, 0, u"Home", -1}},
         {.name = "no slash", .line = u"garbage", .layout = EntryDateLayout::WallClockSeconds,
          .expected = {u"", u"", u"", 0, 0, u"Home", -1}},
     };

@@ -166,7 +166,7 @@ TEST(EntryListScan, CopyOfTheNamesThatNoLongerFitsIsNeverBelieved) {
         std::vector<Text> names;
         for (size_t i = 0; i < scan.matches.size(); ++i) {
             IndexLineFields f;
-            EXPECT_TRUE(splitIndexLine(scan.matches[i], f));
+            EXPECT_TRUE(IndexLineView(scan.matches[i]).fields(f));
             names.emplace_back(f.name);
         }
         return names;

@@ -232,6 +232,29 @@ TEST(NameQuery, MatchesEntriesAsDocumented) {
     }
 }
 
+// A damaged line is no entry, whatever decides the match: a name pattern,
+// every name, path words or ranges, and though the table knows its folder.
+TEST(NameQuery, TheFilterNeverAcceptsADamagedLine) {
+    FolderTable folders;
+    folders.add(u"0000000", u"/home/ann/");
+    SearchRequest byName, everyName, byPath, byRanges;
+    byName.QueryText = u"report";
+    everyName.QueryText = u"*";
+    byPath.QueryText = u"report <ann>";
+    byRanges.QueryText = u"*";
+    byRanges.SizeFilter = true;
+    byRanges.SizeMin = 0;
+    byRanges.SizeMax = 1000;
+    for (const SearchRequest* request : {&byName, &everyName, &byPath, &byRanges}) {
+        const EntryFilter filter(*request, EntryDateLayout::WallClockSeconds);
+        EntryFilter::Scratch scratch;
+        SCOPED_TRACE(toUtf8(request->QueryText));
+        EXPECT_TRUE(filter.accepts(u"0000000/report/a/1/1700000000", folders, scratch));
+        for (const char16_t* damaged : {u"0000000/report", u"0000000/report/", u"0000000/report/a/1", u"report"})
+            EXPECT_EQ(filter.test(damaged, folders, scratch), EntryFilter::Verdict::Rejected) << toUtf8(damaged);
+    }
+}
+
 // The filter against the query's meaning spelt out the plain way: a group
 // holds when every pattern matches the prepared name (by the recursive
 // search) and the path holds every path word.

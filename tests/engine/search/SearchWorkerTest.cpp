@@ -320,12 +320,11 @@ TEST_F(SearchWorkerTest, OlderLayoutDatesAndLinesThatDoNotParse) {
     RecordingSink all = search(r);
     ASSERT_EQ(all.batches.size(), 1u);
     EXPECT_EQ(all.batches[0].layout, EntryDateLayout::DosDateTime);
-    // Without conditions every line with a name is listed; the line without
-    // any "/" is no entry, and one whose folder is not in the table is left
-    // out (a bare name would be taken relative to the working folder) and
-    // reported.
-    EXPECT_EQ(all.names(), (std::vector<std::string>{"baddate.txt", "badsize.txt", "invalid-dos.txt", "old.txt",
-                                                     "short.txt"}));
+    // Without conditions every entry is listed; the line without any "/"
+    // and the one that ends after its name are no entries, and one whose
+    // folder is not in the table is left out (a bare name would be taken
+    // relative to the working folder) and reported.
+    EXPECT_EQ(all.names(), (std::vector<std::string>{"baddate.txt", "badsize.txt", "invalid-dos.txt", "old.txt"}));
     EXPECT_NE(std::find(all.events.begin(), all.events.end(), "damaged Home"), all.events.end());
 
     const DateTime apr22 = datePart(apr22noon);
@@ -346,7 +345,7 @@ TEST_F(SearchWorkerTest, OlderLayoutDatesAndLinesThatDoNotParse) {
     r.QueryText = u"*.txt <x>";
     RecordingSink pathed = search(r);
     EXPECT_EQ(pathed.names(), (std::vector<std::string>{"baddate.txt", "badsize.txt", "invalid-dos.txt",
-                                                        "old.txt", "short.txt"}));
+                                                        "old.txt"}));
 }
 
 TEST_F(SearchWorkerTest, DatabaseLoopMissingFilesAndReadErrors) {
@@ -548,7 +547,7 @@ TEST_F(SearchWorkerTest, ContentSearchDeliversRowsOneByOne) {
     class ContentSink : public RecordingSink {
     public:
         void deliverRow(const SearchRowDelivery& r) override {
-            events.push_back("row " + toUtf8(r.Line) + " #" + std::to_string(r.Row) + " " + toUtf8(r.FoundText));
+            events.push_back("row " + toUtf8(r.Line) + " #" + std::to_string(r.Row));
         }
         void gaugeStart(int64_t maximum) override { gauge.push_back(-maximum); }
         void gaugePosition(int64_t position) override { gauge.push_back(position); }
@@ -568,8 +567,8 @@ TEST_F(SearchWorkerTest, ContentSearchDeliversRowsOneByOne) {
         state.SearchStop = false;
         worker.run();
         EXPECT_EQ(sink.events,
-                  (std::vector<std::string>{"started", "row 0000000/b.txt/a/16/1 #0 Found: 1",
-                                            "row 0000000/c.txt/a/11/1 #1 Found: 2", "finished"}));
+                  (std::vector<std::string>{"started", "row 0000000/b.txt/a/16/1 #0", "row 0000000/c.txt/a/11/1 #1",
+                                            "finished"}));
         EXPECT_TRUE(sink.batches.empty());
         EXPECT_EQ(sink.end.FoundTotal, 2);
         EXPECT_EQ(sink.end.FoundPhrases, std::vector<Text>{u"pizza"});
