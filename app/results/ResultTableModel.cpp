@@ -350,9 +350,13 @@ void ResultTableModel::dropSort() {
 void ResultTableModel::applyOrder(const std::vector<uint32_t>& order) {
   if (order.size() != rows_.size())
     return;
+  showOrder(order);
+}
+
+void ResultTableModel::showOrder(const std::vector<uint32_t>& order) {
   beginResetModel();
   rows_.reorder(order);
-  // The icon list is keyed by row number, which the sort just changed.
+  // The icon list is keyed by row number, which just changed.
   resetIcons();
   endResetModel();
   emit rowsReordered(order);
@@ -375,12 +379,7 @@ int32_t ResultTableModel::noteOf(int row) const { return record(row).note; }
 void ResultTableModel::groupByNote() {
   // The grouped order stands until the next sort asked for.
   dropSort();
-  const std::vector<uint32_t> kept = rows_.notedOrder();
-  beginResetModel();
-  rows_.reorder(kept);
-  resetIcons();
-  endResetModel();
-  emit rowsReordered(kept);
+  showOrder(rows_.notedOrder());
 }
 
 void ResultTableModel::resetIcons() const {

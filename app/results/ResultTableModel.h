@@ -133,6 +133,8 @@ private:
   struct PendingBatch;
   struct SortJob;
   void applyOrder(const std::vector<uint32_t>& order);
+  // Row i becomes the row at order[i] (rows not named go), in one reset.
+  void showOrder(const std::vector<uint32_t>& order);
   void sortDone(SortJob* job);
   void dropSort();
   void applyPending();
