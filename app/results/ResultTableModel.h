@@ -9,28 +9,19 @@
 #include <QList>
 #include <deque>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "core/DateTime.h"
 #include "core/Text.h"
+#include "results/ResultRows.h"
 
 namespace mrv {
 
-struct ResultRow;
-struct ResultRecord;
-struct ResultSegment;
-struct ResultSortInput;
-enum class EntryDateLayout;
-struct SearchBatch;
-struct SearchRowDelivery;
+class BackgroundThread;
 
-// nxtgrdResult's model: the rows the search worker delivered, built for
-// millions of rows. A batch keeps the worker's match list as it came (the
-// index lines themselves) and a copy of the database's folder table; each row
-// is then a small record of where its line is plus the fields the grid sorts
-// and sums by (size, date, kind). Name, folder and extension are read from the
-// line when a cell is painted, so no row holds its own strings.
+// nxtgrdResult's model over the rows the search worker delivered
+// (ResultRows): it answers the grid, and reads batches and sorts long lists
+// on threads of their own, so the window goes on answering.
 class ResultTableModel : public QAbstractTableModel {
   Q_OBJECT
 public:
@@ -138,48 +129,33 @@ signals:
   void sortBusy(bool busy);
 
 private:
-  using Segment = ResultSegment;
   using Record = ResultRecord;
   struct PendingBatch;
   struct SortJob;
-  Record singleRecord(const SearchRowDelivery& delivery);
-  ResultSortInput sortInput(int column, Qt::SortOrder order) const;
   void applyOrder(const std::vector<uint32_t>& order);
+  // Row i becomes the row at order[i] (rows not named go), in one reset.
+  void showOrder(const std::vector<uint32_t>& order);
   void sortDone(SortJob* job);
   void dropSort();
-  static void decodeBatch(const Segment& segment, EntryDateLayout layout, uint32_t segIndex,
-                          std::vector<Record>& out);
   void applyPending();
   void dropPending();
-  const Record& record(int row) const;
-  TextView lineOf(const Record& r) const;
-  TextView nameOf(const Record& r) const;
-  std::optional<TextView> folderOf(const Record& r) const;
+  const Record& record(int row) const { return rows_.record(static_cast<size_t>(row)); }
   QIcon rowIcon(int row) const;
   QIcon iconFor(const Record& r) const;
   void resetIcons() const;
 
-  std::vector<std::shared_ptr<Segment>> segments_;
-  std::vector<Record> records_;
+  ResultRows rows_;
   std::deque<std::unique_ptr<PendingBatch>> pending_;
-  // Counts every change of the rows, so a sort knows whether it is still
-  // the order of the rows there are.
-  uint64_t version_ = 0;
   std::unique_ptr<SortJob> sortJob_;
   // Sorts replaced while they ran, joined when they end.
   std::vector<std::unique_ptr<SortJob>> droppedSorts_;
   size_t sortOnThreadFrom_ = 20000;
   // Batches of fewer rows are read on the main thread as they come.
   static constexpr size_t kDecodeOnThreadFrom = 20000;
-  // Frees the rows of the search before.
-  std::thread releaser_;
-  // The row table of the search before, kept with its rows: its memory is
-  // written already, so the next search's million rows cost neither ten
-  // thousand page faults nor a pass that fills them with defaults (reading
-  // a batch sets every field of every row).
-  std::vector<Record> spareRecords_;
-  // Gives the spare table back (on the releaser thread) when a search does
-  // not take it.
+  // Frees the rows of the search before; each waits for the one before it.
+  std::unique_ptr<BackgroundThread> releaser_;
+  // Gives the spare row table back (on the releaser thread) when a search
+  // does not take it.
   void releaseSpare();
   // Frees what it is given on a thread of its own, after whatever the
   // releaser was freeing before.

@@ -7,10 +7,10 @@
 #include <atomic>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/AppPaths.h"
+#include "core/BackgroundThread.h"
 #include "core/Text.h"
 
 namespace mrv {
@@ -25,8 +25,8 @@ public:
     // database, with a message that names it; `onDone` once at the end.
     BackgroundUnpack(AppPaths paths, std::vector<Database> databases,
                      std::function<void(const std::string&)> onProblem, std::function<void()> onDone = {});
-    // Stops after the database under way, and waits for that.
-    ~BackgroundUnpack();
+    // Stops after the database under way, and waits for that (the thread's).
+    ~BackgroundUnpack() = default;
     BackgroundUnpack(const BackgroundUnpack&) = delete;
     BackgroundUnpack& operator=(const BackgroundUnpack&) = delete;
 
@@ -34,8 +34,8 @@ public:
     bool finished() const { return finished_.load(); }
 
 private:
-    std::atomic<bool> stop_{false}, finished_{false};
-    std::thread thread_;
+    std::atomic<bool> finished_{false};
+    BackgroundThread thread_;
 };
 
 }  // namespace mrv
