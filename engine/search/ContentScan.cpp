@@ -155,8 +155,8 @@ StreamPlan makePlan16(TextView phrase, ContentOptions options, bool bigEndian,
 }
 
 // ---------------------------------------------------------------------------
-// The one matcher: both the whole text in memory and the streamed blocks are
-// searched by foundIn(), which tries candidates with matchAt().
+// The one match test, matchAt(), for the whole text in memory and for the
+// streamed blocks alike; each finds its candidates by the plan's anchors.
 
 // Element i of a stream of the plan's kind.
 inline uint16_t elementAt(const StreamPlan& plan, const unsigned char* data, std::size_t i)
@@ -205,12 +205,15 @@ std::size_t findAnyByte(const unsigned char* data, std::size_t from, std::size_t
     return to;
 }
 
-// Is the phrase at any element from `first` to `last` (inclusive) of the n
-// elements in `data`? The anchor bytes skip the text between candidates;
-// those of the same byte offset are looked for together.
-bool foundIn(const StreamPlan& plan, const unsigned char* data, std::size_t n, std::size_t first,
-             std::size_t last) {
+// One phrase looked for in a whole text held in memory, in place. The anchor
+// bytes of one byte offset are looked for together.
+bool foundInWhole(const StreamPlan& plan, const unsigned char* data, std::size_t bytes) {
     const std::size_t w = static_cast<std::size_t>(plan.width);
+    const std::size_t n = bytes / w;
+    const std::size_t len = plan.pattern.size();
+    if (len == 0) return true;
+    if (n < len) return false;
+    const std::size_t last = n - len;
     for (int k = 0; k < static_cast<int>(w); ++k) {
         unsigned char bytesAt[4];
         std::size_t count = 0;
@@ -227,7 +230,7 @@ bool foundIn(const StreamPlan& plan, const unsigned char* data, std::size_t n, s
             for (const auto& [ak, byte] : plan.anchors)
                 if (ak == k) all.push_back(byte);
         while (count > 0) {
-            std::size_t from = first * w + static_cast<std::size_t>(k);
+            std::size_t from = static_cast<std::size_t>(k);
             const std::size_t to = last * w + static_cast<std::size_t>(k) + 1;
             while (from < to) {
                 const std::size_t h = findAnyByte(data, from, to, bytesAt, count);
@@ -243,15 +246,6 @@ bool foundIn(const StreamPlan& plan, const unsigned char* data, std::size_t n, s
         }
     }
     return false;
-}
-
-// One phrase looked for in a whole text held in memory, in place.
-bool foundInWhole(const StreamPlan& plan, const unsigned char* data, std::size_t bytes) {
-    const std::size_t n = bytes / static_cast<std::size_t>(plan.width);
-    const std::size_t len = plan.pattern.size();
-    if (len == 0) return true;
-    if (n < len) return false;
-    return foundIn(plan, data, n, 0, n - len);
 }
 
 // One phrase looked for in one element stream, fed block by block. The buffer
@@ -291,12 +285,29 @@ private:
         }
         // Last candidate position whose outcome is known now: at the end every
         // one; before it, the right neighbour must be in the buffer too. Past
-        // the first block, element 0 is only the kept left neighbour.
+        // the first block, element 0 is only the kept left neighbour. One
+        // memchr per anchor byte: over blocks, where the fallback runs too,
+        // it measured faster than the one pass of the whole-text search.
         const std::size_t need = atEnd || !plan_->word ? len : len + 1;
         const std::size_t first = start_ == 0 ? 0 : 1;
-        if (n >= need && n - need >= first && foundIn(*plan_, buf_.data(), n, first, n - need)) {
-            found_ = true;
-            return;
+        if (n >= need && n - need >= first) {
+            const std::size_t last = n - need;
+            for (const auto& [k, byte] : plan_->anchors) {
+                const unsigned char* base = buf_.data();
+                std::size_t from = first * w + k;
+                const std::size_t to = last * w + k + 1;  // exclusive
+                while (from < to) {
+                    const void* hit = std::memchr(base + from, byte, to - from);
+                    if (!hit) break;
+                    const auto h = static_cast<std::size_t>(static_cast<const unsigned char*>(hit) - base);
+                    from = h + 1;
+                    if ((h - k) % w != 0) continue;
+                    if (matchAt(*plan_, base, n, (h - k) / w)) {
+                        found_ = true;
+                        return;
+                    }
+                }
+            }
         }
         if (atEnd) return;
         // Keep what the next block may still complete, and one element before it.
