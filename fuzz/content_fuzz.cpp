@@ -1,8 +1,12 @@
-// Content search: any query text against any file bytes, with every option.
-// Byte 0: bit 0 case sensitive, bit 1 whole word; byte 1: query length in
-// UTF-16 units; then the query (UTF-16LE), then the file.
+// Content search: any query text against any file bytes, with every option,
+// the file both held whole and streamed in small blocks.
+// Byte 0: bit 0 case sensitive, bit 1 whole word, bits 2-7 the block size
+// less 3; byte 1: query length in UTF-16 units; then the query (UTF-16LE),
+// then the file.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "FuzzSeeds.h"
@@ -57,8 +61,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (phrase.empty() || phrase.find(u' ') != Text::npos) __builtin_trap();
 
     const ContentOptions chosen{.caseSensitive = (options & 1) != 0, .wholeWord = (options & 2) != 0};
-    const int verdict = ContentMatcher(parsed, chosen).testBytes(file);
+    const ContentMatcher matcher(parsed, chosen);
+    const int verdict = matcher.testBytes(file);
     if (verdict >= static_cast<int>(parsed.groups.size())) __builtin_trap();
+    // Streamed, the same text gives the same verdict wherever the blocks end.
+    size_t at = 0;
+    const int streamed = matcher.testSource(
+        [&](unsigned char* buffer, size_t capacity) {
+            const size_t n = std::min(capacity, file.size() - at);
+            std::memcpy(buffer, file.data() + at, n);
+            at += n;
+            return n;
+        },
+        3 + (static_cast<size_t>(options) >> 2));
+    if (streamed != verdict) __builtin_trap();
     // Loosening an option can only find more: case folded finds what the
     // exact case finds, and any position finds what whole words find.
     if (verdict == 0 && parsed.groups.size() == 1) {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -154,98 +155,32 @@ StreamPlan makePlan16(TextView phrase, ContentOptions options, bool bigEndian,
 }
 
 // ---------------------------------------------------------------------------
-// One phrase looked for in one element stream, fed block by block. The buffer
-// holds the unscanned tail of the previous block (at most phrase length + 1
-// elements: the candidates whose end or right neighbour was not known yet,
-// plus one element as the left neighbour) followed by the new block.
+// The one match test, matchAt(), for the whole text in memory and for the
+// streamed blocks alike; each finds its candidates by the plan's anchors.
 
-class PhraseStream {
-public:
-    explicit PhraseStream(const StreamPlan& plan) : plan_(&plan)
-    {
-        buf_.reserve(kPrimaryBlockBytes + (plan.pattern.size() + 2) * 2 + 8);
+// Element i of a stream of the plan's kind.
+inline uint16_t elementAt(const StreamPlan& plan, const unsigned char* data, std::size_t i)
+{
+    if (plan.width == 1) return data[i];
+    const unsigned char a = data[2 * i], b = data[2 * i + 1];
+    return plan.bigEndian ? static_cast<uint16_t>(a << 8 | b) : static_cast<uint16_t>(b << 8 | a);
+}
+
+// Does the phrase stand at element p of the n elements in `data`? Element 0
+// has no left neighbour: it is the start of the text, or (in a stream) the
+// kept neighbour that is never a candidate itself; past element n-1 the file
+// ends.
+inline bool matchAt(const StreamPlan& plan, const unsigned char* data, std::size_t n, std::size_t p)
+{
+    const std::size_t len = plan.pattern.size();
+    for (std::size_t j = 0; j < len; ++j)
+        if (foldUnit(plan, elementAt(plan, data, p + j)) != plan.pattern[j]) return false;
+    if (plan.word) {
+        if (p > 0 && plan.word[elementAt(plan, data, p - 1)]) return false;
+        if (p + len < n && plan.word[elementAt(plan, data, p + len)]) return false;
     }
-
-    bool found() const { return found_; }
-
-    void feed(const unsigned char* data, std::size_t len)
-    {
-        if (found_ || len == 0) return;
-        buf_.insert(buf_.end(), data, data + len);
-        scan(false);
-    }
-
-    void finish()
-    {
-        if (!found_) scan(true);
-    }
-
-private:
-    uint16_t raw(std::size_t i) const
-    {
-        if (plan_->width == 1) return buf_[i];
-        const unsigned char a = buf_[2 * i], b = buf_[2 * i + 1];
-        return plan_->bigEndian ? static_cast<uint16_t>(a << 8 | b) : static_cast<uint16_t>(b << 8 | a);
-    }
-
-    bool matchesAt(std::size_t p, std::size_t n) const
-    {
-        const auto& pat = plan_->pattern;
-        for (std::size_t j = 0; j < pat.size(); ++j)
-            if (foldUnit(*plan_, raw(p + j)) != pat[j]) return false;
-        if (plan_->word) {
-            if (start_ + p > 0 && plan_->word[raw(p - 1)]) return false;
-            if (p + pat.size() < n && plan_->word[raw(p + pat.size())]) return false;
-        }
-        return true;
-    }
-
-    void scan(bool atEnd)
-    {
-        const std::size_t w = plan_->width;
-        const std::size_t n = buf_.size() / w;  // a trailing odd byte waits (or is ignored at the end)
-        const std::size_t len = plan_->pattern.size();
-        if (len == 0) {
-            found_ = true;
-            return;
-        }
-        // Last candidate position whose outcome is known now: at the end every
-        // one; before it, the right neighbour must be in the buffer too.
-        const std::size_t need = atEnd || !plan_->word ? len : len + 1;
-        const std::size_t first = start_ == 0 ? 0 : 1;
-        if (n >= need && n - need >= first) {
-            const std::size_t last = n - need;
-            for (const auto& [k, byte] : plan_->anchors) {
-                const unsigned char* base = buf_.data();
-                std::size_t from = first * w + k;
-                const std::size_t to = last * w + k + 1;  // exclusive
-                while (from < to) {
-                    const void* hit = std::memchr(base + from, byte, to - from);
-                    if (!hit) break;
-                    const auto h = static_cast<std::size_t>(static_cast<const unsigned char*>(hit) - base);
-                    from = h + 1;
-                    if ((h - k) % w != 0) continue;
-                    if (matchesAt((h - k) / w, n)) {
-                        found_ = true;
-                        return;
-                    }
-                }
-            }
-        }
-        if (atEnd) return;
-        // Keep what the next block may still complete, and one element before it.
-        if (n > len + 1) {
-            const std::size_t drop = n - len - 1;
-            buf_.erase(buf_.begin(), buf_.begin() + static_cast<std::ptrdiff_t>(drop * w));
-            start_ += drop;
-        }
-    }
-
-    const StreamPlan* plan_;
-    std::vector<unsigned char> buf_;
-    uint64_t start_ = 0;  // element index of buf_[0] in the scanned text
-    bool found_ = false;
-};
+    return true;
+}
 
 // Where the next byte of `bytes` (1 to 4 of them) stands in data[from, to),
 // or `to`. Sixteen bytes at a time where SSE2 is there: one pass finds "p"
@@ -270,8 +205,8 @@ std::size_t findAnyByte(const unsigned char* data, std::size_t from, std::size_t
     return to;
 }
 
-// One phrase looked for in a whole text held in memory: the same answers as
-// a PhraseStream fed the text and finished, without copying it.
+// One phrase looked for in a whole text held in memory, in place. The anchor
+// bytes of one byte offset are looked for together.
 bool foundInWhole(const StreamPlan& plan, const unsigned char* data, std::size_t bytes) {
     const std::size_t w = static_cast<std::size_t>(plan.width);
     const std::size_t n = bytes / w;
@@ -279,21 +214,6 @@ bool foundInWhole(const StreamPlan& plan, const unsigned char* data, std::size_t
     if (len == 0) return true;
     if (n < len) return false;
     const std::size_t last = n - len;
-    auto raw = [&](std::size_t i) -> uint16_t {
-        if (w == 1) return data[i];
-        const unsigned char a = data[2 * i], b = data[2 * i + 1];
-        return plan.bigEndian ? static_cast<uint16_t>(a << 8 | b) : static_cast<uint16_t>(b << 8 | a);
-    };
-    auto matchesAt = [&](std::size_t p) {
-        for (std::size_t j = 0; j < len; ++j)
-            if (foldUnit(plan, raw(p + j)) != plan.pattern[j]) return false;
-        if (plan.word) {
-            if (p > 0 && plan.word[raw(p - 1)]) return false;
-            if (p + len < n && plan.word[raw(p + len)]) return false;
-        }
-        return true;
-    };
-    // Anchors of the same byte offset are looked for together.
     for (int k = 0; k < static_cast<int>(w); ++k) {
         unsigned char bytesAt[4];
         std::size_t count = 0;
@@ -317,7 +237,7 @@ bool foundInWhole(const StreamPlan& plan, const unsigned char* data, std::size_t
                 if (h >= to) break;
                 from = h + 1;
                 if ((h - static_cast<std::size_t>(k)) % w != 0) continue;
-                if (matchesAt((h - static_cast<std::size_t>(k)) / w)) return true;
+                if (matchAt(plan, data, n, (h - static_cast<std::size_t>(k)) / w)) return true;
             }
             if (!more) break;
             done += count;
@@ -327,6 +247,82 @@ bool foundInWhole(const StreamPlan& plan, const unsigned char* data, std::size_t
     }
     return false;
 }
+
+// One phrase looked for in one element stream, fed block by block. The buffer
+// holds the unscanned tail of the previous block (at most phrase length + 1
+// elements: the candidates whose end or right neighbour was not known yet,
+// plus one element as the left neighbour) followed by the new block.
+class PhraseStream {
+public:
+    PhraseStream(const StreamPlan& plan, std::size_t blockBytes) : plan_(&plan)
+    {
+        buf_.reserve(blockBytes + (plan.pattern.size() + 2) * 2 + 8);
+    }
+
+    bool found() const { return found_; }
+
+    void feed(const unsigned char* data, std::size_t len)
+    {
+        if (found_ || len == 0) return;
+        buf_.insert(buf_.end(), data, data + len);
+        scan(false);
+    }
+
+    void finish()
+    {
+        if (!found_) scan(true);
+    }
+
+private:
+    void scan(bool atEnd)
+    {
+        const std::size_t w = static_cast<std::size_t>(plan_->width);
+        const std::size_t n = buf_.size() / w;  // a trailing odd byte waits (or is ignored at the end)
+        const std::size_t len = plan_->pattern.size();
+        if (len == 0) {
+            found_ = true;
+            return;
+        }
+        // Last candidate position whose outcome is known now: at the end every
+        // one; before it, the right neighbour must be in the buffer too. Past
+        // the first block, element 0 is only the kept left neighbour. One
+        // memchr per anchor byte: over blocks, where the fallback runs too,
+        // it measured faster than the one pass of the whole-text search.
+        const std::size_t need = atEnd || !plan_->word ? len : len + 1;
+        const std::size_t first = start_ == 0 ? 0 : 1;
+        if (n >= need && n - need >= first) {
+            const std::size_t last = n - need;
+            for (const auto& [k, byte] : plan_->anchors) {
+                const unsigned char* base = buf_.data();
+                std::size_t from = first * w + k;
+                const std::size_t to = last * w + k + 1;  // exclusive
+                while (from < to) {
+                    const void* hit = std::memchr(base + from, byte, to - from);
+                    if (!hit) break;
+                    const auto h = static_cast<std::size_t>(static_cast<const unsigned char*>(hit) - base);
+                    from = h + 1;
+                    if ((h - k) % w != 0) continue;
+                    if (matchAt(*plan_, base, n, (h - k) / w)) {
+                        found_ = true;
+                        return;
+                    }
+                }
+            }
+        }
+        if (atEnd) return;
+        // Keep what the next block may still complete, and one element before it.
+        if (n > len + 1) {
+            const std::size_t drop = n - len - 1;
+            buf_.erase(buf_.begin(), buf_.begin() + static_cast<std::ptrdiff_t>(drop * w));
+            start_ += drop;
+        }
+    }
+
+    const StreamPlan* plan_;
+    std::vector<unsigned char> buf_;
+    uint64_t start_ = 0;  // element index of buf_[0] in the scanned text
+    bool found_ = false;
+};
 
 // UTF-8 bytes to UTF-16LE bytes, block by block; an incomplete sequence at the
 // end of a block waits for the next. Invalid bytes become U+FFFD, one each.
@@ -387,12 +383,42 @@ private:
 
 enum class Encoding { Ansi, Utf16LE, Utf16BE, Utf8 };
 
+// The primary scan's encoding, by the byte-order mark at the start of the
+// file, and the mark's length (skipped by the primary scan only).
+struct Sniffed {
+    Encoding encoding = Encoding::Ansi;
+    std::size_t markBytes = 0;
+    // The fallback reads the same units as the primary scan of a UTF-16LE
+    // file, with fewer delimiters, so it could add nothing there.
+    bool useFallback() const { return encoding != Encoding::Utf16LE; }
+};
+
+Sniffed sniff(const unsigned char* bytes, std::size_t size)
+{
+    if (size >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) return {Encoding::Utf16LE, 2};
+    if (size >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF) return {Encoding::Utf16BE, 2};
+    if (size >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) return {Encoding::Utf8, 3};
+    return {};
+}
+
 struct PreparedPhrase {
     Text text;
     StreamPlan ansi, le, be, fallback;
     // Every unit the fallback could start a match with has a zero byte.
     bool fallbackNeedsZero = false;
 };
+
+// The primary scan's plan: UTF-8 is decoded to UTF-16LE units first.
+const StreamPlan& planFor(const PreparedPhrase& phrase, Encoding encoding)
+{
+    switch (encoding) {
+    case Encoding::Ansi: return phrase.ansi;
+    case Encoding::Utf16BE: return phrase.be;
+    case Encoding::Utf16LE:
+    case Encoding::Utf8: break;
+    }
+    return phrase.le;
+}
 
 }  // namespace
 
@@ -448,7 +474,7 @@ ContentMatcher& ContentMatcher::operator=(ContentMatcher&&) noexcept = default;
 
 const ContentQuery& ContentMatcher::query() const { return impl_->query; }
 
-int ContentMatcher::testSource(const ByteSource& source) const
+int ContentMatcher::testSource(const ByteSource& source, std::size_t blockBytes) const
 {
     const Impl& m = *impl_;
     const std::size_t count = m.phrases.size();
@@ -478,7 +504,8 @@ int ContentMatcher::testSource(const ByteSource& source) const
     int verdict = decide(false, settled);
     if (settled) return verdict;
 
-    std::vector<unsigned char> block(kPrimaryBlockBytes);
+    // The first block must hold the longest mark.
+    std::vector<unsigned char> block(std::max<std::size_t>(blockBytes, 3));
     auto fill = [&](std::size_t& got) {
         // Whole blocks: a short read from a pipe or a slow disk is not the end.
         got = 0;
@@ -493,43 +520,27 @@ int ContentMatcher::testSource(const ByteSource& source) const
     fill(got);
     if (got == 0) return decide(true, settled);
 
-    Encoding encoding = Encoding::Ansi;
-    std::size_t skip = 0;
-    if (got >= 2 && block[0] == 0xFF && block[1] == 0xFE) { encoding = Encoding::Utf16LE; skip = 2; }
-    else if (got >= 2 && block[0] == 0xFE && block[1] == 0xFF) { encoding = Encoding::Utf16BE; skip = 2; }
-    else if (got >= 3 && block[0] == 0xEF && block[1] == 0xBB && block[2] == 0xBF) { encoding = Encoding::Utf8; skip = 3; }
-
-    // Per phrase: its primary stream, and the fallback unless the primary
-    // already reads the same units (a UTF-16LE file: the fallback's
-    // delimiters are a subset of the primary's, so it could add nothing).
+    const Sniffed sniffed = sniff(block.data(), got);
+    const bool useFallback = sniffed.useFallback();
     std::vector<PhraseStream> primary, fallback;
     primary.reserve(count);
     fallback.reserve(count);
     for (const PreparedPhrase& p : m.phrases) {
-        const StreamPlan& plan = encoding == Encoding::Ansi      ? p.ansi
-                                 : encoding == Encoding::Utf16BE ? p.be
-                                                                 : p.le;
-        primary.emplace_back(plan);
-        fallback.emplace_back(p.fallback);
+        primary.emplace_back(planFor(p, sniffed.encoding), block.size());
+        fallback.emplace_back(p.fallback, block.size());
     }
-    const bool useFallback = encoding != Encoding::Utf16LE;
 
     Utf8Decoder utf8;
     std::vector<unsigned char> decoded;
-    bool first = true;
-    bool atEnd = false;
+    std::size_t skip = sniffed.markBytes;
     while (true) {
-        atEnd = got < block.size();
-        const unsigned char* data = block.data();
-        std::size_t len = got;
-        const unsigned char* fbData = data;
-        const std::size_t fbLen = len;
-        if (first) {
-            data += skip;
-            len -= skip;
-            first = false;
-        }
-        if (encoding == Encoding::Utf8) {
+        // A short block is the last; so is an empty one after a full block
+        // (it still finishes the scans and flushes the decoder).
+        const bool atEnd = got < block.size();
+        const unsigned char* data = block.data() + skip;
+        std::size_t len = got - skip;
+        skip = 0;
+        if (sniffed.encoding == Encoding::Utf8) {
             utf8.decode(data, len, decoded, atEnd);
             data = decoded.data();
             len = decoded.size();
@@ -539,27 +550,14 @@ int ContentMatcher::testSource(const ByteSource& source) const
             primary[i].feed(data, len);
             if (atEnd) primary[i].finish();
             if (useFallback && !primary[i].found()) {
-                fallback[i].feed(fbData, fbLen);
+                fallback[i].feed(block.data(), got);
                 if (atEnd) fallback[i].finish();
             }
             found[i] = primary[i].found() || (useFallback && fallback[i].found());
         }
         verdict = decide(atEnd, settled);
-        if (atEnd) return decide(true, settled);
-        if (settled) return verdict;
+        if (atEnd || settled) return verdict;
         fill(got);
-        if (got == 0) {
-            // The previous block was exactly full and the file ends there.
-            if (encoding == Encoding::Utf8) utf8.decode(nullptr, 0, decoded, true);
-            for (std::size_t i = 0; i < count; ++i) {
-                if (found[i]) continue;
-                if (encoding == Encoding::Utf8) primary[i].feed(decoded.data(), decoded.size());
-                primary[i].finish();
-                if (useFallback && !primary[i].found()) fallback[i].finish();
-                found[i] = primary[i].found() || (useFallback && fallback[i].found());
-            }
-            return decide(true, settled);
-        }
     }
 }
 
@@ -568,17 +566,13 @@ int ContentMatcher::testBytes(std::string_view text) const
     const Impl& m = *impl_;
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t size = text.size();
-    Encoding encoding = Encoding::Ansi;
-    std::size_t skip = 0;
-    if (size >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) { encoding = Encoding::Utf16LE; skip = 2; }
-    else if (size >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF) { encoding = Encoding::Utf16BE; skip = 2; }
-    else if (size >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) { encoding = Encoding::Utf8; skip = 3; }
-    const unsigned char* primaryData = bytes + skip;
-    std::size_t primaryLength = size - skip;
+    const Sniffed sniffed = sniff(bytes, size);
+    const unsigned char* primaryData = bytes + sniffed.markBytes;
+    std::size_t primaryLength = size - sniffed.markBytes;
     // Decoded once for all phrases; kept per thread, so a search reading
     // thousands of files allocates nothing per file.
     static thread_local std::vector<unsigned char> decoded;
-    if (encoding == Encoding::Utf8) {
+    if (sniffed.encoding == Encoding::Utf8) {
         Utf8Decoder utf8;
         utf8.decode(primaryData, primaryLength, decoded, true);
         primaryData = decoded.data();
@@ -587,16 +581,13 @@ int ContentMatcher::testBytes(std::string_view text) const
     // The fallback reads the bytes as UTF-16LE units; where every unit that
     // could start a phrase has a zero byte and the text has none (plain text
     // in one byte per character) it can find nothing.
-    const bool useFallback = encoding != Encoding::Utf16LE;
+    const bool useFallback = sniffed.useFallback();
     const bool textHasZero = useFallback && std::memchr(bytes, 0, size) != nullptr;
 
     std::vector<bool> found(m.phrases.size(), false);
     auto foundPhrase = [&](std::size_t i) {
         const PreparedPhrase& p = m.phrases[i];
-        const StreamPlan& plan = encoding == Encoding::Ansi      ? p.ansi
-                                 : encoding == Encoding::Utf16BE ? p.be
-                                                                 : p.le;
-        if (foundInWhole(plan, primaryData, primaryLength)) return true;
+        if (foundInWhole(planFor(p, sniffed.encoding), primaryData, primaryLength)) return true;
         if (!useFallback || (!textHasZero && p.fallbackNeedsZero)) return false;
         return foundInWhole(p.fallback, bytes, size);
     };

@@ -25,10 +25,16 @@
 // 123-126 only: letters, digits, "_" and everything above 127 are word
 // characters, so "cola" is not a whole word in "Coca_cola" for this scan.
 //
-// Files stream through fixed blocks (61440 bytes; the fallback's unit is the
-// 65536-byte block with its phrase-length overlap), so memory does not depend
-// on the file size. A match may run across block boundaries, and every
-// position is tried, so overlapping candidates ("aab" in "aaab") are found.
+// Files up to 4 MB are read whole and scanned in place; larger files, files
+// that grow while read and other byte sources stream through fixed blocks
+// (61440 bytes; both scans read the same blocks), so memory does not depend
+// on their size. Both ways search with the same matcher and give the same
+// answers: a match may run across block boundaries, and every position is
+// tried, so overlapping candidates ("aab" in "aaab") are found. The fallback
+// is skipped where it cannot find anything the primary scan would not (a
+// file with the UTF-16LE mark) and, in a whole text, where it cannot find
+// anything at all (no zero byte in the text while every unit that could
+// start the phrase holds one).
 // All phrases of a query are looked for in one read of the file; the answer
 // is the same as testing each phrase on its own, group by group.
 #include <atomic>
@@ -50,9 +56,8 @@ struct ContentOptions {
     bool wholeWord = false;      // "  Whole Word"
 };
 
-// Block sizes of the two scans.
-inline constexpr std::size_t kPrimaryBlockBytes = 61440;
-inline constexpr std::size_t kFallbackBlockBytes = 65536;
+// The block of a streamed read.
+inline constexpr std::size_t kBlockBytes = 61440;
 // Files up to this size are read whole into a buffer kept per thread and
 // scanned in place (the same answers; larger files stream through blocks).
 inline constexpr std::size_t kWholeFileBytes = 4u << 20;
@@ -75,8 +80,10 @@ public:
     // cannot be opened or read contains nothing. When `cancel` becomes true
     // the read ends early (the answer is then meaningless).
     int testFile(const std::string& fsPath, const std::atomic<bool>* cancel = nullptr) const;
-    // The same over bytes from any source (memory, a pipe), block by block.
-    int testSource(const ByteSource& source) const;
+    // The same over bytes from any source (memory, a pipe), block by block;
+    // tests choose small blocks so that block ends fall inside phrases
+    // (blocks under 3 bytes are made 3, to hold the mark).
+    int testSource(const ByteSource& source, std::size_t blockBytes = kBlockBytes) const;
     // The same over a whole text in memory, scanned in place.
     int testBytes(std::string_view bytes) const;
 

@@ -3,14 +3,15 @@
 // database's match list is opened and kept only when the test of the chosen
 // mode accepts it — the text test (phrases inside the file), the music test
 // (ID3 tags of ".mp3" files) or the photo test (EXIF data of ".jpg", ".jpeg",
-// ".tif", ".tiff"). Accepted files are delivered one row at a time, in
+// ".tif", ".tiff"). Accepted files go to the host one row at a time, in
 // match-list order, so results appear while files are still being opened.
 //
-// One FilePass lives for one search (it holds the parsed phrases, the running
-// row count and the found phrases). The search worker calls run() once per
-// database whose match list needs the pass (ContentCriteria::needsFilePass),
-// and at the end of the search hands foundPhrases() to `CbbSearchUpDown` when
-// it is not empty.
+// One FilePass lives for one search (it holds the prepared criteria, the
+// running row count and the found phrases). The search worker calls run()
+// once per database whose match list needs the pass
+// (ContentCriteria::needsFilePass), and at the end of the search puts
+// foundPhrases() into its end report, from which the window adds them to the
+// preview's find words.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -26,22 +27,28 @@
 namespace mrv {
 
 // What the file pass needs from the search worker. Every call is made on the
-// worker's thread; the worker hands each one to the main thread with its
-// synchronised call and returns when the main thread has run it, so rows,
-// gauge moves and the end of a database arrive in order.
+// thread that calls run(). The worker passes them to the main thread with its
+// synchronised call, but not one by one: rows are held and handed over in
+// batches (when 50 ms have passed since the last batch, before a gauge move
+// it passes on, and at the end), and a gauge move is passed on only when 50
+// ms have passed since the last one. So a pass over many files costs few
+// waits for the main thread, and rows, gauge moves and the end of a
+// database still arrive in order.
 class FilePassHost {
 public:
     virtual ~FilePassHost() = default;
     // `GaugeContent`: text shown, minimum 0, maximum = entries of the match list.
     virtual void gaugeStart(int64_t maximum) = 0;
-    // `GaugeContent` position = index of the entry being tested (once per entry).
+    // `GaugeContent` position = index of the entry being tested (called once
+    // per entry; the host may show only some).
     virtual void gaugePosition(int64_t position) = 0;
     // End of the database: position 0, text hidden.
     virtual void gaugeEnd() = 0;
-    // Single delivery: match-list entry `index` (its index line, with the
-    // database's title and folder table the worker holds) is appended as the
-    // row at `row`, the running count of rows delivered one at a time in this
-    // search before this one (0 for the first row of the search).
+    // Match-list entry `index` (its index line, with the database's title and
+    // folder table the worker holds) was accepted as the row at `row`, the
+    // count of rows the file pass delivered in this search before this one (0
+    // for the first row of the search). The host may hold it and append it
+    // with the rows after it.
     virtual void deliverRow(std::size_t index, int64_t row) = 0;
 };
 
@@ -55,8 +62,9 @@ struct FileVerdict {
 
 class FilePass {
 public:
-    // Takes the criteria once per search: parses the content text, trims and
-    // lower-cases the music texts, converts the photo texts to 8-bit.
+    // Takes the criteria once per search: prepares the content matcher from
+    // the content text, trims and lower-cases the music texts, converts the
+    // photo texts to 8-bit (trimmed, ASCII letters lower-cased).
     explicit FilePass(const ContentCriteria& criteria);
     ~FilePass();
     FilePass(const FilePass&) = delete;
@@ -80,7 +88,7 @@ public:
     void run(std::size_t count, const std::function<Text(std::size_t)>& fullPathOf,
              FilePassHost& host, const std::atomic<bool>& stop);
 
-    // Rows delivered one at a time in this search so far.
+    // Rows the file pass delivered in this search so far.
     int64_t deliveredCount() const { return delivered_; }
     // The phrases that made files match, sorted ignoring case, each once
     // (phrases equal but for case count as one; the first one found stays).

@@ -36,6 +36,40 @@ std::string utf8Bom(std::u16string_view text) { return "\xEF\xBB\xBF" + toUtf8(t
 constexpr ContentOptions kPlain{};
 constexpr ContentOptions kCase{.caseSensitive = true};
 constexpr ContentOptions kWord{.wholeWord = true};
+// Long texts stream through this block too: a power of two, so its ends fall
+// elsewhere than those of kBlockBytes.
+constexpr std::size_t kOtherBlockBytes = 65536;
+
+// The verdict on a text held whole, after checking that streaming it gives
+// the same. Short texts stream through blocks of a few bytes, so block ends
+// fall inside every phrase, mark and UTF-16 unit; long ones through an odd
+// size, another power of two, and the size files are read in.
+int verdictBothWays(const ContentMatcher& matcher, std::string_view bytes)
+{
+    const int whole = matcher.testBytes(bytes);
+    const std::vector<std::size_t> blocks = bytes.size() < 4096 ? std::vector<std::size_t>{3, 4, 5, 7, 64, kBlockBytes}
+                                                                : std::vector<std::size_t>{4093, kOtherBlockBytes, kBlockBytes};
+    for (const std::size_t block : blocks) {
+        std::size_t at = 0;
+        const int streamed = matcher.testSource(
+            [&](unsigned char* buffer, std::size_t capacity) {
+                const std::size_t n = std::min(capacity, bytes.size() - at);
+                std::memcpy(buffer, bytes.data() + at, n);
+                at += n;
+                return n;
+            },
+            block);
+        EXPECT_EQ(streamed, whole) << "streamed in blocks of " << block;
+    }
+    return whole;
+}
+
+bool foundBothWays(std::string_view bytes, TextView phrase, ContentOptions options)
+{
+    ContentQuery query;
+    query.groups.push_back({Text(phrase)});
+    return verdictBothWays(ContentMatcher(query, options), bytes) == 0;
+}
 
 TEST(ContentQuery, GroupsAndPhrases)
 {
@@ -92,7 +126,7 @@ TEST(ContentScan, EncodingsOfTheFile)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(phraseFoundInBytes(c.bytes, c.phrase, c.options), c.found);
+        EXPECT_EQ(foundBothWays(c.bytes, c.phrase, c.options), c.found);
     }
 }
 
@@ -108,6 +142,7 @@ TEST(ContentScan, WholeWord)
         {.name = "primary: _ is a delimiter", .bytes = "Coca_cola", .phrase = u"cola", .found = true},
         {.name = "primary: colas", .bytes = "drink colas", .phrase = u"cola", .found = false},
         {.name = "primary: accented letter joins", .bytes = "\xE9" "cola", .phrase = u"cola", .found = false},
+        {.name = "primary: letter joins, text follows", .bytes = "\xE9" "cola, then more", .phrase = u"cola", .found = false},
         {.name = "primary: copyright sign separates", .bytes = "\xA9" "cola", .phrase = u"cola", .found = true},
         {.name = "primary: file start and end", .bytes = "cola", .phrase = u"cola", .found = true},
         {.name = "fallback: _ is a word character", .bytes = le(u"Coca_cola", false), .phrase = u"cola", .found = false},
@@ -122,15 +157,15 @@ TEST(ContentScan, WholeWord)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(phraseFoundInBytes(c.bytes, c.phrase, kWord), c.found);
+        EXPECT_EQ(foundBothWays(c.bytes, c.phrase, kWord), c.found);
     }
     // Without Whole Word every one of them is found.
-    for (const Case& c : cases) EXPECT_TRUE(phraseFoundInBytes(c.bytes, c.phrase, kPlain)) << c.name;
+    for (const Case& c : cases) EXPECT_TRUE(foundBothWays(c.bytes, c.phrase, kPlain)) << c.name;
 }
 
 TEST(ContentScan, MatchesAcrossBlockBoundaries)
 {
-    const std::size_t block = kPrimaryBlockBytes;
+    const std::size_t block = kBlockBytes;
     struct Case {
         const char* name;
         std::string bytes;
@@ -144,7 +179,7 @@ TEST(ContentScan, MatchesAcrossBlockBoundaries)
     std::u16string wide(block / 2 - 3, u'x');  // the mark plus these units fill the first block but 4 bytes
     const std::string leCross = le(wide + u" Pizza", true);
     std::string utf8Split = "\xEF\xBB\xBF" + std::string(block - 5, 'x') + toUtf8(u"-\u00E9cole");  // é cut by the boundary
-    const std::string fallbackCross = le(std::u16string(kFallbackBlockBytes / 2 - 2, u'x') + u" pizza", false);
+    const std::string fallbackCross = le(std::u16string(kOtherBlockBytes / 2 - 2, u'x') + u" pizza", false);
     const Case cases[] = {
         {.name = "ANSI", .bytes = ansiCross, .phrase = u"pizza", .options = kPlain, .found = true},
         {.name = "ANSI whole word, neighbour in next block is a letter", .bytes = endsAtBoundary, .phrase = u"pizza", .options = kWord, .found = false},
@@ -157,7 +192,7 @@ TEST(ContentScan, MatchesAcrossBlockBoundaries)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(phraseFoundInBytes(c.bytes, c.phrase, c.options), c.found);
+        EXPECT_EQ(foundBothWays(c.bytes, c.phrase, c.options), c.found);
     }
 }
 
@@ -168,14 +203,14 @@ TEST(ContentScan, AgreesWithWholeTextSearch)
 {
     std::mt19937 random(20240611);  // fixed: the same texts on every run
     const std::string alphabet = "aAb_ ";
-    const std::size_t size = kPrimaryBlockBytes * 2 + 77;
+    const std::size_t size = kBlockBytes * 2 + 77;
     for (int round = 0; round < 60; ++round) {
         std::string text(size, ' ');
         for (char& c : text) c = alphabet[random() % alphabet.size()];
         std::string phrase(1 + random() % 4, 'a');
         for (char& c : phrase) c = alphabet[random() % 4];  // no blank in a phrase
         // Plant it across the first boundary now and then.
-        if (round % 3 == 0) text.replace(kPrimaryBlockBytes - 1 - random() % phrase.size(), phrase.size(), phrase);
+        if (round % 3 == 0) text.replace(kBlockBytes - 1 - random() % phrase.size(), phrase.size(), phrase);
         for (ContentOptions options : {kPlain, kCase, kWord, ContentOptions{.caseSensitive = true, .wholeWord = true}}) {
             auto fold = [&](char c) { return options.caseSensitive ? c : static_cast<char>(std::tolower(c)); };
             auto word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
@@ -187,14 +222,13 @@ TEST(ContentScan, AgreesWithWholeTextSearch)
                     same = (p == 0 || !word(text[p - 1])) && (p + phrase.size() == text.size() || !word(text[p + phrase.size()]));
                 expected = same;
             }
-            EXPECT_EQ(phraseFoundInBytes(text, fromUtf8(phrase), options), expected)
+            EXPECT_EQ(foundBothWays(text, fromUtf8(phrase), options), expected)
                 << "round " << round << " phrase \"" << phrase << "\" case " << options.caseSensitive << " word " << options.wholeWord;
         }
     }
 }
 
-// The same for the other encodings, whose streams cross the 61440-byte
-// blocks of the primary scan and the 65536-byte blocks of the fallback at
+// The same for the other encodings, whose elements the block ends cut at
 // other places: UTF-16 with either mark and UTF-8 with a mark (primary scan,
 // "_" a delimiter), and UTF-16LE without a mark (fallback, "_" a word
 // character). ASCII texts, so every encoding holds the same characters.
@@ -202,7 +236,7 @@ TEST(ContentScan, EveryEncodingAgreesWithWholeTextSearch)
 {
     std::mt19937 random(20261212);
     const std::u16string background = u"xX_ -", letters = u"aAb";
-    const std::size_t units = kFallbackBlockBytes / 2 * 3 + 77;
+    const std::size_t units = kOtherBlockBytes / 2 * 3 + 77;
     auto found = [](const std::u16string& text, const std::u16string& phrase, ContentOptions options, bool underscoreJoins) {
         auto fold = [&](char16_t c) { return options.caseSensitive || c > 127 ? c : static_cast<char16_t>(std::tolower(c)); };
         auto word = [&](char16_t c) { return std::isalnum(c) != 0 || (underscoreJoins && c == u'_'); };
@@ -216,8 +250,8 @@ TEST(ContentScan, EveryEncodingAgreesWithWholeTextSearch)
         return false;
     };
     // Unit positions just before the block ends of each stream.
-    const std::size_t boundaries[] = {kPrimaryBlockBytes / 2 - 1, kPrimaryBlockBytes - 3, kFallbackBlockBytes / 2,
-                                      kPrimaryBlockBytes - 1};
+    const std::size_t boundaries[] = {kBlockBytes / 2 - 1, kBlockBytes - 3, kOtherBlockBytes / 2,
+                                      kBlockBytes - 1};
     int foundCount = 0;
     for (int round = 0; round < 24; ++round) {
         // The phrase's letters stand only where they are planted: across a
@@ -246,7 +280,7 @@ TEST(ContentScan, EveryEncodingAgreesWithWholeTextSearch)
             for (ContentOptions options : {kPlain, kCase, kWord, ContentOptions{.caseSensitive = true, .wholeWord = true}}) {
                 const bool expected = found(text, phrase, options, e.underscoreJoins);
                 foundCount += expected;
-                EXPECT_EQ(phraseFoundInBytes(e.bytes, phrase, options), expected)
+                EXPECT_EQ(foundBothWays(e.bytes, phrase, options), expected)
                     << e.name << ", round " << round << " phrase \"" << toUtf8(phrase) << "\" case " << options.caseSensitive
                     << " word " << options.wholeWord;
             }
@@ -277,7 +311,7 @@ TEST(ContentMatcher, GroupsAcceptInOrder)
     };
     for (const Case& c : cases) {
         const ContentMatcher matcher(parseContentQuery(c.query), kPlain);
-        EXPECT_EQ(matcher.testBytes(c.text), c.group) << toUtf8(c.query);
+        EXPECT_EQ(verdictBothWays(matcher, c.text), c.group) << toUtf8(c.query);
     }
 }
 
@@ -289,7 +323,7 @@ TEST(ContentMatcher, OneReadAgreesWithPhraseByPhrase)
     std::mt19937 random(7);
     const char* const words[] = {"pizza", "cola", "menu", "Pizza", "tea"};
     for (int round = 0; round < 40; ++round) {
-        std::string text(kPrimaryBlockBytes * 2 + 300, '.');
+        std::string text(kBlockBytes * 2 + 300, '.');
         for (const char* w : words) {
             const std::size_t where = random() % 3;  // 0: nowhere, 1: early, 2: in the last block
             if (where == 1) text.replace(random() % 1000, std::strlen(w), w);
@@ -310,7 +344,7 @@ TEST(ContentMatcher, OneReadAgreesWithPhraseByPhrase)
             for (const Text& phrase : parsed.groups[g]) all = all && phraseFoundInBytes(text, phrase, options);
             if (all) expected = static_cast<int>(g);
         }
-        EXPECT_EQ(ContentMatcher(parsed, options).testBytes(text), expected) << toUtf8(query);
+        EXPECT_EQ(verdictBothWays(ContentMatcher(parsed, options), text), expected) << toUtf8(query);
     }
 }
 
@@ -324,6 +358,15 @@ TEST(ContentMatcher, Files)
     EXPECT_EQ(matcher.testFile(dir / "wide.txt"), -1);
     EXPECT_EQ(matcher.testFile(dir / "missing.txt"), -1);
     EXPECT_EQ(ContentMatcher(parseContentQuery(u"/ x"), kPlain).testFile(dir / "missing.txt"), 0);
+    // Past the size read whole, a file streams: a phrase across a block end.
+    std::string big(kWholeFileBytes + 1, '.');
+    big.replace(kBlockBytes * 60 - 3, 5, "pizza");
+    big.replace(big.size() - 6, 4, "cola");
+    test::writeFile(dir / "big.txt", big);
+    EXPECT_EQ(matcher.testFile(dir / "big.txt"), 0);
+    big.replace(big.size() - 6, 4, "coke");
+    test::writeFile(dir / "big.txt", big);
+    EXPECT_EQ(matcher.testFile(dir / "big.txt"), -1);
     // A stop that is already set ends the read before anything is found.
     const std::atomic<bool> cancel{true};
     EXPECT_EQ(matcher.testFile(dir / "menu.txt", &cancel), -1);
