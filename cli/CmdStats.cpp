@@ -7,6 +7,7 @@
 #include "DatabaseArg.h"
 #include "analysis/DiskStats.h"
 #include "core/Format.h"
+#include "indexing/VolumeRecord.h"
 #include "results/ResultExport.h"
 
 namespace mrv::cli {
@@ -19,6 +20,22 @@ void printLine(const char* kind, TextView key, int64_t files, int64_t bytes) {
     appendEscapedField(text, key);
     const std::string line = toUtf8(text) + "\t" + std::to_string(files) + "\t" + std::to_string(bytes) + "\t" +
                              (bytes > 0 ? toUtf8(sizeText(bytes)) : std::string("0")) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stdout);
+}
+
+// An included folder's disk as its last index found it: "disk", the
+// folder, size and free bytes, and "PHOTOS2 (ext4): 931 GB, 120 GB free at
+// the last index".
+void printDisk(const FolderVolume& v) {
+    Text text = u"disk\t";
+    appendEscapedField(text, v.folder);
+    const std::string name = !v.label.empty() ? v.label : !v.uuid.empty() ? v.uuid : "the disk";
+    Text words = fromUtf8(name + " (" + v.type + "): ") + sizeText(v.total);
+    if (v.free >= 0) words += u", " + sizeText(v.free) + u" free";
+    words += u" at the last index";
+    text += u"\t" + numberText(v.total) + u"\t" + numberText(v.free) + u"\t";
+    appendEscapedField(text, words);
+    const std::string line = toUtf8(text) + "\n";
     std::fwrite(line.data(), 1, line.size(), stdout);
 }
 
@@ -35,6 +52,8 @@ int runStats(Invocation& inv) {
     const DiskStats s = diskStats(db.index, db.roots, static_cast<size_t>(top));
     printLine("total", u"", s.files, s.bytes);
     std::printf("folders\t\t%lld\n", static_cast<long long>(s.folders));
+    for (const FolderVolume& v : readVolumeRecord(volumeRecordPath(inv.paths, db.entry.RealName)))
+        if (v.total >= 0) printDisk(v);
     for (const StatsLine& l : s.byExtension) printLine("extension", l.key, l.files, l.bytes);
     for (const StatsLine& l : s.byTopFolder) printLine("folder", l.key, l.files, l.bytes);
     for (const StatsLine& l : s.largestFiles) printLine("file", l.key, l.files, l.bytes);
@@ -50,7 +69,9 @@ CommandRegistration statsCommand{[] {
         .details =
             "Tab-separated: a line \"total\" and one \"folders\" (their count), then \"extension\", \"folder\"\n"
             "(the folders right below the included ones) and \"file\" lines, the largest first, each with\n"
-            "its key, the number of files, the bytes and the size as text. Read from the index alone.",
+            "its key, the number of files, the bytes and the size as text. Read from the index alone.\n"
+            "After \"folders\", a \"disk\" line for each included folder whose disk the last index measured:\n"
+            "the folder, the disk's size and free bytes, and the same in words.",
         .examples = {"mrv stats Archive", "mrv stats Archive --top 5 | grep ^folder"},
         .run = runStats};
 }};

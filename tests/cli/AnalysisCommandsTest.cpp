@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/LoopDisk.h"
 #include "support/Process.h"
 #include "support/TempDir.h"
 
@@ -100,6 +101,40 @@ TEST_F(AnalysisCommands, StatsTotalsAreTheSumOfTheFiles) {
     EXPECT_NE(r.out.find("extension\t.mp3\t2\t10000\t"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("folder\t" + dir / "disk/photos/\t3\t5304\t"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("file\t" + dir / "disk/song.mp3\t1\t5000\t"), std::string::npos) << r.out;
+}
+
+// A real disk: its label, type, size and free space as the last index saw
+// them, beside the files.
+TEST(StatsOfADisk, NamesTheDiskAndHowFullItWas) {
+    MRV_REQUIRE_LOOP_DISKS("ext4");
+    TempDir home, dir;
+    LoopDisk disk(dir / "photos.img", "ext4", 64, "PHOTOS2");
+    ASSERT_EQ(disk.unavailable(), "");
+    const std::string point = dir / "media/PHOTOS2";
+    ASSERT_TRUE(disk.mount(point)) << disk.unavailable();
+    writeFile(point + "/a.jpg", std::string(300000, 'p'));
+    const auto mrv = [&](std::vector<std::string> args) { return runMrv(MRV_EXECUTABLE, home.path(), std::move(args)); };
+    ASSERT_EQ(mrv({"add", "--title", "Photos", "--include", point + ";"}).exit, 0);
+    ProcessResult r = mrv({"index"});
+    ASSERT_EQ(r.exit, 0) << r.err;
+    r = mrv({"stats", "Photos"});
+    ASSERT_EQ(r.exit, 0) << r.err;
+    std::istringstream lines(r.out);
+    std::string line, diskLine;
+    while (std::getline(lines, line))
+        if (line.starts_with("disk\t")) diskLine = line;
+    std::vector<std::string> f;
+    std::istringstream fields(diskLine);
+    for (std::string field; std::getline(fields, field, '\t');) f.push_back(field);
+    ASSERT_EQ(f.size(), 5u) << r.out;
+    EXPECT_EQ(f[1], point + "/");
+    const long long total = std::stoll(f[2]), free = std::stoll(f[3]);
+    EXPECT_GT(total, 40ll << 20);
+    EXPECT_LE(total, 64ll << 20);
+    EXPECT_GT(free, 0);
+    EXPECT_LT(free, total - 300000);
+    EXPECT_TRUE(f[4].starts_with("PHOTOS2 (ext4): ")) << f[4];
+    EXPECT_TRUE(f[4].ends_with(" free at the last index")) << f[4];
 }
 
 }  // namespace
