@@ -25,24 +25,35 @@ public:
     // Throws std::system_error, as std::thread does, when no thread can start.
     template <class Work>
     void start(Work work, std::function<void()> afterwards = {}) {
-        thread_ = std::jthread([this, work = std::move(work), afterwards = std::move(afterwards)](
-                                   std::stop_token stop) mutable {
-            work(std::move(stop));
-            returned_.store(true, std::memory_order_release);
-            if (afterwards) afterwards();
-        });
+        // Marked before the thread exists: its work (or whatever `afterwards`
+        // wakes) may ask running() while `thread_` is still being assigned.
+        started_.store(true, std::memory_order_release);
+        try {
+            thread_ = std::jthread([this, work = std::move(work), afterwards = std::move(afterwards)](
+                                       std::stop_token stop) mutable {
+                work(std::move(stop));
+                returned_.store(true, std::memory_order_release);
+                if (afterwards) afterwards();
+            });
+        } catch (...) {
+            started_.store(false, std::memory_order_release);
+            throw;
+        }
     }
     void requestStop() { thread_.request_stop(); }
-    // Started and its work not yet returned. What the work wrote may be
-    // read once this is false and the thread was joined.
-    bool running() const { return thread_.joinable() && !returned_.load(std::memory_order_acquire); }
+    // Started and its work not yet returned; from any thread. What the
+    // work wrote may be read once this is false and the thread was joined.
+    bool running() const {
+        return started_.load(std::memory_order_acquire) && !returned_.load(std::memory_order_acquire);
+    }
+    // These two on the owner's thread only.
     bool joinable() const { return thread_.joinable(); }
     void join() {
         if (thread_.joinable()) thread_.join();
     }
 
 private:
-    std::atomic<bool> returned_{false};
+    std::atomic<bool> started_{false}, returned_{false};
     std::jthread thread_;  // last: it ends before `returned_` goes
 };
 
