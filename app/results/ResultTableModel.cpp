@@ -6,16 +6,14 @@
 #include <QMimeDatabase>
 #include <QUrl>
 #include <algorithm>
-#include <atomic>
 #include <map>
-#include <stop_token>
+#include <functional>
 
 #include "core/Format.h"
 #include "results/ExtensionColour.h"
 #include "results/FilePaths.h"
 #include "results/ResultSort.h"
 #include "search/SearchSink.h"
-#include "ui/StartFor.h"
 #include "ui/UiText.h"
 
 namespace mrv {
@@ -25,50 +23,43 @@ namespace {
 const QColor kEvenRowBackground(0xF8, 0xF8, 0xF8);
 }  // namespace
 
-struct ResultTableModel::SortJob {
-  ResultSortInput input;
-  int column = 0;
-  std::vector<uint32_t> order;  // written by the job, read once it was joined
-  BackgroundThread job;
-};
-
-struct ResultTableModel::PendingBatch {
-  std::vector<Record> records;  // likewise
-  BackgroundThread job;            // not started for a batch read on the main thread
-};
-
-ResultTableModel::ResultTableModel(QObject* parent) : QAbstractTableModel(parent) {}
+ResultTableModel::ResultTableModel(QObject* parent)
+    : QAbstractTableModel(parent),
+      loader_(
+          *this,
+          // A thread's end comes back through the event queue, dropped if
+          // the model went first.
+          [this](std::function<void()> call) { QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection); },
+          resultSortOrder) {}
 
 ResultTableModel::~ResultTableModel() {
-  // Every thread ends before any member goes: their `done` names this model.
-  dropPending();
-  dropSort();
-  droppedSorts_.clear();
-  releaser_.reset();
+  // A running sort is reported ended, as when it is dropped; the loader
+  // then waits for every thread.
+  loader_.dropSort();
 }
 
 int ResultTableModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+  return parent.isValid() ? 0 : static_cast<int>(rows().size());
 }
 
 int ResultTableModel::columnCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : ColumnCount;
 }
 
-Text ResultTableModel::name(int row) const { return rows_.name(static_cast<size_t>(row)); }
+Text ResultTableModel::name(int row) const { return rows().name(static_cast<size_t>(row)); }
 
-Text ResultTableModel::folder(int row) const { return rows_.folder(static_cast<size_t>(row)); }
+Text ResultTableModel::folder(int row) const { return rows().folder(static_cast<size_t>(row)); }
 
 Text ResultTableModel::extension(int row) const {
-  return rows_.extension(static_cast<size_t>(row), uiText(texts::FolderLabel));
+  return rows().extension(static_cast<size_t>(row), uiText(texts::FolderLabel));
 }
 
-Text ResultTableModel::database(int row) const { return rows_.titleOf(record(row)); }
+Text ResultTableModel::database(int row) const { return rows().titleOf(record(row)); }
 
-Text ResultTableModel::fullPath(int row) const { return rows_.fullPath(static_cast<size_t>(row)); }
+Text ResultTableModel::fullPath(int row) const { return rows().fullPath(static_cast<size_t>(row)); }
 
 ResultRow ResultTableModel::row(int row) const {
-  return rows_.row(static_cast<size_t>(row), uiText(texts::FolderLabel));
+  return rows().row(static_cast<size_t>(row), uiText(texts::FolderLabel));
 }
 
 int64_t ResultTableModel::size(int row) const { return record(row).size; }
@@ -88,12 +79,12 @@ QVariant ResultTableModel::data(const QModelIndex& index, int role) const {
         case ColNumber: return row + 1;
         // Kept bytes of a name (a line feed, bytes that are not UTF-8) show
         // as pictures; the operations use the bytes themselves.
-        case ColName: return shownText(rows_.nameOf(r));
-        case ColFolder: return rows_.folderOf(r) ? shownText(*rows_.folderOf(r)) : QString();
+        case ColName: return shownText(rows().nameOf(r));
+        case ColFolder: return rows().folderOf(r) ? shownText(*rows().folderOf(r)) : QString();
         case ColExtension: return shownText(extension(row));
         case ColSize: return qs(countText(static_cast<double>(r.size)));
         case ColDate: return dateTimeDisplay(r.date);
-        case ColDatabase: return qs(rows_.titleOf(r));
+        case ColDatabase: return qs(rows().titleOf(r));
         case ColNote: return r.note >= 0 ? notes_[static_cast<size_t>(r.note)].text : QString();
         default: return {};
       }
@@ -116,7 +107,7 @@ QVariant ResultTableModel::data(const QModelIndex& index, int role) const {
     case Qt::ForegroundRole: {
       if (!coloredLines_ || r.isFolder)
         return {};
-      const std::optional<uint32_t> rgb = extensionColour(extensionOf(rows_.nameOf(r)));
+      const std::optional<uint32_t> rgb = extensionColour(extensionOf(rows().nameOf(r)));
       if (!rgb)
         return {};
       return QColor::fromRgb(static_cast<QRgb>(*rgb));
@@ -153,137 +144,35 @@ Qt::ItemFlags ResultTableModel::flags(const QModelIndex& index) const {
   return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemNeverHasChildren;
 }
 
-template <class Owned>
-void ResultTableModel::releaseOffThread(Owned owned) {
-  // The last releaser may still be freeing the search before (a small
-  // search after a large one is exactly when the spare goes unused): the
-  // new one waits for it, not the event loop.
-  auto next = std::make_unique<BackgroundThread>();
-  next->start([previous = std::move(releaser_), owned = std::move(owned)](std::stop_token) mutable {
-    previous.reset();
-    owned = {};
-  });
-  releaser_ = std::move(next);
-}
-
 void ResultTableModel::clear() {
-  dropPending();
-  dropSort();
-  beginResetModel();
-  // A million rows take tens of milliseconds to free: that is done on a
-  // thread of its own, while the next search starts.
-  releaseOffThread(rows_.clear());
-  resetIcons();
   const bool hadNotes = hasNotes();
-  notes_.clear();
-  noteCaption_.clear();
-  endResetModel();
+  loader_.clear();
   if (hadNotes)
     emit notesChanged();
 }
 
-void ResultTableModel::appendBatch(SearchBatch& batch) {
-  const uint32_t segIndex = rows_.addBatch(batch);
-  const ResultRows::Segment* lines = &rows_.segment(segIndex);
-  if (lines->batchLines.empty()) {
-    // Nothing to insert, but the count is shown all the same ("Found: 0"),
-    // or by the batch still being read before this one.
-    if (pending_.empty())
-      emit batchAppended();
-    return;
-  }
-  // The worker goes on at once; the rows appear, all in one insertion, when
-  // the helper has read them, in the order the batches came.
-  auto pending = std::make_unique<PendingBatch>();
-  PendingBatch* p = pending.get();
-  const size_t rows = lines->batchLines.size();
-  if (pending_.empty())
-    p->records = rows_.takeSpareFor(rows);
-  releaseSpare();
-  const EntryDateLayout layout = batch.DateLayout;
-  // A small batch is read here and now: a thread of its own and a trip
-  // through the event loop cost more than its rows.
-  if (pending_.empty() && rows < kDecodeOnThreadFrom) {
-    ResultRows::decodeBatch(*lines, layout, segIndex, p->records);
-    pending_.push_back(std::move(pending));
-    applyPending();
-    return;
-  }
-  // The segment is held by the rows until the next search, which first
-  // waits for this job (dropPending).
-  startFor(p->job, this, [p, lines, layout, segIndex](std::stop_token) {
-    ResultRows::decodeBatch(*lines, layout, segIndex, p->records);
-  }, [this] { applyPending(); });
-  pending_.push_back(std::move(pending));
+void ResultTableModel::cleared() {
+  resetIcons();
+  notes_.clear();
+  noteCaption_.clear();
+  endResetModel();
 }
 
-void ResultTableModel::applyPending() {
-  while (!pending_.empty() && !pending_.front()->job.running()) {
-    std::unique_ptr<PendingBatch> p = std::move(pending_.front());
-    pending_.pop_front();
-    p->job.join();
-    const int first = rowCount();
-    beginInsertRows({}, first, first + static_cast<int>(p->records.size()) - 1);
-    rows_.appendDecoded(std::move(p->records));
-    endInsertRows();
-    emit batchAppended();
-  }
+void ResultTableModel::appendBatch(SearchBatch& batch) { loader_.appendBatch(batch); }
+
+void ResultTableModel::appendRow(const SearchRowDelivery& delivery) { loader_.appendRow(delivery); }
+
+void ResultTableModel::appendRows(const std::vector<SearchRowDelivery>& rows) { loader_.appendRows(rows); }
+
+void ResultTableModel::insertingRows(size_t first, size_t last) {
+  beginInsertRows({}, static_cast<int>(first), static_cast<int>(last));
 }
 
-void ResultTableModel::finishPending() {
-  for (auto& p : pending_)
-    p->job.join();
-  applyPending();
-}
-
-void ResultTableModel::dropPending() {
-  for (auto& p : pending_)
-    p->job.join();
-  pending_.clear();
-}
-
-void ResultTableModel::releaseSpare() {
-  std::vector<Record> spare = rows_.takeSpare();
-  if (spare.capacity() == 0)
-    return;
-  // Tens of megabytes for a million rows: freed off the event loop.
-  releaseOffThread(std::move(spare));
-}
-
-void ResultTableModel::appendRow(const SearchRowDelivery& delivery) {
-  // Rows keep the order they were delivered in.
-  finishPending();
-  releaseSpare();
-  const Record r = rows_.singleRecord(delivery);
-  const int at = static_cast<int>(std::clamp<int64_t>(delivery.Row, 0, rowCount()));
-  beginInsertRows({}, at, at);
-  rows_.insert(static_cast<size_t>(at), r);
+void ResultTableModel::insertedRows(size_t, size_t last) {
   endInsertRows();
-  // Rows below moved down one place, so their resolved icons are stale.
-  if (at + 1 < rowCount())
+  // Rows below moved down, so their resolved icons are stale.
+  if (static_cast<int>(last) + 1 < rowCount())
     resetIcons();
-}
-
-void ResultTableModel::appendRows(const std::vector<SearchRowDelivery>& rows) {
-  finishPending();
-  releaseSpare();
-  // Rows that follow the last one, as a file pass delivers them, go in as
-  // one insertion; any other goes to its own place.
-  size_t i = 0;
-  while (i < rows.size()) {
-    size_t end = i;
-    while (end < rows.size() && rows[end].Row == rowCount() + static_cast<int64_t>(end - i))
-      ++end;
-    if (end == i) {
-      appendRow(rows[i++]);
-      continue;
-    }
-    const int first = rowCount();
-    beginInsertRows({}, first, first + static_cast<int>(end - i) - 1);
-    for (; i < end; ++i)
-      rows_.insert(rows_.size(), rows_.singleRecord(rows[i]));
-    endInsertRows();
-  }
 }
 
 void ResultTableModel::sort(int column, Qt::SortOrder order) {
@@ -292,95 +181,31 @@ void ResultTableModel::sort(int column, Qt::SortOrder order) {
       {ColSize, ResultSortKey::Size}, {ColDate, ResultSortKey::Date},     {ColDatabase, ResultSortKey::Database}};
   if (column < ColName || column > ColDatabase)
     return;
-  if (rows_.size() < 2) {
-    dropSort();
-    return;
-  }
-  const auto input = [&] {
-    return rows_.sortInput(keys.at(column), order == Qt::DescendingOrder, uiText(texts::FolderLabel));
-  };
-  if (rows_.size() < sortOnThreadFrom_) {
-    dropSort();
-    const std::atomic<bool> never{false};
-    applyOrder(resultSortOrder(input(), never));
-    return;
-  }
-  const bool wasBusy = sortJob_ != nullptr;
-  if (sortJob_) {
-    sortJob_->job.requestStop();
-    droppedSorts_.push_back(std::move(sortJob_));
-  }
-  sortJob_ = std::make_unique<SortJob>();
-  SortJob* job = sortJob_.get();
-  job->column = column;
-  job->input = input();
-  startFor(job->job, this, [job](std::stop_token stop) {
-    std::atomic<bool> cancel{false};
-    const std::stop_callback onStop(stop, [&cancel] { cancel = true; });
-    job->order = resultSortOrder(job->input, cancel);
-  }, [this, job] { sortDone(job); });
-  if (!wasBusy)
-    emit sortBusy(true);
+  loader_.sort(keys.at(column), order == Qt::DescendingOrder, uiText(texts::FolderLabel));
 }
 
-void ResultTableModel::sortDone(SortJob* job) {
-  job->job.join();
-  if (job != sortJob_.get()) {
-    std::erase_if(droppedSorts_, [job](const std::unique_ptr<SortJob>& j) { return j.get() == job; });
-    return;
-  }
-  std::unique_ptr<SortJob> done = std::move(sortJob_);
-  if (done->input.version != rows_.version()) {
-    // Rows came in while it ran: the same sort again, over all of them.
-    sort(done->column, done->input.descending ? Qt::DescendingOrder : Qt::AscendingOrder);
-    return;
-  }
-  emit sortBusy(false);
-  applyOrder(done->order);
-}
-
-void ResultTableModel::dropSort() {
-  if (!sortJob_)
-    return;
-  sortJob_->job.requestStop();
-  droppedSorts_.push_back(std::move(sortJob_));
-  emit sortBusy(false);
-}
-
-void ResultTableModel::applyOrder(const std::vector<uint32_t>& order) {
-  if (order.size() != rows_.size())
-    return;
-  showOrder(order);
-}
-
-void ResultTableModel::showOrder(const std::vector<uint32_t>& order) {
-  beginResetModel();
-  rows_.reorder(order);
+void ResultTableModel::reordered(const std::vector<uint32_t>& oldRows) {
   // The icon list is keyed by row number, which just changed.
   resetIcons();
   endResetModel();
-  emit rowsReordered(order);
+  emit rowsReordered(oldRows);
 }
 
 void ResultTableModel::setNotes(const QString& caption, std::vector<RowNote> notes,
                                 const std::vector<int32_t>& noteOfRow) {
-  finishPending();
+  loader_.finishPending();
   noteCaption_ = caption;
   notes_ = std::move(notes);
-  rows_.setNotes(noteOfRow);
+  loader_.setNotes(noteOfRow);
   emit headerDataChanged(Qt::Horizontal, ColNote, ColNote);
-  if (!rows_.empty())
+  if (!rows().empty())
     emit dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1));
   emit notesChanged();
 }
 
 int32_t ResultTableModel::noteOf(int row) const { return record(row).note; }
 
-void ResultTableModel::groupByNote() {
-  // The grouped order stands until the next sort asked for.
-  dropSort();
-  showOrder(rows_.notedOrder());
-}
+void ResultTableModel::groupByNote() { loader_.groupByNote(); }
 
 void ResultTableModel::resetIcons() const {
   iconResults_.clear();
@@ -390,7 +215,7 @@ void ResultTableModel::resetIcons() const {
 void ResultTableModel::refreshIcons() {
   resetIcons();
   iconByExtension_.clear();
-  if (!rows_.empty())
+  if (!rows().empty())
     emit dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1));
 }
 
@@ -412,9 +237,9 @@ QIcon ResultTableModel::iconFor(const Record& r) const {
   static const QFileIconProvider provider;
   if (r.isFolder)
     return provider.icon(QFileIconProvider::Folder);
-  const TextView name = rows_.nameOf(r);
+  const TextView name = rows().nameOf(r);
   if (originalIcons_) {
-    const std::optional<TextView> dir = rows_.folderOf(r);
+    const std::optional<TextView> dir = rows().folderOf(r);
     return fileIcon(fsPath(dir ? Text(*dir) + Text(name) : Text(name)), true);
   }
   // By extension alone: the file itself is never opened or even looked up.

@@ -7,22 +7,19 @@
 #include <QHash>
 #include <QIcon>
 #include <QList>
-#include <deque>
-#include <memory>
 #include <vector>
 
 #include "core/DateTime.h"
 #include "core/Text.h"
-#include "results/ResultRows.h"
+#include "results/ResultLoader.h"
 
 namespace mrv {
 
-class BackgroundThread;
-
-// nxtgrdResult's model over the rows the search worker delivered
-// (ResultRows): it answers the grid, and reads batches and sorts long lists
-// on threads of their own, so the window goes on answering.
-class ResultTableModel : public QAbstractTableModel {
+// nxtgrdResult's model over the rows the search worker delivered: it
+// answers the grid and tells the views of each change the rows' loader
+// (which reads batches and sorts long lists on threads of their own, so the
+// window goes on answering) announces.
+class ResultTableModel : public QAbstractTableModel, private ResultLoader::Listener {
   Q_OBJECT
 public:
   enum Column {
@@ -54,9 +51,9 @@ public:
   // it is done (sortBusy false, rowsReordered). A sort asked for meanwhile
   // replaces it; rows that came in meanwhile are sorted with the others.
   void sort(int column, Qt::SortOrder order) override;
-  bool sorting() const { return sortJob_ != nullptr; }
-  void setSortOnThreadFrom(size_t rows) { sortOnThreadFrom_ = rows; }
-  size_t sortOnThreadFrom() const { return sortOnThreadFrom_; }
+  bool sorting() const { return loader_.sorting(); }
+  void setSortOnThreadFrom(size_t rows) { loader_.setSortOnThreadFrom(rows); }
+  size_t sortOnThreadFrom() const { return loader_.sortOnThreadFrom(); }
 
   QStringList mimeTypes() const override;
   QMimeData* mimeData(const QModelIndexList& indexes) const override;
@@ -69,8 +66,8 @@ public:
   // thread and inserted when ready (batchAppended), in delivery order.
   void appendBatch(SearchBatch& batch);
   // Inserts every batch still being read, waiting for it.
-  void finishPending();
-  bool hasPending() const { return !pending_.empty(); }
+  void finishPending() { loader_.finishPending(); }
+  bool hasPending() const { return loader_.hasPending(); }
   // The single form: one accepted file at position `row` of this search.
   void appendRow(const SearchRowDelivery& delivery);
   // The accepted files of one hand-over, in one insertion where they follow
@@ -130,37 +127,21 @@ signals:
 
 private:
   using Record = ResultRecord;
-  struct PendingBatch;
-  struct SortJob;
-  void applyOrder(const std::vector<uint32_t>& order);
-  // Row i becomes the row at order[i] (rows not named go), in one reset.
-  void showOrder(const std::vector<uint32_t>& order);
-  void sortDone(SortJob* job);
-  void dropSort();
-  void applyPending();
-  void dropPending();
-  const Record& record(int row) const { return rows_.record(static_cast<size_t>(row)); }
+  // The loader's announcements, forwarded to the views.
+  void insertingRows(size_t first, size_t last) override;
+  void insertedRows(size_t first, size_t last) override;
+  void batchDone() override { emit batchAppended(); }
+  void reordering() override { beginResetModel(); }
+  void reordered(const std::vector<uint32_t>& oldRows) override;
+  void clearing() override { beginResetModel(); }
+  void cleared() override;
+  void sortRunning(bool busy) override { emit sortBusy(busy); }
+  const ResultRows& rows() const { return loader_.rows(); }
+  const Record& record(int row) const { return rows().record(static_cast<size_t>(row)); }
   QIcon rowIcon(int row) const;
   QIcon iconFor(const Record& r) const;
   void resetIcons() const;
 
-  ResultRows rows_;
-  std::deque<std::unique_ptr<PendingBatch>> pending_;
-  std::unique_ptr<SortJob> sortJob_;
-  // Sorts replaced while they ran, joined when they end.
-  std::vector<std::unique_ptr<SortJob>> droppedSorts_;
-  size_t sortOnThreadFrom_ = 20000;
-  // Batches of fewer rows are read on the main thread as they come.
-  static constexpr size_t kDecodeOnThreadFrom = 20000;
-  // Frees the rows of the search before; each waits for the one before it.
-  std::unique_ptr<BackgroundThread> releaser_;
-  // Gives the spare row table back (on the releaser thread) when a search
-  // does not take it.
-  void releaseSpare();
-  // Frees what it is given on a thread of its own, after whatever the
-  // releaser was freeing before.
-  template <class Owned>
-  void releaseOffThread(Owned owned);
   QString noteCaption_;
   std::vector<RowNote> notes_;
   bool coloredLines_ = false;
@@ -171,6 +152,8 @@ private:
   // Icons already looked up for an extension, so a repaint of many rows
   // asks the MIME database and the icon theme once per extension.
   mutable QHash<QString, QIcon> iconByExtension_;
+  // Last, so it goes first: its threads end while the model is whole.
+  ResultLoader loader_;
 };
 
 }  // namespace mrv

@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <deque>
 #include <exception>
 #include <mutex>
 #include <system_error>
 #include <thread>
 
+#include "core/BackgroundThread.h"
 #include "search/ContentScan.h"
 #include "search/FilePassMedia.h"
 
@@ -138,7 +140,6 @@ void FilePass::run(std::size_t count, const std::function<Text(std::size_t)>& fu
     };
     std::vector<Slot> slots(count);
     std::atomic<std::size_t> nextToTest{0};
-    std::atomic<bool> quit{false};
     std::mutex mutex;
     std::condition_variable wake;
     std::atomic<bool> delivererWaiting{false};
@@ -154,26 +155,18 @@ void FilePass::run(std::size_t count, const std::function<Text(std::size_t)>& fu
         }
         return true;
     };
-    std::vector<std::thread> helpers;
     // Helpers only test ahead: when no thread can start (no memory for its
-    // stack) this thread tests every file itself.
-    helpers.reserve(cores);
+    // stack) this thread tests every file itself. Declared after what they
+    // read, so however the pass ends they are stopped and joined first.
+    std::deque<BackgroundThread> helpers;
     try {
         for (unsigned k = 1; k < cores; ++k)
-            helpers.emplace_back([&] {
-                while (!quit.load() && !stop.load(std::memory_order_relaxed) && testNext()) {
+            helpers.emplace_back().start([&](std::stop_token quit) {
+                while (!quit.stop_requested() && !stop.load(std::memory_order_relaxed) && testNext()) {
                 }
             });
     } catch (const std::system_error&) {
     }
-    struct Joiner {
-        std::atomic<bool>& quit;
-        std::vector<std::thread>& helpers;
-        ~Joiner() {
-            quit.store(true);
-            for (std::thread& t : helpers) t.join();
-        }
-    } joiner{quit, helpers};
 
     for (std::size_t i = 0; i < count; ++i) {
         if (stop.load()) break;
@@ -192,8 +185,8 @@ void FilePass::run(std::size_t count, const std::function<Text(std::size_t)>& fu
         if (stop.load()) break;  // a scan cut short by the stop proves nothing
         deliver(i, slots[i].verdict);
     }
-    quit.store(true);
-    for (std::thread& t : helpers) t.join();
+    // Every helper stops at once; then each is joined.
+    for (BackgroundThread& t : helpers) t.requestStop();
     helpers.clear();
     host.gaugeEnd();
 }
