@@ -40,23 +40,6 @@ bool among(const std::string_view (&list)[N], std::string_view type) {
     return std::find(std::begin(list), std::end(list), type) != std::end(list);
 }
 
-std::string unescapeOctal(std::string_view s) {
-    std::string out;
-    out.reserve(s.size());
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '\\' && i + 3 < s.size()) {
-            const std::string_view oct = s.substr(i + 1, 3);
-            if (oct.size() == 3 && oct.find_first_not_of("01234567") == std::string_view::npos) {
-                out.push_back(static_cast<char>((oct[0] - '0') * 64 + (oct[1] - '0') * 8 + (oct[2] - '0')));
-                i += 3;
-                continue;
-            }
-        }
-        out.push_back(s[i]);
-    }
-    return out;
-}
-
 std::string withoutClosingSlash(std::string_view path) {
     while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
     return std::string(path);
@@ -223,6 +206,38 @@ std::vector<std::string> fixedDiskRoots(const MountTable& mounts,
         roots.push_back(root);
     }
     return roots;
+}
+
+std::string unescapeOctal(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\\' && i + 3 < s.size()) {
+            const std::string_view oct = s.substr(i + 1, 3);
+            if (oct.size() == 3 && oct.find_first_not_of("01234567") == std::string_view::npos) {
+                out.push_back(static_cast<char>((oct[0] - '0') * 64 + (oct[1] - '0') * 8 + (oct[2] - '0')));
+                i += 3;
+                continue;
+            }
+        }
+        out.push_back(s[i]);
+    }
+    return out;
+}
+
+std::string escapeOctal(std::string_view s, std::string_view special) {
+    std::string out;
+    out.reserve(s.size());
+    for (const char c : s) {
+        if (c == '\\' || special.find(c) != std::string_view::npos) {
+            const auto u = static_cast<unsigned char>(c);
+            out += {'\\', static_cast<char>('0' + (u >> 6)), static_cast<char>('0' + ((u >> 3) & 7)),
+                    static_cast<char>('0' + (u & 7))};
+        } else {
+            out += c;
+        }
+    }
+    return out;
 }
 
 VolumeIdentity volumeIdentity(const std::string& source) {

@@ -49,6 +49,11 @@ private:
     std::vector<MountEntry> entries_;
 };
 
+// The mount table's escapes: a backslash and the characters of `special` as \ooo
+// (the table escapes blanks, tabs, new lines), and back.
+std::string escapeOctal(std::string_view s, std::string_view special);
+std::string unescapeOctal(std::string_view s);
+
 // Whether the block device behind a mount's source is removable media: a USB
 // or SD card reader, an optical drive, or a disk the kernel marks removable.
 bool isRemovableSource(const std::string& source);

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 #include "catalogue/IndexFilePaths.h"
@@ -22,34 +21,8 @@ namespace {
 constexpr TextView kHeader = u"Morvane volumes 2";
 constexpr TextView kHeaderVersion1 = u"Morvane volumes 1";
 
-// The inner path's escapes: the characters that would end its field or line.
-std::string escapedInner(const std::string& path) {
-    std::string out;
-    for (const char c : path) {
-        if (c == '\t' || c == '\n' || c == '\r' || c == '\\') {
-            char code[5];
-            std::snprintf(code, sizeof code, "\\%03o", static_cast<unsigned char>(c));
-            out += code;
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
-std::string unescapedInner(const std::string& text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\\' && text.size() - i >= 4 && text[i + 1] >= '0' && text[i + 1] <= '3' &&
-            text[i + 2] >= '0' && text[i + 2] <= '7' && text[i + 3] >= '0' && text[i + 3] <= '7') {
-            out += static_cast<char>((text[i + 1] - '0') * 64 + (text[i + 2] - '0') * 8 + (text[i + 3] - '0'));
-            i += 3;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
+// What would end the inner path's field or line, written as \ooo.
+constexpr std::string_view kInnerSpecial = "\t\n\r";
 
 // Whether a folder holds anything but "." and ".."; true when it cannot be
 // read (a folder we may not list is not taken for an empty one).
@@ -100,7 +73,7 @@ Status writeVolumeRecord(const std::string& path, const std::vector<FolderVolume
             line += numberText(number);
         }
         line += u'\t';
-        line += fromFsName(escapedInner(f.inner));
+        line += fromFsName(escapeOctal(f.inner, kInnerSpecial));
         line += u'\t';
         line += f.folder;
         lines.push_back(std::move(line));
@@ -132,7 +105,7 @@ std::vector<FolderVolume> readVolumeRecord(const std::string& path) {
         v.type = toFsName(f[1]);
         v.uuid = toFsName(f[2]);
         v.label = toFsName(f[3]);
-        if (fields == 8) v.inner = unescapedInner(toFsName(f[7]));
+        if (fields == 8) v.inner = unescapeOctal(toFsName(f[7]));
         v.folder = Text(rest);
         out.push_back(std::move(v));
     }
