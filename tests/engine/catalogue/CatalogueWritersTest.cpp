@@ -155,7 +155,7 @@ TEST_F(CatalogueWriters, EditChangesItsFieldsAndKeepsIndexFacts) {
 }
 
 TEST_F(CatalogueWriters, DeleteRemovesTheEntryItsIndexFilesAndItsRows) {
-    for (const char* ext : {".dbt", ".prt", ".dbp"}) {
+    for (const char* ext : {".dbt", ".prt", ".dbp", ".dbv", ".dbo"}) {
         writeFile(paths.databases + "aaaaaaaaaaaaa" + ext, "x");
         writeFile(paths.databases + "ccccccccccccc" + ext, "x");
     }
@@ -167,7 +167,7 @@ TEST_F(CatalogueWriters, DeleteRemovesTheEntryItsIndexFilesAndItsRows) {
     expected.erase(expected.begin() + 3, expected.begin() + 19);
     expected[1] = u"NumberDatabases:2";
     EXPECT_EQ(after, expected);
-    for (const char* ext : {".dbt", ".prt", ".dbp"}) {
+    for (const char* ext : {".dbt", ".prt", ".dbp", ".dbv", ".dbo"}) {
         EXPECT_FALSE(fileExists(paths.databases + "aaaaaaaaaaaaa" + ext)) << ext;
         EXPECT_TRUE(fileExists(paths.databases + "ccccccccccccc" + ext)) << ext;
     }
