@@ -12,6 +12,7 @@
 #include "core/MappedFile.h"
 #include "core/Status.h"
 #include "core/Text.h"
+#include "indexing/DiskPlace.h"
 #include "indexing/FolderTable.h"
 #include "indexing/IndexEntry.h"
 
@@ -42,6 +43,9 @@ public:
     // entries whose folder the table lacks, are passed over.
     void forEach(const std::function<void(const IndexedEntry&)>& visit) const;
     const FolderTable& folders() const { return folders_; }
+    // Folders of a disk mounted elsewhere now read where it is (for what is
+    // shown or opened; two generations compare as stored).
+    void showAt(const DiskPlaces& places) { relocateFolders(folders_, places); }
 
 private:
     Status setList(std::string_view bytes, const std::string& what);

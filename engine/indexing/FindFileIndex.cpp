@@ -26,6 +26,11 @@ void FindFileIndex::setLocation(TextView location, TextView currentFolder) {
     targets_ = parseWalkLocation(location, currentFolder);
 }
 
+void FindFileIndex::setPlaces(const DiskPlaces& places) {
+    for (WalkTarget& t : targets_)
+        if (const FolderMove* m = places.moveOf(t.folder)) t.walkFrom = m->now;
+}
+
 void FindFileIndex::setExclusionMasks(std::vector<Text> masks) {
     masks_ = std::move(masks);
     prunePrefixes_.clear();
@@ -166,7 +171,7 @@ void FindFileIndex::walkTarget(FolderPrefetch& prefetch, const WalkTarget& targe
     current_ = &target;
     currentIndex_ = index;
     FolderPrefetch::Slot root;
-    root.path = toFsName(target.folder);
+    root.path = toFsName(target.walkFrom.empty() ? target.folder : target.walkFrom);
     root.location = target.folder;
     root.followLink = true;  // the target itself may be a link to a folder: the user named it
     root.order = {index};

@@ -44,6 +44,7 @@
 #include "core/Text.h"
 #include "indexing/FileDetails.h"
 #include "indexing/FolderListing.h"
+#include "indexing/DiskPlace.h"
 #include "indexing/WalkTarget.h"
 
 namespace mrv {
@@ -68,6 +69,9 @@ public:
 
     // Settings; change them only while no walk runs.
     void setLocation(TextView location, TextView currentFolder = {});
+    // Walks the targets whose disk is mounted elsewhere now at that place,
+    // recording their entries under the folders as typed.
+    void setPlaces(const DiskPlaces& places);
     void setTargets(std::vector<WalkTarget> targets) { targets_ = std::move(targets); }
     void setExclusionMasks(std::vector<Text> masks);
     const std::vector<WalkTarget>& targets() const { return targets_; }

@@ -109,7 +109,7 @@ void ThRead_IndexFiles::Execute() {
         ctx_.mainThread.call([&] {
             for (const DatabaseEntry& row : ctx_.catalogue.rows())
                 if (scheduled ? row.CheckDBIndexNow : row.Active)
-                    noted.push_back({row.NameDatabase, row.RealName, row.Include, row.Exclude, row.TotalItems > 0});
+                    noted.push_back({row.NameDatabase, row.RealName, row.Include, row.Exclude, row.TotalItems > 0, false, {}});
         });
         const MountTable mounts = MountTable::current();
         for (Noted& db : noted) {
@@ -126,6 +126,7 @@ void ThRead_IndexFiles::Execute() {
                 skip.offline = reach.state == Reachability::Offline;
                 skip.reason = reach.reason;
                 skip.folder = reach.folder;
+                db.places = reach.places;
             }
             if (skipped) {
                 ctx_.mainThread.call([&] {
@@ -167,6 +168,7 @@ void ThRead_IndexFiles::CreateDBs(const Noted& db) {
     current_ = db;
     noMemory_ = noMemoryStatus(db.title);
     walker_.setLocation(db.include);
+    walker_.setPlaces(db.places);
     walker_.setExclusionMasks(exclusionMasks(db.exclude));
     walker_.Execute();
 }
@@ -189,7 +191,11 @@ void ThRead_IndexFiles::OnSearchBegin() {
     unreadableSample_.clear();
     const MountTable mounts = MountTable::current();
     volumes_.clear();
-    for (const WalkTarget& t : walker_.targets()) volumes_.push_back(observeFolder(mounts, t.folder));
+    for (const WalkTarget& t : walker_.targets()) {
+        // Measured where the disk is; recorded under the folder as typed.
+        volumes_.push_back(observeFolder(mounts, t.walkFrom.empty() ? t.folder : t.walkFrom));
+        volumes_.back().folder = t.folder;
+    }
     targetEntries_.assign(walker_.targets().size(), 0);
     lastFolder_.clear();
     folderNumber_.clear();

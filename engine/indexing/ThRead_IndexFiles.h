@@ -87,6 +87,7 @@ private:
         Text title, realName, include, exclude;
         bool hadEntries = false;  // its last index held some: an empty walk must not replace it
         bool forced = false;
+        DiskPlaces places;  // included folders whose disk is mounted elsewhere now
     };
     void CreateDBs(const Noted& db);
     void OnSearchBegin() override;

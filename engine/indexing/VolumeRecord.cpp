@@ -145,20 +145,22 @@ Reachability checkIncludedFolders(TextView include, const std::vector<FolderVolu
         r.reason = "no folder is included";
         return r;
     }
+    r.places = findDiskPlaces(recorded, mounts);
     for (const WalkTarget& t : targets) {
         r.folder = t.folder;
-        const std::string path = toFsName(t.folder);
+        const Text place = r.places.now(t.folder);
+        const std::string path = toFsName(place);
         struct stat st {};
         if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
             r.state = Reachability::Missing;
-            r.reason = quoted(t.folder) + " does not exist (a disk that is not plugged in?)";
+            r.reason = quoted(place) + " does not exist (a disk that is not plugged in?)";
             return r;
         }
         // A folder we may not list is not an empty one: walking it would
         // replace the catalogue with nothing.
         if (const std::string why = unlistable(path); !why.empty()) {
             r.state = Reachability::Unreadable;
-            r.reason = quoted(t.folder) + " cannot be read (" + why + ")";
+            r.reason = quoted(place) + " cannot be read (" + why + ")";
             return r;
         }
         const FolderVolume* then = nullptr;
@@ -167,23 +169,23 @@ Reachability checkIncludedFolders(TextView include, const std::vector<FolderVolu
         if (!then) {
             if (lastEntries != 0 && !holdsSomething(path)) {
                 r.state = Reachability::Offline;
-                r.reason = quoted(t.folder) + " is empty, where the last index found " + entriesText(lastEntries);
+                r.reason = quoted(place) + " is empty, where the last index found " + entriesText(lastEntries);
                 return r;
             }
             continue;
         }
-        const FolderVolume now = observeFolder(mounts, t.folder);
+        const FolderVolume now = observeFolder(mounts, place);
         r.state = Reachability::Offline;
         if (then->mountPoint && !now.mountPoint) {
-            r.reason = quoted(t.folder) + " is no longer a mount point: its disk is not mounted";
+            r.reason = quoted(place) + " is no longer a mount point: its disk is not mounted";
         } else if (!then->uuid.empty() && now.uuid != then->uuid) {
-            r.reason = quoted(t.folder) + " now holds another file system (UUID " +
+            r.reason = quoted(place) + " now holds another file system (UUID " +
                        (now.uuid.empty() ? std::string("none") : now.uuid) + "; indexed from " + then->uuid + ")";
         } else if (then->uuid.empty() && !then->type.empty() && now.type != then->type) {
-            r.reason = quoted(t.folder) + " is now on a file system of type " + now.type + " (indexed on " +
+            r.reason = quoted(place) + " is now on a file system of type " + now.type + " (indexed on " +
                        then->type + ")";
         } else if (then->entries > 0 && !holdsSomething(path)) {
-            r.reason = quoted(t.folder) + " is empty, where the last index found " + entriesText(then->entries) +
+            r.reason = quoted(place) + " is empty, where the last index found " + entriesText(then->entries) +
                        " below it";
         } else {
             r.state = Reachability::Online;
@@ -194,6 +196,21 @@ Reachability checkIncludedFolders(TextView include, const std::vector<FolderVolu
     r.state = Reachability::Online;
     r.folder.clear();
     return r;
+}
+
+DiskState diskState(const AppPaths& paths, TextView realName, TextView include, const MountTable& mounts) {
+    DiskState s;
+    s.reach = checkIncludedFolders(paths, realName, include, mounts);
+    s.online = s.reach.online();
+    if (!isSafeFileStem(realName)) return s;
+    for (const FolderVolume& v : readVolumeRecord(volumeRecordPath(paths, realName))) {
+        if (v.uuid.empty() && v.label.empty()) continue;
+        s.name = v.label.empty() ? v.uuid : v.label;
+        s.type = v.type;
+        s.total = v.total;
+        break;
+    }
+    return s;
 }
 
 bool packHoldsEntries(const AppPaths& paths, TextView realName) {

@@ -38,6 +38,7 @@
 #include "core/MountTable.h"
 #include "core/Status.h"
 #include "core/Text.h"
+#include "indexing/DiskPlace.h"
 
 namespace mrv {
 
@@ -62,7 +63,9 @@ std::vector<FolderVolume> readVolumeRecord(const std::string& path);
 // measured.
 FolderVolume observeFolder(const MountTable& mounts, TextView folder);
 
-// Whether a database can be indexed now without losing its catalogue.
+// Whether a database can be indexed now without losing its catalogue. A
+// folder whose disk is mounted at another place now (DiskPlace.h) is checked
+// there.
 struct Reachability {
     enum State {
         Online,   // every included folder is there and holds what it held
@@ -72,6 +75,7 @@ struct Reachability {
     } state = Online;
     Text folder;         // the folder concerned
     std::string reason;  // one sentence that names the folder, UTF-8
+    DiskPlaces places;   // folders whose disk is mounted elsewhere now (checked there)
     bool online() const { return state == Online; }
 };
 // `include` is the database's Include text; `recorded` its last record.
@@ -87,5 +91,16 @@ bool packHoldsEntries(const AppPaths& paths, TextView realName);
 // The same, reading the database's record and its pack.
 Reachability checkIncludedFolders(const AppPaths& paths, TextView realName, TextView include,
                                   const MountTable& mounts);
+
+// Whether a database's disk is there now, and how a user knows that disk:
+// by the label of the first recorded folder whose file system has a label
+// or a UUID, else by that UUID (empty when no disk was identified).
+struct DiskState {
+    bool online = true;
+    Reachability reach;
+    std::string name, type;  // "PHOTOS2", "ext4"
+    int64_t total = -1;      // its size in bytes at the last index; -1 unknown
+};
+DiskState diskState(const AppPaths& paths, TextView realName, TextView include, const MountTable& mounts);
 
 }  // namespace mrv

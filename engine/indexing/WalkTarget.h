@@ -27,6 +27,10 @@ struct WalkTarget {
     bool subfolders = true;
     int minLevel = 0;       // entries are listed from this level on
     int maxLevel = 0;       // 0: no limit
+    // Where the folder is walked when its disk is mounted at another place
+    // now (DiskPlace.h), ending with "/"; empty: at `folder`. Entries are
+    // still recorded under `folder`.
+    Text walkFrom{};
 
     bool operator==(const WalkTarget&) const = default;
 };

@@ -10,6 +10,7 @@
 #include "catalogue/UnpackedIndex.h"
 #include "core/Format.h"
 #include "core/TextFile.h"
+#include "indexing/DiskPlace.h"
 #include "indexing/IndexEntry.h"
 #include "core/MappedFile.h"
 #include "search/EntryListScan.h"
@@ -209,7 +210,12 @@ bool ThSearch_FilesDB::open(const SearchDatabase& db, const std::atomic<bool>& s
             hand([&] { sink_.databaseDamaged(db.Title, table.message()); });
             return false;
         }
-        if (pair.unchangedSince(out.list->identity())) return true;
+        if (pair.unchangedSince(out.list->identity())) {
+            // A disk mounted at another place since its index: its rows show
+            // where it is now.
+            relocateFolders(out.folders, findDiskPlaces(paths_, db.RealName));
+            return true;
+        }
         out.list.reset();
         out.folders.clear();
     }
