@@ -11,7 +11,7 @@
 namespace mrv::cli {
 
 int openDatabase(const AppPaths& paths, const Catalogue& catalogue, const std::string& arg, OpenedDatabase& out,
-                 bool previousGeneration) {
+                 bool previousGeneration, bool whereNow) {
     std::string error;
     const int row = findDatabaseArg(catalogue, arg, error);
     if (row < 0) return usageError(error);
@@ -33,7 +33,10 @@ int openDatabase(const AppPaths& paths, const Catalogue& catalogue, const std::s
                            });
     if (!s) return fileError("database \"" + toUtf8(out.entry.NameDatabase) + "\": " + s.message());
     out.roots.clear();
-    for (const WalkTarget& t : parseWalkLocation(out.entry.Include)) out.roots.push_back(t.folder);
+    const DiskPlaces places =
+        previousGeneration || !whereNow ? DiskPlaces{} : findDiskPlaces(paths, out.entry.RealName);
+    out.index.showAt(places);
+    for (const WalkTarget& t : parseWalkLocation(out.entry.Include)) out.roots.push_back(places.now(t.folder));
     return -1;
 }
 

@@ -16,10 +16,12 @@ struct OpenedDatabase {
     std::vector<Text> roots;  // the included folders, each ending with "/"
 };
 
+// The current generation is shown where its disk is now (`whereNow`), unless
+// it is to be compared with a stored one.
 // Returns the exit status to end with on failure (after printing why), or
 // -1 when `out` is ready.
 int openDatabase(const AppPaths& paths, const Catalogue& catalogue, const std::string& arg, OpenedDatabase& out,
-                 bool previousGeneration = false);
+                 bool previousGeneration = false, bool whereNow = true);
 
 // A path as the paths format writes it: the file system's own bytes.
 void printPath(TextView path, char end = '\n');

@@ -129,11 +129,17 @@ int runList(Invocation& inv) {
     const MountTable mounts = MountTable::current();
     for (int i = 0; i < catalogue.size(); ++i) {
         const DatabaseEntry& e = catalogue.at(i);
-        const bool online = checkIncludedFolders(inv.paths, e.RealName, e.Include, mounts).online();
-        std::printf("%d\t%s\t%s\t%s\t%s\t%d\t%s\t%s\t%s\t%s\t%s\n", i + 1, e.Active ? "True" : "False",
+        const DiskState disk = diskState(inv.paths, e.RealName, e.Include, mounts);
+        // Where the included folders are now: the typed ones unless their
+        // disk moved; nothing when it is not there.
+        Text now;
+        if (disk.online)
+            for (const WalkTarget& t : parseWalkLocation(e.Include)) now += disk.reach.places.now(t.folder) + u";";
+        std::printf("%d\t%s\t%s\t%s\t%s\t%d\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n", i + 1, e.Active ? "True" : "False",
                     cell(e.NameDatabase).c_str(), cell(e.Include).c_str(), cell(e.Exclude).c_str(), e.TotalItems,
                     cell(e.SizeText).c_str(), cell(e.TimeIndex).c_str(), dateTimeText(e.LastUpdate).c_str(),
-                    cell(e.RealName).c_str(), online ? "online" : "offline");
+                    cell(e.RealName).c_str(), disk.online ? "online" : "offline", cell(now).c_str(),
+                    cell(fromFsName(disk.name)).c_str());
     }
     return ExitOk;
 }
@@ -213,8 +219,10 @@ CommandRegistration listCommand{[] {
                    .details =
                        "Columns: position, checked (True/False), title, included folders, excluded "
                        "folders,\nitems, size of the packed index, time of the last index, last "
-                       "update, RealName, and\nonline or offline (offline: an included folder is "
-                       "missing, or its disk seems unplugged).",
+                       "update, RealName,\nonline or offline (offline: an included folder is "
+                       "missing, or its disk seems unplugged),\nwhere the included folders are now (as "
+                       "typed, or where their disk is mounted now;\nempty when offline), and the disk's "
+                       "label or UUID.",
                    .examples = {"mrv list | cut -f3,6,11"},
                    .run = runList};
 }};

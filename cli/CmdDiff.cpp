@@ -21,7 +21,7 @@ int runDiff(Invocation& inv) {
     OpenedDatabase before, after;
     const bool generations = dbs.size() == 1;
     if (const int code = openDatabase(inv.paths, catalogue, dbs[0], before, generations); code >= 0) return code;
-    if (const int code = openDatabase(inv.paths, catalogue, dbs.back(), after); code >= 0) return code;
+    if (const int code = openDatabase(inv.paths, catalogue, dbs.back(), after, false, /*whereNow=*/false); code >= 0) return code;
     const IndexDiff diff = generations ? diffIndexes(before.index, after.index, {}, {})
                                        : diffIndexes(before.index, after.index, before.roots, after.roots);
     std::string line;

@@ -23,6 +23,7 @@
 #include "core/Format.h"
 #include "core/TextFile.h"
 #include "indexing/IndexEntry.h"
+#include "indexing/VolumeRecord.h"
 #include "results/DateText.h"
 #include "results/ResultExport.h"
 #include "results/ResultRow.h"
@@ -76,6 +77,9 @@ public:
     RowFormatter(OutputFormat format, char lineEnd, const SearchTexts& texts)
         : format_(format), lineEnd_(lineEnd), texts_(texts) {}
 
+    // The disk of the rows that follow (json only).
+    void setDisk(const RowDisk* disk) { disk_ = disk; }
+
     // A new table may sit where the last one was.
     void forgetTable() {
         lastTable_ = nullptr;
@@ -109,7 +113,7 @@ public:
             appendExportLineUtf8(bytes, position, row, dates_, '\t', fields_);
             bytes.push_back('\n');
         } else if (format_ == OutputFormat::Json) {
-            appendJsonLine(bytes, position, row);
+            appendJsonLine(bytes, position, row, disk_);
             bytes.push_back('\n');
         } else {
             // A line of the export file: UTF-16LE, tabs, CR LF, no mark.
@@ -123,6 +127,7 @@ private:
     char lineEnd_;
     const SearchTexts& texts_;
     const FolderTable* lastTable_ = nullptr;
+    const RowDisk* disk_ = nullptr;
     Text lastNumber_;
     std::string lastFolder_;
     DateTextFormatter dates_;
@@ -144,8 +149,18 @@ public:
         }
     }
 
+    // Each database's disk, for json rows: whether it is there and its name.
+    struct DatabaseDisk {
+        Text realName, title;
+        RowDisk disk;
+    };
+    void setDisks(std::vector<DatabaseDisk> disks) { disks_ = std::move(disks); }
+
     void deliverBatch(SearchBatch& batch) override {
-        for (RowFormatter& f : formatters_) f.forgetTable();
+        for (RowFormatter& f : formatters_) {
+            f.forgetTable();
+            f.setDisk(diskOf([&](const DatabaseDisk& d) { return d.realName == batch.RealName; }));
+        }
         const size_t count = batch.Matches.size();
         // A large batch goes in pairs of chunks: this thread formats the
         // first of each pair, a second thread the other, and while this one
@@ -176,6 +191,7 @@ public:
     void deliverRow(const SearchRowDelivery& row) override {
         RowFormatter& f = formatters_[0];
         f.forgetTable();
+        f.setDisk(diskOf([&](const DatabaseDisk& d) { return d.title == row.Title; }));
         f.append(row.Line, row.Folders, row.DateLayout, row.Title, ++position_, chunks_[0].bytes, chunks_[0].units);
         write(chunks_[0]);
     }
@@ -239,8 +255,16 @@ private:
         c.units.clear();
     }
 
+    template <typename Match>
+    const RowDisk* diskOf(Match match) const {
+        for (const DatabaseDisk& d : disks_)
+            if (match(d)) return &d.disk;
+        return nullptr;
+    }
+
     OutputFormat format_;
     const SearchTexts& texts_;
+    std::vector<DatabaseDisk> disks_;
     RowFormatter formatters_[2];  // this thread's and the helper's
     Chunk chunks_[3];             // this thread's, and the helper's two in turn
     int64_t position_ = 0;
@@ -387,6 +411,16 @@ int runSearch(Invocation& inv) {
     MainThread mainThread;
     RunState state;
     PrintingSink sink(format, nullEnded, texts);
+    if (format == OutputFormat::Json) {
+        std::vector<PrintingSink::DatabaseDisk> disks;
+        const MountTable mounts = MountTable::current();
+        for (const SearchDatabase& db : request.Databases) {
+            const DatabaseEntry* e = catalogue.entry(db.RealName);
+            const DiskState s = diskState(inv.paths, db.RealName, e ? e->Include : Text(), mounts);
+            disks.push_back({db.RealName, db.Title, RowDisk{s.online, fromFsName(s.name)}});
+        }
+        sink.setDisks(std::move(disks));
+    }
     ThSearch_FilesDB worker(std::move(request), inv.paths, state, mainThread, sink, texts);
     static_assert(std::atomic<bool>::is_always_lock_free);
     stopOnInterrupt = &state.SearchStop;
@@ -423,7 +457,9 @@ CommandRegistration searchCommand{[] {
             "  tsv    #, Name, Folder, Extension, Size, Date, Database, tab-separated, UTF-8\n"
             "  csv    the window's export file: a header line, then the same fields; UTF-16LE, tabs, CR LF\n"
             "  json   one JSON object per line with the members #, Name, Folder, Extension, Size, Date\n"
-            "         (ISO 8601, local time) and Database; bytes of a name that are not UTF-8 as \\udcXX\n"
+            "         (ISO 8601, local time), Database, Online (whether the database's disk is there) and\n"
+            "         Volume (its disk's label or UUID, empty when not known); bytes of a name that are not\n"
+            "         UTF-8 as \\udcXX\n"
             "In tsv and csv a field never holds a tab or a line break: \\ is written \\\\, a tab \\t, a line feed "
             "\\n,\n"
             "a carriage return \\r, any other control character and each byte that is not UTF-8 \\xHH.",

@@ -25,8 +25,9 @@ void printLine(const char* kind, TextView key, int64_t files, int64_t bytes) {
 
 // An included folder's disk as its last index found it: "disk", the
 // folder, size and free bytes, and "PHOTOS2 (ext4): 931 GB, 120 GB free at
-// the last index".
-void printDisk(const FolderVolume& v) {
+// the last index", and where the folder is now (empty when its disk is not
+// there).
+void printDisk(const FolderVolume& v, TextView now) {
     Text text = u"disk\t";
     appendEscapedField(text, v.folder);
     const std::string name = !v.label.empty() ? v.label : !v.uuid.empty() ? v.uuid : "the disk";
@@ -35,6 +36,8 @@ void printDisk(const FolderVolume& v) {
     words += u" at the last index";
     text += u"\t" + numberText(v.total) + u"\t" + numberText(v.free) + u"\t";
     appendEscapedField(text, words);
+    text += u"\t";
+    appendEscapedField(text, now);
     const std::string line = toUtf8(text) + "\n";
     std::fwrite(line.data(), 1, line.size(), stdout);
 }
@@ -52,8 +55,9 @@ int runStats(Invocation& inv) {
     const DiskStats s = diskStats(db.index, db.roots, static_cast<size_t>(top));
     printLine("total", u"", s.files, s.bytes);
     std::printf("folders\t\t%lld\n", static_cast<long long>(s.folders));
+    const DiskState disk = diskState(inv.paths, db.entry.RealName, db.entry.Include, MountTable::current());
     for (const FolderVolume& v : readVolumeRecord(volumeRecordPath(inv.paths, db.entry.RealName)))
-        if (v.total >= 0) printDisk(v);
+        if (v.total >= 0) printDisk(v, disk.online ? disk.reach.places.now(v.folder) : Text());
     for (const StatsLine& l : s.byExtension) printLine("extension", l.key, l.files, l.bytes);
     for (const StatsLine& l : s.byTopFolder) printLine("folder", l.key, l.files, l.bytes);
     for (const StatsLine& l : s.largestFiles) printLine("file", l.key, l.files, l.bytes);
@@ -71,7 +75,8 @@ CommandRegistration statsCommand{[] {
             "(the folders right below the included ones) and \"file\" lines, the largest first, each with\n"
             "its key, the number of files, the bytes and the size as text. Read from the index alone.\n"
             "After \"folders\", a \"disk\" line for each included folder whose disk the last index measured:\n"
-            "the folder, the disk's size and free bytes, and the same in words.",
+            "the folder, the disk's size and free bytes, the same in words, and where the folder is now\n"
+            "(another place when its disk is mounted elsewhere; empty when the disk is not there).",
         .examples = {"mrv stats Archive", "mrv stats Archive --top 5 | grep ^folder"},
         .run = runStats};
 }};

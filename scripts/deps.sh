@@ -7,6 +7,7 @@ packages=(
   qt6-base-dev libgl-dev qt6-pdf-dev qt6-multimedia-dev
   libicu-dev libzip-dev zlib1g-dev libisal-dev libblkid-dev
   libgtest-dev
+  e2fsprogs dosfstools mount
   xvfb xauth fonts-dejavu-core
   openbox trayer xdotool
   scdoc dpkg-dev file desktop-file-utils appstream x11-utils lintian

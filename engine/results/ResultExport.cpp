@@ -244,7 +244,7 @@ std::string jsonString(TextView text) {
     return out;
 }
 
-void appendJsonLine(std::string& out, int64_t position, const ResultRowView& row) {
+void appendJsonLine(std::string& out, int64_t position, const ResultRowView& row, const RowDisk* disk) {
     out += "{\"#\":";
     out += std::to_string(position);
     out += ",\"Name\":";
@@ -259,6 +259,10 @@ void appendJsonLine(std::string& out, int64_t position, const ResultRowView& row
     out += isoDateTimeText(row.Date);
     out += "\",\"Database\":";
     appendJsonString(out, row.Database);
+    if (disk) {
+        out += disk->online ? ",\"Online\":true,\"Volume\":" : ",\"Online\":false,\"Volume\":";
+        appendJsonString(out, disk->volume);
+    }
     out.push_back('}');
 }
 

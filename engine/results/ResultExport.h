@@ -72,7 +72,13 @@ std::string jsonString(TextView text);
 
 // Writers of many rows straight from their index lines (`mrv search`): the
 // same fields, escapes and members as above, appended as UTF-8.
-void appendJsonLine(std::string& out, int64_t position, const ResultRowView& row);
+// Whether the row's disk is there, and its name, for the members "Online"
+// and "Volume" (after "Database"), where the writer knows them.
+struct RowDisk {
+    bool online = true;
+    Text volume;  // label or UUID; empty when the disk was not identified
+};
+void appendJsonLine(std::string& out, int64_t position, const ResultRowView& row, const RowDisk* disk = nullptr);
 void appendExportLineUtf8(std::string& out, int64_t position, const ResultRowView& row, DateTextFormatter& dates,
                           char separator);
 // The escaped bytes of the last folder and database written, kept by the

@@ -126,7 +126,7 @@ TEST(StatsOfADisk, NamesTheDiskAndHowFullItWas) {
     std::vector<std::string> f;
     std::istringstream fields(diskLine);
     for (std::string field; std::getline(fields, field, '\t');) f.push_back(field);
-    ASSERT_EQ(f.size(), 5u) << r.out;
+    ASSERT_EQ(f.size(), 6u) << r.out;
     EXPECT_EQ(f[1], point + "/");
     const long long total = std::stoll(f[2]), free = std::stoll(f[3]);
     EXPECT_GT(total, 40ll << 20);
@@ -135,6 +135,7 @@ TEST(StatsOfADisk, NamesTheDiskAndHowFullItWas) {
     EXPECT_LT(free, total - 300000);
     EXPECT_TRUE(f[4].starts_with("PHOTOS2 (ext4): ")) << f[4];
     EXPECT_TRUE(f[4].ends_with(" free at the last index")) << f[4];
+    EXPECT_EQ(f[5], point + "/");  // where the disk is now
 }
 
 }  // namespace

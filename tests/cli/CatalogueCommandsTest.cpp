@@ -81,7 +81,7 @@ TEST_F(CatalogueCommands, AddListEditDeleteLeavesTheEmptyHeader) {
     std::vector<std::string> rows = splitLines(list.out);
     ASSERT_EQ(rows.size(), 2u) << list.out;
     std::vector<std::string> cells = splitTabs(rows[0]);
-    ASSERT_EQ(cells.size(), 11u) << rows[0];
+    ASSERT_EQ(cells.size(), 13u) << rows[0];
     EXPECT_EQ(cells[0], "1");
     EXPECT_EQ(cells[1], "True");
     EXPECT_EQ(cells[2], "Photos");
@@ -93,6 +93,8 @@ TEST_F(CatalogueCommands, AddListEditDeleteLeavesTheEmptyHeader) {
     EXPECT_EQ(cells[8].size(), 19u) << cells[8];  // YYYY-MM-DD HH:MM:SS
     EXPECT_EQ(cells[9], realName);
     EXPECT_EQ(cells[10], "offline");  // /srv/photos does not exist here
+    EXPECT_EQ(cells[11], "");         // so it is nowhere now
+    EXPECT_EQ(cells[12], "");         // never indexed: no disk known
     EXPECT_EQ(splitTabs(rows[1])[0], "2");
 
     Catalogue c;

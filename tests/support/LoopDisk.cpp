@@ -1,11 +1,13 @@
 #include "support/LoopDisk.h"
 
 #include <sys/mount.h>
+#include <sys/utsname.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include "support/Process.h"
 
@@ -20,6 +22,18 @@ std::string trimmed(std::string s) {
 std::string mkfsFor(const std::string& type) { return type == "vfat" ? "/sbin/mkfs.vfat" : "/sbin/mkfs." + type; }
 
 }  // namespace
+
+bool kernelLacks(const std::string& type) {
+    std::ifstream in("/proc/filesystems");
+    if (!in) return false;  // cannot tell: let the mount say
+    for (std::string line; std::getline(in, line);) {
+        const size_t tab = line.find_last_of('\t');
+        if (line.substr(tab == std::string::npos ? 0 : tab + 1) == type) return false;
+    }
+    // Not there yet, but a module may bring it at the first mount.
+    struct utsname u {};
+    return ::uname(&u) != 0 || !std::filesystem::exists(std::string("/lib/modules/") + u.release);
+}
 
 std::string loopDisksUnavailable(const std::string& type) {
     if (::geteuid() != 0) return "loop devices need root";

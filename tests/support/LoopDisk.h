@@ -36,13 +36,19 @@ private:
 // Why real disks cannot be used here ("" when they can): not root, or no loop
 // devices, or no mkfs for `type`.
 std::string loopDisksUnavailable(const std::string& type);
+// Whether the running kernel lacks the file system `type` (a kernel built
+// without vfat, and without modules to load): the device is missing, which
+// no package set-up can mend.
+bool kernelLacks(const std::string& type);
 
 }  // namespace mrv::test
 
 // Skips the test where the machine lacks what real disks need, but fails it
-// under CI, which has them.
+// under CI, which has them (unless the kernel itself lacks the file system).
 #define MRV_REQUIRE_LOOP_DISKS(type)                                                      \
     do {                                                                                  \
+        if (::mrv::test::kernelLacks(type))                                               \
+            GTEST_SKIP() << "this kernel has no " << (type) << " file system (see /proc/filesystems)"; \
         if (const std::string why = ::mrv::test::loopDisksUnavailable(type); !why.empty()) { \
             if (std::getenv("CI")) FAIL() << "CI must have real disks: " << why;          \
             GTEST_SKIP() << "no real disks here: " << why;                                \

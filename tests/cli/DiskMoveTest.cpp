@@ -1,0 +1,116 @@
+// A database of a real disk (an image on a loop device) as the disk moves:
+// mounted at one place and indexed, then plugged in at another, unplugged,
+// and replaced at its old place by another disk. What list, search, index
+// and diff answer after each move.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/LoopDisk.h"
+#include "support/Process.h"
+#include "support/TempDir.h"
+
+namespace mrv::test {
+namespace {
+
+std::vector<std::string> fields(const std::string& line) {
+    std::vector<std::string> out;
+    std::stringstream in(line);
+    for (std::string f; std::getline(in, f, '\t');) out.push_back(f);
+    return out;
+}
+
+class DiskMoves : public ::testing::TestWithParam<const char*> {
+protected:
+    ProcessResult mrv(std::vector<std::string> args) { return runMrv(MRV_EXECUTABLE, home.path(), std::move(args)); }
+    // The one database's line of `mrv list`, split into its columns.
+    std::vector<std::string> listed() {
+        const ProcessResult r = mrv({"list"});
+        EXPECT_EQ(r.exit, 0) << r.err;
+        return fields(r.out.substr(0, r.out.find('\n')));
+    }
+    TempDir home, dir;
+};
+
+TEST_P(DiskMoves, TheDatabaseFollowsItsDiskAndOnlyIt) {
+    const std::string type = GetParam();
+    MRV_REQUIRE_LOOP_DISKS(type);
+    LoopDisk disk(dir / "photos.img", type, 64, "PHOTOS2", type == "ext4" ? "5b1c2d3e-4f50-4617-8293-a4b5c6d7e8f9" : "");
+    ASSERT_EQ(disk.unavailable(), "");
+    const std::string first = dir / "media/ann/PHOTOS2", second = dir / "run/media/ann/PHOTOS2";
+    ASSERT_TRUE(disk.mount(first)) << disk.unavailable();
+    writeFile(first + "/2024/beach.jpg", "jpeg");
+    writeFile(first + "/notes.txt", "n");
+    ASSERT_EQ(mrv({"add", "--title", "Photos", "--include", first + ";"}).exit, 0);
+    ProcessResult r = mrv({"index"});
+    ASSERT_EQ(r.exit, 0) << r.err;
+    const std::vector<std::string> indexed = listed();
+    ASSERT_EQ(indexed.size(), 13u);
+    EXPECT_EQ(indexed[10], "online");
+    EXPECT_EQ(indexed[11], first + "/;");
+    EXPECT_EQ(indexed[12], "PHOTOS2");
+
+    LoopDisk other(dir / "other.img", type, 64, "OTHER");
+    ASSERT_EQ(other.unavailable(), "");
+    struct Move {
+        const char* what;
+        std::function<bool()> act;
+        bool online;
+        std::string place;  // where the rows are shown: the new place or as typed
+    } moves[] = {
+        {"plugged in at another place", [&] { return disk.unmount() && disk.mount(second); }, true, second},
+        {"unplugged", [&] { return disk.unmount(); }, false, first},
+        {"another disk at its old place", [&] { return other.mount(first); }, false, first},
+        {"back at another place, the other disk still at the old one", [&] { return disk.mount(second); }, true,
+         second},
+    };
+    for (const Move& m : moves) {
+        SCOPED_TRACE(m.what);
+        ASSERT_TRUE(m.act()) << disk.unavailable() << other.unavailable();
+        const std::vector<std::string> row = listed();
+        ASSERT_EQ(row.size(), 13u);
+        EXPECT_EQ(row[9], indexed[9]);  // the same RealName throughout
+        EXPECT_EQ(row[3], indexed[3]);  // the folders stay as typed
+        EXPECT_EQ(row[10], m.online ? "online" : "offline");
+        EXPECT_EQ(row[11], m.online ? m.place + "/;" : "");
+        EXPECT_EQ(row[12], "PHOTOS2");
+
+        r = mrv({"search", "beach"});
+        EXPECT_EQ(r.out, m.place + "/2024/beach.jpg\n") << r.err;
+        r = mrv({"search", "--format", "json", "beach"});
+        EXPECT_NE(r.out.find(std::string("\"Online\":") + (m.online ? "true" : "false") + ",\"Volume\":\"PHOTOS2\"}"),
+                  std::string::npos)
+            << r.out;
+
+        r = mrv({"index", "Photos"});
+        if (!m.online) {
+            // Skipped, and nothing of the catalogue lost.
+            EXPECT_EQ(r.exit, 1) << r.err;
+            EXPECT_EQ(listed()[5], indexed[5]);
+            continue;
+        }
+        ASSERT_EQ(r.exit, 0) << r.err;
+        EXPECT_EQ(listed()[5], indexed[5]);  // each entry once
+        // The generations compare as stored: a re-index of the moved disk
+        // finds nothing changed, and a new file as one addition.
+        r = mrv({"diff", "Photos"});
+        EXPECT_EQ(r.exit, 1) << r.out << r.err;
+        writeFile(m.place + "/new.txt", "x");
+        ASSERT_EQ(mrv({"index", "Photos"}).exit, 0);
+        r = mrv({"diff", "Photos"});
+        EXPECT_EQ(r.exit, 0) << r.err;
+        EXPECT_NE(r.out.find(first + "/new.txt"), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find(second), std::string::npos) << r.out;
+        std::remove((m.place + "/new.txt").c_str());
+        ASSERT_EQ(mrv({"index", "Photos"}).exit, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(FileSystems, DiskMoves, ::testing::Values("ext4", "vfat"));
+
+}  // namespace
+}  // namespace mrv::test
