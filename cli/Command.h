@@ -59,6 +59,7 @@ private:
 struct Invocation {
     AppPaths paths;  // from --home, MORVANE_HOME or the executable
     ParsedArgs args;
+    std::string homeArg{};  // the --home folder as given (empty: none), for commands this one starts
 };
 
 struct Command {

@@ -199,7 +199,7 @@ int run(int argc, char** argv) {
             return finishOutput(ExitOk);
         }
     }
-    Invocation inv{paths, {}};
+    Invocation inv{paths, {}, homeGiven ? home : std::string()};
     if (std::string error = parseArgs(*command, rest, inv.args); !error.empty()) return usageError(error);
     // Whatever a killed index run or import left behind goes first: files
     // that a running one still writes are locked and stay. Without waiting:

@@ -33,6 +33,8 @@ install(TARGETS mrv RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${MORVANE_LANG_FILES} DESTINATION ${CMAKE_INSTALL_DATADIR}/morvane/lang)
 install(FILES dist/completion/mrv.bash DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME mrv)
 install(FILES dist/completion/_mrv DESTINATION ${MORVANE_ZSH_COMPLETION_DIR})
+# mrv watch as a user service, off until the user enables it.
+install(FILES dist/systemd/mrv-watch.service DESTINATION lib/systemd/user)
 # The About window's link opens this README.
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/morvane)
 # What a Debian system expects beside it: the copyright, and a changelog

@@ -12,7 +12,7 @@ _mrv_titles() {
 
 _mrv() {
     local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
-    local commands="list add edit delete index search export import dupes diff ls stats help"
+    local commands="list add edit delete index search export import dupes diff ls stats watch help"
     local command="" i
     for ((i = 1; i < COMP_CWORD; i++)); do
         case ${COMP_WORDS[i]} in

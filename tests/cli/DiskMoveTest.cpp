@@ -4,12 +4,20 @@
 // and diff answer after each move.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <thread>
 #include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "catalogue/DatabaseOptions.h"
+#include "core/AppPaths.h"
 #include "support/LoopDisk.h"
 #include "support/Process.h"
 #include "support/TempDir.h"
@@ -108,6 +116,56 @@ TEST_P(DiskMoves, TheDatabaseFollowsItsDiskAndOnlyIt) {
         std::remove((m.place + "/new.txt").c_str());
         ASSERT_EQ(mrv({"index", "Photos"}).exit, 0);
     }
+}
+
+// mrv watch indexes a database that asks for it when its disk comes, at
+// whatever place, once; disks there before it started are left alone.
+TEST(WatchForDisks, IndexesTheDatabaseOfADiskPluggedInWhileItRuns) {
+    MRV_REQUIRE_LOOP_DISKS("ext4");
+    TempDir home, dir;
+    const auto mrv = [&](std::vector<std::string> args) { return runMrv(MRV_EXECUTABLE, home.path(), std::move(args)); };
+    LoopDisk disk(dir / "photos.img", "ext4", 64, "PHOTOS2");
+    ASSERT_EQ(disk.unavailable(), "");
+    const std::string first = dir / "media/PHOTOS2";
+    ASSERT_TRUE(disk.mount(first)) << disk.unavailable();
+    writeFile(first + "/a.jpg", "a");
+    ASSERT_EQ(mrv({"add", "--title", "Photos", "--include", first + ";"}).exit, 0);
+    ASSERT_EQ(mrv({"index"}).exit, 0);
+    const std::string realName = fields(mrv({"list"}).out)[9];
+    const std::string before = fields(mrv({"list"}).out)[5], after = std::to_string(std::stoi(before) + 1);
+    DatabaseOptions options;
+    options.indexWhenPlugged = true;
+    ASSERT_TRUE(writeDatabaseOptions(AppPaths::forFolder(home.path()), fromUtf8(realName), options));
+    writeFile(first + "/b.jpg", "b");  // not in the catalogue yet
+    ASSERT_TRUE(disk.unmount());
+
+    ProcessResult watched;
+    std::thread watcher([&] {
+        watched = runProcess("/bin/sh", {"-c", "echo $$ > " + shellQuoted(dir / "watch.pid") + "; exec " +
+                                                   shellQuoted(MRV_EXECUTABLE) + " --home " +
+                                                   shellQuoted(home.path()) + " watch"});
+    });
+    const auto items = [&] { return fields(mrv({"list"}).out)[5]; };
+    pid_t pid = 0;
+    for (int i = 0; i < 100 && pid == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::ifstream in(dir / "watch.pid");
+        in >> pid;
+    }
+    ASSERT_GT(pid, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // its first look at the table
+    EXPECT_EQ(items(), before);
+
+    ASSERT_TRUE(disk.mount(dir / "run/media/PHOTOS2"));
+    const auto mounted = std::chrono::steady_clock::now();
+    while (items() != after && std::chrono::steady_clock::now() - mounted < std::chrono::seconds(10))
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(items(), after);
+    ::kill(pid, SIGTERM);
+    watcher.join();
+    EXPECT_EQ(watched.exit, 0) << watched.err;
+    EXPECT_EQ(std::count(watched.out.begin(), watched.out.end(), '\n'), 1) << watched.out;
+    EXPECT_NE(watched.out.find("\tPhotos\tdisk PHOTOS2 plugged in"), std::string::npos) << watched.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(FileSystems, DiskMoves, ::testing::Values("ext4", "vfat"));

@@ -80,6 +80,9 @@ TEST(HelpExamples, EveryExampleOfEveryCommandRuns) {
             // The examples' disks lie below the test's folder.
             replaceAll(line, "/media/ann/", root + "media/ann/");
             replaceAll(line, "/home/ann", root + "home/ann");
+            // A command that runs until it is stopped is stopped after a
+            // moment, as Ctrl-C would.
+            replaceAll(line, "mrv watch", "timeout --preserve-status -s INT 1 mrv watch");
             // Each on a copy of the catalogue, in a folder of its own that
             // holds the archive "mrv import" reads.
             const std::string copy = root + "copy/", work = root + "work/";
