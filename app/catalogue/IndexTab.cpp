@@ -21,6 +21,7 @@
 #include "catalogue/OfflineMarks.h"
 #include "catalogue/RowNumberDelegate.h"
 #include "core/RunState.h"
+#include "indexing/DiskWatcher.h"
 #include "indexing/IndexRun.h"
 #include "indexing/StopIndexForm.h"
 #include "settings/GridColumns.h"
@@ -71,6 +72,9 @@ IndexTab::IndexTab(const AppPaths& paths, RunState& runState, Catalogue& catalog
   offlineMarks_ = new OfflineMarks(paths_, catalogue_, this);
   catalogueModel->setOfflineMarks(offlineMarks_);
   buildIndexRun();
+  auto* disks = new DiskWatcher(paths_, catalogue_, this);
+  connect(disks, &DiskWatcher::mountsChanged, offlineMarks_, &OfflineMarks::refresh);
+  connect(disks, &DiskWatcher::pluggedIn, this, &IndexTab::indexPlugged);
 
   tmrScheduled = new QTimer(this);
   tmrScheduled->setObjectName(QStringLiteral("tmrScheduled"));

@@ -89,6 +89,8 @@ signals:
   void changesRequested(const QString& realName);
   void browseRequested(const QString& realName);
   void overviewRequested(const QString& realName);
+  // A disk was plugged in and its database is being indexed (for the tray).
+  void diskNote(const QString& text);
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -155,6 +157,11 @@ private:
   IndexRun* indexRun_ = nullptr;
   QTimer* tmrScheduled = nullptr;
   OfflineMarks* offlineMarks_ = nullptr;
+  // Databases whose disk came while a run or a search was on: indexed when
+  // the window is free.
+  QStringList pluggedPending_;
+  void indexPlugged(const QStringList& realNames);
+  void indexPluggedNow();
   // A dialog that changes the catalogue is open (Edit, Delete, Export,
   // Import): a scheduled run waits for it.
   int catalogueDialogs_ = 0;

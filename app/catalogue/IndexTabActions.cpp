@@ -19,6 +19,7 @@
 #include "indexing/IndexBuilder.h"
 #include "indexing/IndexRun.h"
 #include "indexing/StopIndexForm.h"
+#include "indexing/VolumeRecord.h"
 #include "ui/Dialogs.h"
 #include "ui/UiText.h"
 
@@ -43,6 +44,40 @@ void IndexTab::buildIndexRun() {
 
 void IndexTab::catalogueLoaded() { offlineMarks_->refresh(); }
 
+void IndexTab::indexPlugged(const QStringList& realNames) {
+  for (const QString& name : realNames)
+    if (!pluggedPending_.contains(name))
+      pluggedPending_ << name;
+  indexPluggedNow();
+}
+
+void IndexTab::indexPluggedNow() {
+  // A dialog may be about to change the catalogue; a run or a search is
+  // on: the next tick or the run's end tries again.
+  if (pluggedPending_.isEmpty() || runState_.SearchRunning || runState_.IndexRunning || catalogueDialogs_ > 0)
+    return;
+  std::vector<Text> realNames;
+  for (const QString& name : pluggedPending_)
+    realNames.push_back(fromQs(name));
+  const QStringList names = pluggedPending_;
+  pluggedPending_.clear();
+  indexRun_->updateTexts();
+  indexRun_->builder().setForced({});
+  runStarting(false);
+  if (indexRun_->builder().indexNow(realNames) != IndexBuilder::Click::Started)
+    return;
+  const MountTable mounts = MountTable::current();
+  for (const QString& name : names) {
+    const DatabaseEntry* e = catalogue_.entry(fromQs(name));
+    if (!e)
+      continue;
+    const DiskState disk = diskState(paths_, e->RealName, e->Include, mounts);
+    const QString text = qText(texts::DiskPluggedIndexing).arg(qs(fromFsName(disk.name)), qs(e->NameDatabase));
+    emit infoText(text);
+    emit diskNote(text);
+  }
+}
+
 void IndexTab::runStarting(bool manual) {
   runNotes_ = RunNotes{};
   runNotes_.manual = manual;
@@ -59,6 +94,7 @@ void IndexTab::runEnded() {
   if (!notes.notIndexed.isEmpty())
     summary += u' ' + notes.notIndexed.join(u' ');
   emit infoText(summary);
+  QTimer::singleShot(0, this, &IndexTab::indexPluggedNow);
   // A scheduled run that skips a missing disk comes back every 5 seconds:
   // only a run the user started gets a message.
   if (notes.manual && !notes.notIndexed.isEmpty())
@@ -153,6 +189,9 @@ void IndexTab::tmrScheduledTimer() {
   // A due run waits for a dialog that may change the catalogue: it could
   // index a database the open Delete dialog is about to remove.
   if (runState_.SearchRunning || runState_.IndexRunning || catalogueDialogs_ > 0)
+    return;
+  indexPluggedNow();
+  if (runState_.IndexRunning)
     return;
   indexRun_->updateTexts();
   // A scheduled run asks nothing: an offline database is passed over.

@@ -5,6 +5,8 @@
 // selected rows ("All", "None", "Open", "Clipboard", "Copy", "Move",
 // "Delete", "Export"). The selection's size and count go out for the status
 // line.
+#include <functional>
+
 #include <QStringList>
 #include <QWidget>
 #include <vector>
@@ -63,6 +65,11 @@ public:
   void resetColumnWidths();
   // Opens the row with the desktop's program for it.
   void openRow(int row);
+  // For a row whose file is not there: which disk to plug in ("" when the
+  // file is simply gone). Set by the owner, which knows the catalogue.
+  std::function<QString(int row)> unplugged;
+  // True (after saying which disk to plug in) when the row's disk is away.
+  bool saidUnplugged(int row);
   // "Open" of the rows' menu: every selected row; more than 15 only after
   // the user agreed.
   void openSelected();

@@ -1,5 +1,7 @@
 // The result list's actions on the files of the selected rows: export,
 // clipboard, opening, copying, moving, deleting and the trash.
+#include <sys/stat.h>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QDateTime>
@@ -135,7 +137,22 @@ void ResultList::openPath(const FsPath& path) {
                    [this, path] { emit note(qText(texts::NoProgramOpens).arg(shownPath(path))); });
 }
 
-void ResultList::openRow(int row) { openPath(fsPath(model_->fullPath(row))); }
+bool ResultList::saidUnplugged(int row) {
+  // Stat by the path's own bytes: a QString would lose those not UTF-8.
+  struct stat st {};
+  if (!unplugged || ::lstat(fsPath(model_->fullPath(row)).constData(), &st) == 0)
+    return false;
+  const QString text = unplugged(row);
+  if (text.isEmpty())
+    return false;
+  emit note(text);
+  return true;
+}
+
+void ResultList::openRow(int row) {
+  if (!saidUnplugged(row))
+    openPath(fsPath(model_->fullPath(row)));
+}
 
 bool ResultList::agreedToOpen(size_t count, const QString& question) {
   if (count <= kOpenWithoutAsking)
@@ -167,7 +184,7 @@ void ResultList::openContainingFolder() {
 
 void ResultList::copyFiles() {
   const std::vector<int> rows = selectedRows();
-  if (noneSelected(rows))
+  if (noneSelected(rows) || saidUnplugged(rows.front()))
     return;
   QList<QUrl> urls;
   QByteArray gnome("copy");
@@ -197,7 +214,8 @@ void ResultList::copyPaths() {
 
 void ResultList::moveToTrash() {
   const std::vector<FileOpItem> items = selectedItems();
-  if (noneSelected(selectedRows()))
+  const std::vector<int> rows = selectedRows();
+  if (noneSelected(rows) || saidUnplugged(rows.front()))
     return;
   // The viewer lets go of what goes; the list itself stays as it is: rows
   // keep showing what the catalogue holds.

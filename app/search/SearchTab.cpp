@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <QVBoxLayout>
 
+#include "catalogue/Catalogue.h"
 #include "core/Format.h"
+#include "core/MountTable.h"
+#include "indexing/VolumeRecord.h"
 #include "results/PathActions.h"
 #include "results/PreviewPanel.h"
 #include "results/ResultButtons.h"
@@ -160,6 +163,7 @@ void SearchTab::connectParts() {
       Dialogs::showError(window(), failures.join(u'\n'));
   });
   connect(results_, &ResultList::note, this, &SearchTab::infoText);
+  results_->unplugged = [this](int row) { return unpluggedDiskText(results_->model()->database(row)); };
 
   // Once the opened preview has its width.
   connect(area_, &ResultsArea::previewOpened, this, &SearchTab::previewSelection, Qt::QueuedConnection);
@@ -203,8 +207,27 @@ void SearchTab::previewSelection() {
   const int row = results_->focusedRow();
   if (row < 0 || !open || model->extension(row) == folderLabel)
     preview_->clear();
-  else
+  else if (!results_->saidUnplugged(row))
     preview_->showFile(fsPath(model->fullPath(row)));
+  else
+    preview_->clear();
+}
+
+QString SearchTab::unpluggedDiskText(const Text& title) const {
+  // Titles may repeat: the first offline database of that title with a
+  // known disk is the one to name.
+  const MountTable mounts = MountTable::current();
+  for (const DatabaseEntry& e : catalogue_.rows()) {
+    if (e.NameDatabase != title)
+      continue;
+    const DiskState disk = diskState(paths_, e.RealName, e.Include, mounts);
+    if (disk.online || disk.name.empty())
+      continue;
+    return qText(texts::PlugInDisk)
+        .arg(qs(fromFsName(disk.name)), QString::fromStdString(disk.type),
+             disk.total >= 0 ? qs(sizeText(disk.total)) : QStringLiteral("?"));
+  }
+  return {};
 }
 
 void SearchTab::focusLastControl() {

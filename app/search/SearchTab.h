@@ -138,6 +138,9 @@ private:
   const AppPaths& paths_;
   RunState& runState_;
   const Catalogue& catalogue_;
+  // "Plug in the disk ..." for a row of an offline database ("" when its
+  // disk is there or unknown).
+  QString unpluggedDiskText(const Text& title) const;
   DatabaseChooser& chooser_;
   MainThread& handOver_;
 

@@ -25,6 +25,7 @@
 #include "catalogue/BackgroundUnpack.h"
 #include "ui/FontSizedIndicators.h"
 #include "ui/InfoLine.h"
+#include "ui/TrayIcon.h"
 #include "ui/Named.h"
 #include "ui/QuietTabLayout.h"
 #include "ui/StatusHints.h"
@@ -187,6 +188,7 @@ void TMainForm::connectTabs() {
   });
   connect(searchTab, &SearchTab::infoText, tntpnlPanelInfo, &QLabel::setText);
   connect(indexTab, &IndexTab::infoText, tntpnlInfoIndex, &QLabel::setText);
+  connect(indexTab, &IndexTab::diskNote, this, [this](const QString& text) { tray->notify(text); });
   // A double-click on a line gives its tab's grid readable column widths.
   connect(tntpnlPanelInfoSearch, &InfoLine::doubleClicked, searchTab, &SearchTab::resetResultColumnWidths);
   connect(tntpnlPanelInfoIndex, &InfoLine::doubleClicked, indexTab, &IndexTab::resetCatalogueWidths);

@@ -41,6 +41,11 @@ void TrayIcon::retranslate() {
   CoolTrayIcon->setToolTip(qText(texts::ProgramTitle).trimmed());
 }
 
+void TrayIcon::notify(const QString& text) {
+  if (CoolTrayIcon->isVisible())
+    CoolTrayIcon->showMessage(qText(texts::ProgramTitle).trimmed(), text, QSystemTrayIcon::Information);
+}
+
 bool TrayIcon::showIcon() {
   if (!available())
     return false;

@@ -30,6 +30,8 @@ public:
   // false on a desktop without a tray.
   bool showIcon();
   void retranslate();
+  // A message from the tray icon, where it is shown (a disk plugged in).
+  void notify(const QString& text);
 
 signals:
   void showRequested();

@@ -59,6 +59,11 @@ IndexBuilder::Click IndexBuilder::tmrScheduledTimer(DateTime now) {
     return btnIndexClick();
 }
 
+IndexBuilder::Click IndexBuilder::indexNow(const std::vector<Text>& realNames) {
+    if (markDatabases(catalogue_, run_, realNames) == 0) return Click::Nothing;
+    return btnIndexClick();
+}
+
 void IndexBuilder::requestStop() {
     run_.IndexRunning.store(false);
     if (!work_ || threadDone_.load()) return;

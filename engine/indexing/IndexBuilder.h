@@ -44,6 +44,9 @@ public:
     // The 5-second tick: marks the due databases and starts a scheduled run
     // over them. Returns what the index button did, or Nothing.
     Click tmrScheduledTimer(DateTime now = nowDateTime());
+    // A run over the named databases only, as a scheduled run goes (an
+    // offline one is passed over); Nothing while a run or a search is on.
+    Click indexNow(const std::vector<Text>& realNames);
 
     // Asks the run to stop (IndexRunning cleared, walk aborted) and returns
     // without waiting for the thread. On the main thread it drains the

@@ -1,5 +1,6 @@
 #include "indexing/Schedule.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "catalogue/DatabaseEntry.h"
@@ -55,18 +56,35 @@ DateTime advanceSchedule(DateTime due, int32_t every, int32_t timeEvery, DateTim
     return fromMillis(start + k * interval);
 }
 
-int markDueDatabases(Catalogue& catalogue, RunState& run, DateTime now) {
+namespace {
+
+template <typename Due>
+int markRows(Catalogue& catalogue, RunState& run, Due isDue) {
     if (run.SearchRunning.load() || run.IndexRunning.load()) return 0;
     int marked = 0;
     for (int i = 0; i < catalogue.size(); ++i) {
         const DatabaseEntry& row = catalogue.at(i);
-        bool due = row.ScheduledDB && now > scheduleDueTime(row.StartDate, row.StartTime);
+        const bool due = isDue(row);
         if (due) ++marked;
         if (row.CheckDBIndexNow != due)
             catalogue.update(row.RealName, [due](DatabaseEntry& e) { e.CheckDBIndexNow = due; });
     }
     if (marked > 0) run.ScheduledRun.store(true);
     return marked;
+}
+
+}  // namespace
+
+int markDueDatabases(Catalogue& catalogue, RunState& run, DateTime now) {
+    return markRows(catalogue, run, [now](const DatabaseEntry& row) {
+        return row.ScheduledDB && now > scheduleDueTime(row.StartDate, row.StartTime);
+    });
+}
+
+int markDatabases(Catalogue& catalogue, RunState& run, const std::vector<Text>& realNames) {
+    return markRows(catalogue, run, [&](const DatabaseEntry& row) {
+        return std::find(realNames.begin(), realNames.end(), row.RealName) != realNames.end();
+    });
 }
 
 }  // namespace mrv

@@ -2,6 +2,7 @@
 // Scheduled re-indexing: the due time of a database, its advance after an
 // index run, and the timer tick that marks due databases.
 #include <cstdint>
+#include <vector>
 
 #include "catalogue/Catalogue.h"
 #include "core/DateTime.h"
@@ -31,5 +32,8 @@ DateTime addCalendarMonths(DateTime value, int32_t months);
 // Returns the number marked; when it is not 0, ScheduledRun is set and the
 // caller starts the index run (IndexBuilder::tmrScheduledTimer does both).
 int markDueDatabases(Catalogue& catalogue, RunState& run, DateTime now);
+// The same for the named databases (a disk plugged in): marks those of the
+// catalogue, clears the rest; 0 while a search or an index run is in progress.
+int markDatabases(Catalogue& catalogue, RunState& run, const std::vector<Text>& realNames);
 
 }  // namespace mrv

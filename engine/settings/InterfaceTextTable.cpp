@@ -11,7 +11,8 @@ namespace mrv {
 namespace {
 
 // Ascending by number: isLanguageText and the store use a binary search.
-constexpr std::array<BuiltInText, 267> kLanguageTexts{{
+// Counted by the compiler: a text added is one line, not two.
+constexpr auto kLanguageTexts = std::to_array<BuiltInText>({
     {"00000000"_text, u"English (built-in texts of Morvane)"},
     {"01000000"_text, u"Search"},
     {"01000020"_text, u"Case Sensitive"},
@@ -185,6 +186,8 @@ constexpr std::array<BuiltInText, 267> kLanguageTexts{{
     {"06000770"_text, u"Please, Stop Index"},
     {"06000800"_text, u"Nothing is selected: select rows of the result list first."},
     {"06000810"_text, u"No program could open %1."},
+    {"06000900"_text, u"Plug in the disk “%1” (%2, %3)"},
+    {"06000910"_text, u"Disk “%1” plugged in: indexing “%2”."},
     {"07000000"_text, u"Search Files"},
     {"07000010"_text, u"Found"},
     {"07000020"_text, u"All Files and Folders"},
@@ -279,7 +282,7 @@ constexpr std::array<BuiltInText, 267> kLanguageTexts{{
     {"10000360"_text, u"Click a block to list its files."},
     {"10000370"_text, u"%1, %3 – files: %2, %4"},
     {"10000380"_text, u"%1, files: %2"},
-}};
+});
 
 constexpr std::array<BuiltInText, 7> kFixedTexts{{
     {texts::IndexFoundWord, u"Found:"},
