@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "analysis/IndexContents.h"
+#include "analysis/IndexFingerprints.h"
 
 namespace mrv {
 
@@ -31,6 +32,14 @@ struct DuplicateGroup {
 // most common and least useful duplicates).
 std::vector<DuplicateGroup> findDuplicates(const std::vector<const IndexContents*>& databases, DuplicateKey key,
                                            int64_t minSize);
+
+// Files whose contents are the same by their fingerprints (and sizes):
+// `fingerprints[d]` belongs to `databases[d]`. Files without a fingerprint
+// take no part; how many of them (at least `minSize` bytes) there were goes
+// to `withoutFingerprint`. Same order of groups and files as above.
+std::vector<DuplicateGroup> findContentDuplicates(const std::vector<const IndexContents*>& databases,
+                                                  const std::vector<const IndexFingerprints*>& fingerprints,
+                                                  int64_t minSize, int64_t& withoutFingerprint);
 
 // The same grouping of rows a search found (the window's "Duplicates"):
 // for each row the number of its group, or -1 when it has no duplicate;
