@@ -72,6 +72,37 @@ RowGroups groupDuplicateRows(const std::vector<DuplicateRow>& rows, DuplicateKey
     return out;
 }
 
+RowGroups groupContentRows(const std::vector<DuplicateRow>& rows, const std::vector<const Fingerprint*>& prints,
+                           int64_t minSize) {
+    std::vector<uint32_t> order;
+    for (uint32_t i = 0; i < rows.size(); ++i)
+        if (!rows[i].isFolder && rows[i].size >= minSize && i < prints.size() && prints[i]) order.push_back(i);
+    const auto same = [&](uint32_t a, uint32_t b) { return rows[a].size == rows[b].size && *prints[a] == *prints[b]; };
+    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+        if (rows[a].size != rows[b].size) return rows[a].size > rows[b].size;
+        return *prints[a] < *prints[b];
+    });
+    struct Found {
+        size_t from, to;
+        int64_t wasted;
+    };
+    std::vector<Found> found;
+    for (size_t i = 0; i < order.size();) {
+        size_t j = i + 1;
+        while (j < order.size() && same(order[i], order[j])) ++j;
+        if (j - i >= 2) found.push_back({i, j, static_cast<int64_t>(j - i - 1) * rows[order[i]].size});
+        i = j;
+    }
+    std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.wasted > b.wasted; });
+    RowGroups out;
+    out.groupOf.assign(rows.size(), -1);
+    for (size_t g = 0; g < found.size(); ++g) {
+        out.wasted.push_back(found[g].wasted);
+        for (size_t i = found[g].from; i < found[g].to; ++i) out.groupOf[order[i]] = static_cast<int64_t>(g);
+    }
+    return out;
+}
+
 std::vector<DuplicateGroup> findDuplicates(const std::vector<const IndexContents*>& databases, DuplicateKey key,
                                            int64_t minSize) {
     std::vector<Candidate> all;

@@ -55,5 +55,10 @@ struct RowGroups {
     std::vector<int64_t> wasted;   // per group
 };
 RowGroups groupDuplicateRows(const std::vector<DuplicateRow>& rows, DuplicateKey key, int64_t minSize);
+// The same by content: `prints[i]` is row i's fingerprint, or null when it
+// has none (then it has no group). Equal fingerprints of other sizes are
+// never one group.
+RowGroups groupContentRows(const std::vector<DuplicateRow>& rows, const std::vector<const Fingerprint*>& prints,
+                           int64_t minSize);
 
 }  // namespace mrv

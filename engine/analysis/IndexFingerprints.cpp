@@ -8,6 +8,16 @@ bool hasFingerprintFile(const AppPaths& paths, TextView realName) {
     return fileExists(fingerprintFilePath(paths, realName));
 }
 
+std::unordered_map<Text, Fingerprint> fingerprintsByPath(const IndexContents& index, const IndexFingerprints& prints) {
+    std::unordered_map<Text, Fingerprint> out;
+    size_t position = 0;
+    index.forEach([&](const IndexedEntry& e) {
+        const size_t at = position++;
+        if (prints.at(at)) out.emplace(Text(e.folder) + Text(e.name), prints.prints[at]);
+    });
+    return out;
+}
+
 IndexFingerprints loadIndexFingerprints(const AppPaths& paths, TextView realName, const IndexContents& index) {
     IndexFingerprints out;
     FingerprintFile file;

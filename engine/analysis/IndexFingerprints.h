@@ -5,6 +5,7 @@
 // (the same entry list) and names the entry it stands beside (its name and
 // size): a fingerprint is never given to another file.
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "analysis/IndexContents.h"
@@ -25,6 +26,10 @@ struct IndexFingerprints {
 };
 
 IndexFingerprints loadIndexFingerprints(const AppPaths& paths, TextView realName, const IndexContents& index);
+
+// The fingerprints by full path (folder and name as the index holds them),
+// for rows a search found.
+std::unordered_map<Text, Fingerprint> fingerprintsByPath(const IndexContents& index, const IndexFingerprints& prints);
 
 // Whether a database has a fingerprint file at all (the window asks this
 // for its rows' databases before it offers "by content").

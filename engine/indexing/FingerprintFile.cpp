@@ -100,7 +100,11 @@ Status FingerprintFileWriter::commit(const IndexIdentity& identity) {
     Status s = file_.write(buffer_);
     buffer_.clear();
     faultPoint("fingerprints: written, not renamed");
-    if (s) s = file_.commit();
+    // Renamed without waiting for the disk (some 40 MB for 200 000 files
+    // took a second of a re-index that costs 1.5 s): after a power cut a
+    // file that did not reach the disk fails its checksum and is ignored,
+    // so the worst case is one run that reads every file again.
+    if (s) s = file_.commit(false);
     if (!s) abandon();
     return s;
 }
@@ -143,12 +147,6 @@ Status FingerprintFile::read(const std::string& path, FingerprintFile& out) {
     out.bytes_ = std::move(bytes);
     out.offsets_ = std::move(offsets);
     out.identity_ = IndexIdentity{crc, listSize};
-    out.byHash_.reserve(out.offsets_.size());
-    for (uint32_t i = 0; i < out.offsets_.size(); ++i) {
-        const std::string_view p = out.at(i).path;
-        out.byHash_.emplace_back(XXH3_64bits(p.data(), p.size()), i);
-    }
-    std::sort(out.byHash_.begin(), out.byHash_.end());
     return Status::success();
 }
 
@@ -172,6 +170,16 @@ FingerprintRecord FingerprintFile::at(size_t i) const {
 
 int64_t FingerprintFile::find(std::string_view path) const {
     if (next_ < offsets_.size() && at(next_).path == path) return static_cast<int64_t>(next_++);
+    if (byHash_.empty() && !offsets_.empty()) {
+        // Made at the first path met out of order: readers that only go by
+        // entry (duplicates, verify) never need it.
+        byHash_.reserve(offsets_.size());
+        for (uint32_t i = 0; i < offsets_.size(); ++i) {
+            const std::string_view p = at(i).path;
+            byHash_.emplace_back(XXH3_64bits(p.data(), p.size()), i);
+        }
+        std::sort(byHash_.begin(), byHash_.end());
+    }
     const uint64_t h = XXH3_64bits(path.data(), path.size());
     auto it = std::lower_bound(byHash_.begin(), byHash_.end(), std::make_pair(h, uint32_t{0}));
     for (; it != byHash_.end() && it->first == h; ++it) {

@@ -31,7 +31,8 @@
 // or checksum does not hold together is ignored with a warning.
 //
 // Written crash-safely (AtomicFile): the previous file stays in use until
-// the new one is whole.
+// the new one is whole (renamed without a sync: one that a power cut left
+// incomplete fails its checksum).
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -98,13 +99,14 @@ public:
     FingerprintRecord at(size_t i) const;
     const IndexIdentity& identity() const { return identity_; }
     // The record of a path, or -1. Walks meet files in the order of the last
-    // run, so the record after the last one found is tried first.
+    // run, so the record after the last one found is tried first. Not for
+    // use from two threads at once.
     int64_t find(std::string_view path) const;
 
 private:
     std::string bytes_;
     std::vector<uint64_t> offsets_;
-    std::vector<std::pair<uint64_t, uint32_t>> byHash_;  // path hash, record
+    mutable std::vector<std::pair<uint64_t, uint32_t>> byHash_;  // path hash, record; made when first needed
     IndexIdentity identity_;
     mutable size_t next_ = 0;
 };

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 namespace mrv {
 namespace {
@@ -50,13 +51,23 @@ void FingerprintPass::report(bool force) {
 
 Status FingerprintPass::add(uint64_t entry, const FileDetails& details) {
     if ((details.Attributes & AttrArchive) == 0 || (details.Attributes & AttrReparsePoint) != 0) return Status::success();
-    path_.clear();
-    appendFsName(path_, details.Location);
+    if (details.Location != folder_) {
+        // The folder is opened once for its files: a statx relative to it
+        // skips the lookup of the whole path for each one.
+        folder_.assign(details.Location);
+        folderPath_.clear();
+        appendFsName(folderPath_, details.Location);
+        if (folderFd_ >= 0) ::close(folderFd_);
+        folderFd_ = ::open(folderPath_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    }
+    path_.assign(folderPath_);
+    const size_t nameAt = path_.size();
     appendFsName(path_, details.Name);
     // The walk's own times do not tell the status-change time or the inode:
     // one statx more, of a file the walk has just looked at (cached).
     struct statx st {};
-    if (::statx(AT_FDCWD, path_.c_str(), AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC,
+    if (folderFd_ < 0 ||
+        ::statx(folderFd_, path_.c_str() + nameAt, AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC,
                 STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_CTIME | STATX_INO, &st) != 0 ||
         !S_ISREG(st.stx_mode)) {
         ++counts_.unreadable;
@@ -114,5 +125,9 @@ Status FingerprintPass::commit(bool stopped) {
 }
 
 void FingerprintPass::abandon() { writer_.abandon(); }
+
+FingerprintPass::~FingerprintPass() {
+    if (folderFd_ >= 0) ::close(folderFd_);
+}
 
 }  // namespace mrv

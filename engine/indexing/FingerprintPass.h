@@ -30,6 +30,9 @@ public:
     // most four times a second (also inside a long file).
     FingerprintPass(const AppPaths& paths, TextView realName, std::function<bool()> stopped,
                     std::function<void(const FingerprintCounts&)> progress);
+    ~FingerprintPass();
+    FingerprintPass(const FingerprintPass&) = delete;
+    FingerprintPass& operator=(const FingerprintPass&) = delete;
 
     // Reads the previous file (`warning` says why it is not used when
     // damaged) and starts the new one.
@@ -58,6 +61,9 @@ private:
     FingerprintFileWriter writer_;
     ContentReader reader_;
     std::unordered_map<uint64_t, bool> stableByDevice_;
+    Text folder_;             // the walk's folder of the last file
+    std::string folderPath_;  // its bytes
+    int folderFd_ = -1;       // opened O_PATH, for statx of its files
     std::string path_;
     std::string warning_;
     FingerprintCounts counts_;

@@ -11,7 +11,7 @@ namespace mrv {
 namespace {
 
 // Ascending by number: isLanguageText and the store use a binary search.
-constexpr std::array<BuiltInText, 267> kLanguageTexts{{
+constexpr std::array<BuiltInText, 286> kLanguageTexts{{
     {"00000000"_text, u"English (built-in texts of Morvane)"},
     {"01000000"_text, u"Search"},
     {"01000020"_text, u"Case Sensitive"},
@@ -121,6 +121,8 @@ constexpr std::array<BuiltInText, 267> kLanguageTexts{{
     {"04000090"_text, u"Day"},
     {"04000100"_text, u"Month"},
     {"04000110"_text, u"Start:"},
+    {"04000120"_text, u"Fingerprint file contents"},
+    {"04000130"_text, u"Index when its disk is plugged in"},
     {"05000000"_text, u"Cancel"},
     {"05000010"_text, u"Ok"},
     {"06000000"_text, u"Main Search Panel"},
@@ -258,6 +260,9 @@ constexpr std::array<BuiltInText, 267> kLanguageTexts{{
     {"10000020"_text, u"Group %1: %2"},
     {"10000030"_text, u"Duplicate groups: %1; %2 could be freed."},
     {"10000040"_text, u"No duplicates among the found rows."},
+    {"10000050"_text, u"Duplicates by Content"},
+    {"10000060"_text, u"None of the rows' databases has fingerprints: turn on \"Fingerprint file contents\" for them and index them."},
+    {"10000070"_text, u"%1 rows without a fingerprint left out."},
     {"10000100"_text, u"Changes Since the Last Index"},
     {"10000110"_text, u"Change"},
     {"10000120"_text, u"added"},
@@ -279,6 +284,20 @@ constexpr std::array<BuiltInText, 267> kLanguageTexts{{
     {"10000360"_text, u"Click a block to list its files."},
     {"10000370"_text, u"%1, %3 – files: %2, %4"},
     {"10000380"_text, u"%1, files: %2"},
+    {"10000400"_text, u"Verify Disk..."},
+    {"10000410"_text, u"Verify %1"},
+    {"10000420"_text, u"Finding"},
+    {"10000430"_text, u"corrupted"},
+    {"10000440"_text, u"edited"},
+    {"10000450"_text, u"gone"},
+    {"10000460"_text, u"new"},
+    {"10000470"_text, u"unreadable"},
+    {"10000480"_text, u"%1 of %2 files, %3 of %4 read"},
+    {"10000490"_text, u"%1 files read: %2 corrupted, %3 edited, %4 gone, %5 new."},
+    {"10000500"_text, u"Stop"},
+    {"10000510"_text, u"%1 cannot be verified: %2"},
+    {"10000520"_text, u"Verification stopped."},
+    {"10000530"_text, u"Fingerprints: %1 files, %2 read"},
 }};
 
 constexpr std::array<BuiltInText, 7> kFixedTexts{{
