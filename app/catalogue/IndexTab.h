@@ -89,6 +89,7 @@ signals:
   void changesRequested(const QString& realName);
   void browseRequested(const QString& realName);
   void overviewRequested(const QString& realName);
+  void verifyRequested(const QString& realName);
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
