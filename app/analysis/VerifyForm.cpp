@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <functional>
 
 #include "analysis/DiskVerify.h"
 #include "core/Format.h"
@@ -85,12 +86,22 @@ void VerifyForm::verify(const DatabaseEntry& database) {
   retranslate();
   // The thread reads files only; every widget change is queued to this
   // dialog, and dropped by Qt if the dialog is gone (it joins first anyway).
-  thread_ = std::thread([this, database] {
+  const quint64 serial = ++serial_;
+  const auto post = [this, serial](std::function<void()> step) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, serial, step] {
+          if (serial == serial_)
+            step();
+        },
+        Qt::QueuedConnection);
+  };
+  thread_ = std::thread([this, database, post] {
     const VerifyResult result = verifyDisk(
         paths_, database, [this] { return stop_.load(); },
-        [this](const VerifyFinding& f) { QMetaObject::invokeMethod(this, [this, f] { addFinding(f); }, Qt::QueuedConnection); },
-        [this](const VerifyProgress& p) { QMetaObject::invokeMethod(this, [this, p] { showProgress(p); }, Qt::QueuedConnection); });
-    QMetaObject::invokeMethod(this, [this, result] { showResult(result); }, Qt::QueuedConnection);
+        [this, &post](const VerifyFinding& f) { post([this, f] { addFinding(f); }); },
+        [this, &post](const VerifyProgress& p) { post([this, p] { showProgress(p); }); });
+    post([this, result] { showResult(result); });
   });
 }
 

@@ -52,6 +52,7 @@ private:
   std::thread thread_;
   std::atomic<bool> stop_{false};
   bool finished_ = true;
+  quint64 serial_ = 0;  // of the check under way: what an earlier one queued is dropped
 };
 
 }  // namespace mrv
