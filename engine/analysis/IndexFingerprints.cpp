@@ -37,7 +37,9 @@ IndexFingerprints loadIndexFingerprints(const AppPaths& paths, TextView realName
     std::vector<int64_t> recordOf;
     for (size_t i = 0; i < file.size(); ++i) {
         const uint64_t entry = file.at(i).entry;
-        if (entry == kNoEntry) continue;
+        // An entry line takes more than one byte: a position past the size
+        // of the list is no entry of it (and must not size a table).
+        if (entry == kNoEntry || entry >= packed.listSize) continue;
         if (entry >= recordOf.size()) recordOf.resize(entry + 1, -1);
         recordOf[entry] = static_cast<int64_t>(i);
     }
