@@ -10,6 +10,7 @@
 #include "Command.h"
 #include "DatabaseArg.h"
 #include "catalogue/CatalogueFile.h"
+#include "catalogue/DatabaseOptions.h"
 #include "core/MountTable.h"
 #include "indexing/VolumeRecord.h"
 #include "indexing/WalkTarget.h"
@@ -29,9 +30,35 @@ constexpr OptionSpec kUnit{
 constexpr OptionSpec kStart{
     .name = "--start", .arity = 1, .values = "\"YYYY-MM-DD HH:MM\"", .help = "when the schedule starts"};
 constexpr OptionSpec kNoSchedule{.name = "--no-schedule", .help = "no scheduled runs"};
+constexpr OptionSpec kFingerprints{
+    .name = "--fingerprints", .arity = 1, .values = "on|off",
+    .help = "fingerprint file contents when indexing (reads every byte; default off)"};
+constexpr OptionSpec kIndexWhenPlugged{.name = "--index-when-plugged", .arity = 1, .values = "on|off",
+                                       .help = "index the database when its disk is plugged in (default off)"};
 // add and edit take the same options.
-constexpr const OptionSpec* kDatabaseOptions[] = {&kTitle, &kInclude, &kExclude,   &kEvery,
-                                                  &kUnit,  &kStart,   &kNoSchedule};
+constexpr const OptionSpec* kDatabaseOptions[] = {&kTitle, &kInclude, &kExclude,     &kEvery,           &kUnit,
+                                                  &kStart, &kNoSchedule, &kFingerprints, &kIndexWhenPlugged};
+
+// The on|off options into `options`; false after printing the error.
+bool applySwitches(const ParsedArgs& o, DatabaseOptions& options, int& exitCode) {
+    const struct {
+        const OptionSpec* option;
+        bool DatabaseOptions::*field;
+    } switches[] = {{&kFingerprints, &DatabaseOptions::fingerprints},
+                    {&kIndexWhenPlugged, &DatabaseOptions::indexWhenPlugged}};
+    for (const auto& sw : switches) {
+        if (!o.has(*sw.option)) continue;
+        const std::string value = o.value(*sw.option);
+        if (value != "on" && value != "off") {
+            exitCode = usageError(std::string(sw.option->name) + " must be on or off, not \"" + value + "\"");
+            return false;
+        }
+        options.*sw.field = value == "on";
+    }
+    return true;
+}
+
+bool givesSwitches(const ParsedArgs& o) { return o.has(kFingerprints) || o.has(kIndexWhenPlugged); }
 
 std::string dateTimeText(DateTime value) {
     CivilTime c = civilFromDateTime(value);
@@ -155,6 +182,8 @@ int runAdd(Invocation& inv) {
     s.startTime = now;
     int code = ExitOk;
     if (!applyOptions(o, s, code)) return code;
+    DatabaseOptions options;
+    if (!applySwitches(o, options, code)) return code;
     ProgramLock lock;
     if (!lockForChange(inv.paths, lock)) return ExitFileError;
 
@@ -162,6 +191,10 @@ int runAdd(Invocation& inv) {
     if (!loadCatalogueReporting(inv.paths, catalogue) || !prepareForChange(inv.paths, catalogue)) return ExitFileError;
     Text realName;
     if (Status st = createDatabase(inv.paths, catalogue, s, &realName, now); !st.ok()) return fileError(st.message());
+    if (givesSwitches(o)) {
+        if (Status st = writeDatabaseOptions(inv.paths, realName, options); !st.ok())
+            return fileError(st.message() + "; the database was added with its options off (set them with mrv edit)");
+    }
     std::printf("%s\n", toUtf8(realName).c_str());
     return ExitOk;
 }
@@ -187,8 +220,13 @@ int runEdit(Invocation& inv) {
                        .startTime = e.StartTime};
     int code = ExitOk;
     if (!applyOptions(o, s, code)) return code;
+    DatabaseOptions options = readDatabaseOptions(inv.paths, e.RealName);
+    if (!applySwitches(o, options, code)) return code;
     if (Status st = editDatabase(inv.paths, catalogue, nullptr, e.RealName, s); !st.ok())
         return fileError(st.message());
+    if (givesSwitches(o)) {
+        if (Status st = writeDatabaseOptions(inv.paths, e.RealName, options); !st.ok()) return fileError(st.message());
+    }
     return ExitOk;
 }
 
@@ -209,7 +247,10 @@ int runDelete(Invocation& inv) {
 
 constexpr const char* kFolderDetails =
     "Folders typed relative to the current folder or to \"~\" are stored as absolute paths. A folder\n"
-    "may carry a level prefix: \"2>/data\" walks /data and one level below it, \"</data\" only /data.";
+    "may carry a level prefix: \"2>/data\" walks /data and one level below it, \"</data\" only /data.\n"
+    "--fingerprints on: each index run reads every file once more (files unchanged since the last\n"
+    "run keep their fingerprint unread), for \"mrv dupes --by content\" and \"mrv verify\". Both on|off\n"
+    "options stay on this machine: exchange archives carry neither.";
 
 CommandRegistration listCommand{[] {
     return Command{.name = "list",
@@ -240,7 +281,7 @@ CommandRegistration addCommand{[] {
 CommandRegistration editCommand{[] {
     return Command{.name = "edit",
                    .synopsis = "DB [options]",
-                   .summary = "changes a database's title, folders or schedule",
+                   .summary = "changes a database's title, folders, schedule or options",
                    .options = {std::begin(kDatabaseOptions), std::end(kDatabaseOptions)},
                    .details = kFolderDetails,
                    .examples = {"mrv edit Music --exclude \"~/Music/Podcasts;\""},

@@ -17,7 +17,7 @@ namespace {
 constexpr OptionSpec kDb{
     .name = "--db", .arity = 1, .values = "DB", .help = "look in this database (again for more); default: all"};
 constexpr OptionSpec kBy{
-    .name = "--by", .arity = 1, .values = "KEY", .help = "name,size (default), name,size,date or size"};
+    .name = "--by", .arity = 1, .values = "KEY", .help = "name,size (default), name,size,date, size or content"};
 constexpr OptionSpec kMinSize{
     .name = "--min-size", .arity = 1, .values = "SIZE", .help = "leave out smaller files (default 1 byte)"};
 constexpr OptionSpec kFormat{
@@ -28,10 +28,12 @@ int runDupes(Invocation& inv) {
     if (!o.positional.empty()) return usageError("dupes takes no DB without --db (\"mrv dupes --db DB\")");
     DuplicateKey key = DuplicateKey::NameSize;
     const std::string by = o.value(kBy, "name,size");
-    if (by == "size") key = DuplicateKey::Size;
+    const bool byContent = by == "content";
+    if (byContent) key = DuplicateKey::Size;
+    else if (by == "size") key = DuplicateKey::Size;
     else if (by == "name,size") key = DuplicateKey::NameSize;
     else if (by == "name,size,date") key = DuplicateKey::NameSizeDate;
-    else return usageError("--by must be size, name,size or name,size,date, not \"" + by + "\"");
+    else return usageError("--by must be size, name,size, name,size,date or content, not \"" + by + "\"");
     int64_t minSize = 1;
     if (o.has(kMinSize) && !parseSizeArgument(o.value(kMinSize), minSize))
         return usageError("--min-size needs a whole number with an optional unit B, KB, MB or GB, not \"" +
@@ -53,7 +55,28 @@ int runDupes(Invocation& inv) {
         indexes.push_back(&dbs[i].index);
     }
 
-    const std::vector<DuplicateGroup> groups = findDuplicates(indexes, key, minSize);
+    std::vector<DuplicateGroup> groups;
+    if (byContent) {
+        // From the index and fingerprint files alone: the disks may be on the shelf.
+        std::vector<IndexFingerprints> prints;
+        prints.reserve(dbs.size());
+        std::vector<const IndexFingerprints*> printPointers;
+        for (OpenedDatabase& db : dbs) {
+            prints.push_back(loadIndexFingerprints(inv.paths, db.entry.RealName, db.index));
+            printPointers.push_back(&prints.back());
+            if (!prints.back().warning.empty())
+                std::fprintf(stderr, "mrv dupes: warning: %s\n", prints.back().warning.c_str());
+        }
+        int64_t without = 0;
+        groups = findContentDuplicates(indexes, printPointers, minSize, without);
+        if (without > 0)
+            std::fprintf(stderr,
+                         "mrv dupes: %s file%s without a fingerprint left out (turn on fingerprints with "
+                         "\"mrv edit DB --fingerprints on\", then index)\n",
+                         toUtf8(countText(static_cast<double>(without))).c_str(), without == 1 ? "" : "s");
+    } else {
+        groups = findDuplicates(indexes, key, minSize);
+    }
     int64_t wasted = 0, number = 0;
     std::string line;
     for (const DuplicateGroup& g : groups) {
@@ -96,9 +119,12 @@ CommandRegistration dupesCommand{[] {
         .details =
             "Groups come largest wasted space first: n copies of s bytes waste (n - 1) x s. The index is all\n"
             "that is read: files of the same name and size need not have the same content.\n"
+            "content: files whose content fingerprints are equal, whatever their names, from the\n"
+            "fingerprints the index runs recorded (databases with \"--fingerprints on\"); the disks need\n"
+            "not be plugged in. Files without a fingerprint are left out and counted on standard error.\n"
             "paths: a group's paths one per line, groups apart by an empty line; tsv: group, wasted bytes,\n"
             "size, database, path; json: one object per group.",
-        .examples = {"mrv dupes --min-size 100MB", "mrv dupes --db Photos --db \"USB backup\" --by name,size,date"},
+        .examples = {"mrv dupes --min-size 100MB", "mrv dupes --by content --db Photos --db \"USB backup\"", "mrv dupes --db Photos --db \"USB backup\" --by name,size,date"},
         .run = runDupes};
 }};
 

@@ -58,14 +58,22 @@ std::string cutToColumns(const std::string& line, size_t columns) {
     return line;
 }
 
+// "fingerprints: 1,234 files (1,000 unchanged), 2.5 GB read"
+std::string fingerprintText(const FingerprintCounts& c) {
+    return "fingerprints: " + toUtf8(countText(static_cast<double>(c.files))) + " file" + (c.files == 1 ? "" : "s") +
+           " (" + toUtf8(countText(static_cast<double>(c.reused))) + " unchanged), " + toUtf8(sizeText(c.bytesRead)) +
+           " read";
+}
+
 class StderrProgress : public IndexProgress {
 public:
     StderrProgress(bool verbose, BatchLines batchLines) : verbose_(verbose), batchLines_(batchLines) {}
 
     void batchWritten(const IndexBatchInfo& info) override {
-        const std::string line = "mrv index: " + toUtf8(info.title) + ": " +
-                                 toUtf8(countText(static_cast<double>(info.items))) + " entries, " +
-                                 toUtf8(sizeText(info.totalSize)) + ", " + toUtf8(durationText(info.elapsedMs));
+        std::string line = "mrv index: " + toUtf8(info.title) + ": " +
+                           toUtf8(countText(static_cast<double>(info.items))) + " entries, " +
+                           toUtf8(sizeText(info.totalSize)) + ", " + toUtf8(durationText(info.elapsedMs));
+        if (info.fingerprinting) line += ", " + fingerprintText(info.fingerprints);
         if (!info.final) {
             if (batchLines_ == BatchLines::Each) {
                 std::fprintf(stderr, "%s\n", line.c_str());
@@ -81,6 +89,10 @@ public:
         }
         endLine();
         std::fprintf(stderr, "%s (done)\n", line.c_str());
+        if (info.fingerprinting && info.fingerprints.unreadable > 0)
+            std::fprintf(stderr, "mrv index: %s: %s file%s could not be read (or changed while read) and %s no fingerprint\n",
+                         toUtf8(info.title).c_str(), toUtf8(countText(static_cast<double>(info.fingerprints.unreadable))).c_str(),
+                         info.fingerprints.unreadable == 1 ? "" : "s", info.fingerprints.unreadable == 1 ? "has" : "have");
         ++databases;
         entries += info.items;
         unreadable += info.unreadableFolders;
@@ -95,6 +107,20 @@ public:
                 std::fprintf(stderr, "  and %lld more\n",
                              static_cast<long long>(info.unreadableFolders - static_cast<int64_t>(info.unreadableSample.size())));
         }
+    }
+    // Between batches a disk of large files would show nothing for minutes:
+    // the rewritten line follows the fingerprinting too.
+    void fingerprintProgress(const Text& title, const FingerprintCounts& counts) override {
+        if (batchLines_ != BatchLines::Rewritten) return;
+        const std::string line = "mrv index: " + toUtf8(title) + ": " + fingerprintText(counts);
+        const size_t columns = terminalColumns();
+        std::fprintf(stderr, "\r%s\x1b[K", (columns > 1 ? cutToColumns(line, columns - 1) : line).c_str());
+        std::fflush(stderr);
+        lineOpen_ = true;
+    }
+    void fingerprintWarning(const std::string& message) override {
+        endLine();
+        std::fprintf(stderr, "mrv index: warning: %s\n", message.c_str());
     }
     void databaseSkipped(const IndexSkip& skip) override {
         endLine();

@@ -8,6 +8,7 @@
 #include "analysis/EntryRows.h"
 #include "analysis/IndexDiff.h"
 #include "analysis/OpenedIndex.h"
+#include "analysis/VerifyForm.h"
 #include "catalogue/IndexFilePaths.h"
 #include "core/Format.h"
 #include "core/TextFile.h"
@@ -44,7 +45,27 @@ AnalysisCommands::~AnalysisCommands() = default;
 
 bool AnalysisCommands::busy() const { return work_->busy(); }
 
+void AnalysisCommands::verify(const QString& realName) {
+  const DatabaseEntry* entry = catalogue_.entry(fromQs(realName));
+  if (!entry)
+    return;
+  if (!verifyForm_) {
+    verifyForm_ = new VerifyForm(paths_, window_);
+    connect(verifyForm_, &VerifyForm::verified, this, &AnalysisCommands::infoText);
+  }
+  verifyForm_->verify(*entry);
+  verifyForm_->show();
+  verifyForm_->raise();
+}
+
+void AnalysisCommands::stopVerify() {
+  if (verifyForm_)
+    verifyForm_->stopAndWait();
+}
+
 void AnalysisCommands::retranslate() {
+  if (verifyForm_)
+    verifyForm_->retranslate();
   if (browseForm_)
     browseForm_->retranslate();
   if (overviewForm_)

@@ -17,6 +17,7 @@ namespace mrv {
 
 class BackgroundWork;
 class BrowseForm;
+class VerifyForm;
 class Catalogue;
 class EntryRows;
 class ResultTableModel;
@@ -33,10 +34,15 @@ public:
   void showChanges(const QString& realName);
   void browse(const QString& realName);
   void overview(const QString& realName);
+  // "Verify Disk...": reads the disk, in a window with progress and Stop.
+  void verify(const QString& realName);
 
   // Made at their first use.
   BrowseForm* browseForm() const { return browseForm_; }
   DiskOverviewForm* overviewForm() const { return overviewForm_; }
+  VerifyForm* verifyForm() const { return verifyForm_; }
+  // Ends a check of a disk under way (the window's close).
+  void stopVerify();
   // Work on a helper thread in progress (the changes, a block's files).
   bool busy() const;
   void retranslate();
@@ -61,6 +67,7 @@ private:
   BackgroundWork* work_ = nullptr;
   BrowseForm* browseForm_ = nullptr;
   DiskOverviewForm* overviewForm_ = nullptr;
+  VerifyForm* verifyForm_ = nullptr;
 };
 
 }  // namespace mrv

@@ -15,6 +15,7 @@
 #include <QToolButton>
 
 #include "catalogue/CatalogueCheck.h"
+#include "core/TextFile.h"
 #include "indexing/WalkTarget.h"
 #include "ui/Dialogs.h"
 #include "ui/FixedSize.h"
@@ -73,6 +74,8 @@ DatabaseForm::DatabaseForm(const AppPaths& paths, Catalogue& catalogue, Database
   TntDateTimePicker1->setCalendarPopup(true);
   TntDateTimePicker2 = named(new QDateTimeEdit(this), "TntDateTimePicker2");
   TntDateTimePicker2->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+  chkFingerprints = named(new QCheckBox(this), "chkFingerprints");
+  chkIndexWhenPlugged = named(new QCheckBox(this), "chkIndexWhenPlugged");
   TntButton3 = named(new QPushButton(this), "TntButton3");
   TntButton3->setDefault(true);
   TntButton4 = named(new QPushButton(this), "TntButton4");
@@ -96,11 +99,13 @@ DatabaseForm::DatabaseForm(const AppPaths& paths, Catalogue& catalogue, Database
   schedule->addWidget(TntDateTimePicker2);
   schedule->addStretch();
   grid->addLayout(schedule, 7, 0, 1, 3);
+  grid->addWidget(chkFingerprints, 8, 0, 1, 3);
+  grid->addWidget(chkIndexWhenPlugged, 9, 0, 1, 3);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
   buttons->addWidget(TntButton3);
   buttons->addWidget(TntButton4);
-  grid->addLayout(buttons, 8, 0, 1, 3);
+  grid->addLayout(buttons, 10, 0, 1, 3);
   grid->setColumnMinimumWidth(0, 380);
 
   connect(TntButton4, &QPushButton::clicked, this, &QDialog::reject);
@@ -139,6 +144,8 @@ void DatabaseForm::retranslate() {
   nxCbbTime->setItemText(2, qText(texts::UnitDay));
   nxCbbTime->setItemText(3, qText(texts::UnitMonth));
   TntLabel5->setText(qText("04000110"_text));
+  chkFingerprints->setText(qText("04000120"_text));
+  chkIndexWhenPlugged->setText(qText("04000130"_text));
   TntButton3->setText(qText(texts::OkButton));
   TntButton4->setText(qText(texts::CancelButton));
 }
@@ -171,6 +178,30 @@ DatabaseSettings DatabaseForm::settings() const {
   s.startDate = dateTimeFromQt(TntDateTimePicker1->dateTime());
   s.startTime = dateTimeFromQt(TntDateTimePicker2->dateTime());
   return s;
+}
+
+DatabaseOptions DatabaseForm::options(DatabaseOptions kept) const {
+  kept.fingerprints = chkFingerprints->isChecked();
+  kept.indexWhenPlugged = chkIndexWhenPlugged->isChecked();
+  return kept;
+}
+
+void DatabaseForm::setOptions(const DatabaseOptions& options) {
+  chkFingerprints->setChecked(options.fingerprints);
+  chkIndexWhenPlugged->setChecked(options.indexWhenPlugged);
+}
+
+bool DatabaseForm::writeOptions(TextView realName, const DatabaseOptions& options) {
+  // Nothing to keep for a new database with both options off.
+  const std::string path = databaseOptionsPath(paths_, realName);
+  if (options == DatabaseOptions{} && !fileExists(path))
+    return true;
+  const Status s = writeDatabaseOptions(paths_, realName, options);
+  if (!s.ok()) {
+    Dialogs::showError(this, QString::fromStdString(s.message()));
+    return false;
+  }
+  return true;
 }
 
 bool DatabaseForm::checkFields() {

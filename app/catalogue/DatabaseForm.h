@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "catalogue/CatalogueFile.h"
+#include "catalogue/DatabaseOptions.h"
 
 class QCheckBox;
 class QComboBox;
@@ -17,7 +18,7 @@ class QToolButton;
 namespace mrv {
 
 // The fields shared by the create and the edit dialog: title, include and
-// exclude folders, and the schedule.
+// exclude folders, the schedule and the two options of the disk.
 class DatabaseForm : public QDialog {
   Q_OBJECT
 public:
@@ -36,12 +37,19 @@ public:
   QLabel* TntLabel5 = nullptr;
   QDateTimeEdit* TntDateTimePicker1 = nullptr;  // start date
   QDateTimeEdit* TntDateTimePicker2 = nullptr;  // start time
+  // Options kept beside the index files (DatabaseOptions), not in the
+  // catalogue: both off for a new database.
+  QCheckBox* chkFingerprints = nullptr;
+  QCheckBox* chkIndexWhenPlugged = nullptr;
   QPushButton* TntButton3 = nullptr;            // Ok
   QPushButton* TntButton4 = nullptr;            // Cancel
 
   void retranslate();
   // The fields as the catalogue writers take them.
   DatabaseSettings settings() const;
+  // The check boxes on top of `kept` (which carries the names this version
+  // does not know).
+  DatabaseOptions options(DatabaseOptions kept = {}) const;
   // A field shown as invalid ("Every" that is no whole number, an empty
   // title or include) until it is edited again.
   static bool markedInvalid(const QLineEdit* field);
@@ -62,6 +70,10 @@ protected:
   static void markInvalid(QLineEdit* field, bool invalid);
   void markEveryInvalid(bool invalid);
   void clearMarks();
+  void setOptions(const DatabaseOptions& options);
+  // Writes the options of `realName` after its catalogue change; shows the
+  // error and returns false when that failed.
+  bool writeOptions(TextView realName, const DatabaseOptions& options);
 
   const AppPaths& paths_;
   Catalogue& catalogue_;

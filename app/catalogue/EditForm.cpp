@@ -44,6 +44,7 @@ void TEditForm::load(TextView realName) {
   TntEdit2->setText(qs(e->Include));
   TntMemo1->setPlainText(excludeLines(qs(e->Exclude)));
   TntCheckBox2->setChecked(e->ScheduledDB);
+  setOptions(readDatabaseOptions(paths_, realName));
   TntEdit4->setText(QString::number(e->Every));
   clearMarks();
   nxCbbTime->setCurrentIndex(qBound(0, e->TimeEvery, 3));
@@ -57,7 +58,7 @@ bool TEditForm::commit() {
     Dialogs::showError(this, QString::fromStdString(s.message()));
     return false;
   }
-  return true;
+  return writeOptions(realName_, options(readDatabaseOptions(paths_, realName_)));
 }
 
 }  // namespace mrv

@@ -202,7 +202,8 @@ void IndexTab::buildGrid() {
 }
 
 // The rows' menu: views of the selected database's index, which need no
-// disk (the window that owns this tab shows them).
+// disk, and the check of a plugged-in disk against its fingerprints (the
+// window that owns this tab shows them).
 void IndexTab::buildRowMenu() {
   popIndexRows = named(new QMenu(this), "popIndexRows");
   const auto add = [this](const char* name, TextId caption, void (IndexTab::*request)(const QString&)) {
@@ -218,6 +219,8 @@ void IndexTab::buildRowMenu() {
   add("actIndexChanges", "10000100"_text, &IndexTab::changesRequested);
   add("actBrowseOffline", "10000200"_text, &IndexTab::browseRequested);
   add("actDiskOverview", "10000300"_text, &IndexTab::overviewRequested);
+  // The one entry that reads the disk: it must be plugged in.
+  add("actVerifyDisk", "10000400"_text, &IndexTab::verifyRequested);
   NextGrid3->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(NextGrid3, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
     if (!selectedRealName().empty())

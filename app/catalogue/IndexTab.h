@@ -91,6 +91,7 @@ signals:
   void overviewRequested(const QString& realName);
   // A disk was plugged in and its database is being indexed (for the tray).
   void diskNote(const QString& text);
+  void verifyRequested(const QString& realName);
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

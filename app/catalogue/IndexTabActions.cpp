@@ -39,6 +39,7 @@ void IndexTab::buildIndexRun() {
     runNotes_.notIndexed << text;
     emit infoText(text);
   });
+  connect(indexRun_, &IndexRun::warning, this, &IndexTab::infoText);
   connect(indexRun_, &IndexRun::finished, this, &IndexTab::runEnded);
 }
 

@@ -29,6 +29,7 @@ void TNewForm::reset() {
   TntEdit2->clear();
   TntMemo1->clear();
   TntCheckBox2->setChecked(false);
+  setOptions({});
   TntEdit4->setText(QStringLiteral("12"));
   clearMarks();
   nxCbbTime->setCurrentIndex(EveryHour);
@@ -49,11 +50,15 @@ void TNewForm::includeChosen(const QString& folder) {
 }
 
 bool TNewForm::commit() {
-  const Status s = createDatabase(paths_, catalogue_, settings());
+  Text realName;
+  const Status s = createDatabase(paths_, catalogue_, settings(), &realName);
   if (!s.ok()) {
     Dialogs::showError(this, QString::fromStdString(s.message()));
     return false;
   }
+  // The database exists now: a failed options write leaves it with both
+  // options off, as the error says, and the dialog closes.
+  (void)writeOptions(realName, options());
   return true;
 }
 

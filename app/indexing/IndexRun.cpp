@@ -1,6 +1,7 @@
 #include "indexing/IndexRun.h"
 
 #include "catalogue/OfflineMarks.h"
+#include "core/Format.h"
 #include "indexing/IndexBuilder.h"
 #include "indexing/IndexTextsFromInterface.h"
 #include "ui/UiText.h"
@@ -38,6 +39,15 @@ void IndexRun::databaseSkipped(const IndexSkip& skip) {
 }
 
 void IndexRun::indexFailed(const Status& failure) { emit failed(QString::fromStdString(failure.message())); }
+
+// Between batches (a disk of large files may take minutes for a few
+// entries) the size panel follows the reading.
+void IndexRun::fingerprintProgress(const Text&, const FingerprintCounts& counts) {
+  emit panelShown(static_cast<int>(IndexPanel::Size),
+                  qText("10000530"_text).arg(qs(countText(static_cast<double>(counts.files))), qs(sizeText(counts.bytesRead))));
+}
+
+void IndexRun::fingerprintWarning(const std::string& message) { emit warning(QString::fromStdString(message)); }
 
 void IndexRun::runFinished() {
   setBusy(false);

@@ -37,6 +37,8 @@ public:
   void batchWritten(const IndexBatchInfo& info) override;
   void databaseSkipped(const IndexSkip& skip) override;
   void indexFailed(const Status& failure) override;
+  void fingerprintProgress(const Text& title, const FingerprintCounts& counts) override;
+  void fingerprintWarning(const std::string& message) override;
   void runFinished() override;
 
 signals:
@@ -51,6 +53,8 @@ signals:
   // A database was passed over: "<title> was not indexed: <why>" in the
   // user's language, and the engine's account of it.
   void databaseNotIndexed(const QString& text, const QString& detail);
+  // A note for the information line (fingerprints that could not be used or kept).
+  void warning(const QString& text);
   void finished();
 
 private:

@@ -183,6 +183,7 @@ void ResultList::buildMenus() {
   add("actMoveToTrash", texts::MoveToTrash, &ResultList::moveToTrash);
   popResults->addSeparator();
   add("actDuplicates", "10000000"_text, &ResultList::showDuplicates);
+  add("actDuplicatesByContent", "10000050"_text, &ResultList::showDuplicatesByContent);
 }
 
 void ResultList::showDuplicates() {
@@ -191,6 +192,16 @@ void ResultList::showDuplicates() {
     connect(duplicates_, &DuplicateView::note, this, &ResultList::note);
   }
   duplicates_->start();
+}
+
+void ResultList::showDuplicatesByContent() {
+  if (!paths_ || !catalogue_)
+    return;
+  if (!duplicates_) {
+    duplicates_ = new DuplicateView(*model_, this);
+    connect(duplicates_, &DuplicateView::note, this, &ResultList::note);
+  }
+  duplicates_->startByContent(*paths_, *catalogue_);
 }
 
 std::vector<int> ResultList::selectedRows() const {

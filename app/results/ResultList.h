@@ -25,7 +25,9 @@ class QTableView;
 
 namespace mrv {
 
+class Catalogue;
 class DuplicateView;
+struct AppPaths;
 class ResultTableModel;
 class TDeleteFilesForm;
 struct AppSettings;
@@ -61,6 +63,13 @@ public:
   void btnExportFilesClick();
   // "Duplicates" of the rows' menu: the found rows grouped by name and size.
   void showDuplicates();
+  // "Duplicates by Content": the same with the fingerprints of the rows'
+  // databases, which it finds through these (set by the owner).
+  void showDuplicatesByContent();
+  void setDatabases(const AppPaths* paths, const Catalogue* catalogue) {
+    paths_ = paths;
+    catalogue_ = catalogue;
+  }
   // Double-click on the information line: the default column widths.
   void resetColumnWidths();
   // Opens the row with the desktop's program for it.
@@ -135,6 +144,8 @@ private:
   QString lastTargetFolder_;         // where the folder chooser opens next
   QObject* gridViewport_ = nullptr;  // watched, kept for the event filter
   TDeleteFilesForm* deleteFilesForm_ = nullptr;
+  const AppPaths* paths_ = nullptr;
+  const Catalogue* catalogue_ = nullptr;
   DuplicateView* duplicates_ = nullptr;  // made at the first "Duplicates"
   std::vector<bool> keptSelection_;
   int keptCurrent_ = -1;

@@ -99,6 +99,7 @@ QWidget* SearchTab::buildResultsColumn() {
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   results_ = new ResultList(tntpnlResults);
+  results_->setDatabases(&paths_, &catalogue_);
   column->addWidget(results_, 1);
   statusLine_ = new SearchStatusLine(tntpnlResults);
   column->addWidget(statusLine_);

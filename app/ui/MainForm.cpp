@@ -204,6 +204,7 @@ void TMainForm::connectTabs() {
   connect(indexTab, &IndexTab::changesRequested, analysis, &AnalysisCommands::showChanges);
   connect(indexTab, &IndexTab::browseRequested, analysis, &AnalysisCommands::browse);
   connect(indexTab, &IndexTab::overviewRequested, analysis, &AnalysisCommands::overview);
+  connect(indexTab, &IndexTab::verifyRequested, analysis, &AnalysisCommands::verify);
   connect(analysis, &AnalysisCommands::infoText, tntpnlPanelInfo, &QLabel::setText);
   connect(analysis, &AnalysisCommands::resultsShown, this,
           [this] { TntPageControl1->setCurrentWidget(tntTabSearch); });

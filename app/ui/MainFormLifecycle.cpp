@@ -8,6 +8,7 @@
 
 #include <malloc.h>
 
+#include "analysis/AnalysisCommands.h"
 #include "analysis/BackgroundWork.h"
 #include "catalogue/BackgroundUnpack.h"
 #include "catalogue/CatalogueFile.h"
@@ -174,6 +175,7 @@ void TMainForm::closeDown() {
   // An unpack under way ends with the database it is at, and the views of
   // an index end their reading, before the unpacked files are removed.
   unpack_.reset();
+  analysis->stopVerify();
   for (BackgroundWork* work : findChildren<BackgroundWork*>())
     work->waitForAll();
   removeUnpackedIndexFiles(paths, catalogue);

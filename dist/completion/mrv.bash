@@ -12,7 +12,7 @@ _mrv_titles() {
 
 _mrv() {
     local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
-    local commands="list add edit delete index search export import dupes diff ls stats watch help"
+    local commands="list add edit delete index search export import dupes verify diff ls stats watch help"
     local command="" i
     for ((i = 1; i < COMP_CWORD; i++)); do
         case ${COMP_WORDS[i]} in
@@ -27,7 +27,8 @@ _mrv() {
         --out) compopt -o filenames; COMPREPLY=($(compgen -f -- "$cur")); return ;;
         --unit) COMPREPLY=($(compgen -W "minute hour day month" -- "$cur")); return ;;
         --format) COMPREPLY=($(compgen -W "paths tsv csv json" -- "$cur")); return ;;
-        --by) COMPREPLY=($(compgen -W "name,size name,size,date size" -- "$cur")); return ;;
+        --by) COMPREPLY=($(compgen -W "name,size name,size,date size content" -- "$cur")); return ;;
+        --fingerprints|--index-when-plugged) COMPREPLY=($(compgen -W "on off" -- "$cur")); return ;;
         --mp3) COMPREPLY=($(compgen -W "title= artist= album= year= genre= comment=" -- "$cur"))
                compopt -o nospace; return ;;
         --photo) COMPREPLY=($(compgen -W "make= model= fnumber= exposure= focal= focal35= iso= flash=" -- "$cur"))
@@ -42,11 +43,12 @@ _mrv() {
 
     local options="--help"
     case $command in
-        add|edit) options+=" --title --include --exclude --every --unit --start --no-schedule" ;;
+        add|edit) options+=" --title --include --exclude --every --unit --start --no-schedule --fingerprints --index-when-plugged" ;;
         search) options+=" --db --case --date --size --content --content-case --whole-word --mp3 --photo --format -0 --null" ;;
         export) options+=" --out" ;;
         index) options+=" --force --verbose --progress" ;;
         dupes) options+=" --db --by --min-size --format" ;;
+        verify) options+=" --verbose -v" ;;
         ls) options+=" --recursive -R --du --null -0" ;;
         stats) options+=" --top" ;;
         help) COMPREPLY=($(compgen -W "$commands" -- "$cur")); return ;;
@@ -58,7 +60,7 @@ _mrv() {
     fi
     # Database titles where a DB goes: after --db, or as an argument of the
     # commands that take databases. Titles may hold blanks: one reply a line.
-    if [[ $prev == --db || $command =~ ^(edit|delete|index|export|diff|ls|stats)$ ]]; then
+    if [[ $prev == --db || $command =~ ^(edit|delete|index|export|diff|verify|ls|stats)$ ]]; then
         local IFS=$'\n'
         COMPREPLY=($(compgen -W "$(_mrv_titles)" -- "$cur"))
         COMPREPLY=("${COMPREPLY[@]// /\\ }")

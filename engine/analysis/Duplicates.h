@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "analysis/IndexContents.h"
+#include "analysis/IndexFingerprints.h"
 
 namespace mrv {
 
@@ -32,6 +33,14 @@ struct DuplicateGroup {
 std::vector<DuplicateGroup> findDuplicates(const std::vector<const IndexContents*>& databases, DuplicateKey key,
                                            int64_t minSize);
 
+// Files whose contents are the same by their fingerprints (and sizes):
+// `fingerprints[d]` belongs to `databases[d]`. Files without a fingerprint
+// take no part; how many of them (at least `minSize` bytes) there were goes
+// to `withoutFingerprint`. Same order of groups and files as above.
+std::vector<DuplicateGroup> findContentDuplicates(const std::vector<const IndexContents*>& databases,
+                                                  const std::vector<const IndexFingerprints*>& fingerprints,
+                                                  int64_t minSize, int64_t& withoutFingerprint);
+
 // The same grouping of rows a search found (the window's "Duplicates"):
 // for each row the number of its group, or -1 when it has no duplicate;
 // groups numbered from 0, largest wasted space first.
@@ -46,5 +55,10 @@ struct RowGroups {
     std::vector<int64_t> wasted;   // per group
 };
 RowGroups groupDuplicateRows(const std::vector<DuplicateRow>& rows, DuplicateKey key, int64_t minSize);
+// The same by content: `prints[i]` is row i's fingerprint, or null when it
+// has none (then it has no group). Equal fingerprints of other sizes are
+// never one group.
+RowGroups groupContentRows(const std::vector<DuplicateRow>& rows, const std::vector<const Fingerprint*>& prints,
+                           int64_t minSize);
 
 }  // namespace mrv

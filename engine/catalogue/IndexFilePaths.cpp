@@ -68,6 +68,7 @@ void removeIndexFiles(const AppPaths& paths, TextView realName) {
     ::unlink(replacedPackedFilePath(paths, realName).c_str());
     ::unlink((paths.databases + toFsName(realName) + ".dbv").c_str());  // what its folders held (VolumeRecord.h)
     ::unlink((paths.databases + toFsName(realName) + ".dbo").c_str());  // its options (DatabaseOptions.h)
+    ::unlink((paths.databases + toFsName(realName) + ".dbh").c_str());  // its fingerprints (FingerprintFile.h)
     ::unlink(nameCachePath(paths, realName).c_str());
     ::unlink(pairRecordPath(paths, realName).c_str());
     removeLeftoverFiles(paths.databases, toFsName(realName) + ".");

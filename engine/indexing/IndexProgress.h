@@ -26,6 +26,15 @@ struct IndexTexts {
     Text packingMessage = u"Packed Databases...";
 };
 
+// How far the fingerprinting of a database has come (databases whose option
+// "Fingerprint file contents" is on).
+struct FingerprintCounts {
+    int64_t files = 0;       // fingerprinted so far (read or reused)
+    int64_t reused = 0;      // of them, kept without reading
+    int64_t bytesRead = 0;   // read so far
+    int64_t unreadable = 0;  // no fingerprint: could not be read, or changed meanwhile
+};
+
 enum class IndexPanel { Database, Found, Size, Time };
 
 struct IndexBatchInfo {
@@ -38,6 +47,8 @@ struct IndexBatchInfo {
     int64_t unreadableFolders = 0;  // folders that could not be listed so far
     // With `final`: the first of them, each "<folder>: <reason>" (UTF-8).
     std::vector<std::string> unreadableSample;
+    bool fingerprinting = false;  // the database's files are fingerprinted
+    FingerprintCounts fingerprints;
 };
 
 // Why a selected database was passed over.
@@ -67,6 +78,12 @@ public:
     // Another program holds the databases folder (`folder`), maybe stopped:
     // the run waits for it. Said once per database, before waiting.
     virtual void waitingForFolder(const std::string& /*folder*/) {}
+    // Fingerprinting goes on between batches (a large file takes a while):
+    // at most four times a second.
+    virtual void fingerprintProgress(const Text& /*title*/, const FingerprintCounts& /*counts*/) {}
+    // The fingerprints of a database could not be used or kept (a damaged
+    // file, a failed write): the index itself is fine. Names the file.
+    virtual void fingerprintWarning(const std::string& /*message*/) {}
     // The run is over: IndexRunning is clear and the button reads "Index".
     virtual void runFinished() {}
 };

@@ -16,6 +16,7 @@
 #include "core/Leftovers.h"
 #include "core/MountTable.h"
 #include "core/SystemInfo.h"
+#include "catalogue/DatabaseOptions.h"
 #include "indexing/FolderTable.h"
 #include "indexing/IndexEntry.h"
 #include "indexing/Schedule.h"
@@ -66,6 +67,7 @@ void ThRead_IndexFiles::abortWalk(const std::function<void()>& whileWaiting) { w
 void ThRead_IndexFiles::fail(Status status) {
     if (!failure_) failure_ = std::move(status);
     if (writer_) writer_->abandon();
+    if (fingerprints_) fingerprints_->abandon();
     walker_.stopWalk();
 }
 
@@ -208,7 +210,46 @@ void ThRead_IndexFiles::OnSearchBegin() {
         ctx_.progress->setPanelText(IndexPanel::Database, panelText(texts().databaseWord, current_.title));
         ctx_.progress->setBusy(true);
     });
+    startFingerprints();
     start_ = std::chrono::steady_clock::now();
+}
+
+void ThRead_IndexFiles::startFingerprints() {
+    fingerprints_.reset();
+    if (!readDatabaseOptions(ctx_.paths, current_.realName).fingerprints) return;
+    fingerprints_ = std::make_unique<FingerprintPass>(
+        ctx_.paths, current_.realName,
+        [this] { return !ctx_.run.IndexRunning.load() || walker_.stopRequested(); },
+        [this](const FingerprintCounts& counts) {
+            ctx_.mainThread.call([&] {
+                if (ctx_.progress) ctx_.progress->fingerprintProgress(current_.title, counts);
+            });
+        });
+    Status s = fingerprints_->start();
+    if (!fingerprints_->warning().empty()) {
+        ctx_.mainThread.call([&] {
+            if (ctx_.progress) ctx_.progress->fingerprintWarning(fingerprints_->warning());
+        });
+    }
+    if (!s) fingerprintsFailed(s);
+}
+
+// The index does not depend on its fingerprints: a failure drops them for
+// this run (the previous side file stays) and the run goes on.
+void ThRead_IndexFiles::fingerprintsFailed(const Status& status) {
+    if (fingerprints_) fingerprints_->abandon();
+    fingerprints_.reset();
+    const std::string message = status.message() + "; the fingerprints of \"" + toUtf8(current_.title) +
+                                "\" stay as the last complete run left them";
+    ctx_.mainThread.call([&] {
+        if (ctx_.progress) ctx_.progress->fingerprintWarning(message);
+    });
+}
+
+void ThRead_IndexFiles::finishFingerprints() {
+    if (!fingerprints_) return;
+    const bool stopped = !ctx_.run.IndexRunning.load() || walker_.stopRequested();
+    if (Status s = fingerprints_->commit(stopped); !s) fingerprintsFailed(s);
 }
 
 void ThRead_IndexFiles::OnFolderUnreadable(TextView folder, int error) {
@@ -234,6 +275,9 @@ void ThRead_IndexFiles::OnFileMatch(const FileDetails& entry) {
         date = wallClockSecondsOfMillis(clock_.wallMillis(entry.Created.seconds, entry.Created.nanoseconds));
     appendIndexLine(pendingEntries_, folderNumber_, entry.Name, entry.isFolder(), entry.Size, date);
     pendingEntries_ += u"\r\n";
+    if (fingerprints_) {
+        if (Status s = fingerprints_->add(static_cast<uint64_t>(itemCount_ - 1), entry); !s) fingerprintsFailed(s);
+    }
     ++pendingCount_;
     if (pendingCount_ >= kIndexBatchLines) writeBatch();
 }
@@ -265,7 +309,11 @@ int32_t ThRead_IndexFiles::elapsedMs() const {
 }
 
 void ThRead_IndexFiles::handOverProgress() {
-    IndexBatchInfo info{current_.title, current_.realName, itemCount_, totalSize_, elapsedMs(), false, unreadable_, {}};
+    IndexBatchInfo info{current_.title, current_.realName, itemCount_, totalSize_, elapsedMs(), false, unreadable_, {}, false, {}};
+    if (fingerprints_) {
+        info.fingerprinting = true;
+        info.fingerprints = fingerprints_->counts();
+    }
     ctx_.mainThread.call([&] {
         Text duration = durationText(info.elapsedMs);
         if (IndexProgress* p = ctx_.progress) {
@@ -296,6 +344,7 @@ void ThRead_IndexFiles::OnSearchFinish() {
     if (walker_.walkFailed()) {
         // Cut short by an error (out of memory), not a stop: never put in place.
         if (writer_) writer_->abandon();
+        if (fingerprints_) fingerprints_->abandon();
         return;
     }
     if (itemCount_ == 0 && !current_.forced && (current_.hadEntries || packHoldsEntries(ctx_.paths, current_.realName))) {
@@ -335,6 +384,7 @@ void ThRead_IndexFiles::OnSearchFinish() {
         fail(std::move(s));
         return;
     }
+    finishFingerprints();
     // What the included folders held, for the next run's offline check.
     // Only a guard for later runs: without it they check that the folders
     // exist, as before, so a failure to write it does not fail this run.
@@ -350,7 +400,11 @@ void ThRead_IndexFiles::OnSearchFinish() {
                             ? dateTimeFromUnix(st.st_mtim.tv_sec)
                             : nowDateTime();
     IndexBatchInfo info{current_.title, current_.realName, itemCount_, totalSize_, totalMs, true, unreadable_,
-                        unreadableSample_};
+                        unreadableSample_, false, {}};
+    if (fingerprints_) {
+        info.fingerprinting = true;
+        info.fingerprints = fingerprints_->counts();
+    }
     ctx_.mainThread.call([&] {
         values.timeIndex = durationText(totalMs);
         const DatabaseEntry* row = ctx_.catalogue.entry(current_.realName);

@@ -22,6 +22,10 @@
 // under the lock, and keeps it set until the pair is packed. Searches of
 // other processes keep apart through the databases folder's lock.
 //
+// With the option "Fingerprint file contents" on, each regular file is read
+// as the walk reports it (FingerprintPass); its side file is put in place
+// right after the index, a stop keeping what was fingerprinted so far.
+//
 // Everything that touches the catalogue, the chooser or the host's widgets is
 // handed to the main thread (MainThread::call) and waited for.
 #include <chrono>
@@ -37,6 +41,7 @@
 #include "core/MainThread.h"
 #include "core/RunState.h"
 #include "indexing/FindFileIndex.h"
+#include "indexing/FingerprintPass.h"
 #include "indexing/IndexFileWriter.h"
 #include "indexing/IndexProgress.h"
 #include "indexing/VolumeRecord.h"
@@ -101,6 +106,9 @@ private:
     void fail(Status status);
     void handOverProgress();
     int32_t elapsedMs() const;
+    void startFingerprints();
+    void fingerprintsFailed(const Status& status);
+    void finishFingerprints();
     const IndexTexts& texts() const;
 
     IndexRunContext ctx_;
@@ -113,6 +121,7 @@ private:
     // The current database.
     Noted current_;
     std::unique_ptr<IndexFileWriter> writer_;
+    std::unique_ptr<FingerprintPass> fingerprints_;  // when the option is on
     int64_t itemCount_ = 0, totalSize_ = 0;
     int64_t folderCount_ = 0;
     Text lastFolder_, folderNumber_;

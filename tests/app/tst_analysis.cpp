@@ -9,9 +9,16 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QStandardItemModel>
+#include <QLabel>
+#include <QPushButton>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTreeView>
 #include <QtTest>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <set>
@@ -21,6 +28,8 @@
 #include "analysis/BrowseForm.h"
 #include "analysis/DiskChart.h"
 #include "analysis/DiskOverviewForm.h"
+#include "analysis/VerifyForm.h"
+#include "catalogue/DatabaseOptions.h"
 #include "catalogue/CatalogueFile.h"
 #include "catalogue/IndexTab.h"
 #include "indexing/IndexRun.h"
@@ -98,6 +107,7 @@ private slots:
   void browsingAfterTheDiskIsGone();
   void chartBlockListsItsFiles();
   void newerWorkDoesNotWaitForTheOlder();
+  void fingerprintsGroupRowsAndVerifyTheDisk();
 };
 
 void TestAnalysis::duplicatesGroupedLargestWasteFirst() {
@@ -322,6 +332,66 @@ void TestAnalysis::newerWorkDoesNotWaitForTheOlder() {
     QTest::qWait(50);
     QCOMPARE(done, QStringList{QStringLiteral("new")});
   }
+}
+
+// "Duplicates by Content" groups rows of the same content under other names
+// (and never two of equal size only), and says when the rows' databases
+// have no fingerprints; "Verify Disk..." finds a byte changed with the time
+// put back.
+void TestAnalysis::fingerprintsGroupRowsAndVerifyTheDisk() {
+  SearchWindow w;
+  const std::string root = w.home / "tree/";
+  write(root + "photo.jpg", std::string(40000, 'p'));
+  write(root + "copy/holiday.jpg", std::string(40000, 'p'));
+  write(root + "other.jpg", std::string(40000, 'o'));
+  DatabaseSettings s;
+  s.title = u"Photos";
+  s.include = fromFsName(root) + u";";
+  s.startDate = s.startTime = nowDateTime();
+  Text realName;
+  QVERIFY(createDatabase(w.form.paths, w.form.catalogue, s, &realName).ok());
+  reindex(w);
+  searchAll(w);
+  ResultTableModel& model = *w.form.searchTab->results()->model();
+  QSignalSpy note(w.form.searchTab->results(), &ResultList::note);
+  QAction* byContent = w.tab.popResults->findChild<QAction*>(QStringLiteral("actDuplicatesByContent"));
+  byContent->trigger();
+  QTRY_COMPARE(note.count(), 1);
+  QVERIFY2(note[0][0].toString().contains(QStringLiteral("\"Fingerprint file contents\"")), qPrintable(note[0][0].toString()));
+
+  DatabaseOptions options;
+  options.fingerprints = true;
+  QVERIFY(writeDatabaseOptions(w.form.paths, realName, options).ok());
+  reindex(w);
+  searchAll(w);
+  byContent->trigger();
+  QTRY_COMPARE(note.count(), 2);
+  QCOMPARE(note[1][0].toString(), QStringLiteral("Duplicate groups: 1; 39.06 KB could be freed."));
+  QStringList rows = gridRows(model);
+  std::sort(rows.begin(), rows.end());
+  QCOMPARE(rows, (QStringList{QString::fromStdString(root + "copy/holiday.jpg|Group 1: 39.06 KB"),
+                              QString::fromStdString(root + "photo.jpg|Group 1: 39.06 KB")}));
+
+  {
+    // One byte of other.jpg changed, its time put back.
+    const std::string path = root + "other.jpg";
+    struct stat st {};
+    QCOMPARE(::stat(path.c_str(), &st), 0);
+    std::string bytes = test::readFile(path);
+    bytes[123] = 'x';
+    test::writeFile(path, bytes);
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    QCOMPARE(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  }
+  catalogueCommand(w, "actVerifyDisk");
+  VerifyForm* verify = w.form.analysis->verifyForm();
+  QVERIFY(verify);
+  QTRY_VERIFY(!verify->running());
+  QCOMPARE(verify->lblVerifyProgress->text(), QStringLiteral("3 files read: 1 corrupted, 0 edited, 0 gone, 0 new."));
+  QCOMPARE(verify->lstVerifyFindings->rowCount(), 1);
+  QCOMPARE(verify->lstVerifyFindings->item(0, 0)->text(), QStringLiteral("corrupted"));
+  QCOMPARE(verify->lstVerifyFindings->item(0, 1)->text(), QString::fromStdString(root + "other.jpg"));
+  QVERIFY(!verify->btnVerifyStop->isEnabled());
 }
 
 #include "tst_analysis.moc"

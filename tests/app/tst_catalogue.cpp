@@ -1,6 +1,7 @@
 // The Index tab's catalogue grid and the database dialogs.
 #include <QAbstractItemModelTester>
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QHeaderView>
@@ -21,6 +22,7 @@
 #include "catalogue/GridSortModel.h"
 #include "catalogue/IndexFilePaths.h"
 #include "catalogue/NewForm.h"
+#include "catalogue/DatabaseOptions.h"
 #include "core/Format.h"
 #include "core/TextFile.h"
 #include "indexing/StopIndexForm.h"
@@ -122,6 +124,7 @@ private slots:
   void damagedCatalogueRefusedOrMended();
   void includeBrowseProposesATitle();
   void editKeepsIdentityAndCounts();
+  void diskOptionsKeptBesideTheCatalogue();
   void deleteRemovesRowChooserRowAndFiles();
   void editAndDeleteRefusedWhileARunIsInProgress();
   void modelsPassTheTester();
@@ -167,6 +170,45 @@ void TestCatalogue::createThroughTheDialog() {
   w.tab.btnAdd->click();
   QCOMPARE(qs(w.form.catalogue.at(1).Include), QDir::homePath() + QStringLiteral("/Music/;/srv/x/;"));
   QCOMPARE(qs(w.form.catalogue.at(1).Exclude), QDir::currentPath() + QStringLiteral("/tmp/;"));
+}
+
+// "Fingerprint file contents" and "Index when its disk is plugged in" go to
+// the database's options file, never to the catalogue file, and the edit
+// dialog shows and changes them.
+void TestCatalogue::diskOptionsKeptBesideTheCatalogue() {
+  Window w;
+  bool shownChecked = true;
+  Dialogs::setStandingAnswer([&shownChecked](QDialog* d) {
+    QCheckBox* fingerprints = child<QCheckBox>(d, "chkFingerprints");
+    shownChecked = fingerprints->isChecked() || child<QCheckBox>(d, "chkIndexWhenPlugged")->isChecked();
+    fingerprints->setChecked(true);
+    return typeAndOk(d, {.title = QStringLiteral("Photos"), .include = QStringLiteral("/p/;"), .exclude = QString()});
+  });
+  w.tab.btnAdd->click();
+  QVERIFY2(!shownChecked, "a new database starts with both off");
+  QCOMPARE(w.form.catalogue.size(), 1);
+  const Text realName = w.form.catalogue.at(0).RealName;
+  DatabaseOptions stored = readDatabaseOptions(w.form.paths, realName);
+  QVERIFY(stored.fingerprints);
+  QVERIFY(!stored.indexWhenPlugged);
+  QVERIFY(test::readFile(catalogueFilePath(w.form.paths)).find(test::utf16le("ingerprint")) == std::string::npos);
+
+  stored.unknown = {{u"LaterOption", u"1"}};
+  QVERIFY(writeDatabaseOptions(w.form.paths, realName, stored).ok());
+  w.tab.NextGrid3->selectRow(0);
+  Dialogs::setStandingAnswer([&shownChecked](QDialog* d) {
+    shownChecked = child<QCheckBox>(d, "chkFingerprints")->isChecked();
+    child<QCheckBox>(d, "chkFingerprints")->setChecked(false);
+    child<QCheckBox>(d, "chkIndexWhenPlugged")->setChecked(true);
+    child<QPushButton>(d, "TntButton3")->click();
+    return d->result();
+  });
+  w.tab.btnEdit->click();
+  QVERIFY2(shownChecked, "the edit dialog shows the stored options");
+  stored = readDatabaseOptions(w.form.paths, realName);
+  QVERIFY(!stored.fingerprints);
+  QVERIFY(stored.indexWhenPlugged);
+  QCOMPARE(stored.unknown.size(), size_t{1});  // what a newer version wrote stays
 }
 
 // A catalogue file the writers refuse is refused by the dialogs with their

@@ -412,7 +412,8 @@ void TestResults::rowMenuActsOnTheSelection() {
   for (QAction* a : w.tab.popResults->actions())
     if (!a->isSeparator())
       captions.append(a->text());
-  QCOMPARE(captions, (QStringList{"Open", "Open Containing Folder", "Copy", "Copy Path", "Move to Trash", "Duplicates"}));
+  QCOMPARE(captions, (QStringList{"Open", "Open Containing Folder", "Copy", "Copy Path", "Move to Trash", "Duplicates",
+                                  "Duplicates by Content"}));
 
   selectRows(w.tab.nxtgrdResult, {0, 1});
   action("actCopyPath")->trigger();

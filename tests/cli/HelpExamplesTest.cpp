@@ -54,7 +54,9 @@ TEST(HelpExamples, EveryExampleOfEveryCommandRuns) {
         {"USB backup", root + "media/ann/USB stick;"},
     };
     for (const auto& db : databases) {
-        const ProcessResult r = runMrv(MRV_EXECUTABLE, data, {"add", "--title", db[0], "--include", db[1]});
+        // With fingerprints, which the examples of verify and dupes --by content need.
+        const ProcessResult r =
+            runMrv(MRV_EXECUTABLE, data, {"add", "--title", db[0], "--include", db[1], "--fingerprints", "on"});
         ASSERT_EQ(r.exit, 0) << r.err;
     }
     // Twice, so each database has an index before the last (mrv diff).

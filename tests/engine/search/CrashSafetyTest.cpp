@@ -17,6 +17,7 @@
 
 #include "catalogue/BackgroundUnpack.h"
 #include "catalogue/CatalogueFile.h"
+#include "catalogue/DatabaseOptions.h"
 #include "catalogue/IndexFilePaths.h"
 #include "catalogue/IndexFolderLock.h"
 #include "core/AtomicFile.h"
@@ -24,6 +25,7 @@
 #include "core/Leftovers.h"
 #include "core/TextFile.h"
 #include "core/ZipDirectory.h"
+#include "indexing/FingerprintFile.h"
 #include "indexing/IndexBuilder.h"
 #include "search/ThSearch_FilesDB.h"
 #include "support/TempDir.h"
@@ -212,6 +214,46 @@ TEST_F(CrashSafety, AKillWhileTheNewPackGoesInPlaceKeepsTheGenerationBeforeIt) {
     EXPECT_EQ(listIn(previousPackedFilePath(paths, realName)), current);
     EXPECT_FALSE(fileExists(replacedPackedFilePath(paths, realName)));
     EXPECT_FALSE(fileExists(nextPackedFilePath(paths, realName)));
+}
+
+TEST_F(CrashSafety, AKillWhileFingerprintingKeepsThePreviousFingerprintFile) {
+    DatabaseOptions options;
+    options.fingerprints = true;
+    ASSERT_TRUE(writeDatabaseOptions(paths, realName, options).ok());
+    index();
+    const std::string file = fingerprintFilePath(paths, realName);
+    const std::string before = test::readFile(file);
+    test::writeFile(tree + "more/m", "changed");  // the next runs find another tree
+    const struct {
+        const char* point;
+        int skip;
+        bool newIndexInPlace;
+    } steps[] = {
+        {"index: batch written", 1, false},
+        {"index: before packing", 0, false},
+        {"index: new pack in place", 0, true},
+        {"fingerprints: written, not renamed", 0, true},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.point);
+        killIndexAt(step.point, step.skip);
+        EXPECT_EQ(test::readFile(file), before) << "the previous fingerprint file stays whole";
+        // Its entry positions count only for the index they were taken
+        // from: once a newer one is in place they are not used.
+        FingerprintFile kept;
+        ASSERT_TRUE(FingerprintFile::read(file, kept).ok());
+        IndexIdentity packed;
+        ASSERT_TRUE(packedIndexIdentity(paths, realName, packed).ok());
+        EXPECT_EQ(kept.identity() == packed, !step.newIndexInPlace);
+        removeLeftoverFiles(paths.databases);
+        EXPECT_EQ(temporaryFiles(), std::vector<std::string>{});
+    }
+    index();
+    FingerprintFile fresh;
+    ASSERT_TRUE(FingerprintFile::read(file, fresh).ok());
+    IndexIdentity packed;
+    ASSERT_TRUE(packedIndexIdentity(paths, realName, packed).ok());
+    EXPECT_EQ(fresh.identity(), packed);
 }
 
 TEST_F(CrashSafety, AnEntryListZeroedWithItsSizeAndTimeKeptIsNotSearchedAsEmpty) {

@@ -25,7 +25,7 @@ std::string shippedEnglishPath() {
 
 TEST(InterfaceTexts, TableHoldsTheLanguageNumbersWithTheirBuiltInTexts) {
     auto table = languageTextTable();
-    ASSERT_EQ(table.size(), 269u);
+    ASSERT_EQ(table.size(), 288u);
     InterfaceTexts t;
     EXPECT_EQ(t.get(texts::IndexCaption), u"Index");
     EXPECT_EQ(t.get(texts::StopIndexCaption), u"Stop Index");

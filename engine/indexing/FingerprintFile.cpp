@@ -1,0 +1,193 @@
+#include "indexing/FingerprintFile.h"
+
+#include <xxhash.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "catalogue/IndexFilePaths.h"
+#include "core/FaultPoint.h"
+#include "core/TextFile.h"
+#include "core/ZipDirectory.h"
+
+namespace mrv {
+namespace {
+
+constexpr std::string_view kMagic{"MRVFPR1\n", 8};
+constexpr size_t kFixed = 8 + 8 + 8 + 4 + 8 + 4 + 8 + 1 + 16 + 4;  // a record before its path
+constexpr size_t kTrailer = 8 + 4 + 8 + 8;
+// Written out in blocks of about 1 MB: some 8000 records.
+constexpr size_t kFlushAt = size_t{1} << 20;
+
+template <typename T>
+void put(std::string& out, T value) {
+    char bytes[sizeof(T)];
+    std::memcpy(bytes, &value, sizeof(T));  // little-endian machines only, as the build requires
+    out.append(bytes, sizeof(T));
+}
+
+template <typename T>
+T get(const char*& at) {
+    T value;
+    std::memcpy(&value, at, sizeof(T));
+    at += sizeof(T);
+    return value;
+}
+
+XXH3_state_t* stateOf(void* p) { return static_cast<XXH3_state_t*>(p); }
+
+}  // namespace
+
+std::string fingerprintFilePath(const AppPaths& paths, TextView realName) {
+    return paths.databases + toFsName(realName) + ".dbh";
+}
+
+Status packedIndexIdentity(const AppPaths& paths, TextView realName, IndexIdentity& out) {
+    std::vector<ZipEntryInfo> entries;
+    const std::string pack = packedFilePath(paths, realName);
+    if (Status s = readZipDirectory(pack, entries); !s) return s;
+    const std::string list = toFsName(realName) + ".dbt";
+    for (const ZipEntryInfo& e : entries) {
+        if (e.name != list) continue;
+        out = IndexIdentity{e.crc, static_cast<uint64_t>(e.size)};
+        return Status::success();
+    }
+    return Status::failure(pack + " holds no entry list; index the database again");
+}
+
+FingerprintFileWriter::~FingerprintFileWriter() { abandon(); }
+
+Status FingerprintFileWriter::open(const std::string& target) {
+    abandon();
+    state_ = XXH3_createState();
+    if (!state_) return Status::failure("cannot write " + target + ": out of memory");
+    XXH3_64bits_reset(stateOf(state_));
+    count_ = 0;
+    buffer_.assign(kMagic);
+    return file_.open(target);
+}
+
+Status FingerprintFileWriter::flush() {
+    XXH3_64bits_update(stateOf(state_), buffer_.data(), buffer_.size());
+    Status s = file_.write(buffer_);
+    buffer_.clear();
+    return s;
+}
+
+Status FingerprintFileWriter::add(const FingerprintRecord& r) {
+    put<uint64_t>(buffer_, r.entry);
+    put<int64_t>(buffer_, r.stamp.size);
+    put<int64_t>(buffer_, r.stamp.modified.seconds);
+    put<uint32_t>(buffer_, static_cast<uint32_t>(r.stamp.modified.nanoseconds));
+    put<int64_t>(buffer_, r.stamp.changed.seconds);
+    put<uint32_t>(buffer_, static_cast<uint32_t>(r.stamp.changed.nanoseconds));
+    put<uint64_t>(buffer_, r.stamp.inode);
+    put<uint8_t>(buffer_, r.inodeStable ? 1 : 0);
+    put<uint64_t>(buffer_, r.print.high);
+    put<uint64_t>(buffer_, r.print.low);
+    put<uint32_t>(buffer_, static_cast<uint32_t>(r.path.size()));
+    buffer_.append(r.path);
+    ++count_;
+    return buffer_.size() >= kFlushAt ? flush() : Status::success();
+}
+
+Status FingerprintFileWriter::commit(const IndexIdentity& identity) {
+    put<uint64_t>(buffer_, count_);
+    put<uint32_t>(buffer_, identity.listCrc);
+    put<uint64_t>(buffer_, identity.listSize);
+    XXH3_64bits_update(stateOf(state_), buffer_.data(), buffer_.size());
+    put<uint64_t>(buffer_, XXH3_64bits_digest(stateOf(state_)));
+    Status s = file_.write(buffer_);
+    buffer_.clear();
+    faultPoint("fingerprints: written, not renamed");
+    // Renamed without waiting for the disk (some 40 MB for 200 000 files
+    // took a second of a re-index that costs 1.5 s): after a power cut a
+    // file that did not reach the disk fails its checksum and is ignored,
+    // so the worst case is one run that reads every file again.
+    if (s) s = file_.commit(false);
+    if (!s) abandon();
+    return s;
+}
+
+void FingerprintFileWriter::abandon() {
+    if (file_.isOpen()) file_.abandon();
+    if (state_) XXH3_freeState(stateOf(state_));
+    state_ = nullptr;
+    buffer_.clear();
+}
+
+Status FingerprintFile::read(const std::string& path, FingerprintFile& out) {
+    out = FingerprintFile();
+    if (!fileExists(path)) return Status::success();
+    std::string bytes;
+    if (Status s = readFileBytes(path, bytes); !s) return s;
+    const auto damaged = [&](const char* why) {
+        return Status::failure(path + " is damaged (" + why + "); its fingerprints are not used, and the next "
+                               "index run of the database reads every file again");
+    };
+    if (bytes.size() < kMagic.size() + kTrailer || std::string_view(bytes).substr(0, kMagic.size()) != kMagic)
+        return damaged("not a fingerprint file");
+    const size_t end = bytes.size() - kTrailer;
+    const char* t = bytes.data() + end;
+    const uint64_t count = get<uint64_t>(t);
+    const uint32_t crc = get<uint32_t>(t);
+    const uint64_t listSize = get<uint64_t>(t);
+    const uint64_t sum = get<uint64_t>(t);
+    if (XXH3_64bits(bytes.data(), bytes.size() - 8) != sum) return damaged("checksum");
+    std::vector<uint64_t> offsets;
+    for (size_t at = kMagic.size(); at < end;) {
+        if (end - at < kFixed) return damaged("cut record");
+        const char* p = bytes.data() + at + kFixed - 4;
+        const uint32_t length = get<uint32_t>(p);
+        if (end - at - kFixed < length) return damaged("cut path");
+        offsets.push_back(at);
+        at += kFixed + length;
+    }
+    if (offsets.size() != count) return damaged("record count");
+    out.bytes_ = std::move(bytes);
+    out.offsets_ = std::move(offsets);
+    out.identity_ = IndexIdentity{crc, listSize};
+    return Status::success();
+}
+
+FingerprintRecord FingerprintFile::at(size_t i) const {
+    const char* p = bytes_.data() + offsets_[i];
+    FingerprintRecord r;
+    r.entry = get<uint64_t>(p);
+    r.stamp.size = get<int64_t>(p);
+    r.stamp.modified.seconds = get<int64_t>(p);
+    r.stamp.modified.nanoseconds = get<uint32_t>(p);
+    r.stamp.changed.seconds = get<int64_t>(p);
+    r.stamp.changed.nanoseconds = get<uint32_t>(p);
+    r.stamp.inode = get<uint64_t>(p);
+    r.inodeStable = (get<uint8_t>(p) & 1) != 0;
+    r.print.high = get<uint64_t>(p);
+    r.print.low = get<uint64_t>(p);
+    const uint32_t length = get<uint32_t>(p);
+    r.path = std::string_view(p, length);
+    return r;
+}
+
+int64_t FingerprintFile::find(std::string_view path) const {
+    if (next_ < offsets_.size() && at(next_).path == path) return static_cast<int64_t>(next_++);
+    if (byHash_.empty() && !offsets_.empty()) {
+        // Made at the first path met out of order: readers that only go by
+        // entry (duplicates, verify) never need it.
+        byHash_.reserve(offsets_.size());
+        for (uint32_t i = 0; i < offsets_.size(); ++i) {
+            const std::string_view p = at(i).path;
+            byHash_.emplace_back(XXH3_64bits(p.data(), p.size()), i);
+        }
+        std::sort(byHash_.begin(), byHash_.end());
+    }
+    const uint64_t h = XXH3_64bits(path.data(), path.size());
+    auto it = std::lower_bound(byHash_.begin(), byHash_.end(), std::make_pair(h, uint32_t{0}));
+    for (; it != byHash_.end() && it->first == h; ++it) {
+        if (at(it->second).path != path) continue;
+        next_ = it->second + 1;
+        return it->second;
+    }
+    return -1;
+}
+
+}  // namespace mrv

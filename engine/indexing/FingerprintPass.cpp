@@ -1,0 +1,133 @@
+#include "indexing/FingerprintPass.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+namespace mrv {
+namespace {
+
+constexpr auto kReportEvery = std::chrono::milliseconds(250);
+
+// File systems whose inode numbers are made up at each mount.
+constexpr long kMsdosMagic = 0x4d44, kExfatMagic = 0x2011BAB0, kFuseMagic = 0x65735546;
+
+}  // namespace
+
+FingerprintPass::FingerprintPass(const AppPaths& paths, TextView realName, std::function<bool()> stopped,
+                                 std::function<void(const FingerprintCounts&)> progress)
+    : paths_(paths), realName_(realName), stopped_(std::move(stopped)), progress_(std::move(progress)) {}
+
+Status FingerprintPass::start() {
+    const std::string path = fingerprintFilePath(paths_, realName_);
+    if (Status s = FingerprintFile::read(path, previous_); !s) warning_ = s.message();
+    previousUsed_.assign(previous_.size(), false);
+    lastReport_ = std::chrono::steady_clock::now();
+    return writer_.open(path);
+}
+
+bool FingerprintPass::inodeStable(uint64_t device, const std::string& path) {
+    auto it = stableByDevice_.find(device);
+    if (it != stableByDevice_.end()) return it->second;
+    struct statfs fs {};
+    bool stable = true;
+    if (::statfs(path.c_str(), &fs) == 0) {
+        const long type = static_cast<long>(fs.f_type);
+        stable = type != kMsdosMagic && type != kExfatMagic && type != kFuseMagic;
+    }
+    stableByDevice_.emplace(device, stable);
+    return stable;
+}
+
+void FingerprintPass::report(bool force) {
+    if (!progress_) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (!force && now - lastReport_ < kReportEvery) return;
+    lastReport_ = now;
+    progress_(counts_);
+}
+
+Status FingerprintPass::add(uint64_t entry, const FileDetails& details) {
+    if ((details.Attributes & AttrArchive) == 0 || (details.Attributes & AttrReparsePoint) != 0) return Status::success();
+    if (details.Location != folder_) {
+        // The folder is opened once for its files: a statx relative to it
+        // skips the lookup of the whole path for each one.
+        folder_.assign(details.Location);
+        folderPath_.clear();
+        appendFsName(folderPath_, details.Location);
+        if (folderFd_ >= 0) ::close(folderFd_);
+        folderFd_ = ::open(folderPath_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    }
+    path_.assign(folderPath_);
+    const size_t nameAt = path_.size();
+    appendFsName(path_, details.Name);
+    // The walk's own times do not tell the status-change time or the inode:
+    // one statx more, of a file the walk has just looked at (cached).
+    struct statx st {};
+    if (folderFd_ < 0 ||
+        ::statx(folderFd_, path_.c_str() + nameAt, AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC,
+                STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_CTIME | STATX_INO, &st) != 0 ||
+        !S_ISREG(st.stx_mode)) {
+        ++counts_.unreadable;
+        return Status::success();
+    }
+    const FileStamp now{static_cast<int64_t>(st.stx_size), FileTime{st.stx_mtime.tv_sec, st.stx_mtime.tv_nsec},
+                        FileTime{st.stx_ctime.tv_sec, st.stx_ctime.tv_nsec}, st.stx_ino};
+    const bool stable = inodeStable(makedev(st.stx_dev_major, st.stx_dev_minor), path_);
+    const int64_t found = previous_.find(path_);
+    if (found >= 0) {
+        previousUsed_[static_cast<size_t>(found)] = true;  // replaced by what follows, in any case
+        FingerprintRecord old = previous_.at(static_cast<size_t>(found));
+        const bool same = old.stamp.size == now.size && sameTime(old.stamp.modified, now.modified) &&
+                          sameTime(old.stamp.changed, now.changed) && (!stable || !old.inodeStable || old.stamp.inode == now.inode);
+        if (same) {
+            old.entry = entry;
+            old.stamp = now;
+            old.inodeStable = stable;
+            ++counts_.files;
+            ++counts_.reused;
+            report(false);
+            return writer_.add(old);
+        }
+    }
+    const ContentRead got = reader_.read(path_, stopped_, [this](int64_t bytes) {
+        counts_.bytesRead += bytes;
+        report(false);
+    });
+    if (got.outcome == ReadOutcome::Stopped) return Status::success();
+    if (got.outcome != ReadOutcome::Done) {
+        ++counts_.unreadable;
+        return Status::success();
+    }
+    ++counts_.files;
+    report(false);
+    return writer_.add(FingerprintRecord{entry, got.stamp, stable, got.print, path_});
+}
+
+Status FingerprintPass::commit(bool stopped) {
+    if (stopped) {
+        for (size_t i = 0; i < previous_.size(); ++i) {
+            if (previousUsed_[i]) continue;
+            FingerprintRecord r = previous_.at(i);
+            r.entry = kNoEntry;
+            if (Status s = writer_.add(r); !s) return s;
+        }
+    }
+    IndexIdentity identity;
+    if (Status s = packedIndexIdentity(paths_, realName_, identity); !s) {
+        writer_.abandon();
+        return s;
+    }
+    report(true);
+    return writer_.commit(identity);
+}
+
+void FingerprintPass::abandon() { writer_.abandon(); }
+
+FingerprintPass::~FingerprintPass() {
+    if (folderFd_ >= 0) ::close(folderFd_);
+}
+
+}  // namespace mrv
