@@ -61,6 +61,9 @@ VerifyResult verifyDisk(const AppPaths& paths, const DatabaseEntry& database, co
         result.problem = s.message();
         return result;
     }
+    // Read where the disk is now (fingerprints join the entries by their
+    // place in the list, not by path).
+    index.showAt(reach.places);
     const IndexFingerprints prints = loadIndexFingerprints(paths, database.RealName, index);
     if (!prints.available) {
         result.noFingerprints = true;

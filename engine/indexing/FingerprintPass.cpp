@@ -56,7 +56,7 @@ Status FingerprintPass::add(uint64_t entry, const FileDetails& details) {
         // skips the lookup of the whole path for each one.
         folder_.assign(details.Location);
         folderPath_.clear();
-        appendFsName(folderPath_, details.Location);
+        appendFsName(folderPath_, places_.moved() ? TextView(places_.now(details.Location)) : details.Location);
         if (folderFd_ >= 0) ::close(folderFd_);
         folderFd_ = ::open(folderPath_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     }
@@ -76,7 +76,10 @@ Status FingerprintPass::add(uint64_t entry, const FileDetails& details) {
     const FileStamp now{static_cast<int64_t>(st.stx_size), FileTime{st.stx_mtime.tv_sec, st.stx_mtime.tv_nsec},
                         FileTime{st.stx_ctime.tv_sec, st.stx_ctime.tv_nsec}, st.stx_ino};
     const bool stable = inodeStable(makedev(st.stx_dev_major, st.stx_dev_minor), path_);
-    const int64_t found = previous_.find(path_);
+    key_.clear();
+    appendFsName(key_, details.Location);
+    appendFsName(key_, details.Name);
+    const int64_t found = previous_.find(key_);
     if (found >= 0) {
         previousUsed_[static_cast<size_t>(found)] = true;  // replaced by what follows, in any case
         FingerprintRecord old = previous_.at(static_cast<size_t>(found));
@@ -103,7 +106,7 @@ Status FingerprintPass::add(uint64_t entry, const FileDetails& details) {
     }
     ++counts_.files;
     report(false);
-    return writer_.add(FingerprintRecord{entry, got.stamp, stable, got.print, path_});
+    return writer_.add(FingerprintRecord{entry, got.stamp, stable, got.print, key_});
 }
 
 Status FingerprintPass::commit(bool stopped) {

@@ -17,6 +17,7 @@
 
 #include "core/AppPaths.h"
 #include "core/Status.h"
+#include "indexing/DiskPlace.h"
 #include "indexing/ContentFingerprint.h"
 #include "indexing/FileDetails.h"
 #include "indexing/FingerprintFile.h"
@@ -41,6 +42,10 @@ public:
 
     // The walk's entry `entry` (its position in the entry list).
     Status add(uint64_t entry, const FileDetails& details);
+    // Files of folders whose disk is mounted elsewhere now are read there;
+    // their records keep the paths as stored, so they are reused wherever
+    // the disk is mounted next.
+    void setPlaces(DiskPlaces places) { places_ = std::move(places); }
     // After the index is in place: writes the file for it. After a stop, the
     // previous records of files this run did not reach are kept for reuse.
     Status commit(bool stopped);
@@ -64,7 +69,9 @@ private:
     Text folder_;             // the walk's folder of the last file
     std::string folderPath_;  // its bytes
     int folderFd_ = -1;       // opened O_PATH, for statx of its files
-    std::string path_;
+    std::string path_;  // where the file is read
+    std::string key_;   // the path as stored, its record's key
+    DiskPlaces places_;
     std::string warning_;
     FingerprintCounts counts_;
     std::chrono::steady_clock::time_point lastReport_{};

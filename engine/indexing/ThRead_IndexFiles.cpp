@@ -225,6 +225,7 @@ void ThRead_IndexFiles::startFingerprints() {
                 if (ctx_.progress) ctx_.progress->fingerprintProgress(current_.title, counts);
             });
         });
+    fingerprints_->setPlaces(current_.places);
     Status s = fingerprints_->start();
     if (!fingerprints_->warning().empty()) {
         ctx_.mainThread.call([&] {

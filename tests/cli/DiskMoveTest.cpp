@@ -53,7 +53,7 @@ TEST_P(DiskMoves, TheDatabaseFollowsItsDiskAndOnlyIt) {
     ASSERT_TRUE(disk.mount(first)) << disk.unavailable();
     writeFile(first + "/2024/beach.jpg", "jpeg");
     writeFile(first + "/notes.txt", "n");
-    ASSERT_EQ(mrv({"add", "--title", "Photos", "--include", first + ";"}).exit, 0);
+    ASSERT_EQ(mrv({"add", "--title", "Photos", "--include", first + ";", "--fingerprints", "on"}).exit, 0);
     ProcessResult r = mrv({"index"});
     ASSERT_EQ(r.exit, 0) << r.err;
     const std::vector<std::string> indexed = listed();
@@ -103,6 +103,9 @@ TEST_P(DiskMoves, TheDatabaseFollowsItsDiskAndOnlyIt) {
         }
         ASSERT_EQ(r.exit, 0) << r.err;
         EXPECT_EQ(listed()[5], indexed[5]);  // each entry once
+        // The files were read where the disk is: each has its fingerprint.
+        r = mrv({"verify", "Photos"});
+        EXPECT_EQ(r.exit, 0) << r.out << r.err;
         // The generations compare as stored: a re-index of the moved disk
         // finds nothing changed, and a new file as one addition.
         r = mrv({"diff", "Photos"});
