@@ -148,7 +148,7 @@ CommandRegistration exportCommand{[] {
                        "apparent size only, so the disk usage (dsize) is given as the apparent size (asize), and a\n"
                        "folder holds 0 bytes of its own.",
                    .examples = {"mrv export --out disks.exp Music Photos",
-                                "mrv export --format ncdu --out photos.json Photos && ncdu -f photos.json"},
+                                "mrv export --format ncdu --out photos.json Photos"},
                    .run = runExport};
 }};
 CommandRegistration importCommand{[] {

@@ -140,7 +140,10 @@ CommandRegistration mountCommand{[] {
             "when the disk is plugged in, and fails (EIO, with a line on standard error naming the disk)\n"
             "when it is not. Nothing is ever written. With --all, DIR holds one folder per database, named\n"
             "by its title, or \"Title (RealName)\" where titles repeat or hold \"/\" (shown as U+2215).",
-        .examples = {"mrv mount Archive ~/archive", "mrv mount --all /tmp/disks"},
+        .examples = {"mkdir -p ~/archive && timeout 10 mrv mount Archive ~/archive & sleep 1; du -sh --apparent-size "
+                     "~/archive; fusermount3 -u ~/archive",
+                     "mkdir -p ~/disks && timeout 10 mrv mount --all ~/disks & sleep 1; ls ~/disks; fusermount3 -u "
+                     "~/disks"},
         .run = runMount};
 }};
 
