@@ -34,6 +34,7 @@ struct Server {
     const std::vector<MountedDatabase>* databases = nullptr;
     uid_t uid = 0;
     gid_t gid = 0;
+    bool noOpendir = false;  // set once, before the first request
 
     std::mutex lock;  // guards what follows
     WallClock clock;
@@ -82,12 +83,17 @@ void fillEntry(Server& s, MountTree::Node n, fuse_entry_param& e) {
     fillAttr(s, n, e.attr);
 }
 
-void onInit(void*, fuse_conn_info* conn) {
+void onInit(void* data, fuse_conn_info* conn) {
     // Always readdirplus: `find` and `du` then walk without a lookup per entry.
     if (conn->capable & FUSE_CAP_READDIRPLUS) {
         conn->want |= FUSE_CAP_READDIRPLUS;
         conn->want &= ~static_cast<unsigned>(FUSE_CAP_READDIRPLUS_AUTO);
     }
+    // Without opening and closing, a folder costs two round trips instead of
+    // four (its listing, and the empty one that ends it): a walk of a million
+    // entries in 60 000 folders halves.
+    static_cast<Server*>(data)->noOpendir = (conn->capable & FUSE_CAP_NO_OPENDIR_SUPPORT) != 0;
+    if (static_cast<Server*>(data)->noOpendir) conn->want |= FUSE_CAP_NO_OPENDIR_SUPPORT;
 }
 
 void onLookup(fuse_req_t req, fuse_ino_t parent, const char* name) {
@@ -122,6 +128,10 @@ void onGetattr(fuse_req_t req, fuse_ino_t ino, fuse_file_info*) {
 
 void onOpendir(fuse_req_t req, fuse_ino_t ino, fuse_file_info* fi) {
     Server& s = server(req);
+    if (s.noOpendir) {
+        fuse_reply_err(req, ENOSYS);  // the kernel opens folders on its own from now on
+        return;
+    }
     if (!validIno(s, ino) || !s.tree->isFolder(nodeOf(ino))) {
         fuse_reply_err(req, ENOTDIR);
         return;

@@ -1,6 +1,7 @@
 #include "analysis/MountTree.h"
 
 #include <algorithm>
+#include <functional>
 #include <unordered_map>
 
 namespace mrv {
@@ -76,7 +77,29 @@ void MountTree::addSource(size_t source, Node top) {
     // A folder walked twice has two lines; its entries go to the first.
     std::unordered_map<TextView, uint32_t> lineOfPath;
     lineOfPath.reserve(lines);
-    for (size_t i = 0; i < lines; ++i) lineOfPath.emplace(table.pathAt(i), static_cast<uint32_t>(i));
+    std::vector<uint32_t> canonical(lines);
+    // The lines' paths lie one after another in the table's text, so an
+    // entry's folder (a view into that text) finds its line by where it
+    // starts, without hashing a path per folder.
+    std::vector<const char16_t*> starts(lines);
+    bool ascending = true;
+    for (size_t i = 0; i < lines; ++i) {
+        const TextView path = table.pathAt(i);
+        canonical[i] = lineOfPath.emplace(path, static_cast<uint32_t>(i)).first->second;
+        starts[i] = path.data();
+        if (i > 0 && !(std::less<const char16_t*>()(starts[i - 1], starts[i]))) ascending = false;
+    }
+    const auto lineOfFolder = [&](TextView folder) -> uint32_t {
+        if (ascending) {
+            const auto at = std::upper_bound(starts.begin(), starts.end(), folder.data(), std::less<const char16_t*>());
+            if (at != starts.begin()) {
+                const size_t i = static_cast<size_t>(at - starts.begin()) - 1;
+                if (starts[i] == folder.data() && table.pathAt(i).size() == folder.size()) return canonical[i];
+            }
+        }
+        const auto it = lineOfPath.find(folder);
+        return it == lineOfPath.end() ? kNone : it->second;
+    };
 
     // The entries, each with the line of its folder (for this pass only).
     std::vector<uint32_t> lineOf;
@@ -88,8 +111,7 @@ void MountTree::addSource(size_t source, Node top) {
         // Entries of one folder come together: one lookup per folder.
         if (e.folder.data() != lastFolder.data() || e.folder.size() != lastFolder.size()) {
             lastFolder = e.folder;
-            const auto it = lineOfPath.find(e.folder);
-            lastLine = it == lineOfPath.end() ? kNone : it->second;
+            lastLine = lineOfFolder(e.folder);
         }
         // "." and ".." would name other folders; no file system reports them.
         if (lastLine == kNone || e.name.empty() || e.name == u"." || e.name == u"..") return;
@@ -138,10 +160,10 @@ void MountTree::addSource(size_t source, Node top) {
             if (child.folder) ++f.subfolders;
         }
     };
-    std::vector<uint32_t> starts;
+    std::vector<uint32_t> tops;
     for (size_t i = 0; i < lines; ++i) {
         const TextView path = table.pathAt(i);
-        if (lineOfPath[path] != i) continue;
+        if (canonical[i] != i) continue;
         TextView parentPath, part;
         Node owner = kNone;
         if (splitLastPart(path, parentPath, part)) {
@@ -154,15 +176,15 @@ void MountTree::addSource(size_t source, Node top) {
             }
         }
         if (owner != kNone) give(owner, static_cast<uint32_t>(i));
-        else starts.push_back(static_cast<uint32_t>(i));
+        else tops.push_back(static_cast<uint32_t>(i));
     }
-    if (starts.size() == 1) {
-        give(top, starts[0]);
+    if (tops.size() == 1) {
+        give(top, tops[0]);
         return;
     }
     std::vector<Text> taken;
     std::vector<Node> made;
-    for (uint32_t line : starts) {
+    for (uint32_t line : tops) {
         TextView parentPath, part;
         if (!splitLastPart(table.pathAt(line), parentPath, part)) part = u"root";
         const Node folder = addMadeFolder(top, uniqueName(part, taken), source, sources_[source].topWallSeconds);
