@@ -2,6 +2,7 @@
 // file manager, du, ncdu, tree, find - can look at a disk that is on the
 // shelf as if it were plugged in.
 #include <sys/stat.h>
+#include <sys/vfs.h>
 
 #include <algorithm>
 #include <chrono>
@@ -19,6 +20,8 @@
 
 namespace mrv::cli {
 namespace {
+
+constexpr long kFuseMagic = 0x65735546;  // statfs's f_type of every FUSE mount
 
 constexpr OptionSpec kAll{.name = "--all", .help = "every database of the catalogue, each in a folder named by its title"};
 
@@ -74,6 +77,11 @@ int runMount(Invocation& inv) {
     struct stat st {};
     if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         return usageError(folder + " is no folder: make an empty folder to mount the catalogue at");
+    // A second mount would hide the first, whose process then serves nothing
+    // anyone can reach.
+    struct statfs fs {};
+    if (::statfs(folder.c_str(), &fs) == 0 && fs.f_type == kFuseMagic)
+        return usageError(folder + " is a mount already: unmount it first (fusermount3 -u " + folder + ")");
 
     const auto started = std::chrono::steady_clock::now();
     Catalogue catalogue;

@@ -208,6 +208,10 @@ TEST(MountCommand, AllDatabasesEachInAFolderNamedByItsTitle) {
     EXPECT_EQ(top, (std::set<std::string>{"Music", "Photos (" + realNames[1] + ")", "Photos (" + realNames[2] + ")",
                                           "a\u2215b (" + realNames[3] + ")"}));
     EXPECT_EQ(readFile(point + "/Photos (" + realNames[2] + ")/p2.txt"), "p2");
+    // A second mount at the same place would hide this one.
+    const ProcessResult again = mrv({"mount", "Music", point});
+    EXPECT_EQ(again.exit, 2);
+    EXPECT_NE(again.err.find("is a mount already"), std::string::npos) << again.err;
 }
 
 }  // namespace
