@@ -2,11 +2,15 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <vector>
 
+#include "CatalogueIndex.h"
 #include "Command.h"
 #include "DatabaseArg.h"
+#include "analysis/MountTree.h"
+#include "analysis/NcduExport.h"
 #include "catalogue/Catalogue.h"
 #include "exchange/DatabaseImport.h"
 #include "exchange/ExportMRV.h"
@@ -15,9 +19,34 @@ namespace mrv::cli {
 namespace {
 
 constexpr OptionSpec kOut{.name = "--out", .arity = 1, .values = "FILE", .help = "the archive to write"};
+constexpr OptionSpec kFormat{.name = "--format",
+                             .arity = 1,
+                             .values = "exp|ncdu",
+                             .help = "exp: an exchange archive (the default); ncdu: ncdu's JSON export of one database"};
 
 void printDatabase(TextView realName, TextView title) {
     std::printf("%s\t%s\n", toUtf8(realName).c_str(), toUtf8(title).c_str());
+}
+
+// mrv export --format ncdu --out FILE DB: one database as ncdu's export, for
+// ncdu -f and gdu.
+int runNcduExport(Invocation& inv, const std::string& out) {
+    if (inv.args.positional.size() != 1)
+        return usageError("the ncdu format holds one database (usage: mrv export --format ncdu --out FILE DB)");
+    Catalogue catalogue;
+    if (!loadCatalogueReporting(inv.paths, catalogue)) return ExitFileError;
+    OpenedDatabase db;
+    if (const int code = openDatabase(inv.paths, catalogue, inv.args.positional[0], db); code >= 0) return code;
+    const MountTree tree({{.index = &db.index, .name = {}, .topWallSeconds = wallClockSeconds(db.entry.LastUpdate)}});
+    // ncdu names its top folder by its path; a database of several folders
+    // has none of its own, so its title stands there.
+    Text top(tree.folderPath(MountTree::kRoot));
+    if (top.size() > 1 && top.back() == u'/') top.pop_back();
+    if (top.empty()) top = db.entry.NameDatabase;
+    if (Status s = writeNcduExport(tree, top, out, MORVANE_VERSION, static_cast<int64_t>(std::time(nullptr))); !s)
+        return fileError(s.message());
+    printDatabase(db.entry.RealName, db.entry.NameDatabase);
+    return ExitOk;
 }
 
 // A signal that asks mrv to end (kill's TERM, Ctrl-C, a closed terminal)
@@ -59,6 +88,9 @@ int runExport(Invocation& inv) {
     const std::string out = inv.args.value(kOut);
     const std::vector<std::string>& dbArgs = inv.args.positional;
     if (out.empty()) return usageError("export needs --out FILE (usage: mrv export --out FILE DB ...)");
+    const std::string format = inv.args.value(kFormat, "exp");
+    if (format == "ncdu") return runNcduExport(inv, out);
+    if (format != "exp") return usageError("unknown export format \"" + format + "\": exp or ncdu");
     if (dbArgs.empty()) return usageError("export needs at least one database (usage: mrv export --out FILE DB ...)");
 
     Catalogue catalogue;
@@ -106,11 +138,17 @@ int runImport(Invocation& inv) {
 
 CommandRegistration exportCommand{[] {
     return Command{.name = "export",
-                   .synopsis = "--out FILE DB ...",
-                   .summary = "writes databases to an exchange archive (.exp)",
-                   .options = {&kOut},
-                   .details = "Prints the exported databases: RealName and title, tab-separated.",
-                   .examples = {"mrv export --out disks.exp Music Photos"},
+                   .synopsis = "[--format exp|ncdu] --out FILE DB ...",
+                   .summary = "writes databases to an exchange archive (.exp), or one to ncdu's JSON export",
+                   .options = {&kOut, &kFormat},
+                   .details =
+                       "Prints the exported databases: RealName and title, tab-separated.\n"
+                       "--format ncdu writes one database as it was at its last index in the format \"ncdu -o\"\n"
+                       "writes, for \"ncdu -f FILE\" and gdu to open while the disk is unplugged. The index keeps the\n"
+                       "apparent size only, so the disk usage (dsize) is given as the apparent size (asize), and a\n"
+                       "folder holds 0 bytes of its own.",
+                   .examples = {"mrv export --out disks.exp Music Photos",
+                                "mrv export --format ncdu --out photos.json Photos"},
                    .run = runExport};
 }};
 CommandRegistration importCommand{[] {

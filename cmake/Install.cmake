@@ -132,6 +132,13 @@ if(DPKG_QUERY)
                     "archives then fail until it is installed")
   endif()
 endif()
+# mrv mount links libfuse3 (found by dpkg-shlibdeps) but mounts through
+# fusermount3, which only the fuse3 package brings.
+if(CPACK_DEBIAN_PACKAGE_DEPENDS)
+  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", fuse3")
+else()
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS fuse3)
+endif()
 if(MORVANE_BUILD_APP)
   # Without a colour emoji font every emoji of a file name shows as two boxes.
   set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "hicolor-icon-theme, fonts-noto-color-emoji")

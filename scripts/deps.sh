@@ -5,7 +5,8 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ binutils pkg-config ccache
   qt6-base-dev libgl-dev qt6-pdf-dev qt6-multimedia-dev
-  libicu-dev libzip-dev zlib1g-dev libisal-dev libblkid-dev libxxhash-dev
+  libicu-dev libzip-dev zlib1g-dev libisal-dev libblkid-dev libxxhash-dev libfuse3-dev
+  fuse3 ncdu
   libgtest-dev
   e2fsprogs dosfstools mount
   xvfb xauth fonts-dejavu-core

@@ -12,7 +12,7 @@ _mrv_titles() {
 
 _mrv() {
     local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
-    local commands="list add edit delete index search export import dupes verify diff ls stats watch help"
+    local commands="list add edit delete index search export import dupes verify diff ls stats mount watch help"
     local command="" i
     for ((i = 1; i < COMP_CWORD; i++)); do
         case ${COMP_WORDS[i]} in
@@ -26,7 +26,8 @@ _mrv() {
         --home) compopt -o filenames; COMPREPLY=($(compgen -d -- "$cur")); return ;;
         --out) compopt -o filenames; COMPREPLY=($(compgen -f -- "$cur")); return ;;
         --unit) COMPREPLY=($(compgen -W "minute hour day month" -- "$cur")); return ;;
-        --format) COMPREPLY=($(compgen -W "paths tsv csv json" -- "$cur")); return ;;
+        --format) if [[ $command == export ]]; then COMPREPLY=($(compgen -W "exp ncdu" -- "$cur"))
+                  else COMPREPLY=($(compgen -W "paths tsv csv json" -- "$cur")); fi; return ;;
         --by) COMPREPLY=($(compgen -W "name,size name,size,date size content" -- "$cur")); return ;;
         --fingerprints|--index-when-plugged) COMPREPLY=($(compgen -W "on off" -- "$cur")); return ;;
         --mp3) COMPREPLY=($(compgen -W "title= artist= album= year= genre= comment=" -- "$cur"))
@@ -45,7 +46,8 @@ _mrv() {
     case $command in
         add|edit) options+=" --title --include --exclude --every --unit --start --no-schedule --fingerprints --index-when-plugged" ;;
         search) options+=" --db --case --date --size --content --content-case --whole-word --mp3 --photo --format -0 --null" ;;
-        export) options+=" --out" ;;
+        export) options+=" --out --format" ;;
+        mount) options+=" --all" ;;
         index) options+=" --force --verbose --progress" ;;
         dupes) options+=" --db --by --min-size --format" ;;
         verify) options+=" --verbose -v" ;;
@@ -60,7 +62,11 @@ _mrv() {
     fi
     # Database titles where a DB goes: after --db, or as an argument of the
     # commands that take databases. Titles may hold blanks: one reply a line.
-    if [[ $prev == --db || $command =~ ^(edit|delete|index|export|diff|verify|ls|stats)$ ]]; then
+    # mount: a database, then the folder to mount it at.
+    if [[ $command == mount && $prev != mount && $prev != --all ]] || [[ $prev == --all ]]; then
+        compopt -o filenames; COMPREPLY=($(compgen -d -- "$cur")); return
+    fi
+    if [[ $prev == --db || $command =~ ^(edit|delete|index|export|diff|verify|ls|stats|mount)$ ]]; then
         local IFS=$'\n'
         COMPREPLY=($(compgen -W "$(_mrv_titles)" -- "$cur"))
         COMPREPLY=("${COMPREPLY[@]// /\\ }")

@@ -37,4 +37,11 @@ int64_t WallClock::wallMillis(int64_t unixSeconds, int64_t nanoseconds) {
     return (unixSeconds + offsetAt(unixSeconds)) * 1000 + floorDiv(nanoseconds, 1000000);
 }
 
+int64_t WallClock::unixOfWallSeconds(int64_t wallSeconds) {
+    // Two steps: the offset of the wall time read as UTC is at most one
+    // change away from the right one, which the second step finds.
+    const int64_t guess = wallSeconds - offsetAt(wallSeconds);
+    return wallSeconds - offsetAt(guess);
+}
+
 }  // namespace mrv

@@ -19,6 +19,10 @@ public:
     // Nanoseconds below a millisecond are dropped, as file times are taken to
     // millisecond precision.
     int64_t wallMillis(int64_t unixSeconds, int64_t nanoseconds);
+    // Back: the Unix time whose local wall clock reads `wallSeconds` (an
+    // index date), with the offset in force at that time. A wall time that
+    // a change skips or repeats gets the offset in force just after it.
+    int64_t unixOfWallSeconds(int64_t wallSeconds);
 
 private:
     int32_t offsetAt(int64_t unixSeconds);
