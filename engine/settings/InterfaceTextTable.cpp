@@ -11,7 +11,7 @@ namespace mrv {
 namespace {
 
 // Ascending by number: isLanguageText and the store use a binary search.
-constexpr std::array<BuiltInText, 267> kLanguageTexts{{
+constexpr std::array<BuiltInText, 269> kLanguageTexts{{
     {"00000000"_text, u"English (built-in texts of Morvane)"},
     {"01000000"_text, u"Search"},
     {"01000020"_text, u"Case Sensitive"},
@@ -73,6 +73,7 @@ constexpr std::array<BuiltInText, 267> kLanguageTexts{{
     {"01000740"_text, u"Selected:"},
     {"01000750"_text, u"Size:"},
     {"01000760"_text, u"%1: waiting for its index files to be unpacked..."},
+    {"01000770"_text, u"unplugged: %1"},
     {"01000800"_text, u"Setup"},
     {"01000810"_text, u"Help"},
     {"01000820"_text, u"About"},
@@ -109,6 +110,7 @@ constexpr std::array<BuiltInText, 267> kLanguageTexts{{
     {"03000130"_text, u"Minimize to Tray Icon on Exit"},
     {"03000210"_text, u"Results with Original Icons [ Caution with Network Files ]"},
     {"03000220"_text, u"Results with Colored Lines"},
+    {"03000230"_text, u"Search while typing"},
     {"03000310"_text, u"Clear History of Search"},
     {"03000320"_text, u"Clear History of Content"},
     {"04000010"_text, u"Database Title:"},
