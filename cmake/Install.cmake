@@ -62,10 +62,14 @@ if(MORVANE_BUILD_APP)
   install(TARGETS morvane-search-provider RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES dist/search-provider/io.github.morvane.SearchProvider.ini
           DESTINATION ${CMAKE_INSTALL_DATADIR}/gnome-shell/search-providers)
-  configure_file(dist/search-provider/io.github.morvane.SearchProvider.service.in
-                 ${CMAKE_BINARY_DIR}/dist/io.github.morvane.SearchProvider.service @ONLY)
-  install(FILES ${CMAKE_BINARY_DIR}/dist/io.github.morvane.SearchProvider.service
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/dbus-1/services)
+  # D-Bus starts the program by its full path, which is known only when
+  # installing: /usr/local for `cmake --install`, /usr in the package.
+  install(CODE "
+    set(MORVANE_PROVIDER_BINDIR \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
+    set(service \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/dbus-1/services\")
+    message(STATUS \"Installing: \${service}/io.github.morvane.SearchProvider.service\")
+    configure_file(${CMAKE_SOURCE_DIR}/dist/search-provider/io.github.morvane.SearchProvider.service.in
+                   \"\${service}/io.github.morvane.SearchProvider.service\" @ONLY)")
   install(FILES dist/search-provider/morvane-krunner.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/krunner/dbusplugins)
   set(metainfo ${CMAKE_BINARY_DIR}/dist/${MORVANE_APPSTREAM_ID}.metainfo.xml)
   configure_file(dist/morvane.metainfo.xml.in ${metainfo} @ONLY)
