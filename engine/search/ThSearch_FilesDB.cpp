@@ -240,7 +240,7 @@ EntryListScan ThSearch_FilesDB::scanOpened(const SearchDatabase& db, OpenDatabas
                                    " have no folder in its folder table and were left out; index the database again";
         hand([&] { sink_.databaseDamaged(db.Title, detail); });
     }
-    if (!request_.Unordered) scan.matches.finish(collator);
+    if (!request_.Unordered) scan.matches.finish(collator, &stop);
     return scan;
 }
 
