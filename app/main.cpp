@@ -23,8 +23,12 @@ int main(int argc, char* argv[]) {
   mrv::useLocaleNumberSeparators();
 
   mrv::TMainForm window(mrv::AppPaths::fromEnvironment());
-  // A second start takes the tray icon's way back to the window.
-  QObject::connect(&instance, &mrv::SingleInstance::activated, &window, &mrv::TMainForm::trayClicked);
+  // A second start takes the tray icon's way back to the window, and its
+  // command line is this one's.
+  QObject::connect(&instance, &mrv::SingleInstance::activated, &window, [&window](const QStringList& arguments) {
+    window.trayClicked();
+    window.takeArguments(arguments);
+  });
   mrv::ShutdownWatch shutdown;
   QObject::connect(&shutdown, &mrv::ShutdownWatch::sessionEnding, &window, &mrv::TMainForm::sessionEnding);
   QObject::connect(&shutdown, &mrv::ShutdownWatch::terminated, &window, &mrv::TMainForm::terminate);
@@ -33,5 +37,6 @@ int main(int argc, char* argv[]) {
   QObject::connect(&window, &mrv::TMainForm::ended, &app, &QApplication::quit, Qt::QueuedConnection);
   window.startUp();
   window.showAtStart();
+  window.takeArguments(QApplication::arguments());
   return app.exec();
 }

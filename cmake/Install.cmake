@@ -58,6 +58,21 @@ if(MORVANE_BUILD_APP)
     install(FILES dist/icons/morvane-${size}.png
             DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME morvane.png)
   endforeach()
+  # The desktop's search: the program, GNOME Shell's provider file, the
+  # D-Bus file that starts the program on the first call, and KRunner's
+  # plugin file (Plasma 5 and 6 read the same folder).
+  install(TARGETS morvane-search-provider RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES dist/search-provider/io.github.morvane.SearchProvider.ini
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/gnome-shell/search-providers)
+  # D-Bus starts the program by its full path, which is known only when
+  # installing: /usr/local for `cmake --install`, /usr in the package.
+  install(CODE "
+    set(MORVANE_PROVIDER_BINDIR \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
+    set(service \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/dbus-1/services\")
+    message(STATUS \"Installing: \${service}/io.github.morvane.SearchProvider.service\")
+    configure_file(${CMAKE_SOURCE_DIR}/dist/search-provider/io.github.morvane.SearchProvider.service.in
+                   \"\${service}/io.github.morvane.SearchProvider.service\" @ONLY)")
+  install(FILES dist/search-provider/morvane-krunner.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/krunner/dbusplugins)
   set(metainfo ${CMAKE_BINARY_DIR}/dist/${MORVANE_APPSTREAM_ID}.metainfo.xml)
   configure_file(dist/morvane.metainfo.xml.in ${metainfo} @ONLY)
   install(FILES ${metainfo} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
@@ -68,7 +83,7 @@ find_program(SCDOC scdoc)
 if(SCDOC)
   set(man_pages mrv)
   if(MORVANE_BUILD_APP)
-    list(APPEND man_pages morvane)
+    list(APPEND man_pages morvane morvane-search-provider)
   endif()
   set(man_outputs)
   foreach(page ${man_pages})

@@ -12,6 +12,7 @@ packages=(
   xvfb xauth fonts-dejavu-core
   openbox trayer xdotool
   scdoc dpkg-dev file desktop-file-utils appstream x11-utils lintian
+  dbus libglib2.0-bin
 )
 # Only for looking at the window: scripts/screenshot.sh asks for these.
 if [[ "${1:-}" == "--screenshot" ]]; then

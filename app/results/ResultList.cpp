@@ -227,6 +227,17 @@ std::vector<int> ResultList::selectedRows() const {
   return rows;
 }
 
+int ResultList::showPath(const Text& path) {
+  for (int row = 0; row < model_->rowCount(); ++row) {
+    if (model_->fullPath(row) != path)
+      continue;
+    nxtgrdResult->selectRow(row);
+    nxtgrdResult->scrollTo(model_->index(row, 0), QAbstractItemView::PositionAtCenter);
+    return row;
+  }
+  return -1;
+}
+
 void ResultList::updateCounters() {
   const std::vector<int> rows = selectedRows();
   selectedSizeTotal_ = 0;

@@ -47,6 +47,9 @@ public:
   // The current row when it is selected, else the first selected one; -1
   // without a selection.
   int focusedRow() const;
+  // Selects the row of this full path and scrolls it into view; its row,
+  // or -1 when no row has it.
+  int showPath(const Text& path);
   // Tells the selection's size and count again (after a search).
   void updateCounters();
   // SelectedSizeTotal: the exact sum of the selected rows' sizes.

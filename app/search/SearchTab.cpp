@@ -110,6 +110,7 @@ QWidget* SearchTab::buildResultsColumn() {
 
 void SearchTab::connectParts() {
   connect(panel_, &TSearchPanel::searchClicked, this, &SearchTab::startOrStop);
+  connect(panel_, &TSearchPanel::typedSearch, this, &SearchTab::startTyped);
   connect(panel_, &TSearchPanel::focusUsed, this, &SearchTab::recordFocus);
   connect(panel_, &TSearchPanel::findOptionsChanged, preview_, &PreviewPanel::setFindOptions);
   connect(chooserPanel_, &ChooserPanel::gridPressed, this, [this] { recordFocus(FocusCode::Chooser); });

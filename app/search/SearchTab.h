@@ -52,8 +52,17 @@ public:
   ResultsArea* area() const { return area_; }
 
   // The search button's action after the histories were written: stops a
-  // running search, or starts one over the checked databases.
+  // running search, or starts one over the checked databases. A search
+  // that typing started is not stopped but replaced by the confirmed one.
   void startOrStop();
+  // Search while typing (the setup option): a pause in typing stops the
+  // running search and starts the next, without touching the histories.
+  void setSearchWhileTyping(bool on);
+  // A search asked from the desktop (`morvane --search TEXT --show PATH`):
+  // the text in the search box and a search; once it is done the row of
+  // `show` (a full path) is selected, and when that file's disk is not
+  // there the information line names the disk to plug in.
+  void searchFor(const QString& text, const QString& show);
   bool searchRunning() const;
   // Closing the window while a search runs: the button's action stops it.
   void stopForClose();
@@ -121,6 +130,12 @@ private:
   void joinWorker();
   // Lets a worker go that has ended by itself.
   void reapWorker();
+  // Stops a running search and waits for its end (nothing when none runs).
+  void stopRunning();
+  void startSearch(bool typed);
+  void startTyped();
+  // The row asked for by searchFor, once the rows are in.
+  void showAskedRow();
 
   bool wantsFolderLines() const override { return true; }
   void searchStarted() override;
@@ -162,6 +177,8 @@ private:
   PaintHold* paintHold_ = nullptr;
   // The search has ended and the hold lasts until its last rows are in.
   bool releaseWithRows_ = false;
+  bool typedRun_ = false;  // the running search was started by typing
+  QString showAfterSearch_;
 };
 
 }  // namespace mrv

@@ -2,7 +2,12 @@
 // button, and its hand-overs, each of which runs on the main thread.
 #include <QTimer>
 
+#include <optional>
+#include <utility>
+
 #include "catalogue/Catalogue.h"
+#include "core/MountTable.h"
+#include "indexing/UnpluggedDisk.h"
 #include "core/Format.h"
 #include "core/RunState.h"
 #include "results/PreviewPanel.h"
@@ -58,17 +63,72 @@ void SearchTab::reapWorker() {
     worker_.reset();
 }
 
+void SearchTab::stopRunning() {
+  if (!runState_.SearchRunning)
+    return;
+  runState_.SearchRunning = false;
+  runState_.SearchStop = true;
+  joinWorker();
+  // Joining served the worker's end, which let the painting go.
+  panel_->setBusy(false);
+}
+
 void SearchTab::startOrStop() {
-  if (runState_.SearchRunning) {
-    runState_.SearchRunning = false;
-    runState_.SearchStop = true;
-    joinWorker();
-    // Joining served the worker's end, which let the painting go.
-    panel_->setBusy(false);
+  if (runState_.SearchRunning && !typedRun_) {
+    stopRunning();
     return;
   }
+  stopRunning();
+  showAfterSearch_.clear();
+  startSearch(false);
+}
+
+void SearchTab::setSearchWhileTyping(bool on) { panel_->setSearchWhileTyping(on); }
+
+void SearchTab::startTyped() {
+  // The worker checks the stop flag in its inner loop, so the join is short.
+  stopRunning();
+  showAfterSearch_.clear();
+  // An emptied box would list every entry of every database: nothing is
+  // searched until there is something to search for.
+  if (panel_->searchText().trimmed().isEmpty())
+    return;
+  startSearch(true);
+}
+
+void SearchTab::searchFor(const QString& text, const QString& show) {
+  stopRunning();
+  panel_->setSearchText(text);
+  startSearch(false);
+  showAfterSearch_ = show;
+}
+
+void SearchTab::showAskedRow() {
+  const QString path = std::exchange(showAfterSearch_, QString());
+  if (path.isEmpty())
+    return;
+  results_->model()->finishPending();
+  const int row = results_->showPath(fromQs(path));
+  if (row < 0)
+    return;
+  // The row names its database by title; the searched databases say which
+  // one that is.
+  const Text title = results_->model()->database(row);
+  for (const SearchDatabase& db : checkedDatabases()) {
+    const int at = db.Title == title ? catalogue_.find(db.RealName) : -1;
+    if (at < 0)
+      continue;
+    if (const std::optional<std::string> disk =
+            unpluggedDiskName(paths_, db.RealName, catalogue_.at(at).Include, MountTable::current()))
+      emit infoText(qText(texts::UnpluggedDisk).arg(QString::fromStdString(*disk)));
+    return;
+  }
+}
+
+void SearchTab::startSearch(bool typed) {
   if (catalogue_.empty())
     return;
+  typedRun_ = typed;
   // A worker that ended by itself is joined before the next one starts.
   joinWorker();
   releaseWithRows_ = false;
@@ -159,6 +219,7 @@ void SearchTab::searchFinished(const SearchEnd& end) {
   preview_->setFindWords(foundPhrases_);
   // The worker returns from this hand-over and ends; join it afterwards.
   QTimer::singleShot(0, this, [this] { reapWorker(); });
+  showAskedRow();
   emit searchFinishedSignal();
 }
 

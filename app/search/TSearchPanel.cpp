@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QStackedLayout>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cstdio>
@@ -201,6 +202,24 @@ void TSearchPanel::buildControls() {
     w->installEventFilter(this);
 
   connect(BitBttnSearch, &QPushButton::clicked, this, &TSearchPanel::BitBttnSearchClick);
+  // Search while typing: the pause waits out a word being typed. Keystrokes
+  // of a fast typist come some 100 to 150 ms apart; at 150 ms a search runs
+  // once the fingers rest, and its rows still come well before the quarter
+  // of a second at which people notice a wait.
+  typingPause_ = new QTimer(this);
+  typingPause_->setObjectName(QStringLiteral("typingPause"));
+  typingPause_->setSingleShot(true);
+  typingPause_->setInterval(150);
+  connect(nxCbbSearch->lineEdit(), &QLineEdit::textEdited, this, [this] {
+    if (searchWhileTyping_)
+      typingPause_->start();
+  });
+  connect(typingPause_, &QTimer::timeout, this, [this] {
+    // Content, music and photo criteria read the files: only a search the
+    // user confirms may do that.
+    if (searchWhileTyping_ && !chkContent->isChecked())
+      emit typedSearch();
+  });
   connect(BitBttnEXIF, &QPushButton::clicked, this, &TSearchPanel::BitBttnEXIFClick);
   connect(chkContent, &QCheckBox::clicked, this, [this] { emit focusUsed(FocusCode::ContentCheck); });
   connect(chkContent, &QCheckBox::toggled, this, &TSearchPanel::contentToggled);
@@ -498,7 +517,22 @@ void TSearchPanel::writeHistory(QComboBox* box, const char* fileName) {
     written = std::move(lines);
 }
 
+void TSearchPanel::setSearchWhileTyping(bool on) {
+  searchWhileTyping_ = on;
+  if (!on)
+    typingPause_->stop();
+}
+
+QString TSearchPanel::searchText() const { return nxCbbSearch->currentText(); }
+
+void TSearchPanel::setSearchText(const QString& text) {
+  typingPause_->stop();
+  nxCbbSearch->setEditText(text);
+}
+
 void TSearchPanel::BitBttnSearchClick() {
+  // A confirmed search takes the place of the one the pause would start.
+  typingPause_->stop();
   emit focusUsed(FocusCode::SearchButton);
   // The texts join the history lists first; they are written once the
   // search runs, so the disk's write does not hold its start.

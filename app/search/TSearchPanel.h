@@ -19,6 +19,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class QTimer;
 class QToolButton;
 
 namespace mrv {
@@ -58,6 +59,11 @@ public:
   void EXIF1Click();
   void BitBttnEXIFClick();
   ContentKind contentMode() const;
+  // Search while typing (the setup option).
+  void setSearchWhileTyping(bool on);
+  QString searchText() const;
+  // Sets the search box's text as a search from the desktop asks.
+  void setSearchText(const QString& text);
   // The button's caption: "Stop" while a search runs, "Search" otherwise.
   void setBusy(bool busy);
 
@@ -70,6 +76,8 @@ public:
 
 signals:
   void searchClicked();
+  // The search text changed and the typing paused.
+  void typedSearch();
   // One of the panel's controls was used (entered, clicked).
   void focusUsed(FocusCode code);
   // "Case Sensitive" or "Whole Word" of the search box changed.
@@ -131,6 +139,8 @@ private:
   // What each history file holds as this window last wrote it.
   std::map<std::string, Lines> writtenHistory_;
   bool busy_ = false;
+  bool searchWhileTyping_ = false;
+  QTimer* typingPause_ = nullptr;
   QActionGroup* modeGroup_ = nullptr;
   QAction* checkedMode_ = nullptr;
   // The music or photo criteria are on show (BitBttnEXIF opens and shuts them).

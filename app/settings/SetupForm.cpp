@@ -88,7 +88,8 @@ TSetupForm::TSetupForm(AppSettings& settings, std::vector<std::string> langFolde
   chk1 = named(new QCheckBox(this), "chk1");
   chkColorText = named(new QCheckBox(this), "chkColorText");
   chkIconsMRV = named(new QCheckBox(this), "chkIconsMRV");
-  for (QCheckBox* box : {chk1, chkColorText, chkIconsMRV})
+  chkSearchWhileTyping = named(new QCheckBox(this), "chkSearchWhileTyping");
+  for (QCheckBox* box : {chk1, chkColorText, chkIconsMRV, chkSearchWhileTyping})
     column->addWidget(box);
   column->addWidget(separator(this));
 
@@ -107,13 +108,14 @@ TSetupForm::TSetupForm(AppSettings& settings, std::vector<std::string> langFolde
   buttons->addWidget(TntButton1);
   buttons->addWidget(TntButton2);
   column->addLayout(buttons);
-  keepFixedSize(this, {448, 279});
+  keepFixedSize(this, {448, 302});  // 279 and a check box's row
 
   connect(nxCbbLanguage, &QComboBox::currentIndexChanged, this, &TSetupForm::languageChanged);
   connect(cbbFont, &QComboBox::currentIndexChanged, this, &TSetupForm::fontChanged);
   connect(nxCbbSizeFont, &QComboBox::currentIndexChanged, this, &TSetupForm::sizeChanged);
   connect(chkColorText, &QCheckBox::clicked, this, &TSetupForm::colorTextClicked);
   connect(chkIconsMRV, &QCheckBox::clicked, this, &TSetupForm::iconsClicked);
+  connect(chkSearchWhileTyping, &QCheckBox::clicked, this, &TSetupForm::typingClicked);
   connect(btn3, &QPushButton::clicked, this, &TSetupForm::searchHistoryCleared);
   connect(btn1, &QPushButton::clicked, this, &TSetupForm::contentHistoryCleared);
   connect(TntButton1, &QPushButton::clicked, this, &TSetupForm::okClick);
@@ -130,6 +132,7 @@ void TSetupForm::retranslate() {
   chk1->setText(qText("03000130"_text));
   chkColorText->setText(qText("03000220"_text));
   chkIconsMRV->setText(qText("03000210"_text));
+  chkSearchWhileTyping->setText(qText("03000230"_text));
   btn3->setText(qText("03000310"_text));
   btn1->setText(qText("03000320"_text));
   TntButton1->setText(qText(texts::OkButton));
@@ -171,6 +174,7 @@ void TSetupForm::prepare(const QString& windowFont) {
   chk1->setChecked(st.MinimizeToTray);
   chkColorText->setChecked(st.ColoredLines);
   chkIconsMRV->setChecked(st.OriginalIcons);
+  chkSearchWhileTyping->setChecked(st.SearchWhileTyping);
   opening_ = current();
   FillingSetupLists = false;
 }
@@ -208,9 +212,15 @@ void TSetupForm::iconsClicked() {
   emit originalIconsChosen(settings_.OriginalIcons);
 }
 
+void TSetupForm::typingClicked() {
+  settings_.SearchWhileTyping = chkSearchWhileTyping->isChecked();
+  emit searchWhileTypingChosen(settings_.SearchWhileTyping);
+}
+
 TSetupForm::Opening TSetupForm::current() const {
-  return {nxCbbLanguage->currentIndex(), cbbFont->currentIndex(), nxCbbSizeFont->currentIndex(),
-          chk1->isChecked(),             chkColorText->isChecked(), chkIconsMRV->isChecked()};
+  return {nxCbbLanguage->currentIndex(), cbbFont->currentIndex(),   nxCbbSizeFont->currentIndex(),
+          chk1->isChecked(),             chkColorText->isChecked(), chkIconsMRV->isChecked(),
+          chkSearchWhileTyping->isChecked()};
 }
 
 void TSetupForm::okClick() {
@@ -236,6 +246,10 @@ void TSetupForm::cancelClick() {
   if (chkIconsMRV->isChecked() != opening_.icons) {
     chkIconsMRV->setChecked(opening_.icons);
     iconsClicked();
+  }
+  if (chkSearchWhileTyping->isChecked() != opening_.typing) {
+    chkSearchWhileTyping->setChecked(opening_.typing);
+    typingClicked();
   }
   reject();
 }

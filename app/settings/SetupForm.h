@@ -1,6 +1,7 @@
 #pragma once
 // TSetupForm: language, font and size of all windows, "Minimize to Tray Icon
-// on Exit", the result list's coloured lines and original icons, and the
+// on Exit", the result list's coloured lines and original icons, "Search
+// while typing", and the
 // resets of the two search histories. Language, font, size and the result
 // options take effect at once; "Ok" keeps them, "Cancel" puts back what was
 // in effect when the dialog opened; the close box keeps what was applied
@@ -43,6 +44,7 @@ public:
   QCheckBox* chk1 = nullptr;  // Minimize to Tray Icon on Exit
   QCheckBox* chkColorText = nullptr;
   QCheckBox* chkIconsMRV = nullptr;
+  QCheckBox* chkSearchWhileTyping = nullptr;
   QPushButton* btn3 = nullptr;  // Clear History of Search
   QPushButton* btn1 = nullptr;  // Clear History of Content
   QPushButton* TntButton1 = nullptr;  // Ok
@@ -55,6 +57,7 @@ signals:
   void fontChosen();
   void coloredLinesChosen(bool on);
   void originalIconsChosen(bool on);
+  void searchWhileTypingChosen(bool on);
   // The two history buttons.
   void searchHistoryCleared();
   void contentHistoryCleared();
@@ -65,6 +68,7 @@ private:
   void sizeChanged();
   void colorTextClicked();
   void iconsClicked();
+  void typingClicked();
   void okClick();
   void cancelClick();
 
@@ -74,7 +78,7 @@ private:
   bool noneEntry_ = false;  // the list starts with "Select Your Language"
   struct Opening {
     int language = 0, font = -1, size = -1;
-    bool tray = false, colored = false, icons = false;
+    bool tray = false, colored = false, icons = false, typing = false;
   } opening_;
   Opening current() const;
 };

@@ -227,6 +227,7 @@ void TMainForm::buildSetupForm() {
   });
   connect(SetupForm, &TSetupForm::fontChosen, this, &TMainForm::applyFonts);
   connect(SetupForm, &TSetupForm::coloredLinesChosen, searchTab, &SearchTab::setColoredLines);
+  connect(SetupForm, &TSetupForm::searchWhileTypingChosen, searchTab, &SearchTab::setSearchWhileTyping);
   connect(SetupForm, &TSetupForm::originalIconsChosen, searchTab, &SearchTab::setOriginalIcons);
   connect(SetupForm, &TSetupForm::searchHistoryCleared, searchTab, &SearchTab::clearSearchHistory);
   connect(SetupForm, &TSetupForm::contentHistoryCleared, searchTab, &SearchTab::clearContentHistory);

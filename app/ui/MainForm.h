@@ -96,6 +96,9 @@ public:
   // A click on the tray icon, and a second start of the program: the window
   // comes back from the tray (maximised once when it ended so), or to the front.
   void trayClicked();
+  // A command line, the program's own or a second start's: a search asked
+  // from the desktop runs on the Search tab (see WindowArguments.h).
+  void takeArguments(const QStringList& arguments);
   void exitFromTray();
   // Shows the window at start-up, unless it starts hidden in the tray.
   void showAtStart();

@@ -86,6 +86,7 @@ void TMainForm::startUp() {
   indexTab->catalogueLoaded();
   readINI();
   searchTab->setColoredLines(settings->ColoredLines);
+  searchTab->setSearchWhileTyping(settings->SearchWhileTyping);
   searchTab->setOriginalIcons(settings->OriginalIcons);
   if (!settings->LanguageFile.empty())
     ChangeLanguage(settings->LanguageFile);

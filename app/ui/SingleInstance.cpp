@@ -24,7 +24,10 @@ bool SingleInstance::handOver(const QStringList& arguments) {
   socket.connectToServer(name_);
   if (!socket.waitForConnected(kHandOverMs))
     return false;
-  socket.write(arguments.join(QLatin1Char('\n')).toUtf8() + '\n');
+  QByteArray words;
+  for (const QString& a : arguments)
+    words += a.toUtf8() + '\0';
+  socket.write(words);
   socket.flush();
   socket.waitForBytesWritten(kHandOverMs);
   socket.disconnectFromServer();
@@ -43,8 +46,19 @@ bool SingleInstance::listen() {
   }
   connect(server_, &QLocalServer::newConnection, this, [this] {
     while (QLocalSocket* client = server_->nextPendingConnection()) {
-      connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
-      emit activated();
+      // The words are all there once the later start has hung up.
+      auto* received = new QByteArray;
+      connect(client, &QLocalSocket::readyRead, client, [client, received] { *received += client->readAll(); });
+      connect(client, &QLocalSocket::disconnected, this, [this, client, received] {
+        *received += client->readAll();
+        QStringList arguments;
+        for (const QByteArray& word : received->split('\0'))
+          arguments << QString::fromUtf8(word);
+        arguments.removeLast();  // after the last NUL
+        delete received;
+        client->deleteLater();
+        emit activated(arguments);
+      });
     }
   });
   return true;

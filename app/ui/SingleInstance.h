@@ -9,6 +9,8 @@ namespace mrv {
 
 // One running program per user: the first start listens on a local socket
 // named for the user; a later start passes its command line there and ends.
+// The words go as UTF-8, each ended by a NUL, which no argument can hold (a
+// search text may hold a line feed).
 class SingleInstance : public QObject {
   Q_OBJECT
 public:
@@ -25,8 +27,9 @@ public:
   bool listen();
 
 signals:
-  // A later start asked for the window (its command line is ignored).
-  void activated();
+  // A later start asked for the window, with its command line (program
+  // name first).
+  void activated(const QStringList& arguments);
 
 private:
   QString name_;

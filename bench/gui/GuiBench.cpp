@@ -12,7 +12,10 @@
 //     feel);
 //   - sorting the full list by each sortable column: the time until the
 //     rows show in their order, and the longest stall meanwhile;
-//   - "All" over the full list (the selection counters sum every size).
+//   - "All" over the full list (the selection counters sum every size);
+//   - search while typing: a selective term typed a key at a time, the
+//     time from the end of the typing pause until the grid has painted
+//     the rows, and the longest stall while typing.
 // Usage: bench_gui [--rows N] [--mrv PATH] [--shot FILE.png] [--size WIDTHxHEIGHT]
 // The database is written by the benchmark into a temporary program folder;
 // `mrv` is looked for beside the program's build (bin/mrv) unless given.
@@ -21,7 +24,9 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QTableView>
@@ -67,7 +72,7 @@ std::string readWhole(const std::string& path) {
 void writeDatabase(const AppPaths& paths, int64_t rows) {
   Catalogue catalogue;
   CatalogueLoadReport report;
-  loadCatalogue(paths, catalogue, report);
+  (void)loadCatalogue(paths, catalogue, report);  // a fresh folder: no catalogue yet
   DatabaseSettings settings;
   settings.title = u"Bench";
   settings.include = u"/data/;";
@@ -365,6 +370,49 @@ int main(int argc, char* argv[]) {
   std::printf("search *1234*: %d rows, window %.4f s (%s; painted after %.4f s), mrv %.4f s\n", model.rowCount(),
               selectiveWindow, qPrintable(label("tntpnlTimeSearch")), bestShown, selectiveMrv);
   check("selective search: window / mrv", selectiveWindow / selectiveMrv, "x", 1.0);
+
+  // Search while typing: "1234" a key every 200 ms, so each pause ends and
+  // the next key may come while its search runs (the term is selective
+  // from its second key on: a few thousand rows, then a few hundred).
+  {
+    tab.setSearchWhileTyping(true);
+    auto* box = form.findChild<QComboBox*>(QStringLiteral("nxCbbSearch"));
+    auto* pause = form.findChild<QTimer*>(QStringLiteral("typingPause"));
+    qint64 pauseEnd = 0;
+    QObject::connect(pause, &QTimer::timeout, [&] {
+      pauseEnd = clock.nsecsElapsed();
+      gridPaint.forget();
+    });
+    std::vector<double> toPaint;
+    qint64 worstStall = 0;
+    for (int run = 0; run < 7; ++run) {
+      box->setEditText(QString());
+      box->lineEdit()->setFocus();
+      settle(300);
+      meter.start();
+      clock.restart();
+      for (const QChar c : QStringLiteral("1234")) {
+        QKeyEvent press(QEvent::KeyPress, c.unicode(), Qt::NoModifier, QString(c));
+        QKeyEvent release(QEvent::KeyRelease, c.unicode(), Qt::NoModifier, QString(c));
+        QApplication::sendEvent(box->lineEdit(), &press);
+        QApplication::sendEvent(box->lineEdit(), &release);
+        settle(200);
+      }
+      while (tab.searchRunning() || model.hasPending())
+        serveEvents();
+      settle(100);
+      worstStall = std::max(worstStall, meter.stop());
+      toPaint.push_back(gridPaint.lastEnd() > pauseEnd ? (gridPaint.lastEnd() - pauseEnd) / 1e6 : 1e9);
+    }
+    std::sort(toPaint.begin(), toPaint.end());
+    std::printf("typing \"1234\": %d rows; pause end to rows painted: median %.1f ms, slowest %.1f ms (7 runs); "
+                "longest stall while typing %lld ms\n",
+                model.rowCount(), toPaint[3], toPaint[6], static_cast<long long>(worstStall));
+    check("typing: pause end to rows painted (median)", toPaint[3], "ms", 50);
+    check("typing: longest stall", static_cast<double>(worstStall), "ms", 50);
+    tab.setSearchWhileTyping(false);
+  }
+
   const double everyWindow = bestOf(QStringLiteral("*"));
   const double everyMrv = mrvSearchSeconds(mrv, home.path(), QStringLiteral("*"));
   std::printf("search listing every entry: %d rows (%s), window %.4f s (%s; painted after %.4f s), mrv %.4f s, "

@@ -212,7 +212,7 @@ void sortGroup(const Line* lines, size_t count, const LineCollator& collator, st
 
 }  // namespace
 
-void MatchList::finish(const LineCollator& collator) {
+void MatchList::finish(const LineCollator& collator, const std::atomic<bool>* stop) {
     const size_t n = lines_.size();
     if (n == 0) return;
     // Runs of one folder number, in reading order.
@@ -255,8 +255,10 @@ void MatchList::finish(const LineCollator& collator) {
         std::vector<uint8_t> keys;
         std::vector<std::pair<uint32_t, uint32_t>> keyAt;
         std::vector<uint32_t> order;
-        for (size_t g = fromGroup; g < toGroup; ++g)
+        for (size_t g = fromGroup; g < toGroup; ++g) {
+            if (stop && stop->load(std::memory_order_relaxed)) return;
             sortGroup(lines_.data() + runs[g].begin, runs[g].end - runs[g].begin, c, out, keys, keyAt, order);
+        }
     };
     std::vector<Line> first, second;
     first.reserve(n);

@@ -19,6 +19,7 @@
 // 65 000 folders that needs a few kilobytes of keys at a time, on two
 // threads. The keys are primary-strength keys of "/name/" only: lines whose
 // keys settle nothing (one a prefix of the other) are compared whole.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -74,8 +75,10 @@ public:
     // Appends another list's lines behind these.
     void append(MatchList&& other);
     // Sorts in the collator's order (then by units) and keeps one of
-    // identical lines.
-    void finish(const LineCollator& collator);
+    // identical lines. Once `stop` is set it sorts no further folder and
+    // keeps the lines sorted so far: sorting half a million lines takes
+    // longer than a keystroke's wait for the stopped search.
+    void finish(const LineCollator& collator, const std::atomic<bool>* stop = nullptr);
 
     size_t size() const { return lines_.size(); }
     bool empty() const { return lines_.empty(); }

@@ -38,6 +38,12 @@ struct SearchRequest {
 
     // ICU locale of the order of the match list; empty: the user's locale.
     std::string CollationLocale;
+    // The host puts the matches in an order of its own (the desktop's search
+    // keeps the best twenty): each database's list comes in reading order,
+    // as the scan found it, without the collator's sort, which takes longer
+    // than the scan when a short term matches a twentieth of a million
+    // names. Lines the list holds twice come twice.
+    bool Unordered = false;
 
     // Swaps reversed ranges so that DateFrom <= DateTo and SizeMin <= SizeMax.
     void putRangesInOrder();

@@ -1,5 +1,6 @@
 #include "search/ThSearch_FilesDB.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <new>
@@ -167,8 +168,12 @@ bool ThSearch_FilesDB::waitForBuilder(const Text& fileName, const std::atomic<bo
         if (!state_.IndexWriting) return true;
     }
     for (;;) {
-        std::this_thread::sleep_for(pollInterval_);
-        // A stop need not wait for the builder: nothing is read then.
+        // A stop need not wait for the builder: nothing is read then. The
+        // sleep comes in slices, so a stop is seen within 20 ms rather than
+        // a second: typing stops the running search at every pause.
+        constexpr std::chrono::milliseconds kSlice{20};
+        for (std::chrono::milliseconds slept{0}; slept < pollInterval_ && !stop; slept += kSlice)
+            std::this_thread::sleep_for(std::min(kSlice, pollInterval_ - slept));
         if (stop) return false;
         std::lock_guard<std::mutex> g(state_.lock);
         if (!state_.IndexWriting) return true;
@@ -241,7 +246,7 @@ EntryListScan ThSearch_FilesDB::scanOpened(const SearchDatabase& db, OpenDatabas
                                    " have no folder in its folder table and were left out; index the database again";
         hand([&] { sink_.databaseDamaged(db.Title, detail); });
     }
-    scan.matches.finish(collator);
+    if (!request_.Unordered) scan.matches.finish(collator, &stop);
     return scan;
 }
 

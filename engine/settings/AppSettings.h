@@ -46,6 +46,9 @@ struct AppSettings {
     bool MinimizeToTray = false;
     bool ColoredLines = false;
     bool OriginalIcons = false;
+    // Off: the window searches only when asked (Enter, the search button),
+    // as it always did; a user turns it on in Setup.
+    bool SearchWhileTyping = false;
 
     bool SearchSplitterCollapsed = false;   // the splitter beside the search panel
     bool PreviewSplitterCollapsed = true;   // written for the record; the splitter starts collapsed

@@ -62,6 +62,7 @@ inline constexpr TextId SearchTimeWord = "01000730"_text;       // "Time:"
 inline constexpr TextId SearchSelectedWord = "01000740"_text;   // "Selected:"
 inline constexpr TextId SearchSizeWord = "01000750"_text;       // "Size:"
 inline constexpr TextId DatabaseWaiting = "01000760"_text;      // "%1: waiting for its index files ..."
+inline constexpr TextId UnpluggedDisk = "01000770"_text;        // "unplugged: %1": the disk's label
 inline constexpr TextId SetupLabel = "01000800"_text;           // "Setup"
 inline constexpr TextId HelpLabel = "01000810"_text;            // "Help"
 inline constexpr TextId AboutLabel = "01000820"_text;           // "About"

@@ -115,6 +115,7 @@ Status applySettingsLines(const Lines& lines, const LanguageFolders& langFolders
         case 560: s.MinimizeToTray = isTrue; continue;
         case 570: s.ColoredLines = isTrue; continue;
         case 580: s.OriginalIcons = isTrue; continue;
+        case 590: s.SearchWhileTyping = isTrue; continue;
         default:
             for (auto& grid : grids) {
                 for (size_t c = 0; c < grid.keys.size(); ++c) {
@@ -195,6 +196,8 @@ Lines settingsLines(const AppSettings& settings) {
     out.push_back(entry(570, boolText(s.ColoredLines)));
     comment(u";OriginalIcons");
     out.push_back(entry(580, boolText(s.OriginalIcons)));
+    comment(u";SearchWhileTyping");
+    out.push_back(entry(590, boolText(s.SearchWhileTyping)));
 
     // Visibility: results, catalogue, chooser, each in ascending key order.
     struct VisibilityGroup {

@@ -24,6 +24,7 @@
 //   ;Position SplitterPreview 00000530 PreviewSize
 //   ;Check DbSearch          00000540   ;Check DbIndex  00000550
 //   ;MinimizeToTray 00000560  ;ColorIcons 00000570  ;OriginalIcons 00000580
+//   ;SearchWhileTyping 00000590
 //   ;ShowColumsResults 00000600-00000670  ;ShowColumsIndex 00000700-00000780
 //   ;ShowColumsSelectDB 00000800-00000840   (each group in ascending key order)
 //

@@ -58,6 +58,23 @@ TEST(MatchList, SortsAsAWholeLineSortWouldAndKeepsLinesThatDifferOnlyInCase) {
     }
 }
 
+// A stop ends the sort between folders: the lines of the folders sorted by
+// then stay, in order, and the rest go.
+TEST(MatchList, AStopEndsTheSortBetweenFolders) {
+    const LineCollator collator("en");
+    std::vector<Text> lines;
+    for (int f = 0; f < 3; ++f)
+        for (const char16_t* name : {u"b", u"a"}) lines.push_back(u"000000" + numberText(f) + u"/" + name + u"/a/1/1");
+    for (const bool stopped : {false, true}) {
+        MatchList list;
+        for (const Text& l : lines) list.add(l);
+        const std::atomic<bool> stop{stopped};
+        list.finish(collator, &stop);
+        EXPECT_EQ(list.size(), stopped ? 0u : lines.size()) << stopped;
+        for (size_t i = 1; i < list.size(); ++i) EXPECT_LT(Text(list[i - 1]), Text(list[i]));
+    }
+}
+
 TEST(MatchList, LinesEqualButForCaseAreBothKeptInTheOrderOfTheirUnits) {
     const LineCollator collator("en");
     // Read in either order, "Patch" (P is U+0050) comes before "patch".

@@ -469,6 +469,31 @@ TEST_F(SearchWorkerTest, WaitsWhileTheBuilderWrites) {
     EXPECT_TRUE(state.SearchFile.empty());
 }
 
+// A stop while the builder writes ends the worker at once, not at its next
+// look at the builder (a second apart): the window stops a search at every
+// pause in typing.
+TEST_F(SearchWorkerTest, AStopWhileTheBuilderWritesEndsTheWorkerAtOnce) {
+    writeDatabase("aaaaaaaaaaaaa", homeEntries(), homeFolders());
+    state.IndexWriting = true;
+    RecordingSink sink;
+    SearchRequest r;
+    r.Databases = {{u"Home", u"aaaaaaaaaaaaa"}};
+    r.CollationLocale = "en";
+    ThSearch_FilesDB worker(r, paths, state, mainThread, sink);
+    worker.start();
+    mainThread.waitUntil([&] {
+        std::lock_guard<std::mutex> g(state.lock);
+        return state.SearchFile == u"aaaaaaaaaaaaa.dbt";
+    });
+    const auto asked = std::chrono::steady_clock::now();
+    state.SearchStop = true;
+    worker.wait();
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, milliseconds(500));
+    EXPECT_TRUE(sink.batches.empty());
+    EXPECT_TRUE(sink.end.Stopped);
+    state.IndexWriting = false;
+}
+
 // A builder stand-in keeps appending batches to the entry list under the
 // shared protocol while searches run over it: every search sees whole lines
 // of a consistent list (a prefix of what is written in the end), nothing

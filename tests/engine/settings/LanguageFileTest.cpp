@@ -25,8 +25,10 @@ std::string shippedEnglishPath() {
 
 TEST(InterfaceTexts, TableHoldsTheLanguageNumbersWithTheirBuiltInTexts) {
     auto table = languageTextTable();
-    ASSERT_EQ(table.size(), 288u);
+    ASSERT_EQ(table.size(), 290u);
     InterfaceTexts t;
+    EXPECT_EQ(t.get(texts::UnpluggedDisk), u"unplugged: %1");
+    EXPECT_EQ(t.get("03000230"_text), u"Search while typing");
     EXPECT_EQ(t.get(texts::IndexCaption), u"Index");
     EXPECT_EQ(t.get(texts::StopIndexCaption), u"Stop Index");
     EXPECT_EQ(t.get(texts::IndexFoundPanel), u"Indexed:");

@@ -25,6 +25,7 @@ AppSettings filledSettings() {
     s.MinimizeToTray = true;
     s.ColoredLines = true;
     s.OriginalIcons = true;
+    s.SearchWhileTyping = true;
     s.SearchSplitterCollapsed = true;
     s.PreviewSplitterCollapsed = false;
     s.ChooserChecks = u"tft";
@@ -81,7 +82,8 @@ TEST(SettingsFile, WriterKeepsTheCommentLinesAndKeyOrder) {
         u";Status SplitterSearch", u"00000500:", u";Status SplitterButton", u";Status SplitterPreview",
         u"00000520:", u";Status Layout", u"00000525:", u";Position SplitterPreview", u"00000530:",
         u";Check DbSearch", u"00000540:", u";Check DbIndex", u"00000550:", u";MinimizeToTray", u"00000560:",
-        u";ColorIcons", u"00000570:", u";OriginalIcons", u"00000580:", u";ShowColumsResults", u"00000600:",
+        u";ColorIcons", u"00000570:", u";OriginalIcons", u"00000580:", u";SearchWhileTyping", u"00000590:",
+        u";ShowColumsResults", u"00000600:",
         u"00000610:", u"00000620:", u"00000630:", u"00000640:", u"00000650:", u"00000660:", u"00000670:",
         u";ShowColumsIndex", u"00000700:", u"00000710:", u"00000720:", u"00000730:", u"00000740:",
         u"00000750:", u"00000760:", u"00000770:", u"00000780:", u";ShowColumsSelectDB", u"00000800:",

@@ -1,0 +1,169 @@
+#include "results/DesktopSearch.h"
+
+#include <algorithm>
+
+#include "core/MainThread.h"
+#include "core/RunState.h"
+#include "indexing/IndexEntry.h"
+#include "results/ResultRow.h"
+#include "search/SearchSink.h"
+#include "search/ThSearch_FilesDB.h"
+
+namespace mrv {
+
+std::string DesktopHit::path() const {
+    std::string bytes = toFsName(Folder);
+    appendFsName(bytes, Name);
+    return bytes;
+}
+
+namespace {
+
+std::vector<Text> loweredTerms(const std::vector<Text>& terms) {
+    std::vector<Text> out;
+    for (const Text& t : terms) {
+        Text term = trimmed(t);
+        if (!term.empty()) out.push_back(lowered(term));
+    }
+    return out;
+}
+
+int rankLowered(TextView name, const std::vector<Text>& lowerTerms) {
+    const Text lower = lowered(name);
+    TextView stem = lower;
+    if (nameHasExtension(lower)) stem = TextView(lower).substr(0, lower.rfind(u'.'));
+    int best = 2;
+    for (const Text& t : lowerTerms) {
+        if (lower == t || stem == t) return 0;
+        if (TextView(lower).starts_with(t)) best = 1;
+    }
+    return best;
+}
+
+// Keeps the best `limit` hits of every batch, so that a term matching half
+// the catalogue costs one pass over its lines and never a copy of them.
+class TopHits : public SearchSink {
+public:
+    TopHits(const std::vector<Text>& terms, size_t limit) : terms_(loweredTerms(terms)), limit_(limit) {}
+
+    void deliverBatch(SearchBatch& batch) override {
+        const ResultRowSource source{.Folders = batch.Folders, .DateLayout = batch.DateLayout,
+                                     .Database = batch.Title, .Now = now_};
+        for (size_t i = 0; i < batch.Matches.size(); ++i) consider(batch.Matches[i], source, batch.RealName);
+    }
+    void deliverRow(const SearchRowDelivery& row) override {
+        // Only a content search delivers row by row; the desktop asks none,
+        // but a row is a row.
+        const ResultRowSource source{.Folders = row.Folders, .DateLayout = row.DateLayout, .Database = row.Title,
+                                     .Now = now_};
+        consider(row.Line, source, Text());
+    }
+    void readError(const Text& message, const std::string& detail) override {
+        errors.push_back(toUtf8(message) + ": " + detail);
+    }
+    void databaseDamaged(const Text& title, const std::string& detail) override {
+        errors.push_back("database \"" + toUtf8(title) + "\": " + detail);
+    }
+    void searchFinished(const SearchEnd&) override {}
+
+    std::vector<DesktopHit> hits;  // sorted, best first
+    std::vector<std::string> errors;
+
+private:
+    void consider(TextView line, const ResultRowSource& source, const Text& realName) {
+        IndexLineFields fields;
+        if (!IndexLineView(line).fields(fields)) return;
+        const ResultRowView row = resultRowViewFromLine(line, source);
+        DesktopHit& h = probe_;
+        h.Name.assign(row.Name);
+        h.Date = row.Date;
+        h.Rank = rankLowered(row.Name, terms_);
+        h.Folder.assign(row.Folder);
+        if (hits.size() == limit_ && !desktopHitBefore(h, hits.back())) return;
+        h.IsFolder = fields.isFolder();
+        h.Database.assign(source.Database);
+        h.RealName = realName;
+        // The unordered list may hold a line twice.
+        const auto same = [&h](const DesktopHit& k) {
+            return k.Name == h.Name && k.Folder == h.Folder && k.RealName == h.RealName;
+        };
+        if (std::any_of(hits.begin(), hits.end(), same)) return;
+        hits.insert(std::upper_bound(hits.begin(), hits.end(), h, desktopHitBefore), h);
+        if (hits.size() > limit_) hits.pop_back();
+    }
+
+    std::vector<Text> terms_;
+    size_t limit_;
+    DesktopHit probe_;  // reused: most lines are turned away
+    const DateTime now_ = nowDateTime();
+};
+
+}  // namespace
+
+Text desktopQueryText(const std::vector<Text>& terms) {
+    Text query;
+    for (const Text& t : terms) {
+        const Text term = trimmed(t);
+        if (term.empty()) continue;
+        if (!query.empty()) query += u' ';
+        query += term;
+    }
+    return query;
+}
+
+int desktopNameRank(TextView name, const std::vector<Text>& terms) { return rankLowered(name, loweredTerms(terms)); }
+
+bool desktopHitBefore(const DesktopHit& a, const DesktopHit& b) {
+    if (a.Rank != b.Rank) return a.Rank < b.Rank;
+    if (a.Date != b.Date) return a.Date > b.Date;
+    if (a.Name != b.Name) return a.Name < b.Name;
+    return a.Folder < b.Folder;
+}
+
+DesktopSearchResult searchForDesktop(const AppPaths& paths, const std::vector<SearchDatabase>& databases,
+                                     const std::vector<Text>& terms, size_t limit) {
+    DesktopSearchResult result;
+    const Text query = desktopQueryText(terms);
+    // An empty query lists every entry in the window; from the desktop's
+    // box it is only a pause in typing.
+    if (query.empty() || databases.empty() || limit == 0) return result;
+    SearchRequest request;
+    request.QueryText = query;
+    request.Databases = databases;
+    request.Unordered = true;  // the best twenty are picked from any order
+    TopHits sink(terms, limit);
+    MainThread mainThread;
+    RunState state;
+    ThSearch_FilesDB worker(std::move(request), paths, state, mainThread, sink);
+    state.SearchStop = false;
+    state.SearchRunning = true;
+    // On this thread: the hand-overs then run at once, with no thread to
+    // start for a search of some milliseconds.
+    worker.run();
+    result.Hits = std::move(sink.hits);
+    result.Errors = std::move(sink.errors);
+    return result;
+}
+
+std::vector<DesktopHit> narrowDesktopHits(const std::vector<DesktopHit>& previous, const std::vector<Text>& terms) {
+    std::vector<DesktopHit> out;
+    const Text query = desktopQueryText(terms);
+    if (query.empty()) return out;
+    const CompiledNameQuery compiled(NameQuery::parse(query, false));
+    const std::vector<Text> lowerTerms = loweredTerms(terms);
+    Text prepared;
+    for (const DesktopHit& h : previous) {
+        prepareEntryName(h.Name, false, prepared);
+        const Text folder = lowered(h.Folder);
+        for (size_t g = 0; g < compiled.groupCount(); ++g) {
+            if (!compiled.patternsMatch(g, prepared) || !compiled.pathWordsMatch(g, folder)) continue;
+            out.push_back(h);
+            out.back().Rank = rankLowered(h.Name, lowerTerms);
+            break;
+        }
+    }
+    std::stable_sort(out.begin(), out.end(), desktopHitBefore);
+    return out;
+}
+
+}  // namespace mrv

@@ -1,0 +1,128 @@
+// The desktop's search: the name query over index files written here, the
+// best few hits in the desktop's order, and narrowing an answer.
+#include <gtest/gtest.h>
+
+#include "core/DateTime.h"
+#include "results/DesktopSearch.h"
+#include "support/TempDir.h"
+
+namespace mrv {
+namespace {
+
+std::string utf16Lines(const std::vector<std::string>& lines) {
+    std::string out("\xFF\xFE");
+    for (const std::string& l : lines) out += test::utf16le(l) + test::utf16le("\r\n");
+    return out;
+}
+
+int64_t day(int d) { return wallClockSeconds(dateTimeFromCivil(CivilTime{2024, 3, d, 12, 0, 0, 0})); }
+
+std::string entry(const char* folder, const char* name, char kind, int date) {
+    return std::string(folder) + "/" + name + "/" + kind + "/10/" + std::to_string(day(date));
+}
+
+std::vector<std::string> namesOf(const std::vector<DesktopHit>& hits) {
+    std::vector<std::string> out;
+    for (const DesktopHit& h : hits) out.push_back(toUtf8(h.Name));
+    return out;
+}
+
+class DesktopSearchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        paths = AppPaths::forFolder(dir.path());
+        test::makeDirs(paths.databases);
+        // Two databases: the ranking runs over both, not one after the other.
+        // A line twice (a list not written by an index run) is one hit.
+        write("aaaaaaaaaaaaa",
+              {entry("0000000", "old report.txt", 'a', 9), entry("0000000", "reports-2023.txt", 'a', 2),
+               entry("0000001", "report.pdf", 'a', 1), entry("0000001", "summary.txt", 'a', 20),
+               entry("0000001", "report.pdf", 'a', 1)},
+              {"0000000//home/ann/", "0000001//home/ann/archive/"});
+        write("bbbbbbbbbbbbb",
+              {entry("0000000", "Report", 'f', 5), entry("0000000", "annual_report.doc", 'a', 15),
+               entry("0000000", "Reportage.odt", 'a', 3)},
+              {"0000000//media/photos2/"});
+    }
+    void write(const std::string& realName, const std::vector<std::string>& entries,
+               const std::vector<std::string>& folders) {
+        std::vector<std::string> all{"Morvane v5.0.0.4 - Database"};
+        all.insert(all.end(), entries.begin(), entries.end());
+        test::writeFile(paths.databases + realName + ".dbt", utf16Lines(all));
+        test::writeFile(paths.databases + realName + ".prt", utf16Lines(folders));
+    }
+    DesktopSearchResult find(std::vector<Text> terms, size_t limit = 20) {
+        return searchForDesktop(paths, databases, terms, limit);
+    }
+
+    test::TempDir dir;
+    AppPaths paths;
+    std::vector<SearchDatabase> databases{{u"Home", u"aaaaaaaaaaaaa"}, {u"Photos", u"bbbbbbbbbbbbb"}};
+};
+
+TEST_F(DesktopSearchTest, WholeNamesThenPrefixesThenInnerHitsEachNewestFirst) {
+    const DesktopSearchResult r = find({u"REPORT"});
+    EXPECT_TRUE(r.Errors.empty());
+    EXPECT_EQ(namesOf(r.Hits), (std::vector<std::string>{"Report", "report.pdf", "Reportage.odt", "reports-2023.txt",
+                                                         "annual_report.doc", "old report.txt"}));
+    ASSERT_FALSE(r.Hits.empty());
+    const DesktopHit& folder = r.Hits[0];
+    EXPECT_TRUE(folder.IsFolder);
+    EXPECT_EQ(folder.path(), "/media/photos2/Report");
+    EXPECT_EQ(folder.Database, u"Photos");
+    EXPECT_EQ(folder.RealName, u"bbbbbbbbbbbbb");
+    EXPECT_FALSE(r.Hits[1].IsFolder);
+    EXPECT_EQ(r.Hits[1].path(), "/home/ann/archive/report.pdf");
+
+    // The limit keeps the best, not the first found.
+    EXPECT_EQ(namesOf(find({u"report"}, 2).Hits), (std::vector<std::string>{"Report", "report.pdf"}));
+}
+
+TEST_F(DesktopSearchTest, TermsAreTheNameQuery) {
+    struct Case {
+        const char* name;
+        std::vector<Text> terms;
+        std::vector<std::string> hits;
+    };
+    const Case cases[] = {
+        {.name = "every term must hold", .terms = {u"report", u"2023"}, .hits = {"reports-2023.txt"}},
+        {.name = "wildcards take the whole name", .terms = {u"*.pdf"}, .hits = {"report.pdf"}},
+        {.name = "a path word", .terms = {u"report", u"<archive>"}, .hits = {"report.pdf"}},
+        {.name = "alternatives", .terms = {u"summary", u"/", u"*.odt"}, .hits = {"summary.txt", "Reportage.odt"}},
+        // From the desktop's box an empty query is a pause, not "list all".
+        {.name = "no terms", .terms = {}, .hits = {}},
+        {.name = "blank terms", .terms = {u" ", u""}, .hits = {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(namesOf(find(c.terms).Hits), c.hits) << c.name;
+}
+
+TEST_F(DesktopSearchTest, NarrowingTestsTheKeptHitsAndRanksThemAnew) {
+    const std::vector<DesktopHit> previous = find({u"rep"}).Hits;
+    ASSERT_EQ(previous.size(), 6u);
+    // Written to disk after the first answer: narrowing must not see it.
+    write("aaaaaaaaaaaaa", {entry("0000000", "report", 'a', 30)}, {"0000000//home/ann/"});
+    EXPECT_EQ(namesOf(narrowDesktopHits(previous, {u"report"})),
+              (std::vector<std::string>{"Report", "report.pdf", "Reportage.odt", "reports-2023.txt",
+                                        "annual_report.doc", "old report.txt"}));
+    EXPECT_EQ(namesOf(narrowDesktopHits(previous, {u"rep", u"<photos2>"})),
+              (std::vector<std::string>{"Report", "Reportage.odt", "annual_report.doc"}));
+    EXPECT_TRUE(narrowDesktopHits(previous, {u"pizza"}).empty());
+}
+
+TEST(DesktopNameRank, ClassesOfAName) {
+    struct Case {
+        const char16_t* name;
+        std::vector<Text> terms;
+        int rank;
+    };
+    const Case cases[] = {
+        {u"Report", {u"report"}, 0},          {u"report.PDF", {u"REPORT"}, 0},
+        {u"archive.tar.gz", {u"archive.tar"}, 0}, {u"reports", {u"report"}, 1},
+        {u"old report", {u"report"}, 2},      {u"old report", {u"old", u"report"}, 1},
+        {u".bashrc", {u".bashrc"}, 0},        {u"Ärger.txt", {u"ä"}, 1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(desktopNameRank(c.name, c.terms), c.rank) << toUtf8(c.name);
+}
+
+}  // namespace
+}  // namespace mrv
