@@ -16,6 +16,8 @@
 #include "core/Format.h"
 #include "core/TextFile.h"
 #include "indexing/IndexRun.h"
+#include "catalogue/DatabaseOptions.h"
+#include "support/LoopDisk.h"
 #include "support/TempDir.h"
 #include "tst_widgets.h"
 #include "ui/BusyIndicator.h"
@@ -90,6 +92,7 @@ private slots:
   void emptyCatalogueDoesNothing();
   void scheduleTickIndexesDueDatabases();
   void unreachableDatabasesAreMarkedAskedAboutAndNamed();
+  void aDiskPluggedInWhileTheWindowRunsComesOnlineAndIsIndexed();
 };
 
 void TestIndexRun::indexesATreeFromTheButton() {
@@ -322,6 +325,47 @@ void TestIndexRun::unreachableDatabasesAreMarkedAskedAboutAndNamed() {
   QCOMPARE(w.form.catalogue.entry(emptiedName)->TotalItems, 0);
   QCOMPARE(messages.size(), 1);
   QVERIFY(!messages[0].contains(QStringLiteral("Tree")));
+}
+
+// A real disk (an image on a loop device) unplugged and plugged in again at
+// another place while the window runs: its row turns offline and online with
+// no click, and the database that asks for it is indexed at the new place.
+void TestIndexRun::aDiskPluggedInWhileTheWindowRunsComesOnlineAndIsIndexed() {
+  if (test::kernelLacks("ext4"))
+    QSKIP("this kernel has no ext4 file system");
+  if (const std::string why = test::loopDisksUnavailable("ext4"); !why.empty()) {
+    if (std::getenv("CI"))
+      QFAIL(("CI must have real disks: " + why).c_str());
+    QSKIP(("no real disks here: " + why).c_str());
+  }
+  test::TempDir data;
+  test::LoopDisk disk(data / "photos.img", "ext4", 64, "PHOTOS2");
+  QVERIFY2(disk.unavailable().empty(), disk.unavailable().c_str());
+  const std::string first = data / "media/PHOTOS2", second = data / "run/media/PHOTOS2";
+  QVERIFY(disk.mount(first));
+  test::writeFile(first + "/a.jpg", "a");
+  Window w;
+  const Text realName = addDatabase(w.form, first);
+  QSignalSpy finished(w.form.indexTab->indexRun(), &IndexRun::finished);
+  w.tab.btnIndex->click();
+  QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
+  const int indexed = w.form.catalogue.entry(realName)->TotalItems;
+  DatabaseOptions options;
+  options.indexWhenPlugged = true;
+  QVERIFY(writeDatabaseOptions(w.form.paths, realName, options).ok());
+  test::writeFile(first + "/b.jpg", "b");  // comes into the catalogue with the next run only
+
+  const auto marked = [&] { return !w.tab.NextGrid3->model()->index(0, 2).data(Qt::DecorationRole).value<QIcon>().isNull(); };
+  QVERIFY(!marked());
+  QVERIFY(disk.unmount());
+  QTRY_VERIFY_WITH_TIMEOUT(marked(), 5000);
+  QVERIFY(disk.mount(second));
+  QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, 20000);
+  QCOMPARE(w.form.catalogue.entry(realName)->TotalItems, indexed + 1);
+  QTRY_VERIFY_WITH_TIMEOUT(!marked(), 5000);
+  QCOMPARE(w.form.catalogue.entry(realName)->Include, fromUtf8(first) + u";");  // the folders stay as typed
+  QVERIFY2(test::child<QLabel>(&w.form, "tntpnlInfoIndex")->text().startsWith(QStringLiteral("Index run ended: 1 indexed")),
+           qPrintable(test::child<QLabel>(&w.form, "tntpnlInfoIndex")->text()));
 }
 
 QTEST_MAIN(TestIndexRun)
