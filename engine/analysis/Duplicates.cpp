@@ -39,49 +39,10 @@ struct KeyOrder {
     }
 };
 
-}  // namespace
-
-RowGroups groupDuplicateRows(const std::vector<DuplicateRow>& rows, DuplicateKey key, int64_t minSize) {
-    const KeyOrder k{key};
-    std::vector<uint32_t> order;
-    for (uint32_t i = 0; i < rows.size(); ++i)
-        if (!rows[i].isFolder && rows[i].size >= minSize) order.push_back(i);
-    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-        return k.before(rows[a].size, rows[a].name, rows[a].date, rows[b].size, rows[b].name, rows[b].date);
-    });
-    struct Found {
-        size_t from, to;
-        int64_t wasted;
-    };
-    std::vector<Found> found;
-    for (size_t i = 0; i < order.size();) {
-        size_t j = i + 1;
-        const DuplicateRow& r = rows[order[i]];
-        while (j < order.size() && k.same(r.size, r.name, r.date, rows[order[j]].size, rows[order[j]].name, rows[order[j]].date))
-            ++j;
-        if (j - i >= 2) found.push_back({i, j, static_cast<int64_t>(j - i - 1) * r.size});
-        i = j;
-    }
-    std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.wasted > b.wasted; });
-    RowGroups out;
-    out.groupOf.assign(rows.size(), -1);
-    for (size_t g = 0; g < found.size(); ++g) {
-        out.wasted.push_back(found[g].wasted);
-        for (size_t i = found[g].from; i < found[g].to; ++i) out.groupOf[order[i]] = static_cast<int64_t>(g);
-    }
-    return out;
-}
-
-RowGroups groupContentRows(const std::vector<DuplicateRow>& rows, const std::vector<const Fingerprint*>& prints,
-                           int64_t minSize) {
-    std::vector<uint32_t> order;
-    for (uint32_t i = 0; i < rows.size(); ++i)
-        if (!rows[i].isFolder && rows[i].size >= minSize && i < prints.size() && prints[i]) order.push_back(i);
-    const auto same = [&](uint32_t a, uint32_t b) { return rows[a].size == rows[b].size && *prints[a] == *prints[b]; };
-    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-        if (rows[a].size != rows[b].size) return rows[a].size > rows[b].size;
-        return *prints[a] < *prints[b];
-    });
+// Rows in `order` that `same` joins, side by side, as groups of two or
+// more, the largest waste first.
+template <typename Same>
+RowGroups groupRuns(const std::vector<uint32_t>& order, const std::vector<DuplicateRow>& rows, Same same) {
     struct Found {
         size_t from, to;
         int64_t wasted;
@@ -101,6 +62,34 @@ RowGroups groupContentRows(const std::vector<DuplicateRow>& rows, const std::vec
         for (size_t i = found[g].from; i < found[g].to; ++i) out.groupOf[order[i]] = static_cast<int64_t>(g);
     }
     return out;
+}
+
+}  // namespace
+
+RowGroups groupDuplicateRows(const std::vector<DuplicateRow>& rows, DuplicateKey key, int64_t minSize) {
+    const KeyOrder k{key};
+    std::vector<uint32_t> order;
+    for (uint32_t i = 0; i < rows.size(); ++i)
+        if (!rows[i].isFolder && rows[i].size >= minSize) order.push_back(i);
+    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+        return k.before(rows[a].size, rows[a].name, rows[a].date, rows[b].size, rows[b].name, rows[b].date);
+    });
+    return groupRuns(order, rows, [&](uint32_t a, uint32_t b) {
+        return k.same(rows[a].size, rows[a].name, rows[a].date, rows[b].size, rows[b].name, rows[b].date);
+    });
+}
+
+RowGroups groupContentRows(const std::vector<DuplicateRow>& rows, const std::vector<const Fingerprint*>& prints,
+                           int64_t minSize) {
+    std::vector<uint32_t> order;
+    for (uint32_t i = 0; i < rows.size(); ++i)
+        if (!rows[i].isFolder && rows[i].size >= minSize && i < prints.size() && prints[i]) order.push_back(i);
+    const auto same = [&](uint32_t a, uint32_t b) { return rows[a].size == rows[b].size && *prints[a] == *prints[b]; };
+    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+        if (rows[a].size != rows[b].size) return rows[a].size > rows[b].size;
+        return *prints[a] < *prints[b];
+    });
+    return groupRuns(order, rows, same);
 }
 
 std::vector<DuplicateGroup> findDuplicates(const std::vector<const IndexContents*>& databases, DuplicateKey key,
