@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <regex>
 #include <thread>
 
 #include "support/LoopDisk.h"
@@ -43,10 +42,15 @@ bool providerRuns() {
 
 // The result identifiers of a gdbus answer, in order.
 std::vector<std::string> ids(const std::string& answer) {
+    // 'r' and digits between quotes (no std::regex: GCC 12 warns inside it
+    // when built with the sanitizers).
     std::vector<std::string> out;
-    const std::regex id("'(r[0-9]+)'");
-    for (auto it = std::sregex_iterator(answer.begin(), answer.end(), id); it != std::sregex_iterator(); ++it)
-        out.push_back((*it)[1]);
+    for (size_t at = 0; (at = answer.find("'r", at)) != std::string::npos;) {
+        size_t end = at + 2;
+        while (end < answer.size() && answer[end] >= '0' && answer[end] <= '9') ++end;
+        if (end > at + 2 && end < answer.size() && answer[end] == '\'') out.push_back(answer.substr(at + 1, end - at - 1));
+        at = end;
+    }
     return out;
 }
 
