@@ -14,11 +14,14 @@ OfflineMarks::OfflineMarks(const AppPaths& paths, const Catalogue& catalogue, QO
 
 void OfflineMarks::refresh() {
   unreachable_.clear();
+  moved_.clear();
   const MountTable mounts = MountTable::current();
   for (const DatabaseEntry& e : catalogue_.rows()) {
     Reachability r = checkIncludedFolders(paths_, e.RealName, e.Include, mounts);
     if (!r.online())
       unreachable_.emplace(e.RealName, std::move(r));
+    else if (r.places.moved())
+      moved_.emplace(e.RealName, std::move(r.places));
   }
   emit changed();
 }
@@ -36,8 +39,17 @@ QIcon OfflineMarks::icon(TextView realName) const {
 }
 
 QString OfflineMarks::toolTip(TextView realName) const {
-  const Reachability* r = of(realName);
-  return r ? unreachableDetail(r->state == Reachability::Offline, r->folder, r->reason) : QString();
+  if (const Reachability* r = of(realName))
+    return unreachableDetail(r->state == Reachability::Offline, r->folder, r->reason);
+  const auto moved = moved_.find(realName);
+  if (moved == moved_.end())
+    return {};
+  // The folders stay as typed; where their disk is now is said beside them.
+  QString text;
+  for (const FolderMove& m : moved->second.moves)
+    text += (text.isEmpty() ? QString() : QStringLiteral("\n")) +
+            qText(texts::DiskMountedElsewhere).arg(qs(displayedName(m.typed)), qs(displayedName(m.now)));
+  return text;
 }
 
 QString unreachableText(bool offline, TextView folder, const std::string& reason) {

@@ -26,9 +26,11 @@ public:
 
   // Looks at every database of the catalogue again.
   void refresh();
-  // Null when the database's folders are there as they were (or it is unknown).
+  // Null when the database's folders are there as they were, also when
+  // their disk is mounted at another place (or it is unknown).
   const Reachability* of(TextView realName) const;
-  // The mark's picture (a null icon when there is none) and what it means.
+  // The mark's picture (a null icon when there is none) and what it means;
+  // for a database whose disk is mounted elsewhere, where it is now.
   QIcon icon(TextView realName) const;
   QString toolTip(TextView realName) const;
 
@@ -39,6 +41,7 @@ private:
   const AppPaths& paths_;
   const Catalogue& catalogue_;
   std::map<Text, Reachability, std::less<>> unreachable_;
+  std::map<Text, DiskPlaces, std::less<>> moved_;  // online at another place
 };
 
 // Why a database cannot be reached now, in the user's language: the folder

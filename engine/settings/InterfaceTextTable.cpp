@@ -192,6 +192,7 @@ constexpr auto kLanguageTexts = std::to_array<BuiltInText>({
     {"06000810"_text, u"No program could open %1."},
     {"06000900"_text, u"Plug in the disk “%1” (%2, %3)"},
     {"06000910"_text, u"Disk “%1” plugged in: indexing “%2”."},
+    {"06000920"_text, u"%1 is on a disk mounted at %2 now."},
     {"07000000"_text, u"Search Files"},
     {"07000010"_text, u"Found"},
     {"07000020"_text, u"All Files and Folders"},

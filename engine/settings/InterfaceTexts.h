@@ -104,6 +104,7 @@ inline constexpr TextId NothingSelected = "06000800"_text;      // "Nothing is s
 inline constexpr TextId NoProgramOpens = "06000810"_text;       // "No program could open %1."
 inline constexpr TextId PlugInDisk = "06000900"_text;           // "Plug in the disk “%1” (%2, %3)"
 inline constexpr TextId DiskPluggedIndexing = "06000910"_text;  // "Disk “%1” plugged in: indexing “%2”."
+inline constexpr TextId DiskMountedElsewhere = "06000920"_text; // "%1 is on a disk mounted at %2 now."
 // Photo and music panels.
 inline constexpr TextId FlashFiredOff = "08000170"_text;        // item 0 of nxCbbFlash
 inline constexpr TextId FlashFiredOn = "08000180"_text;         // item 1

@@ -363,6 +363,9 @@ void TestIndexRun::aDiskPluggedInWhileTheWindowRunsComesOnlineAndIsIndexed() {
   QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, 20000);
   QCOMPARE(w.form.catalogue.entry(realName)->TotalItems, indexed + 1);
   QTRY_VERIFY_WITH_TIMEOUT(!marked(), 5000);
+  // Where the disk is now, beside the folder as typed.
+  const QString tip = w.tab.NextGrid3->model()->index(0, 2).data(Qt::ToolTipRole).toString();
+  QVERIFY2(tip.contains(QString::fromStdString(second)) && tip.contains(QString::fromStdString(first)), qPrintable(tip));
   QCOMPARE(w.form.catalogue.entry(realName)->Include, fromUtf8(first) + u";");  // the folders stay as typed
   QVERIFY2(test::child<QLabel>(&w.form, "tntpnlInfoIndex")->text().startsWith(QStringLiteral("Index run ended: 1 indexed")),
            qPrintable(test::child<QLabel>(&w.form, "tntpnlInfoIndex")->text()));
