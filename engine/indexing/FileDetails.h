@@ -30,6 +30,11 @@ struct FileDetails {
     FileTime Created;      // birth time where the file system keeps one, else the status-change time
     FileTime Written;      // last write
     FileTime Accessed;     // last access
+    // What the walk's own look at the entry saw besides, so that a later
+    // step need not look again: the status change, the file system and
+    // the inode (Inode 0: not known).
+    FileTime Changed;
+    uint64_t Device = 0, Inode = 0;
     bool isFolder() const { return (Attributes & AttrDirectory) != 0; }
 };
 

@@ -189,6 +189,9 @@ bool FindFileIndex::report(const ListedEntry& e, std::string_view name, FileDeta
     details.Written = e.written;
     details.Accessed = e.accessed;
     details.Created = e.created;
+    details.Changed = e.changed;
+    details.Device = e.device;
+    details.Inode = e.inode;
     if (stop_.load()) return false;  // checked again under the lock: no report after an abort
     events_.OnFileMatch(details);
     return true;

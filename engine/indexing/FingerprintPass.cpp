@@ -63,19 +63,24 @@ Status FingerprintPass::add(uint64_t entry, const FileDetails& details) {
     path_.assign(folderPath_);
     const size_t nameAt = path_.size();
     appendFsName(path_, details.Name);
-    // The walk's own times do not tell the status-change time or the inode:
-    // one statx more, of a file the walk has just looked at (cached).
-    struct statx st {};
-    if (folderFd_ < 0 ||
-        ::statx(folderFd_, path_.c_str() + nameAt, AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC,
-                STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_CTIME | STATX_INO, &st) != 0 ||
-        !S_ISREG(st.stx_mode)) {
-        ++counts_.unreadable;
-        return Status::success();
-    }
-    const FileStamp now{static_cast<int64_t>(st.stx_size), FileTime{st.stx_mtime.tv_sec, st.stx_mtime.tv_nsec},
+    // The walk's look at the file tells all a reuse needs; only a walk that
+    // could not say (no inode) costs a second look.
+    FileStamp now{details.Size, details.Written, details.Changed, details.Inode};
+    uint64_t device = details.Device;
+    if (details.Inode == 0) {
+        struct statx st {};
+        if (folderFd_ < 0 ||
+            ::statx(folderFd_, path_.c_str() + nameAt, AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC,
+                    STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_CTIME | STATX_INO, &st) != 0 ||
+            !S_ISREG(st.stx_mode)) {
+            ++counts_.unreadable;
+            return Status::success();
+        }
+        now = FileStamp{static_cast<int64_t>(st.stx_size), FileTime{st.stx_mtime.tv_sec, st.stx_mtime.tv_nsec},
                         FileTime{st.stx_ctime.tv_sec, st.stx_ctime.tv_nsec}, st.stx_ino};
-    const bool stable = inodeStable(makedev(st.stx_dev_major, st.stx_dev_minor), path_);
+        device = makedev(st.stx_dev_major, st.stx_dev_minor);
+    }
+    const bool stable = inodeStable(device, path_);
     key_.clear();
     appendFsName(key_, details.Location);
     appendFsName(key_, details.Name);

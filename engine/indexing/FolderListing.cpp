@@ -15,7 +15,7 @@ namespace mrv {
 namespace {
 
 constexpr unsigned kStatxMask = STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_MTIME | STATX_ATIME |
-                                STATX_CTIME | STATX_BTIME;
+                                STATX_CTIME | STATX_BTIME | STATX_INO;
 // Never trigger an automount just by listing its mount point.
 constexpr int kStatxFlags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | AT_STATX_SYNC_AS_STAT;
 // How far the helpers may read ahead, in entries (about 100 bytes each).
@@ -90,7 +90,9 @@ bool forEachFolderEntry(const std::string& path, bool followLink, std::vector<ch
             e.written = fileTime(st.stx_mtime);
             e.accessed = fileTime(st.stx_atime);
             e.created = (st.stx_mask & STATX_BTIME) ? fileTime(st.stx_btime) : fileTime(st.stx_ctime);
+            e.changed = fileTime(st.stx_ctime);
             e.device = deviceOf(st);
+            e.inode = st.stx_ino;
             going = entry(e, rawName);
         }
     }

@@ -37,7 +37,8 @@ struct ListedEntry {
     uint32_t attributes = 0;
     int64_t size = 0;  // 0 for folders
     FileTime written, accessed, created;
-    uint64_t device = 0;
+    FileTime changed;  // the status change: with the inode, what tells a file rewritten in place
+    uint64_t device = 0, inode = 0;
 };
 
 struct FolderListing {
