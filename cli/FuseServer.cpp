@@ -295,6 +295,12 @@ Status serveMount(const AppPaths& paths, const MountTree& tree, const std::vecto
     std::string options = "ro,default_permissions,noatime,subtype=mrv," + fsname;
     const char* argv[] = {"mrv", "-o", options.c_str()};
     fuse_args args = FUSE_ARGS_INIT(3, const_cast<char**>(argv));
+    // The session's option parsing copies the arguments into memory of its
+    // own, which is ours to free on every way out.
+    struct FreeArgs {
+        fuse_args& args;
+        ~FreeArgs() { fuse_opt_free_args(&args); }
+    } freeArgs{args};
     fuse_session* session = fuse_session_new(&args, &ops, sizeof ops, &s);
     if (!session) return Status::failure("cannot start a FUSE session for " + folder + " (is fuse3 installed?)");
     if (fuse_set_signal_handlers(session) != 0) {
