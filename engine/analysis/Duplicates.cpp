@@ -64,6 +64,38 @@ RowGroups groupRuns(const std::vector<uint32_t>& order, const std::vector<Duplic
     return out;
 }
 
+// The files of sorted `all` that `same` joins, side by side, as groups of
+// two or more, the largest waste first.
+template <typename Entry, typename Same>
+std::vector<DuplicateGroup> groupsOfRuns(const std::vector<Entry>& all, Same same) {
+    std::vector<DuplicateGroup> groups;
+    size_t total = 0;  // files in groups, to make room once
+    for (size_t i = 0; i < all.size();) {
+        size_t j = i + 1;
+        while (j < all.size() && same(all[i], all[j])) ++j;
+        if (j - i >= 2) total += j - i;
+        i = j;
+    }
+    groups.reserve(total / 2);
+    for (size_t i = 0; i < all.size();) {
+        size_t j = i + 1;
+        while (j < all.size() && same(all[i], all[j])) ++j;
+        if (j - i >= 2) {
+            DuplicateGroup g;
+            g.size = all[i].size;
+            g.wasted = static_cast<int64_t>(j - i - 1) * g.size;
+            for (size_t k = i; k < j; ++k)
+                g.files.push_back({all[k].database, all[k].folder, all[k].name, all[k].date});
+            groups.push_back(std::move(g));
+        }
+        i = j;
+    }
+    std::stable_sort(groups.begin(), groups.end(), [](const DuplicateGroup& a, const DuplicateGroup& b) {
+        return a.wasted != b.wasted ? a.wasted > b.wasted : a.size > b.size;
+    });
+    return groups;
+}
+
 }  // namespace
 
 RowGroups groupDuplicateRows(const std::vector<DuplicateRow>& rows, DuplicateKey key, int64_t minSize) {
@@ -110,32 +142,7 @@ std::vector<DuplicateGroup> findDuplicates(const std::vector<const IndexContents
         if (k.before(b.size, b.name, b.date, a.size, a.name, a.date)) return false;
         return a.order < b.order;  // database order, then list order
     });
-    std::vector<DuplicateGroup> groups;
-    size_t total = 0;  // files in groups, to make room once
-    for (size_t i = 0; i < all.size();) {
-        size_t j = i + 1;
-        while (j < all.size() && same(all[i], all[j])) ++j;
-        if (j - i >= 2) total += j - i;
-        i = j;
-    }
-    groups.reserve(total / 2);
-    for (size_t i = 0; i < all.size();) {
-        size_t j = i + 1;
-        while (j < all.size() && same(all[i], all[j])) ++j;
-        if (j - i >= 2) {
-            DuplicateGroup g;
-            g.size = all[i].size;
-            g.wasted = static_cast<int64_t>(j - i - 1) * g.size;
-            for (size_t k = i; k < j; ++k)
-                g.files.push_back({all[k].database, all[k].folder, all[k].name, all[k].date});
-            groups.push_back(std::move(g));
-        }
-        i = j;
-    }
-    std::stable_sort(groups.begin(), groups.end(), [](const DuplicateGroup& a, const DuplicateGroup& b) {
-        return a.wasted != b.wasted ? a.wasted > b.wasted : a.size > b.size;
-    });
-    return groups;
+    return groupsOfRuns(all, same);
 }
 
 std::vector<DuplicateGroup> findContentDuplicates(const std::vector<const IndexContents*>& databases,
@@ -171,23 +178,7 @@ std::vector<DuplicateGroup> findContentDuplicates(const std::vector<const IndexC
         if (a.print != b.print) return a.print < b.print;
         return a.order < b.order;
     });
-    std::vector<DuplicateGroup> groups;
-    for (size_t i = 0; i < all.size();) {
-        size_t j = i + 1;
-        while (j < all.size() && same(all[i], all[j])) ++j;
-        if (j - i >= 2) {
-            DuplicateGroup g;
-            g.size = all[i].size;
-            g.wasted = static_cast<int64_t>(j - i - 1) * g.size;
-            for (size_t k = i; k < j; ++k) g.files.push_back({all[k].database, all[k].folder, all[k].name, all[k].date});
-            groups.push_back(std::move(g));
-        }
-        i = j;
-    }
-    std::stable_sort(groups.begin(), groups.end(), [](const DuplicateGroup& a, const DuplicateGroup& b) {
-        return a.wasted != b.wasted ? a.wasted > b.wasted : a.size > b.size;
-    });
-    return groups;
+    return groupsOfRuns(all, same);
 }
 
 }  // namespace mrv
