@@ -56,8 +56,6 @@ int runWatch(Invocation& inv) {
     if (!inv.args.positional.empty()) return usageError("watch takes no arguments");
     MountWatch watch;
     if (!watch.ok()) return fileError("cannot watch the mount table: /proc/self/mountinfo cannot be opened");
-    std::signal(SIGINT, onEnd);
-    std::signal(SIGTERM, onEnd);
     // SA_RESTART off, so a signal ends the wait at once.
     struct sigaction action {};
     action.sa_handler = onEnd;
