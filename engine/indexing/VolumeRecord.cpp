@@ -213,6 +213,22 @@ DiskState diskState(const AppPaths& paths, TextView realName, TextView include, 
     return s;
 }
 
+std::vector<DiskSpace> diskSpaces(const std::vector<FolderVolume>& recorded) {
+    std::vector<DiskSpace> disks;
+    for (const FolderVolume& v : recorded) {
+        if (v.total < 0) continue;
+        // A disk is known by its UUID; without one, folders measured alike at
+        // one run are taken for one file system.
+        const auto same = [&v](const DiskSpace& d) {
+            return !v.uuid.empty() ? d.uuid == v.uuid
+                                   : d.uuid.empty() && d.type == v.type && d.total == v.total && d.free == v.free;
+        };
+        if (std::any_of(disks.begin(), disks.end(), same)) continue;
+        disks.push_back({v.label.empty() ? v.uuid : v.label, v.type, v.uuid, v.folder, v.total, v.free});
+    }
+    return disks;
+}
+
 bool packHoldsEntries(const AppPaths& paths, TextView realName) {
     if (!isSafeFileStem(realName)) return false;
     std::vector<ZipEntryInfo> entries;

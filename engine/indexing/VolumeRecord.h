@@ -103,4 +103,14 @@ struct DiskState {
 };
 DiskState diskState(const AppPaths& paths, TextView realName, TextView include, const MountTable& mounts);
 
+// The disks a database's folders were on at its last index, each once, with
+// how full it was: two folders on one disk must not count its size twice.
+struct DiskSpace {
+    std::string name, type;  // label, else UUID (empty when neither), "ext4"
+    std::string uuid;
+    Text folder;             // the first recorded folder on it
+    int64_t total = -1, free = -1;
+};
+std::vector<DiskSpace> diskSpaces(const std::vector<FolderVolume>& recorded);
+
 }  // namespace mrv

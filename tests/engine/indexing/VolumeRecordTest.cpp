@@ -5,6 +5,8 @@
 
 #include <sys/mount.h>
 
+#include <tuple>
+
 #include "core/TextFile.h"
 #include "indexing/VolumeRecord.h"
 #include "support/LoopDisk.h"
@@ -54,6 +56,41 @@ TEST(VolumeRecord, TheFirstVersionStillReadsWithTheNewFieldsUnknown) {
                                      .uuid = "u-1",
                                      .label = "DISK",
                                      .entries = 42}));
+}
+
+// Each disk once, however many included folders it holds: a size counted
+// twice would claim space the user does not have.
+TEST(VolumeRecord, DiskSpacesCountEachDiskOnce) {
+    const auto on = [](const char16_t* folder, std::string uuid, std::string label, int64_t total, int64_t free) {
+        return FolderVolume{.folder = folder, .type = "ext4", .uuid = std::move(uuid), .label = std::move(label),
+                            .total = total, .free = free};
+    };
+    struct Case {
+        const char* what;
+        std::vector<FolderVolume> recorded;
+        std::vector<std::tuple<std::string, int64_t, Text>> expected;  // name, total, first folder
+    };
+    const Case cases[] = {
+        {"two folders on one disk", {on(u"/m/P/a/", "u1", "P", 900, 100), on(u"/m/P/b/", "u1", "P", 900, 99)},
+         {{"P", 900, u"/m/P/a/"}}},
+        {"two disks of one label", {on(u"/m/a/", "u1", "BACKUP", 900, 1), on(u"/m/b/", "u2", "BACKUP", 500, 2)},
+         {{"BACKUP", 900, u"/m/a/"}, {"BACKUP", 500, u"/m/b/"}}},
+        {"no label: known by the UUID", {on(u"/m/a/", "u1", "", 900, 1)}, {{"u1", 900, u"/m/a/"}}},
+        {"no UUID: measured alike is one disk",
+         {on(u"/a/", "", "", 900, 1), on(u"/b/", "", "", 900, 1), on(u"/c/", "", "", 700, 1)},
+         {{"", 900, u"/a/"}, {"", 700, u"/c/"}}},
+        {"not measured: left out", {on(u"/a/", "u1", "P", -1, -1)}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<DiskSpace> disks = diskSpaces(c.recorded);
+        ASSERT_EQ(disks.size(), c.expected.size());
+        for (size_t i = 0; i < disks.size(); ++i) {
+            EXPECT_EQ(disks[i].name, std::get<0>(c.expected[i]));
+            EXPECT_EQ(disks[i].total, std::get<1>(c.expected[i]));
+            EXPECT_EQ(disks[i].folder, std::get<2>(c.expected[i]));
+        }
+    }
 }
 
 // A real ext4 disk: its UUID and label read from the device itself (there
