@@ -40,6 +40,8 @@ QVariant CatalogueTableModel::data(const QModelIndex& index, int role) const {
     return marks_->icon(e.RealName);
   if (marks_ && col == ColDatabase && role == Qt::ToolTipRole)
     return marks_->toolTip(e.RealName);
+  if (col == ColDiskTotal || col == ColDiskFree)
+    return diskData(e, col, role);
   if (role == Qt::TextAlignmentRole) {
     if (col == ColNumber || col == ColItems || col == ColSize)
       return QVariant(Qt::AlignRight | Qt::AlignVCenter);
@@ -79,6 +81,25 @@ QVariant CatalogueTableModel::data(const QModelIndex& index, int role) const {
     case ColRealName: return qs(e.RealName);
     case ColSizeDatabase: return static_cast<qlonglong>(e.SizeDatabase);
     case ColCheckNow: return e.CheckDBIndexNow;
+    default: return {};
+  }
+}
+
+QVariant CatalogueTableModel::diskData(const DatabaseEntry& e, int col, int role) const {
+  static const std::vector<DiskSpace> none;
+  const std::vector<DiskSpace>& disks = marks_ ? marks_->spaces(e.RealName) : none;
+  const int64_t bytes = totalOf(disks, col == ColDiskTotal ? &DiskSpace::total : &DiskSpace::free);
+  switch (role) {
+    case Qt::TextAlignmentRole: return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+    case SortRole: return static_cast<qlonglong>(bytes);
+    case Qt::DisplayRole: return bytes < 0 ? QString() : qs(sizeText(bytes));
+    case Qt::ToolTipRole: {
+      // One line per disk: a database over two disks shows their sum.
+      QStringList lines;
+      for (const DiskSpace& d : disks)
+        lines << diskSpaceText(d);
+      return lines.join(u'\n');
+    }
     default: return {};
   }
 }
@@ -131,6 +152,8 @@ QVariant CatalogueTableModel::headerData(int section, Qt::Orientation orientatio
     case ColSize: return qText("02000130"_text);
     case ColTimeIndex: return qText("02000140"_text);
     case ColLastUpdate: return qText("02000150"_text);
+    case ColDiskTotal: return qText("02000160"_text);
+    case ColDiskFree: return qText("02000170"_text);
     default: return QString();
   }
 }
@@ -141,7 +164,7 @@ void CatalogueTableModel::setOfflineMarks(const OfflineMarks* marks) {
   marks_ = marks;
   connect(marks, &OfflineMarks::changed, this, [this] {
     if (rowCount() > 0)
-      emit dataChanged(index(0, ColDatabase), index(rowCount() - 1, ColDatabase));
+      emit dataChanged(index(0, ColDatabase), index(rowCount() - 1, ColDiskFree));
   });
 }
 

@@ -8,6 +8,7 @@ namespace mrv {
 
 class Catalogue;
 class OfflineMarks;
+struct DatabaseEntry;
 
 // NextGrid3's model: the engine catalogue in the grid's columns. It holds no
 // copy of the rows; it forwards the catalogue's change notices.
@@ -17,7 +18,11 @@ public:
   enum Column {
     ColNumber = 0, ColCheck, ColDatabase, ColInclude, ColExclude, ColItems, ColSize, ColTimeIndex,
     ColLastUpdate, ColUpdateDB, ColScheduledDB, ColEvery, ColTimeEvery, ColStartDate, ColStartTime,
-    ColRealName, ColSizeDatabase, ColFiller, ColCheckNow, ColumnCount
+    ColRealName, ColSizeDatabase,
+    // The size and free space of the database's disks at its last index;
+    // hidden until the header menu shows them.
+    ColDiskTotal, ColDiskFree,
+    ColFiller, ColCheckNow, ColumnCount
   };
   // The value the custom orders sort by.
   static constexpr int SortRole = Qt::UserRole + 1;
@@ -34,12 +39,15 @@ public:
 
   // Hidden columns of the grid (never shown, not in the header menu).
   static bool isHiddenColumn(int column);
+  // Columns the header menu offers that start hidden.
+  static bool startsHidden(int column) { return column == ColDiskTotal || column == ColDiskFree; }
   // Re-reads the header captions after a language change.
   void retranslate();
   // The marks of databases that cannot be reached now (not owned; may be null).
   void setOfflineMarks(const OfflineMarks* marks);
 
 private:
+  QVariant diskData(const DatabaseEntry& e, int col, int role) const;
   void aboutToInsert(int first, int last) override;
   void inserted(int first, int last) override;
   void aboutToRemove(int row) override;

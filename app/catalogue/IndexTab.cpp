@@ -40,8 +40,10 @@ namespace {
 // program sits idle.
 constexpr int kScheduleMs = 5000;
 
-// The grid's columns as MRV.INI keeps them: all nine shown ones.
-constexpr std::array<int, 9> kCatalogueColumns = {0, 1, 2, 3, 4, 5, 6, 7, 8};
+// The grid's columns as MRV.INI keeps them: the nine shown ones, then the
+// disk's size and free space, which start hidden.
+constexpr std::array<int, 11> kCatalogueColumns = {0, 1, 2, 3, 4, 5, 6, 7, 8, CatalogueTableModel::ColDiskTotal,
+                                                   CatalogueTableModel::ColDiskFree};
 
 void setWidths(QTableView* grid, const std::initializer_list<std::pair<int, int>>& widths) {
   for (const auto& [column, width] : widths)
@@ -158,10 +160,10 @@ void IndexTab::buildGrid() {
   QHeaderView* header = NextGrid3->horizontalHeader();
   header->setMinimumSectionSize(8);
   for (int c = 0; c < C::ColumnCount; ++c)
-    NextGrid3->setColumnHidden(c, C::isHiddenColumn(c));
+    NextGrid3->setColumnHidden(c, C::isHiddenColumn(c) || C::startsHidden(c));
   setWidths(NextGrid3, {{C::ColNumber, 30}, {C::ColCheck, 22}, {C::ColDatabase, 120}, {C::ColInclude, 120},
                         {C::ColExclude, 120}, {C::ColItems, 120}, {C::ColSize, 120}, {C::ColTimeIndex, 120},
-                        {C::ColLastUpdate, 120}, {C::ColFiller, 8}});
+                        {C::ColLastUpdate, 120}, {C::ColDiskTotal, 90}, {C::ColDiskFree, 90}, {C::ColFiller, 8}});
   header->setSectionResizeMode(C::ColCheck, QHeaderView::Fixed);
   // Spare width goes to the title and the folders; numbers, sizes, times
   // and dates always show whole.
@@ -170,6 +172,8 @@ void IndexTab::buildGrid() {
   fit->setSampleText(C::ColSize, QStringLiteral("999.99 MB"));
   fit->setSampleText(C::ColTimeIndex, qs(durationText(3599999)));
   fit->setSampleText(C::ColLastUpdate, sampleDateText());
+  fit->setSampleText(C::ColDiskTotal, QStringLiteral("999.99 GB"));
+  fit->setSampleText(C::ColDiskFree, QStringLiteral("999.99 GB"));
   header->setSortIndicatorShown(true);
   header->setSortIndicator(-1, Qt::AscendingOrder);
   keepSortArrowOnSortable(header, [](int column) { return column != C::ColNumber && column != C::ColFiller; });
@@ -183,14 +187,17 @@ void IndexTab::buildGrid() {
   // The column menu: a right press in the header row (not on a data row).
   MenuHeaderIndex = named(new QMenu(this), "MenuHeaderIndex");
   const char* itemNames[] = {"ColumnIndexCount", "ColumnIndexCheck", "Database2",   "IncludedFolders1", "ExcludedFolders1",
-                             "Items1",           "DabaseSize1",      "imeLastIndex1", "LastUpdate1"};
+                             "Items1",           "DabaseSize1",      "imeLastIndex1", "LastUpdate1",
+                             "DiskSize1",        "DiskFree1"};
   for (size_t i = 0; i < kCatalogueColumns.size(); ++i) {
     if (i == 2)
       MenuHeaderIndex->addSeparator();
+    const int column = kCatalogueColumns[i];
+    if (i == 9)
+      MenuHeaderIndex->addSeparator();
     QAction* item = MenuHeaderIndex->addAction(QString());
     item->setCheckable(true);
-    item->setChecked(true);
-    const int column = kCatalogueColumns[i];
+    item->setChecked(!C::startsHidden(column));
     item->setData(column);
     item->setObjectName(QLatin1String(itemNames[i]));
     connect(item, &QAction::toggled, NextGrid3, [this, column](bool on) { NextGrid3->setColumnHidden(column, !on); });
@@ -263,7 +270,8 @@ void IndexTab::retranslate() {
     tntpnlSizeIndex->setText(qText(texts::IndexSizeWord));
   }
   const TextId captions[] = {"08000300"_text, "08000310"_text, "02000110"_text, "02000112"_text, "02000114"_text,
-                             "02000120"_text, "02000130"_text, "02000140"_text, "02000150"_text};
+                             "02000120"_text, "02000130"_text, "02000140"_text, "02000150"_text,
+                             "02000160"_text, "02000170"_text};
   int i = 0;
   for (QAction* a : MenuHeaderIndex->actions())
     if (!a->isSeparator())

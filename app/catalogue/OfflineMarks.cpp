@@ -1,8 +1,11 @@
 #include "catalogue/OfflineMarks.h"
 
 #include <QIcon>
+#include <algorithm>
 
 #include "catalogue/Catalogue.h"
+#include "catalogue/IndexFilePaths.h"
+#include "core/Format.h"
 #include "core/MountTable.h"
 #include "ui/Pictures.h"
 #include "ui/UiText.h"
@@ -15,8 +18,13 @@ OfflineMarks::OfflineMarks(const AppPaths& paths, const Catalogue& catalogue, QO
 void OfflineMarks::refresh() {
   unreachable_.clear();
   moved_.clear();
+  spaces_.clear();
   const MountTable mounts = MountTable::current();
   for (const DatabaseEntry& e : catalogue_.rows()) {
+    if (isSafeFileStem(e.RealName))
+      if (std::vector<DiskSpace> disks = diskSpaces(readVolumeRecord(volumeRecordPath(paths_, e.RealName)));
+          !disks.empty())
+        spaces_.emplace(e.RealName, std::move(disks));
     Reachability r = checkIncludedFolders(paths_, e.RealName, e.Include, mounts);
     if (!r.online())
       unreachable_.emplace(e.RealName, std::move(r));
@@ -50,6 +58,27 @@ QString OfflineMarks::toolTip(TextView realName) const {
     text += (text.isEmpty() ? QString() : QStringLiteral("\n")) +
             qText(texts::DiskMountedElsewhere).arg(qs(displayedName(m.typed)), qs(displayedName(m.now)));
   return text;
+}
+
+const std::vector<DiskSpace>& OfflineMarks::spaces(TextView realName) const {
+  static const std::vector<DiskSpace> none;
+  const auto it = spaces_.find(realName);
+  return it == spaces_.end() ? none : it->second;
+}
+
+QString diskSpaceText(const DiskSpace& disk) {
+  const QString name = disk.name.empty() ? qs(displayedName(disk.folder)) : QString::fromStdString(disk.name);
+  return qText("10000390"_text)
+      .arg(name, QString::fromStdString(disk.type), qs(sizeText(disk.total)),
+           disk.free >= 0 ? qs(sizeText(disk.free)) : QStringLiteral("?"));
+}
+
+int64_t totalOf(const std::vector<DiskSpace>& disks, int64_t DiskSpace::*field) {
+  int64_t sum = -1;
+  for (const DiskSpace& d : disks)
+    if (d.*field >= 0)
+      sum = std::max<int64_t>(sum, 0) + d.*field;
+  return sum;
 }
 
 QString unreachableText(bool offline, TextView folder, const std::string& reason) {

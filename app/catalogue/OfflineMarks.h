@@ -4,7 +4,8 @@
 // folder of an unplugged disk). The catalogue grid and the chooser mark them
 // with a picture and say why in a tool tip. Finding out stats the included
 // folders, so it is done when the catalogue was loaded or changed by a
-// dialog and after each index run, never while a grid paints.
+// dialog and after each index run, never while a grid paints. The size and
+// free space each disk had at the last index are read at the same moments.
 #include <QObject>
 #include <QString>
 #include <map>
@@ -33,6 +34,8 @@ public:
   // for a database whose disk is mounted elsewhere, where it is now.
   QIcon icon(TextView realName) const;
   QString toolTip(TextView realName) const;
+  // The disks of the database's last index, each once (empty when unknown).
+  const std::vector<DiskSpace>& spaces(TextView realName) const;
 
 signals:
   void changed();
@@ -42,6 +45,7 @@ private:
   const Catalogue& catalogue_;
   std::map<Text, Reachability, std::less<>> unreachable_;
   std::map<Text, DiskPlaces, std::less<>> moved_;  // online at another place
+  std::map<Text, std::vector<DiskSpace>, std::less<>> spaces_;
 };
 
 // Why a database cannot be reached now, in the user's language: the folder
@@ -50,5 +54,9 @@ private:
 QString unreachableText(bool offline, TextView folder, const std::string& reason);
 // The same with the engine's account on a second line.
 QString unreachableDetail(bool offline, TextView folder, const std::string& reason);
+// "Disk PHOTOS2 (ext4): 931 GB, 120 GB free at the last index".
+QString diskSpaceText(const DiskSpace& disk);
+// The sum of the disks' sizes or free spaces; -1 when none is known.
+int64_t totalOf(const std::vector<DiskSpace>& disks, int64_t DiskSpace::*field);
 
 }  // namespace mrv

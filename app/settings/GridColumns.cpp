@@ -29,16 +29,15 @@ void applyColumns(QTableView* grid, QMenu* menu, std::span<const ColumnSettings>
       header->moveSection(header->visualIndex(column), *c.position);
   }
   for (size_t i = 0; i < stored.size(); ++i) {
-    if (stored[i].visible)
-      continue;
-    // The menu item's check mark mirrors the column: unticking it hides it.
+    // The menu item's check mark mirrors the column, both ways: a column
+    // that starts hidden is shown again when it was shown at the last exit.
     QAction* item = nullptr;
     for (QAction* a : menu ? menu->actions() : QList<QAction*>())
       if (!a->isSeparator() && a->data().isValid() && a->data().toInt() == columns[i])
         item = a;
     if (item)
-      item->setChecked(false);
-    grid->setColumnHidden(columns[i], true);
+      item->setChecked(stored[i].visible);
+    grid->setColumnHidden(columns[i], !stored[i].visible);
   }
 }
 

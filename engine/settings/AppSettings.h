@@ -60,7 +60,11 @@ struct AppSettings {
 
     std::array<ColumnSettings, 8> ResultColumns;     // nxtgrdResult, columns 0..7
     std::array<ColumnSettings, 5> ChooserColumns;    // nxtgrdSelectDBSearch: "#", check box, "Database", "Items", "Last Update"
-    std::array<ColumnSettings, 9> CatalogueColumns;  // NextGrid3, columns 0..8
+    // NextGrid3, columns 0..8, then the disk's size and free space (hidden
+    // unless the user shows them).
+    std::array<ColumnSettings, 11> CatalogueColumns{{{}, {}, {}, {}, {}, {}, {}, {}, {},
+                                                     {.width = {}, .position = {}, .visible = false},
+                                                     {.width = {}, .position = {}, .visible = false}}};
 
     friend bool operator==(const AppSettings&, const AppSettings&) = default;
 };

@@ -12,6 +12,7 @@ namespace {
 
 struct ColumnKeys {
     int32_t width, position, visible;
+    bool startsHidden = false;  // "True" shows it; for the others only "False" counts
 };
 
 // Keys of each grid's columns, in column order.
@@ -22,9 +23,10 @@ constexpr ColumnKeys kResultKeys[8] = {
 constexpr ColumnKeys kChooserKeys[5] = {
     {240, 280, 800}, {250, 290, 810}, {260, 300, 820}, {270, 310, 830}, {275, 315, 840},
 };
-constexpr ColumnKeys kCatalogueKeys[9] = {
+constexpr ColumnKeys kCatalogueKeys[11] = {
     {320, 410, 770}, {330, 420, 780}, {340, 430, 700}, {350, 440, 710}, {360, 450, 720},
     {370, 460, 730}, {380, 470, 740}, {390, 480, 750}, {400, 490, 760},
+    {402, 492, 790, true}, {404, 494, 795, true},
 };
 
 // The three grids in key order (results, chooser, catalogue): their keys beside
@@ -125,6 +127,8 @@ Status applySettingsLines(const Lines& lines, const LanguageFolders& langFolders
                         if (converted) (key == grid.keys[c].width ? column.width : column.position) = number;
                     } else if (key == grid.keys[c].visible && value == u"False") {
                         column.visible = false;
+                    } else if (key == grid.keys[c].visible && grid.keys[c].startsHidden && isTrue) {
+                        column.visible = true;
                     }
                 }
             }

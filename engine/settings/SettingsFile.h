@@ -16,7 +16,10 @@
 //   ;Location Form           00000060 top, 00000070 left
 //   ;Size NG01 / ;Position NG01   result grid widths 00000080-00000150, positions 00000160-00000230
 //   ;Size NG02 / ;Position NG02   chooser widths 00000240-00000275, positions 00000280-00000315
-//   ;Size NG03 / ;Position NG03   catalogue widths 00000320-00000400, positions 00000410-00000490
+//   ;Size NG03 / ;Position NG03   catalogue widths 00000320-00000400, positions 00000410-00000490;
+//                            then the disk size and free space columns: widths 00000402,
+//                            00000404, positions 00000492, 00000494 (visible 00000790, 00000795,
+//                            hidden unless "True")
 //   ;Status SplitterSearch   00000500
 //   ;Status SplitterButton   (no entry; key 00000510 is not used)
 //   ;Status SplitterPreview  00000520
@@ -25,7 +28,7 @@
 //   ;Check DbSearch          00000540   ;Check DbIndex  00000550
 //   ;MinimizeToTray 00000560  ;ColorIcons 00000570  ;OriginalIcons 00000580
 //   ;SearchWhileTyping 00000590
-//   ;ShowColumsResults 00000600-00000670  ;ShowColumsIndex 00000700-00000780
+//   ;ShowColumsResults 00000600-00000670  ;ShowColumsIndex 00000700-00000795
 //   ;ShowColumsSelectDB 00000800-00000840   (each group in ascending key order)
 //
 // Reading: each line is stripped of the characters 0..32 at both ends; the key

@@ -21,10 +21,13 @@
 #include "catalogue/FixedDrives.h"
 #include "catalogue/GridSortModel.h"
 #include "catalogue/IndexFilePaths.h"
+#include "catalogue/IndexTab.h"
 #include "catalogue/NewForm.h"
+#include "catalogue/OfflineMarks.h"
 #include "catalogue/DatabaseOptions.h"
 #include "core/Format.h"
 #include "core/TextFile.h"
+#include "indexing/VolumeRecord.h"
 #include "indexing/StopIndexForm.h"
 #include "settings/InterfaceTexts.h"
 #include "support/TempDir.h"
@@ -522,7 +525,41 @@ void TestCatalogue::headerMenuHidesColumnsAndWidthReset() {
   QVERIFY(!w.tab.NextGrid3->isColumnHidden(CatalogueTableModel::ColInclude));
   // Hidden columns stay hidden and have no menu item.
   QVERIFY(w.tab.NextGrid3->isColumnHidden(CatalogueTableModel::ColRealName));
-  QCOMPARE(menu->actions().size(), 10);  // nine items and a separator
+  QCOMPARE(menu->actions().size(), 13);  // eleven items and two separators
+
+  // The disks' size and free space start hidden; shown, a database on two
+  // disks (one of them holding two of its folders) counts each disk once.
+  auto* diskSize = menu->findChild<QAction*>(QStringLiteral("DiskSize1"));
+  QVERIFY(diskSize && !diskSize->isChecked());
+  QCOMPARE(diskSize->text(), QStringLiteral("Disk Size"));
+  QVERIFY(w.tab.NextGrid3->isColumnHidden(CatalogueTableModel::ColDiskTotal));
+  QVERIFY(w.tab.NextGrid3->isColumnHidden(CatalogueTableModel::ColDiskFree));
+  diskSize->trigger();
+  QVERIFY(!w.tab.NextGrid3->isColumnHidden(CatalogueTableModel::ColDiskTotal));
+  Text realName;
+  QVERIFY(createDatabase(w.form.paths, w.form.catalogue, settingsFor(u"Two disks", u"/m/A/x/;/m/A/y/;/m/B/;"),
+                         &realName)
+              .ok());
+  const auto on = [](const char16_t* folder, const char* uuid, const char* label, int64_t total, int64_t free) {
+    return FolderVolume{.folder = folder, .type = "ext4", .uuid = uuid, .label = label, .total = total, .free = free};
+  };
+  QVERIFY(writeVolumeRecord(volumeRecordPath(w.form.paths, realName),
+                            {on(u"/m/A/x/", "u-a", "PHOTOS2", 2000000000, 500000000),
+                             on(u"/m/A/y/", "u-a", "PHOTOS2", 2000000000, 500000000),
+                             on(u"/m/B/", "u-b", "", 1000000000, 250000000)})
+              .ok());
+  w.form.indexTab->offlineMarks()->refresh();
+  const QAbstractItemModel* grid = w.tab.NextGrid3->model();
+  const QModelIndex total = grid->index(0, CatalogueTableModel::ColDiskTotal);
+  QCOMPARE(total.data().toString(), qs(sizeText(3000000000)));
+  QCOMPARE(grid->index(0, CatalogueTableModel::ColDiskFree).data().toString(), qs(sizeText(750000000)));
+  QCOMPARE(total.data(Qt::ToolTipRole).toString(),
+           QStringLiteral("Disk PHOTOS2 (ext4): %1, %2 free at the last index\nDisk u-b (ext4): %3, %4 free at the "
+                          "last index")
+               .arg(qs(sizeText(2000000000)), qs(sizeText(500000000)), qs(sizeText(1000000000)),
+                    qs(sizeText(250000000))));
+  diskSize->trigger();
+  QVERIFY(w.tab.NextGrid3->isColumnHidden(CatalogueTableModel::ColDiskTotal));
 
   w.form.show();
   QVERIFY(QTest::qWaitForWindowExposed(&w.form));

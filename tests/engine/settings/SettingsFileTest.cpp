@@ -77,8 +77,9 @@ TEST(SettingsFile, WriterKeepsTheCommentLinesAndKeyOrder) {
         u"00000220:", u"00000230:", u";Size NG02", u"00000240:", u"00000250:", u"00000260:", u"00000270:",
         u"00000275:", u";Position NG02", u"00000280:", u"00000290:", u"00000300:", u"00000310:", u"00000315:",
         u";Size NG03", u"00000320:", u"00000330:", u"00000340:", u"00000350:", u"00000360:", u"00000370:",
-        u"00000380:", u"00000390:", u"00000400:", u";Position NG03", u"00000410:", u"00000420:", u"00000430:",
-        u"00000440:", u"00000450:", u"00000460:", u"00000470:", u"00000480:", u"00000490:",
+        u"00000380:", u"00000390:", u"00000400:", u"00000402:", u"00000404:", u";Position NG03", u"00000410:",
+        u"00000420:", u"00000430:", u"00000440:", u"00000450:", u"00000460:", u"00000470:", u"00000480:",
+        u"00000490:", u"00000492:", u"00000494:",
         u";Status SplitterSearch", u"00000500:", u";Status SplitterButton", u";Status SplitterPreview",
         u"00000520:", u";Status Layout", u"00000525:", u";Position SplitterPreview", u"00000530:",
         u";Check DbSearch", u"00000540:", u";Check DbIndex", u"00000550:", u";MinimizeToTray", u"00000560:",
@@ -86,7 +87,8 @@ TEST(SettingsFile, WriterKeepsTheCommentLinesAndKeyOrder) {
         u";ShowColumsResults", u"00000600:",
         u"00000610:", u"00000620:", u"00000630:", u"00000640:", u"00000650:", u"00000660:", u"00000670:",
         u";ShowColumsIndex", u"00000700:", u"00000710:", u"00000720:", u"00000730:", u"00000740:",
-        u"00000750:", u"00000760:", u"00000770:", u"00000780:", u";ShowColumsSelectDB", u"00000800:",
+        u"00000750:", u"00000760:", u"00000770:", u"00000780:", u"00000790:", u"00000795:",
+        u";ShowColumsSelectDB", u"00000800:",
         u"00000810:", u"00000820:", u"00000830:", u"00000840:",
     };
     ASSERT_EQ(shape, Lines(std::begin(expected), std::end(expected)));
@@ -155,6 +157,15 @@ TEST(SettingsFile, ReadingRules) {
              EXPECT_FALSE(s.ResultColumns[4].visible);
              EXPECT_FALSE(s.ChooserColumns[4].visible);
              EXPECT_FALSE(s.CatalogueColumns[2].visible);  // "True" does not show it again
+         }},
+        {.name = "the disk columns start hidden and \"True\" shows them",
+         .lines = {u"00000790:True", u"00000402:77", u"00000494:3"},
+         .before = nullptr,
+         .check = [](const AppSettings& s) {
+             EXPECT_TRUE(s.CatalogueColumns[9].visible);
+             EXPECT_EQ(s.CatalogueColumns[9].width, 77);
+             EXPECT_FALSE(s.CatalogueColumns[10].visible);
+             EXPECT_EQ(s.CatalogueColumns[10].position, 3);
          }},
         {.name = "9th character unchecked, blanks around",
          .lines = {u"00000040=812", u"   00000050:  640 \t", u"00000060x-7", u"00000000: Noto Sans "},
