@@ -68,6 +68,7 @@ void BrowseForm::browse(std::shared_ptr<OpenedIndex> database) {
   work_->run(
       [this, db, loaded] {
         readIndex(paths_, *db);
+        showWhereTheDiskIs(paths_, *db);
         if (db->status)
           *loaded = std::make_unique<CatalogueTree>(db->index);
       },

@@ -8,6 +8,8 @@
 #include "analysis/DiskChart.h"
 #include "analysis/DiskStats.h"
 #include "analysis/OpenedIndex.h"
+#include "catalogue/IndexFilePaths.h"
+#include "catalogue/OfflineMarks.h"
 #include "core/Format.h"
 #include "results/FilePaths.h"
 #include "ui/Named.h"
@@ -53,6 +55,12 @@ DiskOverviewForm::DiskOverviewForm(const AppPaths& paths, QWidget* parent)
   auto* column = new QVBoxLayout(this);
   overviewTotal = named(new QLabel(this), "overviewTotal");
   column->addWidget(overviewTotal);
+  // How big and how full each disk was when the index was made: the charts
+  // say what took the space, this line how much there was.
+  overviewDisks = named(new QLabel(this), "overviewDisks");
+  overviewDisks->setWordWrap(true);
+  overviewDisks->hide();
+  column->addWidget(overviewDisks);
   auto* charts = new QGridLayout;
   extensionsCaption = named(new QLabel(this), "extensionsCaption");
   foldersCaption = named(new QLabel(this), "foldersCaption");
@@ -82,25 +90,37 @@ void DiskOverviewForm::retranslate() {
   const std::shared_ptr<const OpenedIndex> db = pending_ ? pending_ : shown_;
   if (db)
     setWindowTitle(qText("10000310"_text).arg(shownText(db->title)));
+  QStringList lines;
+  for (const DiskSpace& d : disks_)
+    lines << diskSpaceText(d);
+  overviewDisks->setText(lines.join(u'\n'));
+  overviewDisks->setVisible(!lines.isEmpty());
 }
 
 void DiskOverviewForm::overview(std::shared_ptr<OpenedIndex> database) {
   pending_ = database;
+  disks_.clear();
   retranslate();
   overviewTotal->setText(qText("10000220"_text).arg(shownText(database->title)));
   chartExtensions->setBlocks({});
   chartFolders->setBlocks({});
   auto stats = std::make_shared<DiskStats>();
+  auto disks = std::make_shared<std::vector<DiskSpace>>();
   work_->run(
-      [this, database, stats] {
+      [this, database, stats, disks] {
         readIndex(paths_, *database);
+        showWhereTheDiskIs(paths_, *database);
         if (database->status)
           *stats = diskStats(database->index, database->roots, kBlocks);
+        if (isSafeFileStem(database->realName))
+          *disks = diskSpaces(readVolumeRecord(volumeRecordPath(paths_, database->realName)));
       },
-      [this, database, stats] {
+      [this, database, stats, disks] {
         if (database != pending_)
           return;
         pending_.reset();
+        disks_ = std::move(*disks);
+        retranslate();
         if (!database->status) {
           overviewTotal->setText(qText("10000160"_text)
                                      .arg(shownText(database->title), QString::fromStdString(database->status.message())));

@@ -4,6 +4,9 @@
 // block asks for that block's files in the result grid.
 #include <QDialog>
 #include <memory>
+#include <vector>
+
+#include "indexing/VolumeRecord.h"
 
 class QLabel;
 
@@ -37,6 +40,7 @@ signals:
 private:
   const AppPaths& paths_;
   QLabel* overviewTotal = nullptr;
+  QLabel* overviewDisks = nullptr;
   QLabel* extensionsCaption = nullptr;
   QLabel* foldersCaption = nullptr;
   QLabel* overviewHint = nullptr;
@@ -45,6 +49,7 @@ private:
   BackgroundWork* work_ = nullptr;
   std::shared_ptr<OpenedIndex> pending_;
   std::shared_ptr<const OpenedIndex> shown_;
+  std::vector<DiskSpace> disks_;
   QString totalText_;
 };
 

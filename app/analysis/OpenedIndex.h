@@ -26,5 +26,9 @@ std::shared_ptr<OpenedIndex> describeDatabase(const Catalogue& catalogue, const 
 // Reads the current index, or the one of the run before the last (helper
 // thread).
 void readIndex(const AppPaths& paths, OpenedIndex& out, bool previous = false);
+// Paths of a disk mounted at another place since its index, where it is now,
+// for views that list and open files (not for comparing two generations,
+// which keep the typed folders). Helper thread.
+void showWhereTheDiskIs(const AppPaths& paths, OpenedIndex& out);
 
 }  // namespace mrv

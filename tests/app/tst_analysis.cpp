@@ -28,6 +28,9 @@
 #include "analysis/BrowseForm.h"
 #include "analysis/DiskChart.h"
 #include "analysis/DiskOverviewForm.h"
+#include "core/Format.h"
+#include "indexing/VolumeRecord.h"
+#include "ui/UiText.h"
 #include "analysis/VerifyForm.h"
 #include "catalogue/DatabaseOptions.h"
 #include "catalogue/CatalogueFile.h"
@@ -277,6 +280,10 @@ void TestAnalysis::chartBlockListsItsFiles() {
                  {.folder = 2, .name = "cover.jpg", .size = 500},
                  {.folder = 0, .name = "readme.txt", .size = 20}});
   w.form.catalogue.update(u"aaaaaaaaaaaaa", [](DatabaseEntry& e) { e.Include = u"/data/;"; });
+  QVERIFY(writeVolumeRecord(volumeRecordPath(w.form.paths, u"aaaaaaaaaaaaa"),
+                            {{.folder = u"/data/", .type = "ext4", .uuid = "u-1", .label = "DATA", .total = 4000000,
+                              .free = 1000000}})
+              .ok());
 
   catalogueCommand(w, "actDiskOverview");
   DiskOverviewForm* form = w.form.analysis->overviewForm();
@@ -285,6 +292,10 @@ void TestAnalysis::chartBlockListsItsFiles() {
   auto* byFolder = test::child<DiskChart>(form, "chartFolders");
   QTRY_COMPARE(byExtension->blocks().size(), size_t(4));
   QCOMPARE(test::child<QLabel>(form, "overviewTotal")->text(), QStringLiteral("Files: 6, folders: 2, 16.14 KB"));
+  // How big and how full the disk was at the index, beside what took its space.
+  QCOMPARE(test::child<QLabel>(form, "overviewDisks")->text(),
+           QStringLiteral("Disk DATA (ext4): %1, %2 free at the last index")
+               .arg(qs(sizeText(4000000)), qs(sizeText(1000000))));
   QCOMPARE(byExtension->blocks()[0].key, QStringLiteral(".mp3"));
   QCOMPARE(byExtension->blocks()[1].key, QStringLiteral(".jpg"));
   QCOMPARE(byExtension->blocks()[1].bytes, qint64(7500));

@@ -1,6 +1,8 @@
 // Index runs started and stopped from the window, and the schedule timer.
 #include <QDialog>
+#include <QAction>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <filesystem>
 #include <QTableView>
@@ -9,7 +11,11 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include "analysis/AnalysisCommands.h"
+#include "analysis/DiskOverviewForm.h"
+#include "analysis/OpenedIndex.h"
 #include "catalogue/CatalogueFile.h"
+#include "catalogue/CatalogueTableModel.h"
 #include "catalogue/CatalogueLayout.h"
 #include "catalogue/IndexFilePaths.h"
 #include "catalogue/IndexTab.h"
@@ -369,6 +375,18 @@ void TestIndexRun::aDiskPluggedInWhileTheWindowRunsComesOnlineAndIsIndexed() {
   QCOMPARE(w.form.catalogue.entry(realName)->Include, fromUtf8(first) + u";");  // the folders stay as typed
   QVERIFY2(test::child<QLabel>(&w.form, "tntpnlInfoIndex")->text().startsWith(QStringLiteral("Index run ended: 1 indexed")),
            qPrintable(test::child<QLabel>(&w.form, "tntpnlInfoIndex")->text()));
+
+  // How big the disk was at its last index, and the views of its index
+  // list it where it is now (the folders stay as typed in the catalogue).
+  QVERIFY(!w.tab.NextGrid3->model()->index(0, CatalogueTableModel::ColDiskTotal).data().toString().isEmpty());
+  w.tab.NextGrid3->selectRow(0);
+  test::child<QMenu>(&w.form, "popIndexRows")->findChild<QAction*>(QStringLiteral("actDiskOverview"))->trigger();
+  DiskOverviewForm* overview = w.form.analysis->overviewForm();
+  QTRY_VERIFY_WITH_TIMEOUT(overview->database() != nullptr, 10000);
+  QCOMPARE(overview->database()->roots, std::vector<Text>{fromUtf8(second) + u"/"});
+  QCOMPARE(overview->database()->index.folders().pathAt(0), fromUtf8(second) + u"/");
+  const QString disks = test::child<QLabel>(overview, "overviewDisks")->text();
+  QVERIFY2(disks.startsWith(QStringLiteral("Disk PHOTOS2 (ext4): ")), qPrintable(disks));
 }
 
 QTEST_MAIN(TestIndexRun)
