@@ -170,7 +170,7 @@ void ResultList::openSelected() {
 
 void ResultList::openContainingFolder() {
   const std::vector<int> rows = selectedRows();
-  if (noneSelected(rows))
+  if (noneSelected(rows) || saidUnplugged(rows.front()))
     return;
   // The file manager shows the first row's folder with the selected files
   // of that folder selected.
@@ -239,8 +239,10 @@ void ResultList::btnOpenFolderClick() {
   // One folder window per selected row.
   if (noneSelected(rows) || !agreedToOpen(rows.size(), qText(texts::OpenFoldersQuestion)))
     return;
+  // A folder of an unplugged disk names the disk to plug in, as its files do.
   for (int row : rows)
-    openPath(fsPath(model_->folder(row)));
+    if (!saidUnplugged(row))
+      openPath(fsPath(model_->folder(row)));
 }
 
 QString ResultList::chooseTargetFolder(const QString& caption) {
@@ -272,7 +274,10 @@ void ResultList::btnMoveFilesClick() { copyOrMoveSelected(true); }
 
 void ResultList::copyOrMoveSelected(bool move) {
   const std::vector<FileOpItem> items = selectedItems();
-  if (noneSelected(selectedRows()))
+  const std::vector<int> rows = selectedRows();
+  // Before the target is asked for: there is nothing to copy from an
+  // unplugged disk.
+  if (noneSelected(rows) || saidUnplugged(rows.front()))
     return;
   // Titled as the button pressed.
   const QString target = chooseTargetFolder(qText(move ? "01000250"_text : "01000240"_text));

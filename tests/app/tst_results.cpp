@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QtTest>
+#include <functional>
 
 #include "catalogue/CatalogueFile.h"
 #include "core/Format.h"
@@ -29,6 +30,8 @@
 #include "catalogue/IndexTab.h"
 #include "search/ResultsArea.h"
 #include "search/TSearchPanel.h"
+#include "indexing/VolumeRecord.h"
+#include "ui/UiText.h"
 #include "tst_searchFixture.h"
 
 using namespace mrv;
@@ -93,6 +96,7 @@ private slots:
   void buttonRowOpensCopiesMovesAndDeletes();
   void hostileNamesKeepTheirBytes();
   void actionsThatDoNothingSaySo();
+  void rowsOfAnUnpluggedDiskNameTheDisk();
 };
 
 void TestResults::rowsFromIndexLines() {
@@ -779,4 +783,40 @@ void TestResults::actionsThatDoNothingSaySo() {
   Dialogs::recordUrls(nullptr);
   QCOMPARE(opened.size(), 1);
   QCOMPARE(line->text(), QStringLiteral("No program could open /d/a.txt."));
+}
+
+// A row whose disk is not plugged in: every action that needs the file (or
+// its folder) says which disk to plug in, and opens nothing.
+void TestResults::rowsOfAnUnpluggedDiskNameTheDisk() {
+  SearchWindow w;
+  const std::string disk = w.home / "media/PHOTOS2/";  // never made: the disk is out
+  w.addDatabase("Photos", "bbbbbbbbbbbbb", {disk}, {{.folder = 0, .name = "beach.jpg", .size = 10}});
+  w.form.catalogue.update(u"bbbbbbbbbbbbb", [&](DatabaseEntry& e) { e.Include = fromUtf8(disk + ";"); });
+  QVERIFY(writeVolumeRecord(volumeRecordPath(w.form.paths, u"bbbbbbbbbbbbb"),
+                            {{.folder = fromUtf8(disk), .mountPoint = true, .type = "vfat", .label = "PHOTOS2",
+                              .entries = 1, .total = 1000000000}})
+              .ok());
+  searchAll(w);
+  selectRows(w.tab.nxtgrdResult, {0});
+  QLabel* line = w.form.tntpnlPanelInfo;
+  const QString expected = QStringLiteral("Plug in the disk “PHOTOS2” (vfat, %1)").arg(qs(sizeText(1000000000)));
+  QList<QUrl> opened;
+  Dialogs::recordUrls([&](const QUrl& url) { opened.append(url); });
+  const std::pair<const char*, std::function<void()>> actions[] = {
+      {"open", [&] { w.tab.popResults->findChild<QAction*>(QStringLiteral("actOpen"))->trigger(); }},
+      {"open folder", [&] { w.tab.btnOpenFolder->click(); }},
+      {"copy to a folder", [&] { w.tab.btnCopyFiles->click(); }},
+      {"move to a folder", [&] { w.tab.btnMoveFiles->click(); }},
+      {"copy files", [&] { w.tab.popResults->findChild<QAction*>(QStringLiteral("actCopy"))->trigger(); }},
+      {"open containing folder",
+       [&] { w.tab.popResults->findChild<QAction*>(QStringLiteral("actOpenFolder"))->trigger(); }},
+      {"move to trash", [&] { w.tab.popResults->findChild<QAction*>(QStringLiteral("actMoveToTrash"))->trigger(); }},
+  };
+  for (const auto& [what, act] : actions) {
+    line->clear();
+    act();
+    QVERIFY2(line->text() == expected, qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(what), line->text())));
+  }
+  Dialogs::recordUrls(nullptr);
+  QVERIFY(opened.isEmpty());
 }
