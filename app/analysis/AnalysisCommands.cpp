@@ -141,6 +141,7 @@ void AnalysisCommands::browse(const QString& realName) {
     browseForm_ = new BrowseForm(paths_, window_);
     connect(browseForm_, &BrowseForm::folderChosen, this, &AnalysisCommands::showFolder);
     connect(browseForm_, &BrowseForm::readFailed, this, &AnalysisCommands::infoText);
+    connect(browseForm_, &BrowseForm::note, this, &AnalysisCommands::infoText);
   }
   browseForm_->browse(describeDatabase(catalogue_, fromQs(realName)));
   browseForm_->show();

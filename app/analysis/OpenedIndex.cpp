@@ -12,6 +12,7 @@ std::shared_ptr<OpenedIndex> describeDatabase(const Catalogue& catalogue, const 
   out->title = realName;
   if (const DatabaseEntry* e = catalogue.entry(realName)) {
     out->title = e->NameDatabase;
+    out->include = e->Include;
     for (const WalkTarget& t : parseWalkLocation(e->Include))
       out->roots.push_back(t.folder);
   }

@@ -16,6 +16,7 @@ struct OpenedIndex {
   Text realName;
   Text title;               // NameDatabase, as the result grid shows it
   std::vector<Text> roots;  // the included folders, each ending with "/"
+  Text include;             // the database's Include text, as typed
   IndexContents index;
   Status status = Status::success();
 };

@@ -66,6 +66,14 @@ const std::vector<DiskSpace>& OfflineMarks::spaces(TextView realName) const {
   return it == spaces_.end() ? none : it->second;
 }
 
+QString plugInText(const DiskState& disk) {
+  if (disk.online || disk.name.empty())
+    return {};
+  return qText(texts::PlugInDisk)
+      .arg(qs(fromFsName(disk.name)), QString::fromStdString(disk.type),
+           disk.total >= 0 ? qs(sizeText(disk.total)) : QStringLiteral("?"));
+}
+
 QString diskSpaceText(const DiskSpace& disk) {
   const QString name = disk.name.empty() ? qs(displayedName(disk.folder)) : QString::fromStdString(disk.name);
   return qText("10000390"_text)

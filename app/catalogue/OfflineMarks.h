@@ -54,6 +54,9 @@ private:
 QString unreachableText(bool offline, TextView folder, const std::string& reason);
 // The same with the engine's account on a second line.
 QString unreachableDetail(bool offline, TextView folder, const std::string& reason);
+// "Plug in the disk “PHOTOS2” (ext4, 931 GB)"; empty when the disk is there
+// or was never identified.
+QString plugInText(const DiskState& disk);
 // "Disk PHOTOS2 (ext4): 931 GB, 120 GB free at the last index".
 QString diskSpaceText(const DiskSpace& disk);
 // The sum of the disks' sizes or free spaces; -1 when none is known.

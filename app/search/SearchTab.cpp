@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "catalogue/Catalogue.h"
+#include "catalogue/OfflineMarks.h"
 #include "core/Format.h"
 #include "core/MountTable.h"
 #include "indexing/VolumeRecord.h"
@@ -222,12 +223,8 @@ QString SearchTab::unpluggedDiskText(const Text& title) const {
   for (const DatabaseEntry& e : catalogue_.rows()) {
     if (e.NameDatabase != title)
       continue;
-    const DiskState disk = diskState(paths_, e.RealName, e.Include, mounts);
-    if (disk.online || disk.name.empty())
-      continue;
-    return qText(texts::PlugInDisk)
-        .arg(qs(fromFsName(disk.name)), QString::fromStdString(disk.type),
-             disk.total >= 0 ? qs(sizeText(disk.total)) : QStringLiteral("?"));
+    if (const QString text = plugInText(diskState(paths_, e.RealName, e.Include, mounts)); !text.isEmpty())
+      return text;
   }
   return {};
 }

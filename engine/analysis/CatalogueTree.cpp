@@ -55,6 +55,30 @@ CatalogueTree::CatalogueTree(const IndexContents& index, const std::string& loca
         if (slash == Text::npos || !byFolder_.count(folder.substr(0, slash + 1))) roots_.push_back(folder);
     }
     sortAsFolders(roots_, locale_);
+    // Each folder's own files first, then every total handed to its parent,
+    // the deepest (longest) paths first so a parent has all of its own before
+    // it passes them on.
+    std::vector<const Text*> deepestFirst;
+    deepestFirst.reserve(byFolder_.size());
+    for (const auto& [folder, entries] : byFolder_) {
+        int64_t& total = totals_[folder];
+        for (uint32_t i : entries)
+            if (!all_[i].isFolder) total += all_[i].size;
+        deepestFirst.push_back(&folder);
+    }
+    std::sort(deepestFirst.begin(), deepestFirst.end(),
+              [](const Text* a, const Text* b) { return a->size() > b->size(); });
+    for (const Text* folder : deepestFirst) {
+        const size_t slash = folder->size() >= 2 ? folder->rfind(u'/', folder->size() - 2) : Text::npos;
+        if (slash == Text::npos) continue;
+        const auto parent = totals_.find(folder->substr(0, slash + 1));
+        if (parent != totals_.end()) parent->second += totals_[*folder];
+    }
+}
+
+int64_t CatalogueTree::totalBytes(TextView folder) const {
+    const auto it = totals_.find(Text(folder));
+    return it == totals_.end() ? 0 : it->second;
 }
 
 std::vector<IndexedEntry> CatalogueTree::entries(TextView folder) const {

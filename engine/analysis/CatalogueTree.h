@@ -31,11 +31,15 @@ public:
     // Whether it has any (no sorting).
     bool hasSubfolders(TextView folder) const;
     bool holds(TextView folder) const { return byFolder_.count(Text(folder)) != 0; }
+    // The bytes of the files below a folder, at any depth (0 for a folder
+    // the catalogue holds nothing of).
+    int64_t totalBytes(TextView folder) const;
 
 private:
     std::vector<IndexedEntry> all_;                          // in list order
     std::unordered_map<Text, std::vector<uint32_t>> byFolder_;  // folder path -> its entries
     std::vector<Text> roots_;
+    std::unordered_map<Text, int64_t> totals_;  // folder path -> bytes below it
     std::string locale_;
 };
 

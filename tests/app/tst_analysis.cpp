@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QStandardItemModel>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
@@ -108,6 +109,7 @@ private slots:
   void duplicatesGroupedLargestWasteFirst();
   void changesSinceTheLastIndexMarked();
   void browsingAfterTheDiskIsGone();
+  void browserListsAFolderAsAFileManagerDoes();
   void chartBlockListsItsFiles();
   void newerWorkDoesNotWaitForTheOlder();
   void fingerprintsGroupRowsAndVerifyTheDisk();
@@ -266,6 +268,58 @@ void TestAnalysis::browsingAfterTheDiskIsGone() {
     const std::string path = toFsName(results.fullPath(row));
     QVERIFY2(tree.count(path) && path.find('\n', root.size()) != std::string::npos, path.c_str());
   }
+}
+
+// The browser beside its tree: a folder's entries with their sizes (a
+// folder's is everything below it), sortable, under a path bar and a line
+// naming the disk to plug in; opening a folder row goes into it, opening a
+// file of the unplugged disk says which disk it is on.
+void TestAnalysis::browserListsAFolderAsAFileManagerDoes() {
+  SearchWindow w;
+  const std::string disk = w.home / "media/PHOTOS2/";  // never made: the disk is out
+  w.addDatabase("Photos", "aaaaaaaaaaaaa", {disk, disk + "2024/", disk + "2024/old/"},
+                {{.folder = 0, .name = "2024", .isFolder = true},
+                 {.folder = 0, .name = "a.txt", .size = 5},
+                 {.folder = 0, .name = "Zoo.mp4", .size = 7000},
+                 {.folder = 1, .name = "old", .isFolder = true},
+                 {.folder = 1, .name = "b.jpg", .size = 300},
+                 {.folder = 2, .name = "c.jpg", .size = 20}});
+  w.form.catalogue.update(u"aaaaaaaaaaaaa", [&](DatabaseEntry& e) { e.Include = fromUtf8(disk + ";"); });
+  QVERIFY(writeVolumeRecord(volumeRecordPath(w.form.paths, u"aaaaaaaaaaaaa"),
+                            {{.folder = fromUtf8(disk), .mountPoint = true, .type = "ext4", .label = "PHOTOS2",
+                              .entries = 6, .total = 64000000, .free = 1000}})
+              .ok());
+  catalogueCommand(w, "actBrowseOffline");
+  BrowseForm* form = w.form.analysis->browseForm();
+  auto* tree = test::child<QTreeView>(form, "browseTree");
+  auto* list = test::child<QTableView>(form, "browseList");
+  QTRY_COMPARE(tree->model()->rowCount(), 1);
+  QCOMPARE(tree->model()->index(0, 1).data().toString(), qs(sizeText(7325)));
+  QCOMPARE(test::child<QLabel>(form, "browseDisk")->text(),
+           QStringLiteral("Plug in the disk “PHOTOS2” (ext4, %1)").arg(qs(sizeText(64000000))));
+  QCOMPARE(test::child<QLineEdit>(form, "browsePath")->text(), shownText(fromFsName(disk)));
+
+  const auto column = [list](int c) {
+    QStringList out;
+    for (int r = 0; r < list->model()->rowCount(); ++r)
+      out << list->model()->index(r, c).data().toString();
+    return out;
+  };
+  // By name, folders first; a folder's size is all below it.
+  QCOMPARE(column(0), (QStringList{"2024", "a.txt", "Zoo.mp4"}));
+  QCOMPARE(column(1), (QStringList{qs(sizeText(320)), qs(sizeText(5)), qs(sizeText(7000))}));
+  QCOMPARE(column(3), (QStringList{"Folder", ".txt", ".mp4"}));
+  list->sortByColumn(1, Qt::DescendingOrder);
+  QCOMPARE(column(0), (QStringList{"Zoo.mp4", "2024", "a.txt"}));
+
+  // A file of the unplugged disk names the disk; a folder is gone into.
+  form->openListRow(0);
+  QCOMPARE(w.form.tntpnlPanelInfo->text(), test::child<QLabel>(form, "browseDisk")->text());
+  form->openListRow(1);
+  QCOMPARE(test::child<QLineEdit>(form, "browsePath")->text(), shownText(fromFsName(disk + "2024/")));
+  QCOMPARE(tree->currentIndex().data().toString(), QStringLiteral("2024"));
+  list->sortByColumn(0, Qt::AscendingOrder);
+  QCOMPARE(column(0), (QStringList{"old", "b.jpg"}));
 }
 
 void TestAnalysis::chartBlockListsItsFiles() {

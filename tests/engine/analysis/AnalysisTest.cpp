@@ -85,6 +85,11 @@ TEST(CatalogueTree, OpensOneFolderAtATime) {
     ASSERT_EQ(tree.entries(u"/m/b/c/").size(), 1u);
     EXPECT_EQ(tree.entries(u"/m/b/c/")[0].size, 20);
     EXPECT_TRUE(tree.entries(u"/m/nothing/").empty());
+    // Each folder's size holds every file below it, at any depth.
+    EXPECT_EQ(tree.totalBytes(u"/m/"), 121);
+    EXPECT_EQ(tree.totalBytes(u"/m/b/"), 120);
+    EXPECT_EQ(tree.totalBytes(u"/m/b/c/"), 20);
+    EXPECT_EQ(tree.totalBytes(u"/m/nothing/"), 0);
 }
 
 TEST(CatalogueTree, ListsFoldersAsAFileManagerDoes) {
