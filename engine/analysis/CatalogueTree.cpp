@@ -45,40 +45,73 @@ void sortAsFolders(std::vector<Text>& paths, const std::string& locale) {
 }  // namespace
 
 CatalogueTree::CatalogueTree(const IndexContents& index, const std::string& locale) : locale_(locale) {
+    // Every entry's folder is a view into the one folder table, so the
+    // view's address tells folders apart without reading or copying their
+    // paths; each path is copied once, for its folder.
+    std::unordered_map<const char16_t*, std::vector<uint32_t>> byView;
+    TextView lastFolder;
+    std::vector<uint32_t>* inFolder = nullptr;
     index.forEach([&](const IndexedEntry& e) {
-        byFolder_[Text(e.folder)].push_back(static_cast<uint32_t>(all_.size()));
+        if (!inFolder || e.folder.data() != lastFolder.data()) {
+            lastFolder = e.folder;
+            inFolder = &byView[e.folder.data()];
+        }
+        inFolder->push_back(static_cast<uint32_t>(all_.size()));
         all_.push_back(e);
     });
-    for (const auto& [folder, entries] : byFolder_) {
+    // One folder may come as views into two places of the table (its text
+    // before the table has its lines ready, and its lines): their entries
+    // join, in list order.
+    byFolder_.reserve(byView.size());
+    for (auto& [view, entries] : byView) {
+        auto [it, fresh] = byFolder_.try_emplace(Text(all_[entries.front()].folder), std::move(entries));
+        if (fresh) continue;
+        std::vector<uint32_t>& joined = it->second;
+        const auto middle = static_cast<std::ptrdiff_t>(joined.size());
+        joined.insert(joined.end(), entries.begin(), entries.end());
+        std::inplace_merge(joined.begin(), joined.begin() + middle, joined.end());
+    }
+    // Each folder's parent looked up once: it says which folders are roots
+    // and where each folder's total goes.
+    struct Folder {
+        const Text* path;
+        const std::vector<uint32_t>* entries;
+        int64_t total = 0;
+        int64_t parent = -1;
+    };
+    std::vector<Folder> folders;
+    folders.reserve(byFolder_.size());
+    std::unordered_map<const Text*, size_t> slotOf;
+    for (const auto& [folder, entries] : byFolder_) folders.push_back({&folder, &entries});
+    std::sort(folders.begin(), folders.end(),
+              [](const Folder& a, const Folder& b) { return a.path->size() > b.path->size(); });
+    slotOf.reserve(folders.size());
+    for (size_t i = 0; i < folders.size(); ++i) slotOf.emplace(folders[i].path, i);
+    for (Folder& f : folders) {
+        const Text& folder = *f.path;
         // The parent's path: up to the "/" before the last one.
         const size_t slash = folder.size() >= 2 ? folder.rfind(u'/', folder.size() - 2) : Text::npos;
-        if (slash == Text::npos || !byFolder_.count(folder.substr(0, slash + 1))) roots_.push_back(folder);
+        const auto parent = slash == Text::npos ? byFolder_.end() : byFolder_.find(folder.substr(0, slash + 1));
+        if (parent == byFolder_.end())
+            roots_.push_back(folder);
+        else
+            f.parent = static_cast<int64_t>(slotOf.at(&parent->first));
+        for (uint32_t i : *f.entries)
+            if (!all_[i].isFolder) f.total += all_[i].size;
     }
     sortAsFolders(roots_, locale_);
-    // Each folder's own files first, then every total handed to its parent,
-    // the deepest (longest) paths first so a parent has all of its own before
-    // it passes them on.
-    std::vector<const Text*> deepestFirst;
-    deepestFirst.reserve(byFolder_.size());
-    for (const auto& [folder, entries] : byFolder_) {
-        int64_t& total = totals_[folder];
-        for (uint32_t i : entries)
-            if (!all_[i].isFolder) total += all_[i].size;
-        deepestFirst.push_back(&folder);
-    }
-    std::sort(deepestFirst.begin(), deepestFirst.end(),
-              [](const Text* a, const Text* b) { return a->size() > b->size(); });
-    for (const Text* folder : deepestFirst) {
-        const size_t slash = folder->size() >= 2 ? folder->rfind(u'/', folder->size() - 2) : Text::npos;
-        if (slash == Text::npos) continue;
-        const auto parent = totals_.find(folder->substr(0, slash + 1));
-        if (parent != totals_.end()) parent->second += totals_[*folder];
+    // The deepest (longest) paths come first, so a folder has all of its own
+    // before it hands them to its parent.
+    totals_.reserve(folders.size());
+    for (Folder& f : folders) {
+        if (f.parent >= 0) folders[static_cast<size_t>(f.parent)].total += f.total;
+        totals_.emplace(f.path, f.total);
     }
 }
 
 int64_t CatalogueTree::totalBytes(TextView folder) const {
-    const auto it = totals_.find(Text(folder));
-    return it == totals_.end() ? 0 : it->second;
+    const auto it = byFolder_.find(Text(folder));
+    return it == byFolder_.end() ? 0 : totals_.at(&it->first);
 }
 
 std::vector<IndexedEntry> CatalogueTree::entries(TextView folder) const {

@@ -39,7 +39,7 @@ private:
     std::vector<IndexedEntry> all_;                          // in list order
     std::unordered_map<Text, std::vector<uint32_t>> byFolder_;  // folder path -> its entries
     std::vector<Text> roots_;
-    std::unordered_map<Text, int64_t> totals_;  // folder path -> bytes below it
+    std::unordered_map<const Text*, int64_t> totals_;  // byFolder_'s key -> bytes below it
     std::string locale_;
 };
 

@@ -7,7 +7,13 @@
 #include "analysis/Duplicates.h"
 #include "analysis/FolderBrowse.h"
 #include "analysis/IndexDiff.h"
+#include "catalogue/CatalogueFile.h"
 #include "core/TextFile.h"
+#include "indexing/IndexBuilder.h"
+#include "support/TempDir.h"
+
+#include <filesystem>
+#include <fstream>
 
 namespace mrv {
 namespace {
@@ -90,6 +96,45 @@ TEST(CatalogueTree, OpensOneFolderAtATime) {
     EXPECT_EQ(tree.totalBytes(u"/m/b/"), 120);
     EXPECT_EQ(tree.totalBytes(u"/m/b/c/"), 20);
     EXPECT_EQ(tree.totalBytes(u"/m/nothing/"), 0);
+}
+
+// A real index, read from its mapped files (the folder table may answer
+// from its text or from its lines, with views of a path at either place):
+// each folder keeps all its entries, and its size all the bytes below it.
+TEST(CatalogueTree, ARealIndexKeepsEachFolderWhole) {
+    test::TempDir home;
+    const std::string tree = home / "tree/";
+    for (const char* sub : {"a/", "b/"}) {
+        std::filesystem::create_directories(tree + sub);
+        for (int i = 0; i < 3000; ++i) std::ofstream(tree + sub + std::to_string(i)) << "xy";
+    }
+    const AppPaths paths = AppPaths::forFolder(home / "program");
+    test::makeDirs(paths.program);
+    paths.createFolders();
+    Catalogue catalogue;
+    CatalogueLoadReport report;
+    ASSERT_TRUE(loadCatalogue(paths, catalogue, report).ok());
+    DatabaseSettings s;
+    s.title = u"Tree";
+    s.include = fromUtf8(tree + ";");
+    s.startDate = s.startTime = nowDateTime();
+    Text realName;
+    ASSERT_TRUE(createDatabase(paths, catalogue, s, &realName).ok());
+    RunState run;
+    MainThread mainThread;
+    IndexBuilder builder(run, mainThread, paths, catalogue);
+    builder.btnIndexClick();
+    builder.waitUntilFinished();
+    ASSERT_FALSE(builder.lastFailure().has_value());
+
+    IndexContents index;
+    ASSERT_TRUE(IndexContents::openCurrent(paths, realName, index).ok());
+    const CatalogueTree catalogueTree(index);
+    for (const char* sub : {"a/", "b/"}) {
+        EXPECT_EQ(catalogueTree.entries(fromUtf8(tree + sub)).size(), 3000u) << sub;
+        EXPECT_EQ(catalogueTree.totalBytes(fromUtf8(tree + sub)), 6000) << sub;
+    }
+    EXPECT_EQ(catalogueTree.totalBytes(fromUtf8(tree)), 12000);
 }
 
 TEST(CatalogueTree, ListsFoldersAsAFileManagerDoes) {
