@@ -136,6 +136,7 @@ private slots:
   }
   void openedAsAFolderUntilTheWindowCloses();
   void aKilledWindowsMountGoesAtTheNextStart();
+  void aMountThatCannotStartIsToldAndLeavesNothing();
 };
 
 void TestFolders::openedAsAFolderUntilTheWindowCloses() {
@@ -213,6 +214,24 @@ void TestFolders::aKilledWindowsMountGoesAtTheNextStart() {
   QVERIFY(!QFileInfo::exists(left));
   QCOMPARE(test::readFile(runtime_ / "morvane/kept/note.txt"), std::string("mine"));
   QVERIFY(again.close());
+}
+
+void TestFolders::aMountThatCannotStartIsToldAndLeavesNothing() {
+  test::TempDir home, data;
+  test::writeFile(data / "disk/a.txt", "a");
+  TMainForm form(AppPaths::forFolder(home.path()));
+  form.startUp();
+  const Text realName = indexedDatabase(form, data / "disk/", u"Disk");
+  form.folderMounts->setProgram(QString::fromStdString(data / "no-such-mrv"));
+  openAsFolder(form);
+  QTRY_COMPARE_WITH_TIMEOUT(messages_.size(), 1, 5000);
+  QVERIFY2(messages_[0].startsWith(QStringLiteral("Disk cannot be opened as a folder at ") + FolderMounts::mountRoot() +
+                                   QStringLiteral("Disk: ")),
+           qPrintable(messages_[0]));
+  QVERIFY(form.folderMounts->mountedFolder(qs(realName)).isEmpty());
+  QVERIFY(!QFileInfo::exists(FolderMounts::mountRoot() + QStringLiteral("Disk")));
+  QVERIFY(fileManager_.calls.isEmpty());
+  QVERIFY(form.close());
 }
 
 QTEST_MAIN(TestFolders)
