@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Times `mrv mount` on a large catalogue: its start and memory, `find` over
 # the mount (first walk, kernel cache empty; then again) against `find` over
-# the tree it was indexed from, and the first listing of a 10 000-entry
-# folder. One run each; says the machine's load, which the first walk feels
+# the tree it was indexed from, du over both, and the first listing of a
+# 10 000-entry folder. One run each; says the machine's load, which the first walk feels
 # most (every folder is a round trip to the mrv process).
 #
 #   bench/mount.sh [BUILD_DIR] [TREE]
@@ -69,6 +69,14 @@ echo "  find over the tree               $real ms"
 ratio=$(awk -v a="$first" -v b="$real" 'BEGIN { printf "%.2f", a / b }')
 echo "  ratio (first walk / tree)        $ratio   target <= 3"
 over "$ratio" 3.0001 && missed=1
+# A walk that asks every file's attributes, as du and ncdu do: it must not
+# pay for the lean listings that serve find.
+mount_db bench
+t=$(date +%s%N); du -s --apparent-size "$point" >/dev/null; du_first=$(ms "$t")
+unmount
+t=$(date +%s%N); du -s --apparent-size "$tree" >/dev/null; du_real=$(ms "$t")
+echo "  du over the mount, first walk    $du_first ms"
+echo "  du over the tree                 $du_real ms"
 mount_db tenk
 t=$(date +%s%N); ls -f "$point" >/dev/null; listed=$(ms "$t")
 unmount

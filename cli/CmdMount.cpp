@@ -46,24 +46,14 @@ MountedDatabase describe(const AppPaths& paths, const DatabaseEntry& entry) {
     return db;
 }
 
-// The folder names of --all: the title, or "Title (RealName)" where the
-// title repeats or cannot be one folder's name ("/" in it, ".", "..", empty).
+// The folder names of --all, each database's as the window names its own.
 std::vector<Text> folderNames(const std::vector<Opened>& opened) {
     std::vector<Text> names;
     for (const Opened& o : opened) {
         const Text& title = o.entry.NameDatabase;
         int same = 0;
         for (const Opened& other : opened) same += other.entry.NameDatabase == title;
-        const bool unfit = title.empty() || title == u"." || title == u".." || title.find(u'/') != Text::npos;
-        if (same <= 1 && !unfit) {
-            names.push_back(title);
-            continue;
-        }
-        // "/" cannot be in a name: the division slash U+2215 looks the same.
-        Text name = title;
-        for (char16_t& c : name)
-            if (c == u'/') c = u'\u2215';
-        names.push_back(name + u" (" + o.entry.RealName + u")");
+        names.push_back(mountFolderName(title, o.entry.RealName, same > 1));
     }
     return names;
 }

@@ -8,9 +8,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <mutex>
 
 #include "core/MountTable.h"
@@ -27,6 +29,9 @@ constexpr double kCacheSeconds = 86400;
 // files asks once, and plugging the disk in shows within two seconds.
 constexpr auto kOnlineFor = std::chrono::seconds(2);
 constexpr uint32_t kBlockSize = 4096;
+// A folder's block size is what the C library's readdir asks for at once
+// (at least 32 KiB): larger, a big folder lists in fewer round trips.
+constexpr uint32_t kFolderBlockSize = 128 * 1024;
 
 struct Server {
     const AppPaths* paths = nullptr;
@@ -35,6 +40,9 @@ struct Server {
     uid_t uid = 0;
     gid_t gid = 0;
     bool noOpendir = false;  // set once, before the first request
+    // Someone asked for a file's attributes (du, ls -l, a file manager):
+    // listings hand them over with every file from then on.
+    std::atomic<bool> filesStatted{false};
 
     std::mutex lock;  // guards what follows
     WallClock clock;
@@ -51,7 +59,8 @@ MountTree::Node nodeOf(fuse_ino_t ino) { return static_cast<MountTree::Node>(ino
 fuse_ino_t inoOf(MountTree::Node n) { return static_cast<fuse_ino_t>(n) + 1; }
 bool validIno(const Server& s, fuse_ino_t ino) { return ino >= 1 && ino - 1 < s.tree->size(); }
 
-void fillAttr(Server& s, MountTree::Node n, struct stat& st) {
+// With s.lock held.
+void fillAttrLocked(Server& s, MountTree::Node n, struct stat& st) {
     const MountTree& t = *s.tree;
     st = {};
     st.st_ino = inoOf(n);
@@ -60,27 +69,34 @@ void fillAttr(Server& s, MountTree::Node n, struct stat& st) {
     if (t.isFolder(n)) {
         st.st_mode = S_IFDIR | 0555;
         st.st_nlink = static_cast<nlink_t>(2 + t.subfolderCount(n));
+        st.st_blksize = kFolderBlockSize;
     } else {
         st.st_mode = S_IFREG | 0444;
         st.st_nlink = 1;
         st.st_size = t.size(n) < 0 ? 0 : t.size(n);
         st.st_blocks = (st.st_size + 511) / 512;
+        st.st_blksize = kBlockSize;
     }
-    st.st_blksize = kBlockSize;
-    int64_t when = 0;
-    {
-        std::lock_guard guard(s.lock);
-        when = s.clock.unixOfWallSeconds(t.wallSeconds(n));
-    }
+    const int64_t when = s.clock.unixOfWallSeconds(t.wallSeconds(n));
     st.st_mtim.tv_sec = st.st_atim.tv_sec = st.st_ctim.tv_sec = static_cast<time_t>(when);
 }
 
-void fillEntry(Server& s, MountTree::Node n, fuse_entry_param& e) {
+void fillAttr(Server& s, MountTree::Node n, struct stat& st) {
+    std::lock_guard guard(s.lock);
+    fillAttrLocked(s, n, st);
+}
+
+void fillEntryLocked(Server& s, MountTree::Node n, fuse_entry_param& e) {
     e = {};
     e.ino = inoOf(n);
     e.attr_timeout = kCacheSeconds;
     e.entry_timeout = kCacheSeconds;
-    fillAttr(s, n, e.attr);
+    fillAttrLocked(s, n, e.attr);
+}
+
+void fillEntry(Server& s, MountTree::Node n, fuse_entry_param& e) {
+    std::lock_guard guard(s.lock);
+    fillEntryLocked(s, n, e);
 }
 
 void onInit(void* data, fuse_conn_info* conn) {
@@ -110,6 +126,7 @@ void onLookup(fuse_req_t req, fuse_ino_t parent, const char* name) {
         fuse_reply_entry(req, &e);
         return;
     }
+    if (!s.tree->isFolder(n)) s.filesStatted.store(true, std::memory_order_relaxed);
     fuse_entry_param e;
     fillEntry(s, n, e);
     fuse_reply_entry(req, &e);
@@ -146,30 +163,47 @@ void list(fuse_req_t req, fuse_ino_t ino, size_t size, off_t off, bool plus) {
     Server& s = server(req);
     const MountTree& t = *s.tree;
     const MountTree::Node folder = nodeOf(ino);
-    std::string buffer(size, '\0');
+    // One buffer for every listing of the thread, never cleared: a walk
+    // lists every folder, and most of it would be zeroed for a few entries.
+    thread_local std::unique_ptr<char[]> buffer;
+    thread_local size_t capacity = 0;
+    if (capacity < size) {
+        buffer = std::make_unique_for_overwrite<char[]>(size);
+        capacity = size;
+    }
     size_t used = 0;
-    std::string name;
+    thread_local std::string name;
+    std::lock_guard guard(s.lock);  // once for the listing, not per entry
+    const bool filesStatted = s.filesStatted.load(std::memory_order_relaxed);
     for (size_t i = static_cast<size_t>(off < 0 ? 0 : off); i < t.childCount(folder); ++i) {
         const MountTree::Node n = t.child(folder, i);
         name.clear();
         appendFsName(name, t.name(n));
         size_t need = 0;
         if (plus) {
-            fuse_entry_param e;
-            fillEntry(s, n, e);
-            need = fuse_add_direntry_plus(req, buffer.data() + used, size - used, name.c_str(), &e,
+            fuse_entry_param e{};
+            if (t.isFolder(n) || filesStatted) {
+                fillEntryLocked(s, n, e);
+            } else {
+                // A file's name and kind alone, with no node: the kernel
+                // then keeps no inode of it, which is most of what a walk of
+                // names such as `find` costs, and looks it up when asked.
+                e.attr.st_ino = inoOf(n);
+                e.attr.st_mode = S_IFREG;
+            }
+            need = fuse_add_direntry_plus(req, buffer.get() + used, size - used, name.c_str(), &e,
                                           static_cast<off_t>(i + 1));
         } else {
             struct stat st {};
             st.st_ino = inoOf(n);
             st.st_mode = t.isFolder(n) ? S_IFDIR : S_IFREG;
-            need = fuse_add_direntry(req, buffer.data() + used, size - used, name.c_str(), &st,
+            need = fuse_add_direntry(req, buffer.get() + used, size - used, name.c_str(), &st,
                                      static_cast<off_t>(i + 1));
         }
         if (need > size - used) break;  // the next call goes on from here
         used += need;
     }
-    fuse_reply_buf(req, buffer.data(), used);
+    fuse_reply_buf(req, buffer.get(), used);
 }
 
 void onReaddir(fuse_req_t req, fuse_ino_t ino, size_t size, off_t off, fuse_file_info*) { list(req, ino, size, off, false); }

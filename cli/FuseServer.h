@@ -6,7 +6,11 @@
 // Every node is an inode (the root 1, node n is n + 1) that never changes
 // while the mount lives, so the kernel may keep names and attributes as long
 // as it likes; folders are listed with readdirplus, which hands the kernel
-// each entry's attributes with its name and spares it a lookup per entry.
+// each subfolder's attributes with its name and spares it a lookup per
+// folder. Files come with their name and kind alone until a program asks
+// for a file's attributes (du, ls -l, a file manager): a walk of names
+// (find) then costs the kernel no inode per file, and from that request on
+// every listing hands over the files' attributes too.
 // A file's content is read from where its disk holds it now, when its
 // database's disk is plugged in; otherwise the read fails with EIO and one
 // line on standard error says which disk to plug in.

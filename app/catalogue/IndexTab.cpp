@@ -226,6 +226,7 @@ void IndexTab::buildRowMenu() {
   add("actIndexChanges", "10000100"_text, &IndexTab::changesRequested);
   add("actBrowseOffline", "10000200"_text, &IndexTab::browseRequested);
   add("actDiskOverview", "10000300"_text, &IndexTab::overviewRequested);
+  add("actOpenAsFolder", texts::OpenAsFolder, &IndexTab::folderRequested);
   // The one entry that reads the disk: it must be plugged in.
   add("actVerifyDisk", "10000400"_text, &IndexTab::verifyRequested);
   NextGrid3->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -92,6 +92,8 @@ signals:
   // A disk was plugged in and its database is being indexed (for the tray).
   void diskNote(const QString& text);
   void verifyRequested(const QString& realName);
+  // "Open as Folder": the database mounted and shown in the file manager.
+  void folderRequested(const QString& realName);
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -15,5 +15,8 @@ namespace mrv {
 // runs when no file manager takes them. Answers arrive later: `context`
 // going first drops them.
 void showInFileManager(const FsPaths& files, QObject* context, std::function<void()> openFolder);
+// Opens the folder itself (its entries shown, not it selected in its
+// parent); `openFolder` runs when no file manager takes it.
+void showFolderInFileManager(const FsPath& folder, QObject* context, std::function<void()> openFolder);
 
 }  // namespace mrv

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "analysis/AnalysisCommands.h"
+#include "analysis/FolderMounts.h"
 #include "catalogue/FixedDrives.h"
 #include "catalogue/IndexTab.h"
 #include "catalogue/ProgramLock.h"
@@ -205,6 +206,8 @@ void TMainForm::connectTabs() {
   connect(indexTab, &IndexTab::browseRequested, analysis, &AnalysisCommands::browse);
   connect(indexTab, &IndexTab::overviewRequested, analysis, &AnalysisCommands::overview);
   connect(indexTab, &IndexTab::verifyRequested, analysis, &AnalysisCommands::verify);
+  folderMounts = new FolderMounts(paths, catalogue, this);
+  connect(indexTab, &IndexTab::folderRequested, folderMounts, &FolderMounts::open);
   connect(analysis, &AnalysisCommands::infoText, tntpnlPanelInfo, &QLabel::setText);
   connect(analysis, &AnalysisCommands::resultsShown, this,
           [this] { TntPageControl1->setCurrentWidget(tntTabSearch); });

@@ -24,6 +24,7 @@ class QToolButton;
 namespace mrv {
 
 class AnalysisCommands;
+class FolderMounts;
 class IndexTab;
 class InfoLine;
 class BackgroundUnpack;
@@ -137,6 +138,7 @@ public:
   SearchTab* searchTab = nullptr;
   IndexTab* indexTab = nullptr;
   AnalysisCommands* analysis = nullptr;  // the catalogue rows' views of an index
+  FolderMounts* folderMounts = nullptr;  // the catalogues opened as folders
   TBootForm* BootForm = nullptr;
   THelpForm* HelpForm = nullptr;    // made when "Help" is first pressed
   TSetupForm* SetupForm = nullptr;  // made when "Setup" is first pressed

@@ -9,6 +9,7 @@
 #include <malloc.h>
 
 #include "analysis/AnalysisCommands.h"
+#include "analysis/FolderMounts.h"
 #include "analysis/BackgroundWork.h"
 #include "catalogue/BackgroundUnpack.h"
 #include "catalogue/CatalogueFile.h"
@@ -75,6 +76,8 @@ void TMainForm::startUp() {
   // read (an index run of `mrv` that still writes keeps its files).
   removeLeftoverFiles(paths.databases, {}, false);  // a stopped writer must not hold up the start
   removeAbandonedImport(paths);
+  // Catalogues a killed window left mounted as folders.
+  FolderMounts::removeLeftovers();
   CatalogueLoadReport report;
   const Status s = loadCatalogue(paths, catalogue, report);
   if (!s.ok())
@@ -177,6 +180,7 @@ void TMainForm::closeDown() {
   // an index end their reading, before the unpacked files are removed.
   unpack_.reset();
   analysis->stopVerify();
+  folderMounts->unmountAll();
   for (BackgroundWork* work : findChildren<BackgroundWork*>())
     work->waitForAll();
   removeUnpackedIndexFiles(paths, catalogue);

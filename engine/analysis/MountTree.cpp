@@ -211,6 +211,15 @@ Text MountTree::diskPath(Node n) const {
     return path;
 }
 
+Text mountFolderName(const Text& title, const Text& realName, bool titleRepeats) {
+    const bool unfit = title.empty() || title == u"." || title == u".." || title.find(u'/') != Text::npos;
+    if (!titleRepeats && !unfit) return title;
+    Text name = title;
+    for (char16_t& c : name)
+        if (c == u'/') c = u'\u2215';
+    return name + u" (" + realName + u")";
+}
+
 TextView MountTree::folderPath(Node folder) const {
     const Entry& f = nodes_[folder];
     if (f.folderLine == kNone) return {};

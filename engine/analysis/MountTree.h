@@ -85,4 +85,10 @@ private:
     std::deque<Text> madeNames_;  // names of folders made here; a deque keeps them in place
 };
 
+// The name of a database's folder where databases are mounted side by side:
+// its title, or "Title (RealName)" where the title is shared with another
+// database (`titleRepeats`) or cannot be one folder's name ("/" in it, ".",
+// "..", empty); a "/" shows as the division slash U+2215, which looks alike.
+Text mountFolderName(const Text& title, const Text& realName, bool titleRepeats);
+
 }  // namespace mrv

@@ -307,6 +307,9 @@ constexpr auto kLanguageTexts = std::to_array<BuiltInText>({
     {"10000510"_text, u"%1 cannot be verified: %2"},
     {"10000520"_text, u"Verification stopped."},
     {"10000530"_text, u"Fingerprints: %1 files, %2 read"},
+    {"10000600"_text, u"Open as Folder"},
+    {"10000610"_text, u"%1 cannot be opened as a folder at %2: %3"},
+    {"10000620"_text, u"no mount appeared within %1 s. Is fuse3 installed, and is /dev/fuse there?"},
 });
 
 constexpr std::array<BuiltInText, 7> kFixedTexts{{

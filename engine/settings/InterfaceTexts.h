@@ -70,6 +70,10 @@ inline constexpr TextId AboutLabel = "01000820"_text;           // "About"
 inline constexpr TextId OpenFilesQuestion = "01000231"_text;    // "Open %1 files?"
 inline constexpr TextId OpenContainingFolder = "01000232"_text; // "Open Containing Folder"
 inline constexpr TextId OpenFoldersQuestion = "01000233"_text;  // "Open %1 folders?"
+// A catalogue row opened as a folder (mounted), and why it could not be.
+inline constexpr TextId OpenAsFolder = "10000600"_text;         // "Open as Folder"
+inline constexpr TextId OpenAsFolderFailed = "10000610"_text;   // "%1 cannot be opened as a folder at %2: %3"
+inline constexpr TextId MountDidNotAppear = "10000620"_text;    // "no mount appeared within %1 s. ..."
 inline constexpr TextId CopyPath = "01000242"_text;             // "Copy Path"
 inline constexpr TextId MoveToTrash = "01000262"_text;          // "Move to Trash"
 // Index tab.

@@ -183,6 +183,43 @@ TEST(MountCommand, ServesTheTreeAsIndexedAndReadsOnlyFromAPluggedDisk) {
     EXPECT_NE(err.find("not plugged in"), std::string::npos) << err;
 }
 
+// A walk of names first (find lists files by name and kind alone), then one
+// that asks every file's attributes: both see the tree as it was indexed.
+TEST(MountCommand, AWalkOfNamesThenOfAttributesSeesTheIndexedTree) {
+    MRV_REQUIRE_FUSE();
+    TempDir home, dir;
+    const std::string disk = dir / "disk/";
+    writeFile(disk + "c.txt", "seven b");
+    writeFile(disk + "sub/a.txt", "abc");
+    writeFile(disk + "sub/deeper/b.bin", "fives");
+    makeDirs(disk + "sub/empty");
+    for (const char* path : {"c.txt", "sub/a.txt", "sub/deeper/b.bin", "sub/deeper", "sub/empty", "sub"}) {
+        const timespec times[2] = {{1700000000, 0}, {1700000000, 0}};  // the index keeps whole seconds
+        ::utimensat(AT_FDCWD, (disk + path).c_str(), times, 0);
+    }
+    ASSERT_EQ(runMrv(MRV_EXECUTABLE, home.path(), {"add", "--title", "Disk", "--include", disk + ";"}).exit, 0);
+    ASSERT_EQ(runMrv(MRV_EXECUTABLE, home.path(), {"index"}).exit, 0);
+    const std::string point = dir / "mnt", log = dir / "mount.err";
+    makeDirs(point);
+    Mount m(home.path(), {"Disk", point}, log);
+    ASSERT_TRUE(m.mounted()) << errors(log);
+    const auto names = [](const std::string& top, const char* type) {
+        std::vector<std::string> args{top, "-mindepth", "1"};
+        if (*type) args.insert(args.end(), {"-type", type});
+        ProcessResult r = runProcess("/usr/bin/find", args);
+        std::set<std::string> paths;  // below the top, in any order
+        for (size_t at = 0, end; (end = r.out.find('\n', at)) != std::string::npos; at = end + 1)
+            paths.insert(r.out.substr(at + top.size(), end - at - top.size()));
+        return paths;
+    };
+    EXPECT_EQ(names(point, ""), names(dir / "disk", ""));
+    EXPECT_EQ(names(point, "f"), names(dir / "disk", "f"));
+    EXPECT_EQ(names(point, "d"), names(dir / "disk", "d"));
+    EXPECT_EQ(findListing(point), asIndexed(findListing(dir / "disk")));
+    const ProcessResult du = runProcess("/usr/bin/du", {"-s", "--apparent-size", "-B1", point});
+    EXPECT_EQ(du.out.substr(0, du.out.find('\t')), "15") << du.out << du.err;
+}
+
 TEST(MountCommand, AllDatabasesEachInAFolderNamedByItsTitle) {
     MRV_REQUIRE_FUSE();
     TempDir home, dir;

@@ -25,7 +25,7 @@ std::string shippedEnglishPath() {
 
 TEST(InterfaceTexts, TableHoldsTheLanguageNumbersWithTheirBuiltInTexts) {
     auto table = languageTextTable();
-    ASSERT_EQ(table.size(), 294u);
+    ASSERT_EQ(table.size(), 297u);
     InterfaceTexts t;
     EXPECT_EQ(t.get(texts::UnpluggedDisk), u"unplugged: %1");
     EXPECT_EQ(t.get("03000230"_text), u"Search while typing");
