@@ -109,6 +109,22 @@ TEST_F(DesktopSearchTest, NarrowingTestsTheKeptHitsAndRanksThemAnew) {
     EXPECT_TRUE(narrowDesktopHits(previous, {u"pizza"}).empty());
 }
 
+// A long-lived searcher keeps the databases open: searched again from what
+// it keeps while the files are the same, opened anew once they change.
+TEST_F(DesktopSearchTest, KeptDatabasesAreOpenedAgainOnceTheirFilesChange) {
+    OpenedDatabases kept;
+    const auto search = [&](Text term) { return namesOf(searchForDesktop(paths, databases, {term}, 20, &kept).Hits); };
+    EXPECT_EQ(search(u"summary"), (std::vector<std::string>{"summary.txt"}));
+    EXPECT_EQ(kept.size(), 2u);
+    EXPECT_EQ(search(u"report"), (std::vector<std::string>{"Report", "report.pdf", "Reportage.odt", "reports-2023.txt",
+                                                          "annual_report.doc", "old report.txt"}));
+    write("aaaaaaaaaaaaa", {entry("0000000", "summary 2024.txt", 'a', 30)}, {"0000000//home/ann/2024/"});
+    EXPECT_EQ(search(u"summary"), (std::vector<std::string>{"summary 2024.txt"}));
+    const DesktopSearchResult r = searchForDesktop(paths, databases, {u"2024"}, 20, &kept);
+    ASSERT_EQ(r.Hits.size(), 1u);
+    EXPECT_EQ(r.Hits[0].path(), "/home/ann/2024/summary 2024.txt");
+}
+
 TEST(DesktopNameRank, ClassesOfAName) {
     struct Case {
         const char16_t* name;
