@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/BesideThread.h"
 #include "core/MainThread.h"
 #include "core/RunState.h"
 #include "indexing/IndexEntry.h"
@@ -59,7 +60,20 @@ public:
     void deliverBatch(SearchBatch& batch) override {
         const ResultRowSource source{.Folders = batch.Folders, .DateLayout = batch.DateLayout,
                                      .Database = batch.Title, .Now = now_};
-        for (size_t i = 0; i < batch.Matches.size(); ++i) consider(batch.Matches[i], source, batch.RealName);
+        const size_t count = batch.Matches.size();
+        // A three-letter term takes some 100 000 names of a million: their
+        // ranking on a second thread halves what follows the scan.
+        if (count < kLinesForTwoThreads) {
+            for (size_t i = 0; i < count; ++i) consider(batch.Matches[i], source, batch.RealName);
+            return;
+        }
+        TopHits second(terms_, limit_, now_);
+        HelperThread helper = startHelper([&] {
+            for (size_t i = count / 2; i < count; ++i) second.consider(batch.Matches[i], source, batch.RealName);
+        });
+        for (size_t i = 0; i < count / 2; ++i) consider(batch.Matches[i], source, batch.RealName);
+        if (helper.joinable()) helper.join();
+        for (const DesktopHit& h : second.hits) offer(h);
     }
     void deliverRow(const SearchRowDelivery& row) override {
         // Only a content search delivers row by row; the desktop asks none,
@@ -98,6 +112,10 @@ private:
         h.IsFolder = fields.isFolder();
         h.Database.assign(source.Database);
         h.RealName = realName;
+        offer(h);
+    }
+    void offer(const DesktopHit& h) {
+        if (hits.size() == limit_ && !desktopHitBefore(h, hits.back())) return;
         // The unordered list may hold a line twice.
         const auto same = [&h](const DesktopHit& k) {
             return k.Name == h.Name && k.Folder == h.Folder && k.RealName == h.RealName;
@@ -106,6 +124,10 @@ private:
         hits.insert(std::upper_bound(hits.begin(), hits.end(), h, desktopHitBefore), h);
         if (hits.size() > limit_) hits.pop_back();
     }
+
+    static constexpr size_t kLinesForTwoThreads = 20000;
+    TopHits(std::vector<Text> lowerTerms, size_t limit, DateTime now)
+        : terms_(std::move(lowerTerms)), limit_(limit), now_(now) {}
 
     std::vector<Text> terms_;
     size_t limit_;

@@ -125,6 +125,22 @@ TEST_F(DesktopSearchTest, KeptDatabasesAreOpenedAgainOnceTheirFilesChange) {
     EXPECT_EQ(r.Hits[0].path(), "/home/ann/2024/summary 2024.txt");
 }
 
+// A term that most names hold: the best are kept across the whole list,
+// which is ranked in parts, and a line the list holds twice is one hit.
+TEST_F(DesktopSearchTest, TheBestOfAListOfManyMatches) {
+    std::vector<std::string> entries;
+    for (int i = 0; i < 50000; ++i)
+        entries.push_back("0000000/note " + std::to_string(i) + ".txt/a/1/" + std::to_string(day(1) + i % 1000));
+    entries[10] = entry("0000000", "note", 'a', 20);       // whole name, early in the list
+    entries[49000] = entry("0000000", "notes", 'a', 25);   // prefix, newest, late in the list
+    entries[49001] = entries[49000];
+    entries[30000] = entry("0000000", "old notes", 'a', 28);  // inner: newer, still after the prefixes
+    write("aaaaaaaaaaaaa", entries, {"0000000//home/ann/"});
+    databases = {{u"Home", u"aaaaaaaaaaaaa"}};
+    EXPECT_EQ(namesOf(find({u"NOTE"}, 4).Hits),
+              (std::vector<std::string>{"note", "notes", "note 10999.txt", "note 11999.txt"}));
+}
+
 TEST(DesktopNameRank, ClassesOfAName) {
     struct Case {
         const char16_t* name;
