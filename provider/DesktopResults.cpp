@@ -131,7 +131,7 @@ QStringList DesktopResults::search(const QStringList& terms) {
   }
   if (!problem.empty())
     std::fprintf(stderr, "morvane-search-provider: %s\n", problem.c_str());
-  DesktopSearchResult found = searchForDesktop(paths_, databases, textTerms(terms), kMostResults);
+  DesktopSearchResult found = searchForDesktop(paths_, databases, textTerms(terms), kMostResults, &opened_);
   for (const std::string& e : found.Errors)
     std::fprintf(stderr, "morvane-search-provider: %s\n", e.c_str());
   std::vector<std::optional<std::string>> unplugged;

@@ -13,6 +13,7 @@
 
 #include "core/AppPaths.h"
 #include "results/DesktopSearch.h"
+#include "search/OpenedDatabases.h"
 
 namespace mrv {
 
@@ -56,6 +57,8 @@ private:
   std::map<uint64_t, Shown> shown_;
   uint64_t nextId_ = 1;
   std::map<Text, Text> includes_;  // RealName -> Include, from the last search's catalogue
+  // Kept open between calls: the desktop asks at each keystroke.
+  OpenedDatabases opened_;
 };
 
 }  // namespace mrv

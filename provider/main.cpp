@@ -1,10 +1,17 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <malloc.h>
 #include <cstdio>
 
 #include "SearchProviderService.h"
 
 int main(int argc, char* argv[]) {
+  // A search's match list takes megabytes that the next call needs again:
+  // kept in the heap rather than given back and faulted in anew at every
+  // keystroke (a tenth of a search's time). The program ends after a minute
+  // without a call, which gives it all back.
+  mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+  mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
   QCoreApplication app(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("morvane-search-provider"));
   QCommandLineParser options;

@@ -68,9 +68,13 @@ SearchTab::SearchTab(const AppPaths& paths, RunState& runState, const Catalogue&
 SearchTab::~SearchTab() {
   // The worker reports to this tab: it must end first. (The window's close
   // stops it earlier, through stopForClose.)
-  if (worker_)
+  if (worker_) {
     runState_.SearchStop = true;
+    worker_->stop();
+  }
   joinWorker();
+  for (auto& w : retired_)
+    w->wait();  // stopped when let go
   // The parts go after this tab is half gone, and going they still tell of
   // focus and selection changes: none of that may reach it any more.
   for (QObject* part : findChildren<QObject*>())

@@ -132,6 +132,11 @@ private:
   void reapWorker();
   // Stops a running search and waits for its end (nothing when none runs).
   void stopRunning();
+  // For a search that replaces the running one: lets the running one go
+  // without waiting for its end; what it still finds is dropped.
+  void letRunningGo();
+  // Lets the searches go that were let go and have ended since.
+  void reapRetired();
   void startSearch(bool typed);
   void startTyped();
   // The row asked for by searchFor, once the rows are in.
@@ -173,6 +178,8 @@ private:
 
   FocusCode LastFocusCode = FocusCode::None;
   std::unique_ptr<ThSearch_FilesDB> worker_;
+  // Searches replaced while running, ending on their threads; the newest last.
+  std::vector<std::unique_ptr<ThSearch_FilesDB>> retired_;
   QStringList foundPhrases_;
   PaintHold* paintHold_ = nullptr;
   // The search has ended and the hold lasts until its last rows are in.

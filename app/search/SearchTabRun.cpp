@@ -61,6 +61,7 @@ void SearchTab::joinWorker() {
 void SearchTab::reapWorker() {
   if (worker_ && worker_->finished())
     worker_.reset();
+  reapRetired();
 }
 
 void SearchTab::stopRunning() {
@@ -68,9 +69,24 @@ void SearchTab::stopRunning() {
     return;
   runState_.SearchRunning = false;
   runState_.SearchStop = true;
+  if (worker_)
+    worker_->stop();
   joinWorker();
   // Joining served the worker's end, which let the painting go.
   panel_->setBusy(false);
+}
+
+void SearchTab::letRunningGo() {
+  if (!worker_ || !runState_.SearchRunning)
+    return;
+  worker_->retire();
+  retired_.push_back(std::move(worker_));
+  runState_.SearchRunning = false;
+  runState_.SearchStop = true;
+}
+
+void SearchTab::reapRetired() {
+  std::erase_if(retired_, [](const std::unique_ptr<ThSearch_FilesDB>& w) { return w->finished(); });
 }
 
 void SearchTab::startOrStop() {
@@ -78,7 +94,8 @@ void SearchTab::startOrStop() {
     stopRunning();
     return;
   }
-  stopRunning();
+  // A search typing started is replaced by the confirmed one.
+  letRunningGo();
   showAfterSearch_.clear();
   startSearch(false);
 }
@@ -86,18 +103,27 @@ void SearchTab::startOrStop() {
 void SearchTab::setSearchWhileTyping(bool on) { panel_->setSearchWhileTyping(on); }
 
 void SearchTab::startTyped() {
-  // The worker checks the stop flag in its inner loop, so the join is short.
-  stopRunning();
+  // Not stopped and waited for: however soon a search sees its stop, a
+  // wait for it here is a stall of the window at a keystroke.
+  const bool wasRunning = runState_.SearchRunning;
+  letRunningGo();
   showAfterSearch_.clear();
   // An emptied box would list every entry of every database: nothing is
   // searched until there is something to search for.
-  if (panel_->searchText().trimmed().isEmpty())
+  if (panel_->searchText().trimmed().isEmpty()) {
+    if (wasRunning) {
+      // The end that the search let go would have brought.
+      panel_->setBusy(false);
+      paintHold_->release();
+      emit searchBusyChanged(false);
+    }
     return;
+  }
   startSearch(true);
 }
 
 void SearchTab::searchFor(const QString& text, const QString& show) {
-  stopRunning();
+  letRunningGo();
   panel_->setSearchText(text);
   startSearch(false);
   showAfterSearch_ = show;
@@ -131,6 +157,7 @@ void SearchTab::startSearch(bool typed) {
   typedRun_ = typed;
   // A worker that ended by itself is joined before the next one starts.
   joinWorker();
+  reapRetired();
   releaseWithRows_ = false;
   paintHold_->hold(this);
   results_->clear();
@@ -143,6 +170,11 @@ void SearchTab::startSearch(bool typed) {
   runState_.SearchStop = false;
   worker_ = std::make_unique<ThSearch_FilesDB>(takeRequest(), paths_, runState_, handOver_,
                                                static_cast<SearchSink&>(*this), currentSearchTexts());
+  // Its own stop: one it replaces may still be ending, and must not be
+  // started again by this one's start.
+  worker_->useOwnStop();
+  if (!retired_.empty())
+    worker_->startAfter(*retired_.back());
   worker_->start();
   panel_->setBusy(true);
 }
@@ -153,10 +185,16 @@ void SearchTab::stopForClose() {
   if (runState_.SearchRunning)
     panel_->BitBttnSearchClick();
   joinWorker();
+  for (auto& w : retired_)
+    w->wait();
+  retired_.clear();
 }
 
 void SearchTab::waitForSearch() {
   joinWorker();
+  for (auto& w : retired_)
+    w->wait();
+  retired_.clear();
   results_->model()->finishPending();
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/BesideThread.h"
 #include "core/MainThread.h"
 #include "core/RunState.h"
 #include "indexing/IndexEntry.h"
@@ -28,14 +29,24 @@ std::vector<Text> loweredTerms(const std::vector<Text>& terms) {
     return out;
 }
 
+// Whether `name`, lower-cased unit by unit, starts with `lowerTerm`.
+bool startsLowered(TextView name, TextView lowerTerm) {
+    if (name.size() < lowerTerm.size()) return false;
+    for (size_t i = 0; i < lowerTerm.size(); ++i)
+        if (lowerChar(name[i]) != lowerTerm[i]) return false;
+    return true;
+}
+
+// Without a lower-cased copy of the name: a three-letter term takes some
+// 100 000 names of a million, and most are turned away at once.
 int rankLowered(TextView name, const std::vector<Text>& lowerTerms) {
-    const Text lower = lowered(name);
-    TextView stem = lower;
-    if (nameHasExtension(lower)) stem = TextView(lower).substr(0, lower.rfind(u'.'));
+    // Lower-casing makes no "." and takes none away.
+    const size_t stem = nameHasExtension(name) ? name.rfind(u'.') : name.size();
     int best = 2;
     for (const Text& t : lowerTerms) {
-        if (lower == t || stem == t) return 0;
-        if (TextView(lower).starts_with(t)) best = 1;
+        if (!startsLowered(name, t)) continue;
+        if (t.size() == name.size() || t.size() == stem) return 0;
+        best = 1;
     }
     return best;
 }
@@ -49,7 +60,20 @@ public:
     void deliverBatch(SearchBatch& batch) override {
         const ResultRowSource source{.Folders = batch.Folders, .DateLayout = batch.DateLayout,
                                      .Database = batch.Title, .Now = now_};
-        for (size_t i = 0; i < batch.Matches.size(); ++i) consider(batch.Matches[i], source, batch.RealName);
+        const size_t count = batch.Matches.size();
+        // A three-letter term takes some 100 000 names of a million: their
+        // ranking on a second thread halves what follows the scan.
+        if (count < kLinesForTwoThreads) {
+            for (size_t i = 0; i < count; ++i) consider(batch.Matches[i], source, batch.RealName);
+            return;
+        }
+        TopHits second(terms_, limit_, now_);
+        HelperThread helper = startHelper([&] {
+            for (size_t i = count / 2; i < count; ++i) second.consider(batch.Matches[i], source, batch.RealName);
+        });
+        for (size_t i = 0; i < count / 2; ++i) consider(batch.Matches[i], source, batch.RealName);
+        if (helper.joinable()) helper.join();
+        for (const DesktopHit& h : second.hits) offer(h);
     }
     void deliverRow(const SearchRowDelivery& row) override {
         // Only a content search delivers row by row; the desktop asks none,
@@ -73,16 +97,25 @@ private:
     void consider(TextView line, const ResultRowSource& source, const Text& realName) {
         IndexLineFields fields;
         if (!IndexLineView(line).fields(fields)) return;
+        // Turned away before any copy, and before its folder is looked up,
+        // when it cannot come before the last.
+        const int rank = rankLowered(fields.name, terms_);
+        if (hits.size() == limit_ && rank > hits.back().Rank) return;
         const ResultRowView row = resultRowViewFromLine(line, source);
+        if (hits.size() == limit_ && rank == hits.back().Rank && row.Date < hits.back().Date) return;
         DesktopHit& h = probe_;
         h.Name.assign(row.Name);
         h.Date = row.Date;
-        h.Rank = rankLowered(row.Name, terms_);
+        h.Rank = rank;
         h.Folder.assign(row.Folder);
         if (hits.size() == limit_ && !desktopHitBefore(h, hits.back())) return;
         h.IsFolder = fields.isFolder();
         h.Database.assign(source.Database);
         h.RealName = realName;
+        offer(h);
+    }
+    void offer(const DesktopHit& h) {
+        if (hits.size() == limit_ && !desktopHitBefore(h, hits.back())) return;
         // The unordered list may hold a line twice.
         const auto same = [&h](const DesktopHit& k) {
             return k.Name == h.Name && k.Folder == h.Folder && k.RealName == h.RealName;
@@ -91,6 +124,10 @@ private:
         hits.insert(std::upper_bound(hits.begin(), hits.end(), h, desktopHitBefore), h);
         if (hits.size() > limit_) hits.pop_back();
     }
+
+    static constexpr size_t kLinesForTwoThreads = 20000;
+    TopHits(std::vector<Text> lowerTerms, size_t limit, DateTime now)
+        : terms_(std::move(lowerTerms)), limit_(limit), now_(now) {}
 
     std::vector<Text> terms_;
     size_t limit_;
@@ -121,7 +158,7 @@ bool desktopHitBefore(const DesktopHit& a, const DesktopHit& b) {
 }
 
 DesktopSearchResult searchForDesktop(const AppPaths& paths, const std::vector<SearchDatabase>& databases,
-                                     const std::vector<Text>& terms, size_t limit) {
+                                     const std::vector<Text>& terms, size_t limit, OpenedDatabases* kept) {
     DesktopSearchResult result;
     const Text query = desktopQueryText(terms);
     // An empty query lists every entry in the window; from the desktop's
@@ -135,6 +172,7 @@ DesktopSearchResult searchForDesktop(const AppPaths& paths, const std::vector<Se
     MainThread mainThread;
     RunState state;
     ThSearch_FilesDB worker(std::move(request), paths, state, mainThread, sink);
+    worker.useOpened(kept);
     state.SearchStop = false;
     state.SearchRunning = true;
     // On this thread: the hand-overs then run at once, with no thread to

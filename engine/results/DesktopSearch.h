@@ -15,6 +15,7 @@
 #include "core/DateTime.h"
 #include "core/Text.h"
 #include "search/NameQuery.h"
+#include "search/OpenedDatabases.h"
 #include "search/SearchRequest.h"
 
 namespace mrv {
@@ -48,9 +49,12 @@ struct DesktopSearchResult {
 };
 
 // Runs the search worker on the calling thread over `databases` (none: no
-// hits) and keeps the best `limit` hits.
+// hits) and keeps the best `limit` hits. With `kept`, the databases opened
+// by earlier searches are used while their files are unchanged, and those
+// opened now are kept.
 DesktopSearchResult searchForDesktop(const AppPaths& paths, const std::vector<SearchDatabase>& databases,
-                                     const std::vector<Text>& terms, size_t limit = 20);
+                                     const std::vector<Text>& terms, size_t limit = 20,
+                                     OpenedDatabases* kept = nullptr);
 
 // Narrowing a previous answer: the hits that the new terms' query takes,
 // tested on name and folder as the search tests them, in the order given.

@@ -50,7 +50,7 @@ constexpr size_t kReleaseUnits = 4 * 1024 * 1024;  // 8 MB
 
 // Lines [from, to) of the text; `from` starts a line, `to` ends one.
 void scanPart(const MappedFile& file, const char16_t* data, Part& part, const EntryFilter& filter, const PlainRunFinder* finder,
-              const FolderTable& folders, const std::atomic<bool>& stop) {
+              const FolderTable& folders, const std::atomic<bool>& stop, bool givePagesBack) {
     EntryFilter::Scratch scratch;
     size_t at = part.from;
     const size_t to = part.to;
@@ -58,7 +58,7 @@ void scanPart(const MappedFile& file, const char16_t* data, Part& part, const En
     while (at < to) {
         if (stop.load(std::memory_order_relaxed)) return;
         if (at - released >= kReleaseUnits) {
-            file.release(2 * released, 2 * at);
+            if (givePagesBack) file.release(2 * released, 2 * at);
             released = at;
         }
         if (finder) {
@@ -100,7 +100,7 @@ void scanDecoded(std::string_view bytes, const SearchRequest& request, const Fol
 // each tested in full, as the scan would have tested it.
 void testLines(const MappedFile& file, const char16_t* data, size_t body, size_t units,
                const std::vector<uint32_t>& lines, Part& part, const EntryFilter& filter, const FolderTable& folders,
-               const std::atomic<bool>& stop) {
+               const std::atomic<bool>& stop, bool givePagesBack) {
     EntryFilter::Scratch scratch;
     size_t released = part.from < part.to ? lines[part.from] : 0;
     for (size_t i = part.from; i < part.to; ++i) {
@@ -109,7 +109,7 @@ void testLines(const MappedFile& file, const char16_t* data, size_t body, size_t
         if (at < body || at >= units || !isLineEnd(data[at - 1])) continue;  // not a line of this list
         if (at >= released + kReleaseUnits) {
             // Each line read maps the pages around it as well.
-            file.release(2 * released, 2 * at);
+            if (givePagesBack) file.release(2 * released, 2 * at);
             released = at;
         }
         const size_t end = findLineEnd(data, at, units);
@@ -194,12 +194,22 @@ void scanEntryList(const std::shared_ptr<const MappedFile>& file, const SearchRe
         parts[k].to = to;
         at = to;
     }
-    NameCache names;
-    if (!cache.path.empty() && bytes.size() >= cache.fromBytes && !filter.requiredRuns().empty() &&
-        !NameCache::load(cache.path, file->identity(), names) && NameCache::prepareFolder(cache.path))
-        names = makeNameCopy(*file, data, parts, cache, stop);
-    if (names.usable()) {
-        std::vector<uint32_t> lines = names.linesHolding(filter.requiredRuns(), cache.cuts);
+    std::shared_ptr<const NameCache> names;
+    if (!cache.path.empty() && bytes.size() >= cache.fromBytes && !filter.requiredRuns().empty()) {
+        if (cache.kept != nullptr && *cache.kept && (*cache.kept)->usable()) {
+            names = *cache.kept;
+        } else {
+            auto loaded = std::make_shared<NameCache>();
+            if (!NameCache::load(cache.path, file->identity(), *loaded) && NameCache::prepareFolder(cache.path))
+                *loaded = makeNameCopy(*file, data, parts, cache, stop);
+            if (cache.kept != nullptr && loaded->usable()) *cache.kept = loaded;
+            names = std::move(loaded);
+        }
+    }
+    if (names && names->usable()) {
+        NameCache::Cuts cuts = cache.cuts;
+        cuts.givePagesBack = cache.givePagesBack;
+        std::vector<uint32_t> lines = names->linesHolding(filter.requiredRuns(), cuts);
         // A damaged copy may name a line twice or out of order: only lines
         // after the last one count, so no row comes twice or out of place.
         size_t kept = 0;
@@ -213,9 +223,13 @@ void scanEntryList(const std::shared_ptr<const MappedFile>& file, const SearchRe
             parts[k].to = lines.size() * (k + 1) / threads;
         }
         onThreads(threads,
-                  [&](size_t k) { testLines(*file, data, body, units, lines, parts[k], filter, folders, stop); });
+                  [&](size_t k) {
+                      testLines(*file, data, body, units, lines, parts[k], filter, folders, stop, cache.givePagesBack);
+                  });
     } else {
-        onThreads(count, [&](size_t k) { scanPart(*file, data, parts[k], filter, skipping, folders, stop); });
+        onThreads(count, [&](size_t k) {
+            scanPart(*file, data, parts[k], filter, skipping, folders, stop, cache.givePagesBack);
+        });
     }
 
     for (Part& p : parts) {

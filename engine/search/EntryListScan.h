@@ -37,6 +37,13 @@ struct NameCacheUse {
     // How the work is cut up (tests cut it small to reach every edge).
     NameCache::Cuts cuts;
     size_t readUnits = 4 * 1024 * 1024;  // the list is read for a copy (and given back) this much at a time
+    // A copy kept by the caller between searches of this very list: used
+    // when there is one, else set to the one loaded or made. None: loaded
+    // for this search only.
+    std::shared_ptr<const NameCache>* kept = nullptr;
+    // Whether the pages read are given back as the scan goes on (a search
+    // of a list opened for it alone) or left mapped for the next search.
+    bool givePagesBack = true;
 };
 
 // `list` is the mapped entry list (opened while its folder table was read,

@@ -363,7 +363,7 @@ std::vector<uint32_t> NameCache::linesHoldingOne(const std::string& text, const 
             // copy are given back as the search goes on.
             const size_t stretch = std::min(end, at + std::max<size_t>(cuts.stretchBytes, 1));
             const size_t hit = find(names_, at, std::min(end, stretch + needle.text.size() - 1), needle);
-            if (file_ && at - released >= cuts.stretchBytes) {
+            if (file_ && cuts.givePagesBack && at - released >= cuts.stretchBytes) {
                 const size_t base = static_cast<size_t>(names_ - file_->data());
                 file_->release(base + released, base + at);
                 released = at;

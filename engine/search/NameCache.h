@@ -59,6 +59,7 @@ public:
     struct Cuts {
         size_t bytesPerThread = 4 * 1024 * 1024;  // fewer bytes of names are searched on one thread
         size_t stretchBytes = 8 * 1024 * 1024;    // searched, and the pages given back, a stretch at a time
+        bool givePagesBack = true;                 // false: kept mapped for the next search
     };
     // The lines (their first units; rising unless the copy is damaged) whose
     // name holds any of `texts` once both are lower-cased unit by unit: a

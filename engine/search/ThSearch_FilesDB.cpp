@@ -86,10 +86,56 @@ private:
 
 }  // namespace
 
+// Main thread only, as every step runs there; wantsFolderLines, asked on
+// the worker's thread, only reads the host's constant answer.
+class ThSearch_FilesDB::Relay final : public SearchSink {
+public:
+    explicit Relay(SearchSink& target) : target_(target) {}
+    bool retired = false;
+
+    bool wantsFolderLines() const override { return target_.wantsFolderLines(); }
+    void searchStarted() override {
+        if (!retired) target_.searchStarted();
+    }
+    void deliverBatch(SearchBatch& batch) override {
+        if (!retired) target_.deliverBatch(batch);
+    }
+    void deliverRow(const SearchRowDelivery& row) override {
+        if (!retired) target_.deliverRow(row);
+    }
+    void deliverRows(const std::vector<SearchRowDelivery>& rows) override {
+        if (!retired) target_.deliverRows(rows);
+    }
+    void gaugeStart(int64_t maximum) override {
+        if (!retired) target_.gaugeStart(maximum);
+    }
+    void gaugePosition(int64_t position) override {
+        if (!retired) target_.gaugePosition(position);
+    }
+    void gaugeEnd() override {
+        if (!retired) target_.gaugeEnd();
+    }
+    void readError(const Text& message, const std::string& detail) override {
+        if (!retired) target_.readError(message, detail);
+    }
+    void databaseWaiting(const Text& title) override {
+        if (!retired) target_.databaseWaiting(title);
+    }
+    void databaseDamaged(const Text& title, const std::string& detail) override {
+        if (!retired) target_.databaseDamaged(title, detail);
+    }
+    void searchFinished(const SearchEnd& end) override {
+        if (!retired) target_.searchFinished(end);
+    }
+
+private:
+    SearchSink& target_;
+};
+
 ThSearch_FilesDB::ThSearch_FilesDB(SearchRequest request, AppPaths paths, RunState& state,
                                    MainThread& mainThread, SearchSink& sink, SearchTexts texts)
     : request_(std::move(request)), paths_(std::move(paths)), state_(state), mainThread_(mainThread),
-      sink_(sink), texts_(std::move(texts)) {
+      relay_(std::make_shared<Relay>(sink)), sink_(*relay_), texts_(std::move(texts)) {
     request_.putRangesInOrder();
 }
 
@@ -100,14 +146,14 @@ ThSearch_FilesDB::~ThSearch_FilesDB() {
 void ThSearch_FilesDB::start() {
     state_.SearchStop = false;
     state_.SearchRunning = true;
-    finished_ = false;
+    *done_ = false;
     try {
         thread_ = startBeside([this] { run(); });
     } catch (const std::system_error&) {
         // No memory for the search's thread: it ends at once, with a message.
-        mainThread_.post([&sink = sink_] { sink.searchStarted(); });
-        mainThread_.post([&sink = sink_, title = texts_.ErrorReadDB] {
-            sink.readError(title, "there is not enough memory to start the search; close some programs (or raise "
+        mainThread_.post([relay = relay_] { relay->searchStarted(); });
+        mainThread_.post([relay = relay_, title = texts_.ErrorReadDB] {
+            relay->readError(title, "there is not enough memory to start the search; close some programs (or raise "
                                   "the limit, ulimit -v) and search again");
         });
         runEndSteps(0, nullptr, false);
@@ -119,10 +165,18 @@ void ThSearch_FilesDB::wait() {
     if (thread_.joinable()) thread_.join();
 }
 
+void ThSearch_FilesDB::retire() {
+    stop();
+    relay_->retired = true;
+}
+
 void ThSearch_FilesDB::run() {
+    // The search this one replaces sees its stop within milliseconds.
+    while (previous_ && !previous_->load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    previous_.reset();
     const auto started = std::chrono::steady_clock::now();
     foundTotal_ = 0;
-    mainThread_.post([&sink = sink_] { sink.searchStarted(); });
+    mainThread_.post([relay = relay_] { relay->searchStarted(); });
 
     LineCollator collator(request_.CollationLocale);
     std::unique_ptr<FilePass> filePass;
@@ -130,7 +184,7 @@ void ThSearch_FilesDB::run() {
 
     // The flags are read here and passed down: the steps of a database
     // only look at the stop flag they are given.
-    const std::atomic<bool>& stop = state_.SearchStop;
+    const std::atomic<bool>& stop = *stopFlag_;
     bool stopped = false;
     for (const SearchDatabase& db : request_.Databases) {
         if (stop) {
@@ -192,6 +246,17 @@ void ThSearch_FilesDB::searchDatabase(const SearchDatabase& db, const LineCollat
 
 bool ThSearch_FilesDB::open(const SearchDatabase& db, const std::atomic<bool>& stop, OpenDatabase& out) {
     if (!waitForBuilder(db.RealName + u".dbt", stop)) return false;  // stopped while the builder wrote
+    std::string stamp;
+    if (kept_ != nullptr) {
+        stamp = OpenedDatabases::stamp(paths_, db.RealName);
+        if (const std::shared_ptr<OpenedDatabases::Opened> kept = kept_->find(db.RealName, stamp)) {
+            out.list = kept->list;
+            out.folders = kept->folders;
+            out.names = kept->names;
+            out.keptAs = kept;
+            return true;
+        }
+    }
     // The pair is checked against its pack, and both files are opened
     // before any index run may replace them; read without the lock (its
     // holder may be stopped), they are looked at again after opening, and
@@ -219,6 +284,11 @@ bool ThSearch_FilesDB::open(const SearchDatabase& db, const std::atomic<bool>& s
             // A disk mounted at another place since its index: its rows show
             // where it is now.
             relocateFolders(out.folders, findDiskPlaces(paths_, db.RealName));
+            if (kept_ != nullptr) {
+                out.keptAs = std::make_shared<OpenedDatabases::Opened>(
+                    OpenedDatabases::Opened{out.list, out.folders, nullptr});
+                kept_->keep(db.RealName, std::move(stamp), out.keptAs);
+            }
             return true;
         }
         out.list.reset();
@@ -237,7 +307,13 @@ EntryListScan ThSearch_FilesDB::scanOpened(const SearchDatabase& db, OpenDatabas
     EntryListScan scan;
     NameCacheUse names;
     names.path = nameCachePath(paths_, db.RealName);
+    if (opened.keptAs) {
+        names.kept = &opened.names;
+        names.givePagesBack = false;  // the next search reads them again
+    }
     if (opened.list) scanEntryList(opened.list, request_, folders, stop, scan, names);
+    // The copy this search loaded or made serves the next ones.
+    if (opened.keptAs && opened.names && !opened.keptAs->names) opened.keptAs->names = opened.names;
     if (folderLines.joinable()) folderLines.join();
     opened.list.reset();  // the match list keeps what it needs of it
     if (scan.withoutFolder > 0) {
@@ -270,10 +346,10 @@ void ThSearch_FilesDB::deliver(const SearchDatabase& db, EntryListScan& scan, co
         };
         auto delivery = std::make_shared<Delivery>(Delivery{db.Title, db.RealName, std::move(matches), folders,
                                                             scan.layout, foundTotal_, foundText(texts_, foundTotal_)});
-        mainThread_.post([&sink = sink_, delivery] {
+        mainThread_.post([relay = relay_, delivery] {
             SearchBatch batch{delivery->title,   delivery->realName, delivery->matches, delivery->folders,
                               delivery->layout, delivery->total,    delivery->text};
-            sink.deliverBatch(batch);
+            relay->deliverBatch(batch);
         });
     } else if (filePass != nullptr) {
         FilePassBridge bridge(mainThread_, sink_, matches, db.Title, folders, scan.layout, foundTotal_);
@@ -297,12 +373,14 @@ void ThSearch_FilesDB::runEndSteps(int32_t elapsedMs, const FilePass* filePass, 
     end.Stopped = stopped;
     // The search counts as running until the host has taken its end, so a
     // click on Stop meanwhile stops it (and gets its rows), not a new one.
-    mainThread_.post([&sink = sink_, &state = state_, end] {
-        sink.searchFinished(end);
+    // A retired search's flags are those of the search that replaced it.
+    mainThread_.post([relay = relay_, &state = state_, end] {
+        if (relay->retired) return;
+        relay->searchFinished(end);
         state.SearchRunning = false;
         state.SearchStop = true;
     });
-    finished_ = true;
+    *done_ = true;
 }
 
 }  // namespace mrv

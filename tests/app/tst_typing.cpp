@@ -121,15 +121,33 @@ void TestTyping::aKeystrokeStopsTheRunningSearchAndStartsTheNext() {
   stall.start();
   QTest::keyClick(w.tab.nxCbbSearch->lineEdit(), Qt::Key_P);
   QVERIFY2(stall.elapsed() < 50, "a keystroke held the window");
-  // The first search goes when the pause ends, the next one runs.
-  QTRY_COMPARE(finished.size(), 1);
+  // The first search is let go when the pause ends, not waited for: its end
+  // never reaches the tab, and the next one runs.
+  waitPastThePause();
   QVERIFY(w.form.runState.SearchRunning);
+  QCOMPARE(finished.size(), 0);
+  QCOMPARE(w.tab.BitBttnSearch->text(), QStringLiteral("Stop"));
   w.form.runState.IndexWriting = false;
   w.form.searchTab->waitForSearch();
-  QCOMPARE(finished.size(), 2);
+  QCOMPARE(finished.size(), 1);
   QCOMPARE(rowCount(w), 1);  // "ap": apple alone
   QCOMPARE(w.form.searchTab->results()->model()->index(0, ResultTableModel::ColName).data().toString(),
            QStringLiteral("apple.txt"));
+
+  // The box emptied while a typed search runs: that search is let go and
+  // the window is idle again, with nothing listed.
+  w.form.runState.IndexWriting = true;
+  QTest::keyClick(w.tab.nxCbbSearch->lineEdit(), Qt::Key_P);
+  QTRY_VERIFY(w.form.runState.SearchRunning);
+  w.tab.nxCbbSearch->lineEdit()->selectAll();
+  QTest::keyClick(w.tab.nxCbbSearch->lineEdit(), Qt::Key_Backspace);
+  waitPastThePause();
+  QVERIFY(!w.form.runState.SearchRunning);
+  QCOMPARE(w.tab.BitBttnSearch->text(), QStringLiteral("Search"));
+  QCOMPARE(finished.size(), 1);
+  QCOMPARE(rowCount(w), 0);
+  w.form.runState.IndexWriting = false;
+  w.form.searchTab->waitForSearch();
 }
 
 void TestTyping::confirmedSearchesAloneReachTheHistory() {

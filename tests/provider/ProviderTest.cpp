@@ -189,6 +189,22 @@ TEST_F(Provider, EndsAfterItsIdleTimeAndIsStartedAgain) {
     EXPECT_EQ(ids(r.out).size(), 1u) << r.out << r.err;
 }
 
+// The provider keeps the databases open between calls: an index run in
+// between (new files in place of the old) must still be seen at once.
+TEST_F(Provider, ADatabaseIndexedAgainBetweenCallsIsSearchedAsItIsNow) {
+    ProcessResult r = shell("GetInitialResultSet", {strings({"notes"})});
+    ASSERT_EQ(ids(r.out).size(), 1u) << r.out << r.err;
+    writeFile(tree + "plans/notes from the meeting.txt", "x");
+    std::filesystem::remove(tree + "notes.txt");
+    const ProcessResult indexed = runMrv(MRV_EXECUTABLE, home.path(), {"index", "Home"});
+    ASSERT_EQ(indexed.exit, 0) << indexed.err;
+    r = shell("GetInitialResultSet", {strings({"notes"})});
+    const std::vector<std::string> found = ids(r.out);
+    ASSERT_EQ(found.size(), 1u) << r.out << r.err;
+    r = shell("GetResultMetas", {strings(found)});
+    EXPECT_NE(r.out.find("'notes from the meeting.txt'"), std::string::npos) << r.out;
+}
+
 // A file on a disk that is not plugged in: its disk named, and choosing it
 // starts the window with the search and the file, since it cannot open.
 TEST_F(Provider, AnUnpluggedDisksFileNamesTheDiskAndOpensTheWindow) {
@@ -213,6 +229,38 @@ TEST_F(Provider, AnUnpluggedDisksFileNamesTheDiskAndOpensTheWindow) {
     EXPECT_NE(r.out.find("'gicon': <'. GThemedIcon image-jpeg text-x-generic'>"), std::string::npos) << r.out;
     ASSERT_EQ(shell("ActivateResult", {found[0], strings({"beach"}), "0"}).exit, 0);
     EXPECT_EQ(started(1), "morvane --search beach --show " + point + "/holiday beach.jpg\n");
+}
+
+// The disk of a database opened by an earlier call, plugged in at another
+// place between two calls: the second call names the file where it is now.
+TEST_F(Provider, ADiskPluggedInBetweenCallsIsShownWhereItIsNow) {
+    MRV_REQUIRE_LOOP_DISKS("ext4");
+    const std::string indexedAt = dir / "media/PHOTOS2", nowAt = dir / "run/media/PHOTOS2";
+    LoopDisk disk(dir / "photos.img", "ext4", 64, "PHOTOS2");
+    ASSERT_EQ(disk.unavailable(), "");
+    ASSERT_TRUE(disk.mount(indexedAt)) << disk.unavailable();
+    writeFile(indexedAt + "/holiday beach.jpg", "x");
+    addAndIndex("Photos", indexedAt);
+    ASSERT_TRUE(disk.unmount());
+    AppSettings settings;
+    settings.ChooserChecks = u"tft";
+    ASSERT_TRUE(writeSettingsFile(home / "ini/MRV.INI", settings));
+
+    ProcessResult r = shell("GetInitialResultSet", {strings({"beach"})});
+    std::vector<std::string> found = ids(r.out);
+    ASSERT_EQ(found.size(), 1u) << r.out << r.err;
+    r = shell("GetResultMetas", {strings(found)});
+    EXPECT_NE(r.out.find("unplugged: PHOTOS2"), std::string::npos) << r.out;
+
+    ASSERT_TRUE(disk.mount(nowAt)) << disk.unavailable();
+    r = shell("GetInitialResultSet", {strings({"beach"})});
+    found = ids(r.out);
+    ASSERT_EQ(found.size(), 1u) << r.out << r.err;
+    r = shell("GetResultMetas", {strings(found)});
+    EXPECT_NE(r.out.find("'description': <'" + nowAt + "/'>"), std::string::npos) << r.out;
+    ASSERT_EQ(shell("ActivateResult", {found[0], strings({"beach"}), "0"}).exit, 0);
+    EXPECT_EQ(started(1), "xdg-open " + nowAt + "/holiday beach.jpg\n");
+    ASSERT_TRUE(disk.unmount());
 }
 
 }  // namespace

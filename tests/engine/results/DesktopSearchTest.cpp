@@ -109,6 +109,38 @@ TEST_F(DesktopSearchTest, NarrowingTestsTheKeptHitsAndRanksThemAnew) {
     EXPECT_TRUE(narrowDesktopHits(previous, {u"pizza"}).empty());
 }
 
+// A long-lived searcher keeps the databases open: searched again from what
+// it keeps while the files are the same, opened anew once they change.
+TEST_F(DesktopSearchTest, KeptDatabasesAreOpenedAgainOnceTheirFilesChange) {
+    OpenedDatabases kept;
+    const auto search = [&](Text term) { return namesOf(searchForDesktop(paths, databases, {term}, 20, &kept).Hits); };
+    EXPECT_EQ(search(u"summary"), (std::vector<std::string>{"summary.txt"}));
+    EXPECT_EQ(kept.size(), 2u);
+    EXPECT_EQ(search(u"report"), (std::vector<std::string>{"Report", "report.pdf", "Reportage.odt", "reports-2023.txt",
+                                                          "annual_report.doc", "old report.txt"}));
+    write("aaaaaaaaaaaaa", {entry("0000000", "summary 2024.txt", 'a', 30)}, {"0000000//home/ann/2024/"});
+    EXPECT_EQ(search(u"summary"), (std::vector<std::string>{"summary 2024.txt"}));
+    const DesktopSearchResult r = searchForDesktop(paths, databases, {u"2024"}, 20, &kept);
+    ASSERT_EQ(r.Hits.size(), 1u);
+    EXPECT_EQ(r.Hits[0].path(), "/home/ann/2024/summary 2024.txt");
+}
+
+// A term that most names hold: the best are kept across the whole list,
+// which is ranked in parts, and a line the list holds twice is one hit.
+TEST_F(DesktopSearchTest, TheBestOfAListOfManyMatches) {
+    std::vector<std::string> entries;
+    for (int i = 0; i < 50000; ++i)
+        entries.push_back("0000000/note " + std::to_string(i) + ".txt/a/1/" + std::to_string(day(1) + i % 1000));
+    entries[10] = entry("0000000", "note", 'a', 20);       // whole name, early in the list
+    entries[49000] = entry("0000000", "notes", 'a', 25);   // prefix, newest, late in the list
+    entries[49001] = entries[49000];
+    entries[30000] = entry("0000000", "old notes", 'a', 28);  // inner: newer, still after the prefixes
+    write("aaaaaaaaaaaaa", entries, {"0000000//home/ann/"});
+    databases = {{u"Home", u"aaaaaaaaaaaaa"}};
+    EXPECT_EQ(namesOf(find({u"NOTE"}, 4).Hits),
+              (std::vector<std::string>{"note", "notes", "note 10999.txt", "note 11999.txt"}));
+}
+
 TEST(DesktopNameRank, ClassesOfAName) {
     struct Case {
         const char16_t* name;

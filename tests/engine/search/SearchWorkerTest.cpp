@@ -494,6 +494,57 @@ TEST_F(SearchWorkerTest, AStopWhileTheBuilderWritesEndsTheWorkerAtOnce) {
     state.IndexWriting = false;
 }
 
+// A search replaced by the next one is let go, not waited for: it stops on
+// its own flag (which the next one's start does not clear), nothing it
+// hands over afterwards reaches its sink or the run state, and the next one
+// reads only once it has ended.
+TEST_F(SearchWorkerTest, ARetiredSearchReachesNothingAndTheNextStartsWhenItEnds) {
+    writeDatabase("aaaaaaaaaaaaa", homeEntries(), homeFolders());
+    state.IndexWriting = true;
+    SearchRequest r;
+    r.Databases = {{u"Home", u"aaaaaaaaaaaaa"}};
+    r.CollationLocale = "en";
+    RecordingSink first, next;
+    next.state = &state;
+    ThSearch_FilesDB replaced(r, paths, state, mainThread, first);
+    replaced.useOwnStop();
+    replaced.setPollInterval(milliseconds(20));
+    replaced.start();
+    mainThread.waitUntil([&] {
+        std::lock_guard<std::mutex> g(state.lock);
+        return state.SearchFile == u"aaaaaaaaaaaaa.dbt";
+    });
+    replaced.retire();
+    const size_t seenBefore = first.events.size();
+
+    ThSearch_FilesDB worker(r, paths, state, mainThread, next);
+    worker.useOwnStop();
+    worker.setPollInterval(milliseconds(20));
+    worker.startAfter(replaced);
+    worker.start();
+    EXPECT_FALSE(state.SearchStop);
+    // Once the replaced one ended, the next one waits for the builder.
+    mainThread.waitUntil([&] { return replaced.finished(); });
+    mainThread.waitUntil([&] {
+        std::lock_guard<std::mutex> g(state.lock);
+        return state.SearchFile == u"aaaaaaaaaaaaa.dbt";
+    });
+    {
+        std::lock_guard<std::mutex> g(state.lock);
+        state.IndexWriting = false;
+    }
+    worker.wait();
+    replaced.wait();
+
+    EXPECT_EQ(first.events.size(), seenBefore);
+    EXPECT_TRUE(first.batches.empty());
+    EXPECT_EQ(next.events, (std::vector<std::string>{"started", "batch Home", "finished"}));
+    ASSERT_EQ(next.batches.size(), 1u);
+    EXPECT_EQ(next.batches[0].lines.size(), homeEntries().size());
+    EXPECT_TRUE(next.runningAtEnd);  // the replaced one's end did not clear the flag
+    EXPECT_FALSE(state.SearchRunning);
+}
+
 // A builder stand-in keeps appending batches to the entry list under the
 // shared protocol while searches run over it: every search sees whole lines
 // of a consistent list (a prefix of what is written in the end), nothing
