@@ -45,48 +45,48 @@ void sortAsFolders(std::vector<Text>& paths, const std::string& locale) {
 }  // namespace
 
 CatalogueTree::CatalogueTree(const IndexContents& index, const std::string& locale) : locale_(locale) {
-    // Every entry's folder is a view into the one folder table, so the
-    // view's address tells folders apart without reading or copying their
-    // paths; each path is copied once, for its folder.
-    std::unordered_map<const char16_t*, std::vector<uint32_t>> byView;
+    // An index lists each folder's entries together, and every entry's
+    // folder is a view into the one folder table: the view's address tells
+    // folders apart without reading or copying their paths, and a folder
+    // keeps where its runs of entries begin and end, not each entry.
+    all_.reserve(index.entryCountHint());
+    std::unordered_map<const char16_t*, std::vector<Run>> byView;
     TextView lastFolder;
-    std::vector<uint32_t>* inFolder = nullptr;
+    std::vector<Run>* runs = nullptr;
     index.forEach([&](const IndexedEntry& e) {
-        if (!inFolder || e.folder.data() != lastFolder.data()) {
+        const auto at = static_cast<uint32_t>(all_.size());
+        if (!runs || e.folder.data() != lastFolder.data()) {
             lastFolder = e.folder;
-            inFolder = &byView[e.folder.data()];
+            runs = &byView[e.folder.data()];
+            runs->push_back({at, at});
         }
-        inFolder->push_back(static_cast<uint32_t>(all_.size()));
+        ++runs->back().second;
         all_.push_back(e);
     });
     // One folder may come as views into two places of the table (its text
-    // before the table has its lines ready, and its lines): their entries
-    // join, in list order.
+    // before the table has its lines ready, and its lines): their runs join,
+    // in list order.
     byFolder_.reserve(byView.size());
-    for (auto& [view, entries] : byView) {
-        auto [it, fresh] = byFolder_.try_emplace(Text(all_[entries.front()].folder), std::move(entries));
-        if (fresh) continue;
-        std::vector<uint32_t>& joined = it->second;
-        const auto middle = static_cast<std::ptrdiff_t>(joined.size());
-        joined.insert(joined.end(), entries.begin(), entries.end());
-        std::inplace_merge(joined.begin(), joined.begin() + middle, joined.end());
+    for (auto& [view, viewRuns] : byView) {
+        auto [it, fresh] = byFolder_.try_emplace(Text(all_[viewRuns.front().first].folder));
+        std::vector<Run>& joined = it->second.runs;
+        if (fresh) {
+            joined = std::move(viewRuns);
+            continue;
+        }
+        joined.insert(joined.end(), viewRuns.begin(), viewRuns.end());
+        std::sort(joined.begin(), joined.end());
     }
     // Each folder's parent looked up once: it says which folders are roots
     // and where each folder's total goes.
     struct Folder {
         const Text* path;
-        const std::vector<uint32_t>* entries;
-        int64_t total = 0;
-        int64_t parent = -1;
+        FolderEntries* entries;
+        FolderEntries* parent = nullptr;
     };
     std::vector<Folder> folders;
     folders.reserve(byFolder_.size());
-    std::unordered_map<const Text*, size_t> slotOf;
-    for (const auto& [folder, entries] : byFolder_) folders.push_back({&folder, &entries});
-    std::sort(folders.begin(), folders.end(),
-              [](const Folder& a, const Folder& b) { return a.path->size() > b.path->size(); });
-    slotOf.reserve(folders.size());
-    for (size_t i = 0; i < folders.size(); ++i) slotOf.emplace(folders[i].path, i);
+    for (auto& [folder, entries] : byFolder_) folders.push_back({&folder, &entries});
     for (Folder& f : folders) {
         const Text& folder = *f.path;
         // The parent's path: up to the "/" before the last one.
@@ -95,30 +95,30 @@ CatalogueTree::CatalogueTree(const IndexContents& index, const std::string& loca
         if (parent == byFolder_.end())
             roots_.push_back(folder);
         else
-            f.parent = static_cast<int64_t>(slotOf.at(&parent->first));
-        for (uint32_t i : *f.entries)
-            if (!all_[i].isFolder) f.total += all_[i].size;
+            f.parent = &parent->second;
+        for (const Run& run : f.entries->runs)
+            for (uint32_t i = run.first; i < run.second; ++i)
+                if (!all_[i].isFolder) f.entries->total += all_[i].size;
     }
     sortAsFolders(roots_, locale_);
-    // The deepest (longest) paths come first, so a folder has all of its own
+    // The deepest (longest) paths first, so a folder has all of its own
     // before it hands them to its parent.
-    totals_.reserve(folders.size());
-    for (Folder& f : folders) {
-        if (f.parent >= 0) folders[static_cast<size_t>(f.parent)].total += f.total;
-        totals_.emplace(f.path, f.total);
-    }
+    std::sort(folders.begin(), folders.end(),
+              [](const Folder& a, const Folder& b) { return a.path->size() > b.path->size(); });
+    for (const Folder& f : folders)
+        if (f.parent) f.parent->total += f.entries->total;
 }
 
 int64_t CatalogueTree::totalBytes(TextView folder) const {
     const auto it = byFolder_.find(Text(folder));
-    return it == byFolder_.end() ? 0 : totals_.at(&it->first);
+    return it == byFolder_.end() ? 0 : it->second.total;
 }
 
 std::vector<IndexedEntry> CatalogueTree::entries(TextView folder) const {
     std::vector<IndexedEntry> out;
     const auto it = byFolder_.find(Text(folder));
     if (it == byFolder_.end()) return out;
-    for (uint32_t i : it->second) out.push_back(all_[i]);
+    for (const Run& run : it->second.runs) out.insert(out.end(), all_.begin() + run.first, all_.begin() + run.second);
     return out;
 }
 
@@ -132,8 +132,11 @@ std::vector<Text> CatalogueTree::subfolders(TextView folder) const {
 
 bool CatalogueTree::hasSubfolders(TextView folder) const {
     const auto it = byFolder_.find(Text(folder));
-    return it != byFolder_.end() &&
-           std::any_of(it->second.begin(), it->second.end(), [&](uint32_t i) { return all_[i].isFolder; });
+    if (it == byFolder_.end()) return false;
+    for (const Run& run : it->second.runs)
+        for (uint32_t i = run.first; i < run.second; ++i)
+            if (all_[i].isFolder) return true;
+    return false;
 }
 
 }  // namespace mrv

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "analysis/IndexContents.h"
@@ -36,10 +37,14 @@ public:
     int64_t totalBytes(TextView folder) const;
 
 private:
-    std::vector<IndexedEntry> all_;                          // in list order
-    std::unordered_map<Text, std::vector<uint32_t>> byFolder_;  // folder path -> its entries
+    using Run = std::pair<uint32_t, uint32_t>;  // entries [first, second) of all_
+    struct FolderEntries {
+        std::vector<Run> runs;  // in list order; one, as a rule
+        int64_t total = 0;      // bytes of the files below, at any depth
+    };
+    std::vector<IndexedEntry> all_;                       // in list order
+    std::unordered_map<Text, FolderEntries> byFolder_;  // folder path -> its entries
     std::vector<Text> roots_;
-    std::unordered_map<const Text*, int64_t> totals_;  // byFolder_'s key -> bytes below it
     std::string locale_;
 };
 

@@ -43,6 +43,9 @@ public:
     // entries whose folder the table lacks, are passed over.
     void forEach(const std::function<void(const IndexedEntry&)>& visit) const;
     const FolderTable& folders() const { return folders_; }
+    // About how many entries the list holds (from its length; a line is
+    // rarely shorter than 32 units), for reserving room before forEach.
+    size_t entryCountHint() const { return units_ / 32; }
     // Folders of a disk mounted elsewhere now read where it is (for what is
     // shown or opened; two generations compare as stored).
     void showAt(const DiskPlaces& places) { relocateFolders(folders_, places); }
