@@ -234,6 +234,55 @@ TEST_F(Fingerprints, VerifyTellsCorruptionFromEditsAndFindsGoneAndNewFiles) {
     EXPECT_TRUE(nothing.empty());
 }
 
+// Holes read as zeros, so a file with holes has the fingerprint of the same
+// bytes written out - wherever its holes and data lie, and across blocks.
+TEST(ContentReader, AFileWithHolesHasTheFingerprintOfItsBytes) {
+    test::TempDir dir;
+    constexpr int64_t kMiB = 1 << 20;
+    const struct {
+        const char* layout;
+        int64_t size;
+        std::vector<std::pair<int64_t, int64_t>> data;  // offset, length
+    } cases[] = {
+        {"holes only", 3 * kMiB + 5, {}},
+        {"hole, data, hole", 5 * kMiB, {{2 * kMiB + 100, 70000}}},
+        {"data, then a hole to the end", 3 * kMiB, {{0, 4096}}},
+        {"data at the end", 2 * kMiB + 3, {{2 * kMiB - 4093, 4096}}},
+        {"data over a block's edge, twice", 6 * kMiB, {{kMiB - 8192, 3 * 8192}, {4 * kMiB, kMiB + 1}}},
+    };
+    ContentReader reader;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.layout);
+        std::string bytes(static_cast<size_t>(c.size), '\0');
+        const std::string sparse = dir / "sparse", dense = dir / "dense";
+        const int fd = ::open(sparse.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, c.size), 0);
+        for (const auto& [at, length] : c.data) {
+            const std::string part = bytesOf(static_cast<char>('a' + at % 23), static_cast<size_t>(length));
+            bytes.replace(static_cast<size_t>(at), part.size(), part);
+            ASSERT_EQ(::pwrite(fd, part.data(), part.size(), at), static_cast<ssize_t>(part.size()));
+        }
+        ASSERT_EQ(::fsync(fd), 0);  // blocks allocated, so the holes are known
+        ::close(fd);
+        struct stat st {};
+        ASSERT_EQ(::stat(sparse.c_str(), &st), 0);
+        EXPECT_LT(st.st_blocks * 512, st.st_size) << "the file system keeps no holes here";
+        test::writeFile(dense, bytes);
+
+        int64_t counted = 0;
+        const ContentRead holes = reader.read(sparse, {}, [&](int64_t n) { counted += n; });
+        ASSERT_EQ(holes.outcome, ReadOutcome::Done);
+        EXPECT_EQ(holes.print, reader.read(dense, {}).print);
+        EXPECT_EQ(counted, c.size) << "holes count as read";
+    }
+    // A stop is seen inside a long hole too.
+    int blocks = 0;
+    EXPECT_EQ(reader.read(dir / "sparse", [&] { return blocks >= 2; }, [&](int64_t) { ++blocks; }).outcome,
+              ReadOutcome::Stopped);
+    EXPECT_EQ(blocks, 2);
+}
+
 TEST(ContentReader, StopsBetweenBlocksAndReadsOnlyRegularFiles) {
     test::TempDir dir;
     test::writeFile(dir / "big", std::string(5 << 20, 'x'));
