@@ -57,14 +57,26 @@ Status packedIndexIdentity(const AppPaths& paths, TextView realName, IndexIdenti
 
 FingerprintFileWriter::~FingerprintFileWriter() { abandon(); }
 
-Status FingerprintFileWriter::open(const std::string& target) {
+Status FingerprintFileWriter::open(const std::string& target, const FingerprintFile* inPlace) {
     abandon();
     state_ = XXH3_createState();
     if (!state_) return Status::failure("cannot write " + target + ": out of memory");
     XXH3_64bits_reset(stateOf(state_));
     count_ = 0;
-    buffer_.assign(kMagic);
+    inPlace_ = inPlace && inPlace->size() > 0 ? inPlace : nullptr;
+    inPlaceRecords_ = inPlace_ ? inPlace_->recordBytes() : std::string_view();
+    repeated_ = inPlace_ ? kMagic.size() : 0;
+    if (!inPlace_) buffer_.assign(kMagic);
     return file_.open(target);
+}
+
+// The records part from the file in place: from here on they are written.
+Status FingerprintFileWriter::diverge() {
+    buffer_.assign(inPlaceRecords_.substr(0, repeated_));
+    inPlace_ = nullptr;
+    inPlaceRecords_ = {};
+    repeated_ = 0;
+    return buffer_.size() >= kFlushAt ? flush() : Status::success();
 }
 
 Status FingerprintFileWriter::flush() {
@@ -75,23 +87,49 @@ Status FingerprintFileWriter::flush() {
 }
 
 Status FingerprintFileWriter::add(const FingerprintRecord& r) {
-    put<uint64_t>(buffer_, r.entry);
-    put<int64_t>(buffer_, r.stamp.size);
-    put<int64_t>(buffer_, r.stamp.modified.seconds);
-    put<uint32_t>(buffer_, static_cast<uint32_t>(r.stamp.modified.nanoseconds));
-    put<int64_t>(buffer_, r.stamp.changed.seconds);
-    put<uint32_t>(buffer_, static_cast<uint32_t>(r.stamp.changed.nanoseconds));
-    put<uint64_t>(buffer_, r.stamp.inode);
-    put<uint8_t>(buffer_, r.inodeStable ? 1 : 0);
-    put<uint64_t>(buffer_, r.print.high);
-    put<uint64_t>(buffer_, r.print.low);
-    put<uint32_t>(buffer_, static_cast<uint32_t>(r.path.size()));
-    buffer_.append(r.path);
+    // Appended to the buffer, or while the file in place is repeated to a
+    // record of its own to be compared.
+    std::string& out = inPlace_ ? record_ : buffer_;
+    if (inPlace_) record_.clear();
+    put<uint64_t>(out, r.entry);
+    put<int64_t>(out, r.stamp.size);
+    put<int64_t>(out, r.stamp.modified.seconds);
+    put<uint32_t>(out, static_cast<uint32_t>(r.stamp.modified.nanoseconds));
+    put<int64_t>(out, r.stamp.changed.seconds);
+    put<uint32_t>(out, static_cast<uint32_t>(r.stamp.changed.nanoseconds));
+    put<uint64_t>(out, r.stamp.inode);
+    put<uint8_t>(out, r.inodeStable ? 1 : 0);
+    put<uint64_t>(out, r.print.high);
+    put<uint64_t>(out, r.print.low);
+    put<uint32_t>(out, static_cast<uint32_t>(r.path.size()));
+    out.append(r.path);
     ++count_;
+    if (inPlace_) {
+        if (inPlaceRecords_.substr(repeated_, record_.size()) == record_) {
+            repeated_ += record_.size();
+            return Status::success();
+        }
+        if (Status s = diverge(); !s) return s;
+        buffer_.append(record_);
+    }
     return buffer_.size() >= kFlushAt ? flush() : Status::success();
 }
 
-Status FingerprintFileWriter::commit(const IndexIdentity& identity) {
+Status FingerprintFileWriter::commit(const IndexIdentity& identity, bool* kept) {
+    if (kept) *kept = false;
+    if (inPlace_ && repeated_ == inPlaceRecords_.size() && identity == inPlace_->identity()) {
+        // The new file would be the one in place, byte for byte: its link to
+        // the entry list (CRC and size) holds for the new list as well.
+        abandon();
+        if (kept) *kept = true;
+        return Status::success();
+    }
+    if (inPlace_) {
+        if (Status s = diverge(); !s) {
+            abandon();
+            return s;
+        }
+    }
     put<uint64_t>(buffer_, count_);
     put<uint32_t>(buffer_, identity.listCrc);
     put<uint64_t>(buffer_, identity.listSize);
@@ -114,6 +152,9 @@ void FingerprintFileWriter::abandon() {
     if (state_) XXH3_freeState(stateOf(state_));
     state_ = nullptr;
     buffer_.clear();
+    inPlace_ = nullptr;
+    inPlaceRecords_ = {};
+    repeated_ = 0;
 }
 
 Status FingerprintFile::read(const std::string& path, FingerprintFile& out) {
@@ -147,6 +188,7 @@ Status FingerprintFile::read(const std::string& path, FingerprintFile& out) {
     out.bytes_ = std::move(bytes);
     out.offsets_ = std::move(offsets);
     out.identity_ = IndexIdentity{crc, listSize};
+    out.recordsEnd_ = end;
     return Status::success();
 }
 

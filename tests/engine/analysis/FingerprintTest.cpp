@@ -142,9 +142,25 @@ TEST_F(Fingerprints, AnUnchangedFileIsNotReadAgainAndAChangedOneIs) {
     for (int i = 0; i < 40; ++i) test::writeFile(dir / ("disk/d" + std::to_string(i % 4) + "/f" + std::to_string(i)), bytesOf('a' + i % 20, 1000 + i));
     const Text realName = add("Disk", dir / "disk", true);
     index();
+    const std::string file = fingerprintFilePath(paths, realName);
+    struct stat first {};
+    ASSERT_EQ(::stat(file.c_str(), &first), 0);
     const uint64_t before = contentFilesOpened();
     index();
     EXPECT_EQ(contentFilesOpened() - before, 0u) << "an unchanged tree is indexed without reading a file";
+    // Nor is its fingerprint file written again, and it still serves the
+    // new index (whose entry list holds the same bytes).
+    struct stat kept {};
+    ASSERT_EQ(::stat(file.c_str(), &kept), 0);
+    EXPECT_EQ(kept.st_ino, first.st_ino);
+    EXPECT_EQ(kept.st_mtim.tv_nsec, first.st_mtim.tv_nsec);
+    {
+        IndexContents contents;
+        ASSERT_TRUE(IndexContents::openCurrent(paths, realName, contents).ok());
+        const IndexFingerprints prints = loadIndexFingerprints(paths, realName, contents);
+        ASSERT_TRUE(prints.available) << prints.warning;
+        EXPECT_EQ(std::count(prints.has.begin(), prints.has.end(), true), 40);
+    }
 
     // Rewritten with the same bytes, size and time: the status-change time
     // tells, so it is read again.
@@ -155,9 +171,25 @@ TEST_F(Fingerprints, AnUnchangedFileIsNotReadAgainAndAChangedOneIs) {
     const uint64_t second = contentFilesOpened();
     index();
     EXPECT_EQ(contentFilesOpened() - second, 2u);
+    struct stat rewrittenFile {};
+    ASSERT_EQ(::stat(file.c_str(), &rewrittenFile), 0);
+    EXPECT_NE(rewrittenFile.st_ino, first.st_ino) << "a changed tree gets a new fingerprint file";
     int64_t without = -1;
     EXPECT_TRUE(contentGroups({realName}, without).empty());
     EXPECT_EQ(without, 0);
+    // Only the record of the edited file changed: the rest came over from the
+    // file that was in place.
+    IndexContents contents;
+    ASSERT_TRUE(IndexContents::openCurrent(paths, realName, contents).ok());
+    const auto byPath = fingerprintsByPath(contents, loadIndexFingerprints(paths, realName, contents));
+    EXPECT_EQ(byPath.size(), 40u);
+    ContentReader reader;
+    for (const char* name : {"disk/d2/f6", "disk/d1/f5", "disk/d3/f39"}) {
+        SCOPED_TRACE(name);
+        const auto it = byPath.find(fromUtf8(dir / name));
+        ASSERT_NE(it, byPath.end());
+        EXPECT_EQ(it->second, reader.read(dir / name, {}).print);
+    }
 }
 
 TEST_F(Fingerprints, ADamagedFingerprintFileIsNeverTrusted) {
