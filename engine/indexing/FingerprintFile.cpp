@@ -27,6 +27,12 @@ void put(std::string& out, T value) {
 }
 
 template <typename T>
+void place(char*& at, T value) {
+    std::memcpy(at, &value, sizeof(T));
+    at += sizeof(T);
+}
+
+template <typename T>
 T get(const char*& at) {
     T value;
     std::memcpy(&value, at, sizeof(T));
@@ -87,31 +93,36 @@ Status FingerprintFileWriter::flush() {
 }
 
 Status FingerprintFileWriter::add(const FingerprintRecord& r) {
-    // Appended to the buffer, or while the file in place is repeated to a
-    // record of its own to be compared.
-    std::string& out = inPlace_ ? record_ : buffer_;
-    if (inPlace_) record_.clear();
-    put<uint64_t>(out, r.entry);
-    put<int64_t>(out, r.stamp.size);
-    put<int64_t>(out, r.stamp.modified.seconds);
-    put<uint32_t>(out, static_cast<uint32_t>(r.stamp.modified.nanoseconds));
-    put<int64_t>(out, r.stamp.changed.seconds);
-    put<uint32_t>(out, static_cast<uint32_t>(r.stamp.changed.nanoseconds));
-    put<uint64_t>(out, r.stamp.inode);
-    put<uint8_t>(out, r.inodeStable ? 1 : 0);
-    put<uint64_t>(out, r.print.high);
-    put<uint64_t>(out, r.print.low);
-    put<uint32_t>(out, static_cast<uint32_t>(r.path.size()));
-    out.append(r.path);
+    // The fixed part is put together in place, in one piece (appending
+    // field by field cost more than the rest of a reused file's turn).
+    char fixed[kFixed];
+    char* at = fixed;
+    place<uint64_t>(at, r.entry);
+    place<int64_t>(at, r.stamp.size);
+    place<int64_t>(at, r.stamp.modified.seconds);
+    place<uint32_t>(at, static_cast<uint32_t>(r.stamp.modified.nanoseconds));
+    place<int64_t>(at, r.stamp.changed.seconds);
+    place<uint32_t>(at, static_cast<uint32_t>(r.stamp.changed.nanoseconds));
+    place<uint64_t>(at, r.stamp.inode);
+    place<uint8_t>(at, r.inodeStable ? 1 : 0);
+    place<uint64_t>(at, r.print.high);
+    place<uint64_t>(at, r.print.low);
+    place<uint32_t>(at, static_cast<uint32_t>(r.path.size()));
+    const std::string_view head(fixed, kFixed);
     ++count_;
     if (inPlace_) {
-        if (inPlaceRecords_.substr(repeated_, record_.size()) == record_) {
-            repeated_ += record_.size();
+        // While the file in place is repeated, the record is compared with
+        // its own there.
+        const std::string_view there = inPlaceRecords_.substr(repeated_);
+        if (there.size() >= kFixed + r.path.size() && there.substr(0, kFixed) == head &&
+            there.substr(kFixed, r.path.size()) == r.path) {
+            repeated_ += kFixed + r.path.size();
             return Status::success();
         }
         if (Status s = diverge(); !s) return s;
-        buffer_.append(record_);
     }
+    buffer_.append(head);
+    buffer_.append(r.path);
     return buffer_.size() >= kFlushAt ? flush() : Status::success();
 }
 

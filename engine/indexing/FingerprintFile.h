@@ -100,7 +100,6 @@ private:
     const FingerprintFile* inPlace_ = nullptr;
     std::string_view inPlaceRecords_;
     size_t repeated_ = 0;
-    std::string record_;  // one record, made to be compared
 };
 
 class FingerprintFile {

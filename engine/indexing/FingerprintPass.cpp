@@ -51,7 +51,7 @@ void FingerprintPass::report(bool force) {
 
 Status FingerprintPass::add(uint64_t entry, const FileDetails& details) {
     if ((details.Attributes & AttrArchive) == 0 || (details.Attributes & AttrReparsePoint) != 0) return Status::success();
-    if (details.Location != folder_) {
+    if (!sameText(details.Location, folder_)) {
         // A statx relative to the folder skips the lookup of the whole path
         // for each file.
         folder_.assign(details.Location);
@@ -96,10 +96,13 @@ Status FingerprintPass::add(uint64_t entry, const FileDetails& details) {
     }
     const bool stable = inodeStable(device, path_);
     // The record's key is the path as stored; the name's bytes are those
-    // just made for the path read.
-    key_.assign(folderKey_);
-    key_.append(path_, nameAt, std::string::npos);
-    const int64_t found = previous_.find(key_);
+    // just made for the path read (the same path, unless the disk moved).
+    if (places_.moved()) {
+        key_.assign(folderKey_);
+        key_.append(path_, nameAt, std::string::npos);
+    }
+    const std::string& key = places_.moved() ? key_ : path_;
+    const int64_t found = previous_.find(key);
     if (found >= 0) {
         previousUsed_[static_cast<size_t>(found)] = true;  // replaced by what follows, in any case
         FingerprintRecord old = previous_.at(static_cast<size_t>(found));
@@ -126,7 +129,7 @@ Status FingerprintPass::add(uint64_t entry, const FileDetails& details) {
     }
     ++counts_.files;
     report(false);
-    return writer_.add(FingerprintRecord{entry, got.stamp, stable, got.print, key_});
+    return writer_.add(FingerprintRecord{entry, got.stamp, stable, got.print, key});
 }
 
 Status FingerprintPass::commit(bool stopped) {
