@@ -3,6 +3,7 @@
 // index files and every interface text store UTF-16 units, and matching works
 // one unit at a time. File-system paths are native byte strings (std::string).
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,13 @@ namespace mrv {
 
 using Text = std::u16string;
 using TextView = std::u16string_view;
+
+// Equality by memcmp: the standard comparison of char16_t strings goes one
+// unit at a time, which cost some 1000 instructions for each file of a walk
+// that asks whether its folder is the one before (paths of 100 units).
+inline bool sameText(TextView a, TextView b) {
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0);
+}
 
 // Plain UTF-8 <-> UTF-16 (invalid input becomes U+FFFD). For interface texts,
 // messages and command-line arguments.

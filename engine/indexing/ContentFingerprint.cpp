@@ -6,7 +6,7 @@
 #include <xxhash.h>
 
 #include <cerrno>
-#include <memory>
+#include <algorithm>
 
 namespace mrv {
 namespace {
@@ -17,10 +17,6 @@ namespace {
 constexpr size_t kBlock = size_t{1} << 20;
 
 std::atomic<uint64_t> filesOpened{0};
-
-struct StateFree {
-    void operator()(XXH3_state_t* s) const { XXH3_freeState(s); }
-};
 
 FileStamp stampOf(const struct stat& st) {
     return FileStamp{static_cast<int64_t>(st.st_size), FileTime{st.st_mtim.tv_sec, st.st_mtim.tv_nsec},
@@ -49,13 +45,20 @@ std::string fingerprintHex(const Fingerprint& print) {
     return out;
 }
 
-ContentReader::ContentReader() : buffer_(kBlock) {}
+ContentReader::ContentReader() : buffer_(kBlock), state_(XXH3_createState()) {}
+
+ContentReader::~ContentReader() { XXH3_freeState(static_cast<XXH3_state_t*>(state_)); }
 
 ContentRead ContentReader::read(const std::string& path, const std::function<bool()>& stopped,
                                 const std::function<void(int64_t)>& bytesRead) {
     ContentRead out;
     if (stopped && stopped()) {
         out.outcome = ReadOutcome::Stopped;
+        return out;
+    }
+    auto* state = static_cast<XXH3_state_t*>(state_);
+    if (!state) {
+        out.error = ENOMEM;
         return out;
     }
     const int fd = openForReading(path);
@@ -72,30 +75,22 @@ ContentRead ContentReader::read(const std::string& path, const std::function<boo
     }
     out.stamp = stampOf(before);
     ::fcntl(fd, F_SETFL, O_RDONLY);  // blocking reads again: a regular file
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-    std::unique_ptr<XXH3_state_t, StateFree> state(XXH3_createState());
-    if (!state) {
-        out.error = ENOMEM;
+    // Read-ahead advice only where there is more than one block to read: for
+    // the many small files of a disk it would be a system call for nothing.
+    if (before.st_size > static_cast<off_t>(kBlock)) ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    XXH3_128bits_reset(state);
+    // Fewer blocks allocated than the size needs: the file has holes. They
+    // read as zeros, so zeros are hashed for them without asking the kernel,
+    // which would otherwise fill the page cache with zeroed pages (a tree of
+    // sparse files, 33 GB in size and 236 MB on disk, took 50 s, 44 s of it
+    // in the kernel).
+    const bool sparse = static_cast<int64_t>(before.st_blocks) * 512 < static_cast<int64_t>(before.st_size);
+    const ReadOutcome got = sparse ? hashSparse(fd, before.st_size, stopped, bytesRead, out.error)
+                                   : hashAll(fd, before.st_size, stopped, bytesRead, out.error);
+    if (got != ReadOutcome::Done) {
+        out.outcome = got;
         ::close(fd);
         return out;
-    }
-    XXH3_128bits_reset(state.get());
-    for (;;) {
-        if (stopped && stopped()) {
-            out.outcome = ReadOutcome::Stopped;
-            ::close(fd);
-            return out;
-        }
-        const ssize_t got = ::read(fd, buffer_.data(), buffer_.size());
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            out.error = errno;
-            ::close(fd);
-            return out;
-        }
-        if (got == 0) break;
-        XXH3_128bits_update(state.get(), buffer_.data(), static_cast<size_t>(got));
-        if (bytesRead) bytesRead(got);
     }
     struct stat after {};
     const bool same = ::fstat(fd, &after) == 0 && stampOf(after) == out.stamp;
@@ -104,10 +99,80 @@ ContentRead ContentReader::read(const std::string& path, const std::function<boo
         out.outcome = ReadOutcome::Changed;
         return out;
     }
-    const XXH128_hash_t h = XXH3_128bits_digest(state.get());
+    const XXH128_hash_t h = XXH3_128bits_digest(state);
     out.print = Fingerprint{h.high64, h.low64};
     out.outcome = ReadOutcome::Done;
     return out;
+}
+
+ReadOutcome ContentReader::hashAll(int fd, int64_t size, const std::function<bool()>& stopped,
+                                   const std::function<void(int64_t)>& bytesRead, int& error) {
+    auto* state = static_cast<XXH3_state_t*>(state_);
+    int64_t total = 0;
+    for (;;) {
+        if (stopped && stopped()) return ReadOutcome::Stopped;
+        const ssize_t got = ::read(fd, buffer_.data(), buffer_.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            error = errno;
+            return ReadOutcome::Unreadable;
+        }
+        if (got == 0) return ReadOutcome::Done;
+        XXH3_128bits_update(state, buffer_.data(), static_cast<size_t>(got));
+        if (bytesRead) bytesRead(got);
+        total += got;
+        // A short read that reaches the size is the end: the read that
+        // would return 0 is spared (one system call a file). A file that
+        // grew meanwhile has another time, which the caller's second look
+        // sees. Sizes of 0 that hold bytes (as in /proc) read on to the end.
+        if (static_cast<size_t>(got) < buffer_.size() && total == size && size > 0) return ReadOutcome::Done;
+    }
+}
+
+ReadOutcome ContentReader::hashSparse(int fd, int64_t size, const std::function<bool()>& stopped,
+                                      const std::function<void(int64_t)>& bytesRead, int& error) {
+    auto* state = static_cast<XXH3_state_t*>(state_);
+    static const std::vector<unsigned char> zeros(kBlock, 0);
+    int64_t at = 0;
+    while (at < size) {
+        off_t data = ::lseek(fd, at, SEEK_DATA);
+        if (data < 0 && errno == ENXIO) data = size;  // holes to the end
+        if (data < 0) {
+            // No hole finding here (EINVAL): read it all from where we are.
+            if (::lseek(fd, at, SEEK_SET) != at) {
+                error = errno;
+                return ReadOutcome::Unreadable;
+            }
+            return hashAll(fd, -1, stopped, bytesRead, error);
+        }
+        if (data > size) data = size;  // shrunk meanwhile: the second look sees it
+        for (int64_t hole = data - at; hole > 0;) {
+            if (stopped && stopped()) return ReadOutcome::Stopped;
+            const size_t n = static_cast<size_t>(std::min<int64_t>(hole, static_cast<int64_t>(zeros.size())));
+            XXH3_128bits_update(state, zeros.data(), n);
+            if (bytesRead) bytesRead(static_cast<int64_t>(n));
+            hole -= static_cast<int64_t>(n);
+        }
+        at = data;
+        if (at >= size) break;
+        off_t end = ::lseek(fd, at, SEEK_HOLE);
+        if (end < 0 || end > size) end = size;
+        while (at < end) {
+            if (stopped && stopped()) return ReadOutcome::Stopped;
+            const size_t want = static_cast<size_t>(std::min<int64_t>(end - at, static_cast<int64_t>(buffer_.size())));
+            const ssize_t got = ::pread(fd, buffer_.data(), want, at);
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) {
+                error = errno;
+                return ReadOutcome::Unreadable;
+            }
+            if (got == 0) return ReadOutcome::Done;  // cut short meanwhile: the second look sees it
+            XXH3_128bits_update(state, buffer_.data(), static_cast<size_t>(got));
+            if (bytesRead) bytesRead(got);
+            at += got;
+        }
+    }
+    return ReadOutcome::Done;
 }
 
 uint64_t contentFilesOpened() { return filesOpened.load(std::memory_order_relaxed); }

@@ -54,6 +54,9 @@ struct ContentRead {
 class ContentReader {
 public:
     ContentReader();
+    ~ContentReader();
+    ContentReader(const ContentReader&) = delete;
+    ContentReader& operator=(const ContentReader&) = delete;
     // Reads the regular file at `path` whole (a FIFO, device or link is never
     // opened for reading). `stopped` is asked before every block;
     // `bytesRead` hears of every block read.
@@ -61,7 +64,14 @@ public:
                      const std::function<void(int64_t)>& bytesRead = {});
 
 private:
+    // Hash the rest of the open file `fd` of `size` bytes (-1: unknown).
+    ReadOutcome hashAll(int fd, int64_t size, const std::function<bool()>& stopped,
+                        const std::function<void(int64_t)>& bytesRead, int& error);
+    ReadOutcome hashSparse(int fd, int64_t size, const std::function<bool()>& stopped,
+                           const std::function<void(int64_t)>& bytesRead, int& error);
+
     std::vector<unsigned char> buffer_;
+    void* state_;  // XXH3 state, one for every file (xxhash.h stays out of this header)
 };
 
 // How many files were opened to read their content, in this process, since

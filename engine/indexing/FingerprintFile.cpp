@@ -27,6 +27,12 @@ void put(std::string& out, T value) {
 }
 
 template <typename T>
+void place(char*& at, T value) {
+    std::memcpy(at, &value, sizeof(T));
+    at += sizeof(T);
+}
+
+template <typename T>
 T get(const char*& at) {
     T value;
     std::memcpy(&value, at, sizeof(T));
@@ -57,14 +63,26 @@ Status packedIndexIdentity(const AppPaths& paths, TextView realName, IndexIdenti
 
 FingerprintFileWriter::~FingerprintFileWriter() { abandon(); }
 
-Status FingerprintFileWriter::open(const std::string& target) {
+Status FingerprintFileWriter::open(const std::string& target, const FingerprintFile* inPlace) {
     abandon();
     state_ = XXH3_createState();
     if (!state_) return Status::failure("cannot write " + target + ": out of memory");
     XXH3_64bits_reset(stateOf(state_));
     count_ = 0;
-    buffer_.assign(kMagic);
+    inPlace_ = inPlace && inPlace->size() > 0 ? inPlace : nullptr;
+    inPlaceRecords_ = inPlace_ ? inPlace_->recordBytes() : std::string_view();
+    repeated_ = inPlace_ ? kMagic.size() : 0;
+    if (!inPlace_) buffer_.assign(kMagic);
     return file_.open(target);
+}
+
+// The records part from the file in place: from here on they are written.
+Status FingerprintFileWriter::diverge() {
+    buffer_.assign(inPlaceRecords_.substr(0, repeated_));
+    inPlace_ = nullptr;
+    inPlaceRecords_ = {};
+    repeated_ = 0;
+    return buffer_.size() >= kFlushAt ? flush() : Status::success();
 }
 
 Status FingerprintFileWriter::flush() {
@@ -75,23 +93,54 @@ Status FingerprintFileWriter::flush() {
 }
 
 Status FingerprintFileWriter::add(const FingerprintRecord& r) {
-    put<uint64_t>(buffer_, r.entry);
-    put<int64_t>(buffer_, r.stamp.size);
-    put<int64_t>(buffer_, r.stamp.modified.seconds);
-    put<uint32_t>(buffer_, static_cast<uint32_t>(r.stamp.modified.nanoseconds));
-    put<int64_t>(buffer_, r.stamp.changed.seconds);
-    put<uint32_t>(buffer_, static_cast<uint32_t>(r.stamp.changed.nanoseconds));
-    put<uint64_t>(buffer_, r.stamp.inode);
-    put<uint8_t>(buffer_, r.inodeStable ? 1 : 0);
-    put<uint64_t>(buffer_, r.print.high);
-    put<uint64_t>(buffer_, r.print.low);
-    put<uint32_t>(buffer_, static_cast<uint32_t>(r.path.size()));
-    buffer_.append(r.path);
+    // The fixed part is put together in place, in one piece (appending
+    // field by field cost more than the rest of a reused file's turn).
+    char fixed[kFixed];
+    char* at = fixed;
+    place<uint64_t>(at, r.entry);
+    place<int64_t>(at, r.stamp.size);
+    place<int64_t>(at, r.stamp.modified.seconds);
+    place<uint32_t>(at, static_cast<uint32_t>(r.stamp.modified.nanoseconds));
+    place<int64_t>(at, r.stamp.changed.seconds);
+    place<uint32_t>(at, static_cast<uint32_t>(r.stamp.changed.nanoseconds));
+    place<uint64_t>(at, r.stamp.inode);
+    place<uint8_t>(at, r.inodeStable ? 1 : 0);
+    place<uint64_t>(at, r.print.high);
+    place<uint64_t>(at, r.print.low);
+    place<uint32_t>(at, static_cast<uint32_t>(r.path.size()));
+    const std::string_view head(fixed, kFixed);
     ++count_;
+    if (inPlace_) {
+        // While the file in place is repeated, the record is compared with
+        // its own there.
+        const std::string_view there = inPlaceRecords_.substr(repeated_);
+        if (there.size() >= kFixed + r.path.size() && there.substr(0, kFixed) == head &&
+            there.substr(kFixed, r.path.size()) == r.path) {
+            repeated_ += kFixed + r.path.size();
+            return Status::success();
+        }
+        if (Status s = diverge(); !s) return s;
+    }
+    buffer_.append(head);
+    buffer_.append(r.path);
     return buffer_.size() >= kFlushAt ? flush() : Status::success();
 }
 
-Status FingerprintFileWriter::commit(const IndexIdentity& identity) {
+Status FingerprintFileWriter::commit(const IndexIdentity& identity, bool* kept) {
+    if (kept) *kept = false;
+    if (inPlace_ && repeated_ == inPlaceRecords_.size() && identity == inPlace_->identity()) {
+        // The new file would be the one in place, byte for byte: its link to
+        // the entry list (CRC and size) holds for the new list as well.
+        abandon();
+        if (kept) *kept = true;
+        return Status::success();
+    }
+    if (inPlace_) {
+        if (Status s = diverge(); !s) {
+            abandon();
+            return s;
+        }
+    }
     put<uint64_t>(buffer_, count_);
     put<uint32_t>(buffer_, identity.listCrc);
     put<uint64_t>(buffer_, identity.listSize);
@@ -114,6 +163,9 @@ void FingerprintFileWriter::abandon() {
     if (state_) XXH3_freeState(stateOf(state_));
     state_ = nullptr;
     buffer_.clear();
+    inPlace_ = nullptr;
+    inPlaceRecords_ = {};
+    repeated_ = 0;
 }
 
 Status FingerprintFile::read(const std::string& path, FingerprintFile& out) {
@@ -147,6 +199,7 @@ Status FingerprintFile::read(const std::string& path, FingerprintFile& out) {
     out.bytes_ = std::move(bytes);
     out.offsets_ = std::move(offsets);
     out.identity_ = IndexIdentity{crc, listSize};
+    out.recordsEnd_ = end;
     return Status::success();
 }
 

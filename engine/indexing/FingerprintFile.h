@@ -32,7 +32,9 @@
 //
 // Written crash-safely (AtomicFile): the previous file stays in use until
 // the new one is whole (renamed without a sync: one that a power cut left
-// incomplete fails its checksum).
+// incomplete fails its checksum). A run whose file would hold the same bytes
+// as the one in place (an unchanged tree: the same records in the same order,
+// for an entry list of the same CRC and size) leaves that one as it is.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -67,6 +69,8 @@ struct FingerprintRecord {
     std::string_view path;  // into the file's bytes, or the writer's caller's
 };
 
+class FingerprintFile;
+
 class FingerprintFileWriter {
 public:
     FingerprintFileWriter() = default;
@@ -74,19 +78,28 @@ public:
     FingerprintFileWriter(const FingerprintFileWriter&) = delete;
     FingerprintFileWriter& operator=(const FingerprintFileWriter&) = delete;
 
-    Status open(const std::string& target);
+    // `inPlace`: the file at `target` now, read whole (it must outlive the
+    // writer). Records that repeat it are compared instead of written.
+    Status open(const std::string& target, const FingerprintFile* inPlace = nullptr);
     Status add(const FingerprintRecord& record);
-    // Appends the trailer and puts the file in place.
-    Status commit(const IndexIdentity& identity);
+    // Appends the trailer and puts the file in place - or leaves the one in
+    // place when it holds these very bytes (`kept` says which).
+    Status commit(const IndexIdentity& identity, bool* kept = nullptr);
     void abandon();
     uint64_t records() const { return count_; }
 
 private:
     Status flush();
+    Status diverge();
     AtomicFile file_;
     std::string buffer_;
     uint64_t count_ = 0;
     void* state_ = nullptr;  // XXH3 state of the checksum (xxhash.h stays out of this header)
+    // While the records so far repeat the file in place: its magic and
+    // records, and how much of them the records repeat.
+    const FingerprintFile* inPlace_ = nullptr;
+    std::string_view inPlaceRecords_;
+    size_t repeated_ = 0;
 };
 
 class FingerprintFile {
@@ -98,6 +111,8 @@ public:
     size_t size() const { return offsets_.size(); }
     FingerprintRecord at(size_t i) const;
     const IndexIdentity& identity() const { return identity_; }
+    // The magic and the records, as the file holds them (no trailer).
+    std::string_view recordBytes() const { return std::string_view(bytes_).substr(0, recordsEnd_); }
     // The record of a path, or -1. Walks meet files in the order of the last
     // run, so the record after the last one found is tried first. Not for
     // use from two threads at once.
@@ -108,6 +123,7 @@ private:
     std::vector<uint64_t> offsets_;
     mutable std::vector<std::pair<uint64_t, uint32_t>> byHash_;  // path hash, record; made when first needed
     IndexIdentity identity_;
+    size_t recordsEnd_ = 0;
     mutable size_t next_ = 0;
 };
 

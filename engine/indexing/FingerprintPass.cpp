@@ -25,7 +25,7 @@ Status FingerprintPass::start() {
     if (Status s = FingerprintFile::read(path, previous_); !s) warning_ = s.message();
     previousUsed_.assign(previous_.size(), false);
     lastReport_ = std::chrono::steady_clock::now();
-    return writer_.open(path);
+    return writer_.open(path, &previous_);
 }
 
 bool FingerprintPass::inodeStable(uint64_t device, const std::string& path) {
@@ -51,14 +51,20 @@ void FingerprintPass::report(bool force) {
 
 Status FingerprintPass::add(uint64_t entry, const FileDetails& details) {
     if ((details.Attributes & AttrArchive) == 0 || (details.Attributes & AttrReparsePoint) != 0) return Status::success();
-    if (details.Location != folder_) {
-        // The folder is opened once for its files: a statx relative to it
-        // skips the lookup of the whole path for each one.
+    if (!sameText(details.Location, folder_)) {
+        // A statx relative to the folder skips the lookup of the whole path
+        // for each file.
         folder_.assign(details.Location);
+        folderKey_.clear();
+        appendFsName(folderKey_, details.Location);
         folderPath_.clear();
-        appendFsName(folderPath_, places_.moved() ? TextView(places_.now(details.Location)) : details.Location);
+        if (places_.moved())
+            appendFsName(folderPath_, places_.now(details.Location));
+        else
+            folderPath_ = folderKey_;
         if (folderFd_ >= 0) ::close(folderFd_);
-        folderFd_ = ::open(folderPath_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        folderFd_ = -1;
+        folderOpened_ = false;
     }
     path_.assign(folderPath_);
     const size_t nameAt = path_.size();
@@ -68,6 +74,14 @@ Status FingerprintPass::add(uint64_t entry, const FileDetails& details) {
     FileStamp now{details.Size, details.Written, details.Changed, details.Inode};
     uint64_t device = details.Device;
     if (details.Inode == 0) {
+        // The folder is opened once for its files, and only when the walk
+        // did not look at them: it nearly always does, and an open and a
+        // close of every folder cost 13 000 system calls a re-index of
+        // 200 000 entries.
+        if (!folderOpened_) {
+            folderFd_ = ::open(folderPath_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            folderOpened_ = true;
+        }
         struct statx st {};
         if (folderFd_ < 0 ||
             ::statx(folderFd_, path_.c_str() + nameAt, AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC,
@@ -81,10 +95,14 @@ Status FingerprintPass::add(uint64_t entry, const FileDetails& details) {
         device = makedev(st.stx_dev_major, st.stx_dev_minor);
     }
     const bool stable = inodeStable(device, path_);
-    key_.clear();
-    appendFsName(key_, details.Location);
-    appendFsName(key_, details.Name);
-    const int64_t found = previous_.find(key_);
+    // The record's key is the path as stored; the name's bytes are those
+    // just made for the path read (the same path, unless the disk moved).
+    if (places_.moved()) {
+        key_.assign(folderKey_);
+        key_.append(path_, nameAt, std::string::npos);
+    }
+    const std::string& key = places_.moved() ? key_ : path_;
+    const int64_t found = previous_.find(key);
     if (found >= 0) {
         previousUsed_[static_cast<size_t>(found)] = true;  // replaced by what follows, in any case
         FingerprintRecord old = previous_.at(static_cast<size_t>(found));
@@ -111,7 +129,7 @@ Status FingerprintPass::add(uint64_t entry, const FileDetails& details) {
     }
     ++counts_.files;
     report(false);
-    return writer_.add(FingerprintRecord{entry, got.stamp, stable, got.print, key_});
+    return writer_.add(FingerprintRecord{entry, got.stamp, stable, got.print, key});
 }
 
 Status FingerprintPass::commit(bool stopped) {

@@ -67,8 +67,10 @@ private:
     ContentReader reader_;
     std::unordered_map<uint64_t, bool> stableByDevice_;
     Text folder_;             // the walk's folder of the last file
-    std::string folderPath_;  // its bytes
+    std::string folderKey_;   // its bytes, as stored
+    std::string folderPath_;  // where it is now
     int folderFd_ = -1;       // opened O_PATH, for statx of its files
+    bool folderOpened_ = false;
     std::string path_;  // where the file is read
     std::string key_;   // the path as stored, its record's key
     DiskPlaces places_;

@@ -263,7 +263,7 @@ void ThRead_IndexFiles::OnFileMatch(const FileDetails& entry) {
     ++itemCount_;
     ++targetEntries_[walker_.currentTarget()];
     totalSize_ += entry.Size;
-    if (entry.Location != lastFolder_) {
+    if (!sameText(entry.Location, lastFolder_)) {
         folderNumber_.clear();
         appendFolderNumber(folderNumber_, folderCount_);
         appendFolderLine(pendingFolders_, folderCount_, entry.Location);

@@ -142,9 +142,25 @@ TEST_F(Fingerprints, AnUnchangedFileIsNotReadAgainAndAChangedOneIs) {
     for (int i = 0; i < 40; ++i) test::writeFile(dir / ("disk/d" + std::to_string(i % 4) + "/f" + std::to_string(i)), bytesOf('a' + i % 20, 1000 + i));
     const Text realName = add("Disk", dir / "disk", true);
     index();
+    const std::string file = fingerprintFilePath(paths, realName);
+    struct stat first {};
+    ASSERT_EQ(::stat(file.c_str(), &first), 0);
     const uint64_t before = contentFilesOpened();
     index();
     EXPECT_EQ(contentFilesOpened() - before, 0u) << "an unchanged tree is indexed without reading a file";
+    // Nor is its fingerprint file written again, and it still serves the
+    // new index (whose entry list holds the same bytes).
+    struct stat kept {};
+    ASSERT_EQ(::stat(file.c_str(), &kept), 0);
+    EXPECT_EQ(kept.st_ino, first.st_ino);
+    EXPECT_EQ(kept.st_mtim.tv_nsec, first.st_mtim.tv_nsec);
+    {
+        IndexContents contents;
+        ASSERT_TRUE(IndexContents::openCurrent(paths, realName, contents).ok());
+        const IndexFingerprints prints = loadIndexFingerprints(paths, realName, contents);
+        ASSERT_TRUE(prints.available) << prints.warning;
+        EXPECT_EQ(std::count(prints.has.begin(), prints.has.end(), true), 40);
+    }
 
     // Rewritten with the same bytes, size and time: the status-change time
     // tells, so it is read again.
@@ -155,9 +171,25 @@ TEST_F(Fingerprints, AnUnchangedFileIsNotReadAgainAndAChangedOneIs) {
     const uint64_t second = contentFilesOpened();
     index();
     EXPECT_EQ(contentFilesOpened() - second, 2u);
+    struct stat rewrittenFile {};
+    ASSERT_EQ(::stat(file.c_str(), &rewrittenFile), 0);
+    EXPECT_NE(rewrittenFile.st_ino, first.st_ino) << "a changed tree gets a new fingerprint file";
     int64_t without = -1;
     EXPECT_TRUE(contentGroups({realName}, without).empty());
     EXPECT_EQ(without, 0);
+    // Only the record of the edited file changed: the rest came over from the
+    // file that was in place.
+    IndexContents contents;
+    ASSERT_TRUE(IndexContents::openCurrent(paths, realName, contents).ok());
+    const auto byPath = fingerprintsByPath(contents, loadIndexFingerprints(paths, realName, contents));
+    EXPECT_EQ(byPath.size(), 40u);
+    ContentReader reader;
+    for (const char* name : {"disk/d2/f6", "disk/d1/f5", "disk/d3/f39"}) {
+        SCOPED_TRACE(name);
+        const auto it = byPath.find(fromUtf8(dir / name));
+        ASSERT_NE(it, byPath.end());
+        EXPECT_EQ(it->second, reader.read(dir / name, {}).print);
+    }
 }
 
 TEST_F(Fingerprints, ADamagedFingerprintFileIsNeverTrusted) {
@@ -232,6 +264,55 @@ TEST_F(Fingerprints, VerifyTellsCorruptionFromEditsAndFindsGoneAndNewFiles) {
     const auto [unplugged, nothing] = verify();
     EXPECT_FALSE(unplugged.diskReadable);
     EXPECT_TRUE(nothing.empty());
+}
+
+// Holes read as zeros, so a file with holes has the fingerprint of the same
+// bytes written out - wherever its holes and data lie, and across blocks.
+TEST(ContentReader, AFileWithHolesHasTheFingerprintOfItsBytes) {
+    test::TempDir dir;
+    constexpr int64_t kMiB = 1 << 20;
+    const struct {
+        const char* layout;
+        int64_t size;
+        std::vector<std::pair<int64_t, int64_t>> data;  // offset, length
+    } cases[] = {
+        {"holes only", 3 * kMiB + 5, {}},
+        {"hole, data, hole", 5 * kMiB, {{2 * kMiB + 100, 70000}}},
+        {"data, then a hole to the end", 3 * kMiB, {{0, 4096}}},
+        {"data at the end", 2 * kMiB + 3, {{2 * kMiB - 4093, 4096}}},
+        {"data over a block's edge, twice", 6 * kMiB, {{kMiB - 8192, 3 * 8192}, {4 * kMiB, kMiB + 1}}},
+    };
+    ContentReader reader;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.layout);
+        std::string bytes(static_cast<size_t>(c.size), '\0');
+        const std::string sparse = dir / "sparse", dense = dir / "dense";
+        const int fd = ::open(sparse.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, c.size), 0);
+        for (const auto& [at, length] : c.data) {
+            const std::string part = bytesOf(static_cast<char>('a' + at % 23), static_cast<size_t>(length));
+            bytes.replace(static_cast<size_t>(at), part.size(), part);
+            ASSERT_EQ(::pwrite(fd, part.data(), part.size(), at), static_cast<ssize_t>(part.size()));
+        }
+        ASSERT_EQ(::fsync(fd), 0);  // blocks allocated, so the holes are known
+        ::close(fd);
+        struct stat st {};
+        ASSERT_EQ(::stat(sparse.c_str(), &st), 0);
+        EXPECT_LT(st.st_blocks * 512, st.st_size) << "the file system keeps no holes here";
+        test::writeFile(dense, bytes);
+
+        int64_t counted = 0;
+        const ContentRead holes = reader.read(sparse, {}, [&](int64_t n) { counted += n; });
+        ASSERT_EQ(holes.outcome, ReadOutcome::Done);
+        EXPECT_EQ(holes.print, reader.read(dense, {}).print);
+        EXPECT_EQ(counted, c.size) << "holes count as read";
+    }
+    // A stop is seen inside a long hole too.
+    int blocks = 0;
+    EXPECT_EQ(reader.read(dir / "sparse", [&] { return blocks >= 2; }, [&](int64_t) { ++blocks; }).outcome,
+              ReadOutcome::Stopped);
+    EXPECT_EQ(blocks, 2);
 }
 
 TEST(ContentReader, StopsBetweenBlocksAndReadsOnlyRegularFiles) {

@@ -254,6 +254,16 @@ TEST_F(CrashSafety, AKillWhileFingerprintingKeepsThePreviousFingerprintFile) {
     IndexIdentity packed;
     ASSERT_TRUE(packedIndexIdentity(paths, realName, packed).ok());
     EXPECT_EQ(fresh.identity(), packed);
+
+    // Over an unchanged tree the file in place is kept, not written again;
+    // a kill once the new index is in place leaves it serving that index.
+    const std::string unchanged = test::readFile(file);
+    killIndexAt("index: new pack in place");
+    EXPECT_EQ(test::readFile(file), unchanged);
+    ASSERT_TRUE(packedIndexIdentity(paths, realName, packed).ok());
+    EXPECT_EQ(fresh.identity(), packed) << "the new entry list holds the same bytes";
+    removeLeftoverFiles(paths.databases);
+    EXPECT_EQ(temporaryFiles(), std::vector<std::string>{});
 }
 
 TEST_F(CrashSafety, AnEntryListZeroedWithItsSizeAndTimeKeptIsNotSearchedAsEmpty) {
