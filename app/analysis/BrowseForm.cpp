@@ -22,6 +22,7 @@
 #include "results/FilePaths.h"
 #include "settings/InterfaceTexts.h"
 #include "ui/Dialogs.h"
+#include "ui/GridParts.h"
 #include "ui/Named.h"
 #include "ui/UiText.h"
 
@@ -88,6 +89,7 @@ BrowseForm::BrowseForm(const AppPaths& paths, QWidget* parent)
   browseList->setEditTriggers(QAbstractItemView::NoEditTriggers);
   browseList->setWordWrap(false);
   browseList->verticalHeader()->hide();
+  fitRowsToFont(browseList);
   browseList->horizontalHeader()->setStretchLastSection(true);
   browseList->sortByColumn(ColName, Qt::AscendingOrder);
   split->setStretchFactor(0, 2);
