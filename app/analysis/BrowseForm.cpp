@@ -10,7 +10,6 @@
 #include <QTableView>
 #include <QTreeView>
 #include <QVBoxLayout>
-#include <sys/stat.h>
 
 #include "analysis/BackgroundWork.h"
 #include "analysis/CatalogueTree.h"
@@ -230,10 +229,10 @@ void BrowseForm::listFolder(const Text& path) {
   const QIcon folderIcon = icons.icon(QFileIconProvider::Folder), fileIcon = icons.icon(QFileIconProvider::File);
   const QString folderKind = qText(texts::FolderLabel);
   const std::vector<IndexedEntry> entries = tree_->entries(path);
-  listed_->setRowCount(0);
-  // Sorting is switched off while the rows go in: each row would be sorted
-  // into place on its own.
+  // Unsorted while the rows go in (the proxy would sort each row into place
+  // on its own); sorting on again sorts them once, by the header's column.
   browseList->setSortingEnabled(false);
+  listSorted_->sort(-1);
   for (const IndexedEntry& e : entries) {
     const Text full = Text(e.folder) + Text(e.name) + (e.isFolder ? u"/" : u"");
     const QString name = shownText(e.name);
@@ -287,14 +286,13 @@ void BrowseForm::openListRow(int row) {
     chooseFolder(path);
     return;
   }
-  const FsPath file = fsPath(path);
-  struct stat st {};
-  if (::lstat(file.constData(), &st) != 0) {
-    if (const QString text = plugInText(disk_); !text.isEmpty()) {
-      emit note(text);
-      return;
-    }
+  // An unplugged disk first: another disk mounted at its old place may hold
+  // a file of that path, which is not this one.
+  if (const QString text = plugInText(disk_); !text.isEmpty()) {
+    emit note(text);
+    return;
   }
+  const FsPath file = fsPath(path);
   Dialogs::openUrl(fileUrl(file), this, [this, file] { emit note(qText(texts::NoProgramOpens).arg(shownPath(file))); });
 }
 
