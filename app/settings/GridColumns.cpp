@@ -23,7 +23,9 @@ void applyColumns(QTableView* grid, QMenu* menu, std::span<const ColumnSettings>
   for (size_t i : byPosition) {
     const ColumnSettings& c = stored[i];
     const int column = columns[i];
-    if (c.width && *c.width >= 0)
+    // A width of 0 is that of a column hidden since its start, not one the
+    // user made: showing the column again must not bring it back at 0.
+    if (c.width && *c.width > 0)
       grid->setColumnWidth(column, *c.width);
     if (c.position && *c.position >= 0 && *c.position < header->count())
       header->moveSection(header->visualIndex(column), *c.position);

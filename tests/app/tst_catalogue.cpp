@@ -29,6 +29,7 @@
 #include "core/TextFile.h"
 #include "indexing/VolumeRecord.h"
 #include "indexing/StopIndexForm.h"
+#include "settings/AppSettings.h"
 #include "settings/InterfaceTexts.h"
 #include "support/TempDir.h"
 #include "tst_widgets.h"
@@ -560,6 +561,20 @@ void TestCatalogue::headerMenuHidesColumnsAndWidthReset() {
                     qs(sizeText(250000000))));
   diskSize->trigger();
   QVERIFY(w.tab.NextGrid3->isColumnHidden(CatalogueTableModel::ColDiskTotal));
+
+  // Kept while hidden since the start, its width reads back as 0; shown at a
+  // later start, it must not come back 0 pixels wide.
+  AppSettings kept;
+  {
+    Window first;
+    first.form.indexTab->writeSettings(kept);
+  }
+  Window later;
+  later.form.indexTab->readSettings(kept);
+  auto* laterSize = later.tab.MenuHeaderIndex->findChild<QAction*>(QStringLiteral("DiskSize1"));
+  laterSize->trigger();
+  QVERIFY(!later.tab.NextGrid3->isColumnHidden(CatalogueTableModel::ColDiskTotal));
+  QVERIFY(later.tab.NextGrid3->columnWidth(CatalogueTableModel::ColDiskTotal) > 0);
 
   w.form.show();
   QVERIFY(QTest::qWaitForWindowExposed(&w.form));
