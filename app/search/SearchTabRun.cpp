@@ -83,6 +83,8 @@ void SearchTab::letRunningGo() {
   retired_.push_back(std::move(worker_));
   runState_.SearchRunning = false;
   runState_.SearchStop = true;
+  // Its end, which would have stopped a content search's gauge, is dropped.
+  statusLine_->stopGauge();
 }
 
 void SearchTab::reapRetired() {
@@ -182,8 +184,9 @@ void SearchTab::startSearch(bool typed) {
 void SearchTab::setPaintHoldMs(int ms) { paintHold_->setLongest(ms); }
 
 void SearchTab::stopForClose() {
-  if (runState_.SearchRunning)
-    panel_->BitBttnSearchClick();
+  // Stopped, not the button pressed: over a search typing started, the
+  // button would start the confirmed one.
+  stopRunning();
   joinWorker();
   for (auto& w : retired_)
     w->wait();
