@@ -117,7 +117,10 @@ void FolderMounts::open(const QString& realName) {
       fail(realName, it->second.errors.trimmed());
       return;
     }
-    // Unmounted from outside (fusermount3 -u): the next request mounts again.
+    // Unmounted from outside (fusermount3 -u), or the mount's process died
+    // and left it unconnected: the next request mounts again.
+    if (mountedAt(it->second.folder))
+      unmount(it->second.folder);
     QDir().rmdir(it->second.folder);
     it->second.poll->deleteLater();
     process->deleteLater();
