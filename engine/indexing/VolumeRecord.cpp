@@ -217,11 +217,11 @@ std::vector<DiskSpace> diskSpaces(const std::vector<FolderVolume>& recorded) {
     std::vector<DiskSpace> disks;
     for (const FolderVolume& v : recorded) {
         if (v.total < 0) continue;
-        // A disk is known by its UUID; without one, folders measured alike at
-        // one run are taken for one file system.
+        // A disk is known by its UUID; without one, folders on file systems
+        // of one type and size are taken for one (their free space may move
+        // between the two measurements of a run).
         const auto same = [&v](const DiskSpace& d) {
-            return !v.uuid.empty() ? d.uuid == v.uuid
-                                   : d.uuid.empty() && d.type == v.type && d.total == v.total && d.free == v.free;
+            return !v.uuid.empty() ? d.uuid == v.uuid : d.uuid.empty() && d.type == v.type && d.total == v.total;
         };
         if (std::any_of(disks.begin(), disks.end(), same)) continue;
         disks.push_back({v.label.empty() ? v.uuid : v.label, v.type, v.uuid, v.folder, v.total, v.free});

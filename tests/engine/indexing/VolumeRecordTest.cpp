@@ -76,8 +76,8 @@ TEST(VolumeRecord, DiskSpacesCountEachDiskOnce) {
         {"two disks of one label", {on(u"/m/a/", "u1", "BACKUP", 900, 1), on(u"/m/b/", "u2", "BACKUP", 500, 2)},
          {{"BACKUP", 900, u"/m/a/"}, {"BACKUP", 500, u"/m/b/"}}},
         {"no label: known by the UUID", {on(u"/m/a/", "u1", "", 900, 1)}, {{"u1", 900, u"/m/a/"}}},
-        {"no UUID: measured alike is one disk",
-         {on(u"/a/", "", "", 900, 1), on(u"/b/", "", "", 900, 1), on(u"/c/", "", "", 700, 1)},
+        {"no UUID: one type and size is one disk, whatever its free space did meanwhile",
+         {on(u"/a/", "", "", 900, 1), on(u"/b/", "", "", 900, 3), on(u"/c/", "", "", 700, 1)},
          {{"", 900, u"/a/"}, {"", 700, u"/c/"}}},
         {"not measured: left out", {on(u"/a/", "u1", "P", -1, -1)}, {}},
     };
