@@ -150,10 +150,9 @@ void BrowseForm::browse(std::shared_ptr<OpenedIndex> database) {
           loaded->tree = std::make_unique<CatalogueTree>(db->index);
         // Whether the disk is there: its record and the mount table, never
         // the disk's own folders beyond the included ones.
-        if (isSafeFileStem(db->realName)) {
+        if (isSafeFileStem(db->realName))
           loaded->disk = diskState(paths_, db->realName, db->include, MountTable::current());
-          loaded->spaces = diskSpaces(readVolumeRecord(volumeRecordPath(paths_, db->realName)));
-        }
+        loaded->spaces = diskSpaces(paths_, db->realName);
       },
       [this, db, loaded] {
         if (db != database_)

@@ -8,7 +8,6 @@
 #include "analysis/DiskChart.h"
 #include "analysis/DiskStats.h"
 #include "analysis/OpenedIndex.h"
-#include "catalogue/IndexFilePaths.h"
 #include "catalogue/OfflineMarks.h"
 #include "core/Format.h"
 #include "results/FilePaths.h"
@@ -112,8 +111,7 @@ void DiskOverviewForm::overview(std::shared_ptr<OpenedIndex> database) {
         showWhereTheDiskIs(paths_, *database);
         if (database->status)
           *stats = diskStats(database->index, database->roots, kBlocks);
-        if (isSafeFileStem(database->realName))
-          *disks = diskSpaces(readVolumeRecord(volumeRecordPath(paths_, database->realName)));
+        *disks = diskSpaces(paths_, database->realName);
       },
       [this, database, stats, disks] {
         if (database != pending_)

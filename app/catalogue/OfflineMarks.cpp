@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "catalogue/Catalogue.h"
-#include "catalogue/IndexFilePaths.h"
 #include "core/Format.h"
 #include "core/MountTable.h"
 #include "ui/Pictures.h"
@@ -21,10 +20,8 @@ void OfflineMarks::refresh() {
   spaces_.clear();
   const MountTable mounts = MountTable::current();
   for (const DatabaseEntry& e : catalogue_.rows()) {
-    if (isSafeFileStem(e.RealName))
-      if (std::vector<DiskSpace> disks = diskSpaces(readVolumeRecord(volumeRecordPath(paths_, e.RealName)));
-          !disks.empty())
-        spaces_.emplace(e.RealName, std::move(disks));
+    if (std::vector<DiskSpace> disks = diskSpaces(paths_, e.RealName); !disks.empty())
+      spaces_.emplace(e.RealName, std::move(disks));
     Reachability r = checkIncludedFolders(paths_, e.RealName, e.Include, mounts);
     if (!r.online())
       unreachable_.emplace(e.RealName, std::move(r));

@@ -229,6 +229,11 @@ std::vector<DiskSpace> diskSpaces(const std::vector<FolderVolume>& recorded) {
     return disks;
 }
 
+std::vector<DiskSpace> diskSpaces(const AppPaths& paths, TextView realName) {
+    if (!isSafeFileStem(realName)) return {};
+    return diskSpaces(readVolumeRecord(volumeRecordPath(paths, realName)));
+}
+
 bool packHoldsEntries(const AppPaths& paths, TextView realName) {
     if (!isSafeFileStem(realName)) return false;
     std::vector<ZipEntryInfo> entries;

@@ -112,5 +112,8 @@ struct DiskSpace {
     int64_t total = -1, free = -1;
 };
 std::vector<DiskSpace> diskSpaces(const std::vector<FolderVolume>& recorded);
+// The same from the database's volume record (none for a RealName that is
+// no safe file name).
+std::vector<DiskSpace> diskSpaces(const AppPaths& paths, TextView realName);
 
 }  // namespace mrv
