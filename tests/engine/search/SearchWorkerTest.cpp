@@ -111,6 +111,22 @@ protected:
         return sink;
     }
 
+    // A request over the home database, collated as in English.
+    static SearchRequest homeRequest() {
+        SearchRequest r;
+        r.Databases = {{u"Home", u"aaaaaaaaaaaaa"}};
+        r.CollationLocale = "en";
+        return r;
+    }
+
+    // Until a worker has told the builder which list it wants to read.
+    void waitUntilItAsks() {
+        mainThread.waitUntil([&] {
+            std::lock_guard<std::mutex> g(state.lock);
+            return state.SearchFile == u"aaaaaaaaaaaaa.dbt";
+        });
+    }
+
     test::TempDir dir;
     AppPaths paths;
     RunState state;
@@ -443,17 +459,11 @@ TEST_F(SearchWorkerTest, WaitsWhileTheBuilderWrites) {
     writeDatabase("aaaaaaaaaaaaa", homeEntries(), homeFolders());
     state.IndexWriting = true;
     RecordingSink sink;
-    SearchRequest r;
-    r.Databases = {{u"Home", u"aaaaaaaaaaaaa"}};
-    r.CollationLocale = "en";
-    ThSearch_FilesDB worker(r, paths, state, mainThread, sink);
+    ThSearch_FilesDB worker(homeRequest(), paths, state, mainThread, sink);
     worker.setPollInterval(milliseconds(20));
     worker.start();
     // The worker publishes the list it wants and waits: nothing is read.
-    mainThread.waitUntil([&] {
-        std::lock_guard<std::mutex> g(state.lock);
-        return state.SearchFile == u"aaaaaaaaaaaaa.dbt";
-    });
+    waitUntilItAsks();
     std::this_thread::sleep_for(milliseconds(100));
     mainThread.drain();
     EXPECT_TRUE(sink.batches.empty());
@@ -476,15 +486,9 @@ TEST_F(SearchWorkerTest, AStopWhileTheBuilderWritesEndsTheWorkerAtOnce) {
     writeDatabase("aaaaaaaaaaaaa", homeEntries(), homeFolders());
     state.IndexWriting = true;
     RecordingSink sink;
-    SearchRequest r;
-    r.Databases = {{u"Home", u"aaaaaaaaaaaaa"}};
-    r.CollationLocale = "en";
-    ThSearch_FilesDB worker(r, paths, state, mainThread, sink);
+    ThSearch_FilesDB worker(homeRequest(), paths, state, mainThread, sink);
     worker.start();
-    mainThread.waitUntil([&] {
-        std::lock_guard<std::mutex> g(state.lock);
-        return state.SearchFile == u"aaaaaaaaaaaaa.dbt";
-    });
+    waitUntilItAsks();
     const auto asked = std::chrono::steady_clock::now();
     state.SearchStop = true;
     worker.wait();
@@ -501,19 +505,14 @@ TEST_F(SearchWorkerTest, AStopWhileTheBuilderWritesEndsTheWorkerAtOnce) {
 TEST_F(SearchWorkerTest, ARetiredSearchReachesNothingAndTheNextStartsWhenItEnds) {
     writeDatabase("aaaaaaaaaaaaa", homeEntries(), homeFolders());
     state.IndexWriting = true;
-    SearchRequest r;
-    r.Databases = {{u"Home", u"aaaaaaaaaaaaa"}};
-    r.CollationLocale = "en";
+    const SearchRequest r = homeRequest();
     RecordingSink first, next;
     next.state = &state;
     ThSearch_FilesDB replaced(r, paths, state, mainThread, first);
     replaced.useOwnStop();
     replaced.setPollInterval(milliseconds(20));
     replaced.start();
-    mainThread.waitUntil([&] {
-        std::lock_guard<std::mutex> g(state.lock);
-        return state.SearchFile == u"aaaaaaaaaaaaa.dbt";
-    });
+    waitUntilItAsks();
     replaced.retire();
     const size_t seenBefore = first.events.size();
 
@@ -525,10 +524,7 @@ TEST_F(SearchWorkerTest, ARetiredSearchReachesNothingAndTheNextStartsWhenItEnds)
     EXPECT_FALSE(state.SearchStop);
     // Once the replaced one ended, the next one waits for the builder.
     mainThread.waitUntil([&] { return replaced.finished(); });
-    mainThread.waitUntil([&] {
-        std::lock_guard<std::mutex> g(state.lock);
-        return state.SearchFile == u"aaaaaaaaaaaaa.dbt";
-    });
+    waitUntilItAsks();
     {
         std::lock_guard<std::mutex> g(state.lock);
         state.IndexWriting = false;
