@@ -18,6 +18,8 @@
 #include "catalogue/Catalogue.h"
 #include "catalogue/CatalogueFile.h"
 #include "core/AppPaths.h"
+#include "core/MountTable.h"
+#include "indexing/VolumeRecord.h"
 
 using namespace mrv;
 
@@ -52,8 +54,14 @@ int main(int argc, char* argv[]) {
     const double walkMs = part.nsecsElapsed() / 1e6;
     part.restart();
     const CatalogueTree tree(db->index);
+    const double treeMs = part.nsecsElapsed() / 1e6;
+    part.restart();
+    showWhereTheDiskIs(paths, *db);
+    const DiskState disk = diskState(paths, db->realName, db->include, MountTable::current());
+    const std::vector<DiskSpace> spaces = diskSpaces(paths, db->realName);
     std::printf("parts: walk the %zu lines %.1f ms\n", n, walkMs);
-    std::printf("parts: read the index %.1f ms, make the tree %.1f ms\n", readMs, part.nsecsElapsed() / 1e6);
+    std::printf("parts: read the index %.1f ms, make the tree %.1f ms, the disk's place and state %.1f ms\n",
+                readMs, treeMs, part.nsecsElapsed() / 1e6);
   }
   BrowseForm form(paths);
   form.show();

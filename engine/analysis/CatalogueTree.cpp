@@ -44,81 +44,97 @@ void sortAsFolders(std::vector<Text>& paths, const std::string& locale) {
 
 }  // namespace
 
-CatalogueTree::CatalogueTree(const IndexContents& index, const std::string& locale) : locale_(locale) {
-    // An index lists each folder's entries together, and every entry's
-    // folder is a view into the one folder table: the view's address tells
-    // folders apart without reading or copying their paths, and a folder
-    // keeps where its runs of entries begin and end, not each entry.
-    all_.reserve(index.entryCountHint());
-    std::unordered_map<const char16_t*, std::vector<Run>> byView;
-    TextView lastFolder;
-    std::vector<Run>* runs = nullptr;
-    index.forEach([&](const IndexedEntry& e) {
-        const auto at = static_cast<uint32_t>(all_.size());
-        if (!runs || e.folder.data() != lastFolder.data()) {
-            lastFolder = e.folder;
-            runs = &byView[e.folder.data()];
-            runs->push_back({at, at});
-        }
-        ++runs->back().second;
-        all_.push_back(e);
-    });
-    // One folder may come as views into two places of the table (its text
-    // before the table has its lines ready, and its lines): their runs join,
-    // in list order.
-    byFolder_.reserve(byView.size());
-    for (auto& [view, viewRuns] : byView) {
-        auto [it, fresh] = byFolder_.try_emplace(Text(all_[viewRuns.front().first].folder));
-        std::vector<Run>& joined = it->second.runs;
-        if (fresh) {
-            joined = std::move(viewRuns);
-            continue;
-        }
-        joined.insert(joined.end(), viewRuns.begin(), viewRuns.end());
-        std::sort(joined.begin(), joined.end());
-    }
-    // Each folder's parent looked up once: it says which folders are roots
-    // and where each folder's total goes.
-    struct Folder {
-        const Text* path;
-        FolderEntries* entries;
-        FolderEntries* parent = nullptr;
+CatalogueTree::CatalogueTree(const IndexContents& index, const std::string& locale)
+    : index_(&index), locale_(locale) {
+    // Folders go by their line in the folder table; a path the table holds
+    // twice is one folder, its first line.
+    const FolderTable& table = index.folders();
+    const size_t count = table.size();
+    std::vector<uint32_t> first(count);
+    byPath_.reserve(count);
+    for (size_t i = 0; i < count; ++i)
+        first[i] = byPath_.try_emplace(table.pathAt(i), static_cast<uint32_t>(i)).first->second;
+    folders_.resize(count);
+    // One pass over the lines, reading no name or date and copying nothing:
+    // a folder keeps where its runs of lines lie and what its files hold.
+    struct FoundRun {
+        uint32_t folder;
+        Run run;
     };
-    std::vector<Folder> folders;
-    folders.reserve(byFolder_.size());
-    for (auto& [folder, entries] : byFolder_) folders.push_back({&folder, &entries});
-    for (Folder& f : folders) {
-        const Text& folder = *f.path;
-        // The parent's path: up to the "/" before the last one.
-        const size_t slash = folder.size() >= 2 ? folder.rfind(u'/', folder.size() - 2) : Text::npos;
-        const auto parent = slash == Text::npos ? byFolder_.end() : byFolder_.find(folder.substr(0, slash + 1));
-        if (parent == byFolder_.end())
-            roots_.push_back(folder);
+    std::vector<FoundRun> found;
+    found.reserve(count);
+    index.forEachSketch([&](const IndexLineSketch& line) {
+        const uint32_t folder = first[line.folder];
+        if (found.empty() || found.back().folder != folder)
+            found.push_back({folder, {line.begin, line.end}});
         else
-            f.parent = &parent->second;
-        for (const Run& run : f.entries->runs)
-            for (uint32_t i = run.first; i < run.second; ++i)
-                if (!all_[i].isFolder) f.entries->total += all_[i].size;
+            found.back().run.end = line.end;
+        Folder& f = folders_[folder];
+        if (line.isFolder)
+            f.hasSubfolders = true;
+        else
+            f.total += line.size;
+    });
+    // The runs grouped by folder, each folder's in list order.
+    for (const FoundRun& r : found) ++folders_[r.folder].runCount;
+    uint32_t next = 0;
+    for (Folder& f : folders_) {
+        f.firstRun = next;
+        next += f.runCount;
+        f.runCount = 0;
+    }
+    runs_.resize(found.size());
+    for (const FoundRun& r : found) {
+        Folder& f = folders_[r.folder];
+        runs_[f.firstRun + f.runCount++] = r.run;
+    }
+    // Each held folder's parent looked up once: it says which folders are
+    // roots and where each folder's total goes.
+    struct Link {
+        TextView path;
+        Folder* folder;
+        Folder* parent = nullptr;
+    };
+    std::vector<Link> links;
+    for (const auto& [path, line] : byPath_) {
+        Folder& f = folders_[line];
+        if (f.runCount == 0) continue;
+        Link link{path, &f};
+        // The parent's path: up to the "/" before the last one.
+        const size_t slash = path.size() >= 2 ? path.rfind(u'/', path.size() - 2) : TextView::npos;
+        if (slash != TextView::npos) {
+            const auto parent = byPath_.find(path.substr(0, slash + 1));
+            if (parent != byPath_.end() && folders_[parent->second].runCount != 0)
+                link.parent = &folders_[parent->second];
+        }
+        if (!link.parent) roots_.emplace_back(path);
+        links.push_back(link);
     }
     sortAsFolders(roots_, locale_);
     // The deepest (longest) paths first, so a folder has all of its own
     // before it hands them to its parent.
-    std::sort(folders.begin(), folders.end(),
-              [](const Folder& a, const Folder& b) { return a.path->size() > b.path->size(); });
-    for (const Folder& f : folders)
-        if (f.parent) f.parent->total += f.entries->total;
+    std::sort(links.begin(), links.end(), [](const Link& a, const Link& b) { return a.path.size() > b.path.size(); });
+    for (const Link& l : links)
+        if (l.parent) l.parent->total += l.folder->total;
+}
+
+const CatalogueTree::Folder* CatalogueTree::held(TextView folder) const {
+    const auto it = byPath_.find(folder);
+    if (it == byPath_.end() || folders_[it->second].runCount == 0) return nullptr;
+    return &folders_[it->second];
 }
 
 int64_t CatalogueTree::totalBytes(TextView folder) const {
-    const auto it = byFolder_.find(Text(folder));
-    return it == byFolder_.end() ? 0 : it->second.total;
+    const Folder* f = held(folder);
+    return f ? f->total : 0;
 }
 
 std::vector<IndexedEntry> CatalogueTree::entries(TextView folder) const {
     std::vector<IndexedEntry> out;
-    const auto it = byFolder_.find(Text(folder));
-    if (it == byFolder_.end()) return out;
-    for (const Run& run : it->second.runs) out.insert(out.end(), all_.begin() + run.first, all_.begin() + run.second);
+    const Folder* f = held(folder);
+    if (!f) return out;
+    for (uint32_t r = f->firstRun; r < f->firstRun + f->runCount; ++r)
+        index_->forEachIn(runs_[r].begin, runs_[r].end, [&out](const IndexedEntry& e) { out.push_back(e); });
     return out;
 }
 
@@ -131,12 +147,8 @@ std::vector<Text> CatalogueTree::subfolders(TextView folder) const {
 }
 
 bool CatalogueTree::hasSubfolders(TextView folder) const {
-    const auto it = byFolder_.find(Text(folder));
-    if (it == byFolder_.end()) return false;
-    for (const Run& run : it->second.runs)
-        for (uint32_t i = run.first; i < run.second; ++i)
-            if (all_[i].isFolder) return true;
-    return false;
+    const Folder* f = held(folder);
+    return f && f->hasSubfolders;
 }
 
 }  // namespace mrv

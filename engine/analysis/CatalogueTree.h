@@ -14,9 +14,10 @@ namespace mrv {
 
 class CatalogueTree {
 public:
-    // The index must stay open while the tree is used (its entries are views
-    // into it). `locale`: the ICU locale id folders are ordered by; empty
-    // means the user's.
+    // The index must stay open, where it is, while the tree is used: the
+    // tree keeps where each folder's lines lie and reads them again when the
+    // folder is opened. `locale`: the ICU locale id folders are ordered by;
+    // empty means the user's.
     explicit CatalogueTree(const IndexContents& index, const std::string& locale = {});
 
     // The folders the catalogue starts from: those with entries whose parent
@@ -31,19 +32,26 @@ public:
     std::vector<Text> subfolders(TextView folder) const;
     // Whether it has any (no sorting).
     bool hasSubfolders(TextView folder) const;
-    bool holds(TextView folder) const { return byFolder_.count(Text(folder)) != 0; }
+    bool holds(TextView folder) const { return held(folder) != nullptr; }
     // The bytes of the files below a folder, at any depth (0 for a folder
     // the catalogue holds nothing of).
     int64_t totalBytes(TextView folder) const;
 
 private:
-    using Run = std::pair<uint32_t, uint32_t>;  // entries [first, second) of all_
-    struct FolderEntries {
-        std::vector<Run> runs;  // in list order; one, as a rule
-        int64_t total = 0;      // bytes of the files below, at any depth
+    struct Run {
+        size_t begin, end;  // units of the list: consecutive lines of one folder
     };
-    std::vector<IndexedEntry> all_;                       // in list order
-    std::unordered_map<Text, FolderEntries> byFolder_;  // folder path -> its entries
+    struct Folder {
+        uint32_t firstRun = 0, runCount = 0;  // in runs_; one run, as a rule
+        bool hasSubfolders = false;
+        int64_t total = 0;  // bytes of the files below, at any depth
+    };
+    const Folder* held(TextView folder) const;
+
+    const IndexContents* index_;
+    std::vector<Folder> folders_;                      // by the folder table's line
+    std::vector<Run> runs_;                            // by folder, in list order within one
+    std::unordered_map<TextView, uint32_t> byPath_;  // folder path (a view into the table) -> its line
     std::vector<Text> roots_;
     std::string locale_;
 };

@@ -1,6 +1,8 @@
 #include "analysis/IndexContents.h"
 
+#include <algorithm>
 #include <bit>
+#include <cstring>
 
 #include "catalogue/IndexFilePaths.h"
 #include "catalogue/UnpackedIndex.h"
@@ -67,11 +69,16 @@ Status IndexContents::fromBytes(std::string entryList, std::string_view folderTa
 }
 
 void IndexContents::forEach(const std::function<void(const IndexedEntry&)>& visit) const {
-    size_t at = findLineEnd(text_, 1, units_);
+    forEachIn(findLineEnd(text_, 1, units_), units_, visit);
+}
+
+void IndexContents::forEachIn(size_t from, size_t to, const std::function<void(const IndexedEntry&)>& visit) const {
+    size_t at = std::min(from, units_);
     IndexLineFields f;
     IndexedEntry e;
-    while (at < units_) {
+    while (at < to) {
         while (at < units_ && (text_[at] == u'\r' || text_[at] == u'\n')) ++at;
+        if (at >= to) break;
         const size_t end = findLineEnd(text_, at, units_);
         const TextView line(text_ + at, end - at);
         at = end;
@@ -83,6 +90,34 @@ void IndexContents::forEach(const std::function<void(const IndexedEntry&)>& visi
         e.date = 0;
         if (parseInt64(f.dateText, date)) dateTimeOfIndexDate(date, layout_, e.date);
         visit(e);
+    }
+}
+
+void IndexContents::forEachSketch(const std::function<void(const IndexLineSketch&)>& visit) const {
+    size_t at = findLineEnd(text_, 1, units_);
+    IndexLineFields f;
+    IndexLineSketch sketch;
+    // A folder's lines come together: its number is looked up once a run.
+    TextView lastNumber;
+    size_t lastFolder = FolderTable::npos;
+    while (at < units_) {
+        while (at < units_ && (text_[at] == u'\r' || text_[at] == u'\n')) ++at;
+        const size_t end = findLineEnd(text_, at, units_);
+        const TextView line(text_ + at, end - at);
+        sketch.begin = at;
+        sketch.end = at = end;
+        if (!IndexLineView(line).fields(f)) continue;
+        if (lastFolder == FolderTable::npos || f.folderNumber.size() != lastNumber.size() ||
+            std::memcmp(f.folderNumber.data(), lastNumber.data(), lastNumber.size() * sizeof(char16_t)) != 0) {
+            lastNumber = f.folderNumber;
+            lastFolder = folders_.indexOf(f.folderNumber);
+        }
+        if (lastFolder == FolderTable::npos) continue;
+        sketch.folder = lastFolder;
+        sketch.isFolder = f.isFolder();
+        int64_t size = 0;
+        sketch.size = parseInt64(f.sizeText, size) ? size : 0;
+        visit(sketch);
     }
 }
 

@@ -26,6 +26,15 @@ struct IndexedEntry {
     DateTime date = 0;  // local wall-clock time; 0 when the line holds none
 };
 
+// One line of the list as a pass over a whole catalogue that needs no
+// names or dates reads it (the folder tree): cheaper than an entry.
+struct IndexLineSketch {
+    size_t folder = 0;  // its folder's line in the folder table
+    bool isFolder = false;
+    int64_t size = 0;
+    size_t begin = 0, end = 0;  // where the line lies in the list, in units
+};
+
 class IndexContents {
 public:
     // The index as it stands (the unpacked pair, checked against its pack as
@@ -42,6 +51,11 @@ public:
     // Every entry in the order of the list. Lines that do not parse, and
     // entries whose folder the table lacks, are passed over.
     void forEach(const std::function<void(const IndexedEntry&)>& visit) const;
+    // The same lines as forEach, sketched.
+    void forEachSketch(const std::function<void(const IndexLineSketch&)>& visit) const;
+    // The entries of the lines that begin in [from, to) (units, as a sketch
+    // gives them), as forEach gives them.
+    void forEachIn(size_t from, size_t to, const std::function<void(const IndexedEntry&)>& visit) const;
     const FolderTable& folders() const { return folders_; }
     // About how many entries the list holds (from its length; a line is
     // rarely shorter than 32 units), for reserving room before forEach.

@@ -308,12 +308,15 @@ bool parseInt64(TextView text, int64_t& out) {
     // of every result line take this way.
     if (!text.empty() && text.size() <= 18) {
         uint64_t value = 0;  // unsigned: a unit that is no digit may wrap it
-        bool digits = true;
+        // Without a branch per unit: every line of a catalogue pass reads
+        // two or three of these numbers.
+        unsigned notDigit = 0;
         for (const char16_t c : text) {
-            digits = digits && c >= u'0' && c <= u'9';
-            value = value * 10 + static_cast<uint64_t>(c - u'0');
+            const unsigned digit = static_cast<unsigned>(c) - u'0';
+            notDigit |= static_cast<unsigned>(digit > 9);
+            value = value * 10 + digit;
         }
-        if (digits) {
+        if (!notDigit) {
             out = static_cast<int64_t>(value);
             return true;
         }
