@@ -34,11 +34,19 @@ struct Part {
 };
 
 // One line as the filter judges it: kept, counted as having no folder, or
-// left out.
+// left out. A kept line of the mapped list is kept where it lies (the list
+// holds the mapping; pages given back are read again from the file when
+// the line is), a decoded one is copied.
+enum class Keep { View, Copy };
 void judge(TextView line, const EntryFilter& filter, const FolderTable& folders, EntryFilter::Scratch& scratch,
-           MatchList& matches, int64_t& withoutFolder) {
+           MatchList& matches, int64_t& withoutFolder, Keep keep = Keep::View) {
     switch (filter.test(line, folders, scratch)) {
-    case EntryFilter::Verdict::Accepted: matches.add(line); break;
+    case EntryFilter::Verdict::Accepted:
+        if (keep == Keep::View)
+            matches.addView(line);
+        else
+            matches.add(line);
+        break;
     case EntryFilter::Verdict::WithoutFolder: ++withoutFolder; break;
     case EntryFilter::Verdict::Rejected: break;
     }
@@ -92,7 +100,7 @@ void scanDecoded(std::string_view bytes, const SearchRequest& request, const Fol
     const EntryFilter filter(request, out.layout);
     EntryFilter::Scratch scratch;
     for (size_t i = 1; i < lines.size() && !stop.load(std::memory_order_relaxed); ++i) {
-        judge(lines[i], filter, folders, scratch, out.matches, out.withoutFolder);
+        judge(lines[i], filter, folders, scratch, out.matches, out.withoutFolder, Keep::Copy);
     }
 }
 
@@ -236,6 +244,7 @@ void scanEntryList(const std::shared_ptr<const MappedFile>& file, const SearchRe
         out.matches.append(std::move(p.matches));
         out.withoutFolder += p.withoutFolder;
     }
+    out.matches.keep(file);
 }
 
 }  // namespace mrv

@@ -117,6 +117,7 @@ void MatchList::append(MatchList&& other) {
     if (lines_.empty()) lines_ = std::move(other.lines_);
     else lines_.insert(lines_.end(), other.lines_.begin(), other.lines_.end());
     for (auto& b : other.blocks_) blocks_.push_back(std::move(b));
+    for (auto& o : other.owners_) owners_.push_back(std::move(o));
     blockUsed_ = blockSize_ = 0;  // the next add() starts a new block
     other.clear();
 }
@@ -284,6 +285,7 @@ void MatchList::finish(const LineCollator& collator, const std::atomic<bool>* st
 void MatchList::clear() {
     std::vector<Line>().swap(lines_);
     blocks_.clear();
+    owners_.clear();
     blockUsed_ = blockSize_ = 0;
 }
 

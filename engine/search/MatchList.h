@@ -7,8 +7,9 @@
 // identical lines are kept once: names that differ in case are two entries
 // of a case-sensitive disk.
 //
-// The lines' text lives in blocks of the list's own that never move; a line
-// costs 16 bytes of bookkeeping beside its text.
+// The lines' text lives in blocks of the list's own that never move, or,
+// for lines of a mapped entry list, stays where it lies in the mapping,
+// which the list holds; a line costs 16 bytes of bookkeeping beside that.
 //
 // Sorting: a line starts with its folder number and "/", so two lines of
 // different folders compare by their numbers alone, and two lines of one
@@ -72,6 +73,13 @@ public:
     void reserve(size_t lines) { lines_.reserve(lines); }
     // While collecting: appends a copy of the line.
     void add(TextView line);
+    // While collecting: appends the line where it lies, in memory that an
+    // owner given to keep() holds (a mapped entry list): 16 bytes a line
+    // instead of a copy, which for a search that finds every entry is most
+    // of its memory.
+    void addView(TextView line) { lines_.push_back({line.data(), static_cast<uint32_t>(line.size())}); }
+    // Holds what viewed lines lie in until the list is cleared or gone.
+    void keep(std::shared_ptr<const void> owner) { owners_.push_back(std::move(owner)); }
     // Appends another list's lines behind these.
     void append(MatchList&& other);
     // Sorts in the collator's order (then by units) and keeps one of
@@ -91,7 +99,8 @@ private:
         uint32_t length = 0;
     };
     std::vector<Line> lines_;
-    std::vector<std::unique_ptr<char16_t[]>> blocks_;  // the lines' text
+    std::vector<std::unique_ptr<char16_t[]>> blocks_;  // the copied lines' text
+    std::vector<std::shared_ptr<const void>> owners_;  // of the viewed lines' text
     size_t blockUsed_ = 0, blockSize_ = 0;
 };
 
