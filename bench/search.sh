@@ -65,6 +65,20 @@ check() {
   [[ $ok == yes ]] || missed=1
 }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 99) }'; }
+# The most memory of a command's own beyond the files it maps (RssAnon,
+# looked at every 5 ms) in KB, and the lines it printed: an untimed run.
+anon_peak() {
+  local peak=0 kb pid
+  "$@" >"$work/out.txt" 2>/dev/null &
+  pid=$!
+  while kill -0 "$pid" 2>/dev/null; do
+    kb=$(awk '/^RssAnon/ { print $2 }' "/proc/$pid/status" 2>/dev/null || true)
+    [[ -n $kb ]] && ((kb > peak)) && peak=$kb
+    sleep 0.005
+  done
+  wait "$pid" || true
+  echo "$peak $(wc -l <"$work/out.txt")"
+}
 
 for n in "${sizes[@]}"; do
   tree=$work/tree$n home=$work/home$n locatedb=$work/plocate$n.db
@@ -92,14 +106,20 @@ for n in "${sizes[@]}"; do
   end=$(date +%s%N)
   printf '  %-44s %8s s (makes the copy of the names; no target)\n' "pizza, first search" \
     "$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f", (b - a) / 1e9 }')"
-  printf '  %-14s %9s %9s %9s %9s\n' query mrv_s mrv_MB plocate_s mrv/plocate
-  declare -A secs=() mbs=() ratios=()
+  # mrv_MB: the peak of all memory, the mapped index files' pages included;
+  # B/found: the peak beyond them, per entry found (B/entry: per entry of
+  # the catalogue).
+  printf '  %-14s %9s %9s %9s %9s %9s %9s %9s\n' query mrv_s mrv_MB plocate_s mrv/plocate found B/found B/entry
+  declare -A secs=() mbs=() ratios=() perfound=()
   for spec in "pizza|pizza|-i pizza" "pdf|*.pdf|-i *.pdf" "a|a|-i a" "all|*.*|/"; do
     IFS='|' read -r key query ploc <<<"$spec"
     read -r ms mkb < <(best "$mrv" --home "$home" search "$query")
     read -r ps _ < <(best plocate -d "$locatedb" $ploc)
+    read -r akb found < <(anon_peak "$mrv" --home "$home" search "$query")
     secs[$key]=$ms mbs[$key]=$((mkb / 1024)) ratios[$key]=$(ratio "$ms" "$ps")
-    printf '  %-14s %9s %9s %9s %9s\n' "$query" "$ms" "${mbs[$key]}" "$ps" "${ratios[$key]}"
+    perfound[$key]=$((akb * 1024 / (found > 0 ? found : 1)))
+    printf '  %-14s %9s %9s %9s %9s %9s %9s %9s\n' "$query" "$ms" "${mbs[$key]}" "$ps" "${ratios[$key]}" "$found" \
+      "${perfound[$key]}" "$((akb * 1024 / n))"
   done
   # The formats against each other in turns, five rounds, best of each: the
   # machine's pace drifts over a run, and the ratio is of these three alone.
@@ -119,6 +139,7 @@ for n in "${sizes[@]}"; do
   check "*.*: mrv/plocate /" "${ratios[all]}" 1.5 "<="
   check "pizza: peak MB" "${mbs[pizza]}" 64 "<"
   check "*.*: peak MB" "${mbs[all]}" 200 "<"
+  check "*.*: bytes an entry found beyond the mapping" "${perfound[all]}" 64 "<="
   check "*.* tsv / paths" "$(ratio "${fmt[tsv]}" "${fmt[paths]}")" 1.5 "<="
   check "*.* csv / paths" "$(ratio "${fmt[csv]}" "${fmt[paths]}")" 1.5 "<="
 done
