@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <new>
 #include <system_error>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/sysmacros.h>
@@ -26,6 +27,20 @@ constexpr size_t kResumeReadAhead = kMaxReadAhead / 2;
 // Listings kept for reuse, and the largest kept (in entries).
 constexpr size_t kSpareListings = 64;
 constexpr size_t kRecycledEntries = 4096;
+// Readers in all when folders come from the disk rather than from memory:
+// each waits for its own reads, and a disk (or the host of a virtual one)
+// serves several at once. A cold million-entry walk here: 5.1 s with one
+// helper, 3.6 s with three, 3.1 s with six.
+constexpr int kMostHelpers = 6;
+// Reads judged at a time: enough that one large folder does not decide.
+constexpr unsigned kJudgedReads = 256;
+
+// The voluntary switches of the calling thread so far: a read that made one
+// waited (for the disk, as a rule); one that was only preempted made none.
+long voluntarySwitches() {
+    struct rusage use {};
+    return ::getrusage(RUSAGE_THREAD, &use) == 0 ? use.ru_nvcsw : 0;
+}
 
 struct linux_dirent64_view {
     uint64_t d_ino;
@@ -135,15 +150,71 @@ FolderPrefetch::FolderPrefetch(const FolderPlan& plan, const std::atomic<bool>& 
     // two cores a second helper only adds switching (2.4 s of CPU against
     // 2.2 s for a million entries, no sooner done), and the walking thread
     // reads too whenever its next folder is not ready.
+    // More join while reads wait for the disk (noteRead).
     unsigned cores = std::thread::hardware_concurrency();
-    int helpers = cores <= 2 ? 1 : static_cast<int>(std::min(cores - 1, 3u));
+    readers_ = ReaderCount(cores <= 2 ? 1 : static_cast<int>(std::min(cores - 1, 3u)), kMostHelpers);
+    wanted_ = readers_.wanted();
     // Helpers only read ahead: when no thread can start (no memory for its
     // stack) the walk reads every folder itself.
-    helpers_.reserve(static_cast<size_t>(helpers));
-    try {
-        for (int i = 0; i < helpers; ++i) helpers_.emplace_back([this] { helperLoop(); });
-    } catch (const std::system_error&) {
+    helpers_.reserve(static_cast<size_t>(kMostHelpers));
+    std::lock_guard<std::mutex> g(lock_);
+    while (static_cast<int>(helpers_.size()) < wanted_ && startHelper()) {
     }
+}
+
+bool FolderPrefetch::startHelper() {
+    const int number = static_cast<int>(helpers_.size());
+    try {
+        helpers_.emplace_back([this, number] { helperLoop(number); });
+        return true;
+    } catch (const std::system_error&) {
+        readers_.settle(number);
+        wanted_ = number;
+        return false;
+    }
+}
+
+void FolderPrefetch::readTimed(Slot& slot, std::vector<char>& buffer) {
+    const long before = voluntarySwitches();
+    read(slot, buffer);
+    const bool waited = voluntarySwitches() != before;
+    std::lock_guard<std::mutex> g(lock_);
+    noteRead(waited, slot.listing.entries.size());
+}
+
+void FolderPrefetch::noteRead(bool waited, size_t entries) {
+    ++reads_;
+    waits_ += waited ? 1 : 0;
+    entriesRead_ += entries;
+    if (reads_ < kJudgedReads || closing_) return;
+    const auto now = std::chrono::steady_clock::now();
+    const double seconds = std::chrono::duration<double>(now - since_).count();
+    const int before = wanted_;
+    wanted_ = readers_.judge(reads_, waits_, seconds > 0 ? static_cast<double>(entriesRead_) / seconds : 0);
+    while (static_cast<int>(helpers_.size()) < wanted_ && startHelper()) {
+    }
+    if (wanted_ > before && helpersWaiting_ > 0) helperWake_.notify_all();
+    reads_ = waits_ = 0;
+    entriesRead_ = 0;
+    since_ = now;
+}
+
+int ReaderCount::judge(unsigned reads, unsigned waits, double rate) {
+    // Windows differ by a fifth or so on their own (folders differ): only a
+    // clear fall counts against the reader added last.
+    if (trying_ && rate < lastRate_ * 0.75) {
+        --wanted_;
+        settled_ = true;
+    }
+    trying_ = false;
+    // A quarter of the reads waited: the disk, not the processor, sets the
+    // pace, and another reader's requests can be served meanwhile.
+    if (!settled_ && reads > 0 && waits * 4 >= reads && wanted_ < most_) {
+        ++wanted_;
+        trying_ = true;
+    }
+    lastRate_ = rate;
+    return wanted_;
 }
 
 FolderPrefetch::~FolderPrefetch() { shutDown(); }
@@ -209,7 +280,7 @@ FolderListing& FolderPrefetch::take(Slot& slot, std::vector<char>& buffer) {
         ahead_.erase(std::shared_ptr<Slot>(std::shared_ptr<Slot>(), &slot));
         lendListing(slot);
         g.unlock();
-        read(slot, buffer);
+        readTimed(slot, buffer);
         offer(slot, std::move(slot.children));
         g.lock();
         slot.state = Slot::Read;
@@ -270,7 +341,7 @@ void FolderPrefetch::readNextAhead(std::unique_lock<std::mutex>& g, std::vector<
     g.unlock();
     // A helper cannot hand an exception to the walk; the slot carries it.
     try {
-        read(*slot, buffer);
+        readTimed(*slot, buffer);
     } catch (const std::bad_alloc&) {
         slot->outOfMemory = true;
         slot->children.clear();
@@ -289,7 +360,7 @@ void FolderPrefetch::readNextAhead(std::unique_lock<std::mutex>& g, std::vector<
     if (helpersWaiting_ > 0 && !slot->children.empty()) helperWake_.notify_one();
 }
 
-void FolderPrefetch::helperLoop() {
+void FolderPrefetch::helperLoop(int number) {
     std::vector<char> buffer;
     try {
         buffer.resize(64 * 1024);  // as the walking thread's
@@ -299,7 +370,7 @@ void FolderPrefetch::helperLoop() {
     std::unique_lock<std::mutex> g(lock_);
     for (;;) {
         auto ready = [&] {
-            return closing_ || (!stop_.load() && !ahead_.empty() && !full_);
+            return closing_ || (!stop_.load() && !ahead_.empty() && !full_ && number < wanted_);
         };
         if (!ready()) {
             ++helpersWaiting_;

@@ -15,6 +15,7 @@
 // than 65536 entries is never held whole: the walking thread reads it again
 // entry by entry, so a huge flat folder costs no memory.
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -89,6 +90,29 @@ public:
     virtual const std::vector<std::string>* mountPointsIn(const std::string& /*folderPath*/) const { return nullptr; }
 };
 
+// How many readers a walk wants: more while its reads wait for the disk,
+// one fewer again (and no more added) when the last one added made fewer
+// entries come a second. Judged once a window of reads.
+class ReaderCount {
+public:
+    ReaderCount(int start, int most) : wanted_(start), most_(most) {}
+    int wanted() const { return wanted_; }
+    // A window's reads, how many of them waited, and the entries a second.
+    int judge(unsigned reads, unsigned waits, double rate);
+    // No reader can be added (no thread starts): none is tried again.
+    void settle(int wanted) {
+        wanted_ = wanted;
+        settled_ = true;
+    }
+
+private:
+    int wanted_;
+    int most_;
+    bool trying_ = false;   // the last window added a reader
+    bool settled_ = false;  // none is added from now on
+    double lastRate_ = 0;
+};
+
 class FolderPrefetch {
 public:
     struct Slot;
@@ -133,7 +157,14 @@ private:
     void lendListing(Slot& slot);
     // Claims and reads the nearest waiting folder; called and returns locked.
     void readNextAhead(std::unique_lock<std::mutex>& g, std::vector<char>& buffer);
-    void helperLoop();
+    void helperLoop(int number);
+    // Reads a slot, then tells how the read went; not under the lock.
+    void readTimed(Slot& slot, std::vector<char>& buffer);
+    // Whether the last reads waited for the disk: then one more reader is
+    // tried (under the lock).
+    void noteRead(bool waited, size_t entries);
+    // Starts helper number helpers_.size(); false when no thread can start.
+    bool startHelper();
 
     const FolderPlan& plan_;
     const std::atomic<bool>& stop_;
@@ -148,6 +179,14 @@ private:
     int helpersWaiting_ = 0;
     std::vector<std::thread> helpers_;
     std::vector<FolderListing> spare_;  // released listings, memory kept
+    // Readers for a disk that makes them wait: helpers numbered `wanted_`
+    // and up rest. The reads since the last judgement, how many of them
+    // waited, the entries they brought, and since when.
+    ReaderCount readers_{1, 1};
+    int wanted_ = 0;  // readers_.wanted(), helpers the walking thread's own reading aside
+    unsigned reads_ = 0, waits_ = 0;
+    size_t entriesRead_ = 0;
+    std::chrono::steady_clock::time_point since_ = std::chrono::steady_clock::now();
 };
 
 }  // namespace mrv

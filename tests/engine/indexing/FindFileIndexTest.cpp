@@ -292,3 +292,38 @@ TEST(FindFileIndexWalk, AbortStopsTheWalkAndFinishFollows) {
 
 }  // namespace
 }  // namespace mrv
+
+
+namespace mrv {
+// Readers are added while reads wait for the disk, never past the most, and
+// the one added last goes again, with no more added, when the entries a
+// second clearly fell after it came.
+TEST(ReaderCount, GrowsWhileReadsWaitAndStepsBackWhenItGotSlower) {
+    struct Window {
+        unsigned reads, waits;
+        double rate;
+        int wanted;  // after the window
+    };
+    const struct {
+        const char* what;
+        std::vector<Window> windows;
+    } cases[] = {
+        {"from memory: never more", {{256, 0, 500000, 1}, {256, 3, 400000, 1}, {256, 0, 600000, 1}}},
+        {"from a disk: up to the most",
+         {{256, 256, 80000, 2}, {256, 250, 110000, 3}, {256, 256, 200000, 4}, {256, 256, 190000, 4}}},
+        {"a rotating disk: the reader that slowed it goes, for good",
+         {{256, 256, 80000, 2}, {256, 256, 50000, 1}, {256, 256, 50000, 1}, {256, 256, 90000, 1}}},
+        {"a fifth slower by chance keeps it",
+         {{256, 256, 100000, 2}, {256, 256, 85000, 3}, {256, 256, 120000, 4}}},
+        {"a few waits are the processor's pace", {{256, 60, 80000, 1}, {256, 64, 80000, 2}}},
+    };
+    for (const auto& c : cases) {
+        ReaderCount readers(1, 4);
+        for (size_t i = 0; i < c.windows.size(); ++i) {
+            const Window& w = c.windows[i];
+            EXPECT_EQ(readers.judge(w.reads, w.waits, w.rate), w.wanted) << c.what << ", window " << i;
+        }
+    }
+}
+
+}  // namespace mrv
