@@ -7,6 +7,8 @@
 #include "core/RunState.h"
 #include "indexing/IndexEntry.h"
 #include "results/ResultRow.h"
+#include "search/LinePicker.h"
+#include "search/MatchList.h"
 #include "search/SearchSink.h"
 #include "search/ThSearch_FilesDB.h"
 
@@ -51,6 +53,78 @@ int rankLowered(TextView name, const std::vector<Text>& lowerTerms) {
     return best;
 }
 
+// One scan thread's best lines by rank and date, as TopHits orders them,
+// picked while the scan runs: once it holds `limit` lines, a line whose
+// name ranks below the worst kept is turned away untested, before any copy.
+// Lines that tie with the worst on both are all kept: name and folder
+// settle those, and only TopHits looks folders up.
+class BestLines final : public LinePicker {
+public:
+    BestLines(const std::vector<Text>& lowerTerms, size_t limit, EntryDateLayout layout, DateTime now)
+        : terms_(lowerTerms), limit_(limit), layout_(layout), now_(now) {}
+
+    bool wanted(TextView line) override {
+        if (kept_.size() < limit_) return true;
+        Key key;
+        return keyOf(line, key) && !worse(key, kept_.back().key);
+    }
+    void keep(TextView line) override {
+        Key key;
+        TextView number, name;
+        if (!keyOf(line, key) || !IndexLineView(line).numberAndName(number, name)) return;
+        // A list may hold an entry twice (the same line, or another date):
+        // TopHits shows it once, so here too it takes one place, its best.
+        for (auto it = kept_.begin(); it != kept_.end(); ++it) {
+            TextView keptNumber, keptName;
+            if (!IndexLineView(it->line).numberAndName(keptNumber, keptName) || keptName != name ||
+                keptNumber != number)
+                continue;
+            if (!worse(it->key, key)) return;
+            kept_.erase(it);
+            break;
+        }
+        // After its equals: the order among ties does not matter here.
+        auto at = std::upper_bound(kept_.begin(), kept_.end(), key,
+                                   [](const Key& k, const Kept& e) { return worse(e.key, k); });
+        kept_.insert(at, Kept{key, Text(line)});
+        if (kept_.size() <= limit_) return;
+        const Key edge = kept_[limit_ - 1].key;
+        while (worse(kept_.back().key, edge)) kept_.pop_back();
+    }
+    void takeKept(MatchList& out) override {
+        for (const Kept& k : kept_) out.add(k.line);
+        kept_.clear();
+    }
+
+private:
+    struct Key {
+        int rank = 2;
+        DateTime date = 0;
+    };
+    struct Kept {
+        Key key;
+        Text line;
+    };
+    // Whether `a` goes after `b` whatever their names and folders.
+    static bool worse(const Key& a, const Key& b) {
+        if (a.rank != b.rank) return a.rank > b.rank;
+        return a.date < b.date;
+    }
+    bool keyOf(TextView line, Key& key) const {
+        IndexLineFields fields;
+        if (!IndexLineView(line).fields(fields)) return false;  // damaged: never a match
+        key.rank = rankLowered(fields.name, terms_);
+        key.date = rowDateOf(fields, layout_, now_);
+        return true;
+    }
+
+    const std::vector<Text>& terms_;
+    size_t limit_;
+    EntryDateLayout layout_;
+    DateTime now_;
+    std::vector<Kept> kept_;  // best first
+};
+
 // Keeps the best `limit` hits of every batch, so that a term matching half
 // the catalogue costs one pass over its lines and never a copy of them.
 class TopHits : public SearchSink {
@@ -89,6 +163,13 @@ public:
         errors.push_back("database \"" + toUtf8(title) + "\": " + detail);
     }
     void searchFinished(const SearchEnd&) override {}
+
+    // The scan's pickers, ranking as this sink ranks.
+    LinePickerMaker pickerMaker() const {
+        return [this](EntryDateLayout layout) {
+            return std::make_unique<BestLines>(terms_, limit_, layout, now_);
+        };
+    }
 
     std::vector<DesktopHit> hits;  // sorted, best first
     std::vector<std::string> errors;
@@ -169,6 +250,9 @@ DesktopSearchResult searchForDesktop(const AppPaths& paths, const std::vector<Se
     request.Databases = databases;
     request.Unordered = true;  // the best twenty are picked from any order
     TopHits sink(terms, limit);
+    // Picked as the scan goes: a list of the 100 000 names a three-letter
+    // term takes would cost more than the scan.
+    request.PickLines = sink.pickerMaker();
     MainThread mainThread;
     RunState state;
     ThSearch_FilesDB worker(std::move(request), paths, state, mainThread, sink);

@@ -13,6 +13,7 @@
 #include "core/LineScan.h"
 #include "core/MappedFile.h"
 #include "search/EntryFilter.h"
+#include "search/LinePicker.h"
 #include "search/NameCache.h"
 #include "core/TextFile.h"
 #include "search/PlainRunFinder.h"
@@ -31,15 +32,22 @@ struct Part {
     size_t from = 0, to = 0;
     MatchList matches;
     int64_t withoutFolder = 0;
+    std::unique_ptr<LinePicker> picker;  // the host's, when it keeps only its best few
 };
 
 // One line as the filter judges it: kept, counted as having no folder, or
-// left out.
+// left out. A picker turns most lines away before the test, by name alone.
 void judge(TextView line, const EntryFilter& filter, const FolderTable& folders, EntryFilter::Scratch& scratch,
-           MatchList& matches, int64_t& withoutFolder) {
+           Part& part) {
+    if (part.picker && !part.picker->wanted(line)) return;
     switch (filter.test(line, folders, scratch)) {
-    case EntryFilter::Verdict::Accepted: matches.add(line); break;
-    case EntryFilter::Verdict::WithoutFolder: ++withoutFolder; break;
+    case EntryFilter::Verdict::Accepted:
+        if (part.picker)
+            part.picker->keep(line);
+        else
+            part.matches.add(line);
+        break;
+    case EntryFilter::Verdict::WithoutFolder: ++part.withoutFolder; break;
     case EntryFilter::Verdict::Rejected: break;
     }
 }
@@ -76,7 +84,7 @@ void scanPart(const MappedFile& file, const char16_t* data, Part& part, const En
         }
         const size_t end = findLineEnd(data, at, to);
         const TextView line(data + at, end - at);
-        judge(line, filter, folders, scratch, part.matches, part.withoutFolder);
+        judge(line, filter, folders, scratch, part);
         at = end + 1;
         if (at < to && data[at - 1] == u'\r' && data[at] == u'\n') ++at;
     }
@@ -91,9 +99,14 @@ void scanDecoded(std::string_view bytes, const SearchRequest& request, const Fol
     out.layout = entryDateLayout(lines[0]);
     const EntryFilter filter(request, out.layout);
     EntryFilter::Scratch scratch;
+    Part all;
+    if (request.PickLines) all.picker = request.PickLines(out.layout);
     for (size_t i = 1; i < lines.size() && !stop.load(std::memory_order_relaxed); ++i) {
-        judge(lines[i], filter, folders, scratch, out.matches, out.withoutFolder);
+        judge(lines[i], filter, folders, scratch, all);
     }
+    if (all.picker) all.picker->takeKept(all.matches);
+    out.matches = std::move(all.matches);
+    out.withoutFolder = all.withoutFolder;
 }
 
 // The lines the copy of the names points to, lines[part.from, part.to):
@@ -114,7 +127,7 @@ void testLines(const MappedFile& file, const char16_t* data, size_t body, size_t
         }
         const size_t end = findLineEnd(data, at, units);
         const TextView line(data + at, end - at);
-        judge(line, filter, folders, scratch, part.matches, part.withoutFolder);
+        judge(line, filter, folders, scratch, part);
     }
 }
 
@@ -194,6 +207,10 @@ void scanEntryList(const std::shared_ptr<const MappedFile>& file, const SearchRe
         parts[k].to = to;
         at = to;
     }
+    const auto givePickers = [&](std::vector<Part>& toScan) {
+        if (request.PickLines)
+            for (Part& p : toScan) p.picker = request.PickLines(out.layout);
+    };
     std::shared_ptr<const NameCache> names;
     if (!cache.path.empty() && bytes.size() >= cache.fromBytes && !filter.requiredRuns().empty()) {
         if (cache.kept != nullptr && *cache.kept && (*cache.kept)->usable()) {
@@ -222,17 +239,20 @@ void scanEntryList(const std::shared_ptr<const MappedFile>& file, const SearchRe
             parts[k].from = lines.size() * k / threads;
             parts[k].to = lines.size() * (k + 1) / threads;
         }
+        givePickers(parts);
         onThreads(threads,
                   [&](size_t k) {
                       testLines(*file, data, body, units, lines, parts[k], filter, folders, stop, cache.givePagesBack);
                   });
     } else {
+        givePickers(parts);
         onThreads(count, [&](size_t k) {
             scanPart(*file, data, parts[k], filter, skipping, folders, stop, cache.givePagesBack);
         });
     }
 
     for (Part& p : parts) {
+        if (p.picker) p.picker->takeKept(p.matches);
         out.matches.append(std::move(p.matches));
         out.withoutFolder += p.withoutFolder;
     }
