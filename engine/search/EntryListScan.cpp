@@ -100,7 +100,7 @@ void scanDecoded(std::string_view bytes, const SearchRequest& request, const Fol
     const EntryFilter filter(request, out.layout);
     EntryFilter::Scratch scratch;
     Part all;
-    if (request.PickLines) all.picker = request.PickLines(out.layout);
+    if (request.PickLines) all.picker = request.PickLines(out.layout, folders);
     for (size_t i = 1; i < lines.size() && !stop.load(std::memory_order_relaxed); ++i) {
         judge(lines[i], filter, folders, scratch, all);
     }
@@ -108,6 +108,10 @@ void scanDecoded(std::string_view bytes, const SearchRequest& request, const Fol
     out.matches = std::move(all.matches);
     out.withoutFolder = all.withoutFolder;
 }
+
+// How many lines ahead of the one tested the next are asked for: enough to
+// cover a read from memory while the lines between are tested.
+constexpr size_t kLinesAhead = 16;
 
 // The lines the copy of the names points to, lines[part.from, part.to):
 // each tested in full, as the scan would have tested it.
@@ -118,6 +122,14 @@ void testLines(const MappedFile& file, const char16_t* data, size_t body, size_t
     size_t released = part.from < part.to ? lines[part.from] : 0;
     for (size_t i = part.from; i < part.to; ++i) {
         if ((i & 1023) == 0 && stop.load(std::memory_order_relaxed)) return;
+        // The lines lie scattered over the list: each read would wait for
+        // memory (and a page walk) on its own, which is most of the time a
+        // term held by a tenth of the names takes. Asked for some lines
+        // ahead, they come while the lines before are tested.
+        if (i + kLinesAhead < part.to && lines[i + kLinesAhead] + 64 < units) {
+            __builtin_prefetch(data + lines[i + kLinesAhead]);
+            __builtin_prefetch(data + lines[i + kLinesAhead] + 32);  // a line is some 90 bytes
+        }
         const size_t at = lines[i];
         if (at < body || at >= units || !isLineEnd(data[at - 1])) continue;  // not a line of this list
         if (at >= released + kReleaseUnits) {
@@ -209,7 +221,7 @@ void scanEntryList(const std::shared_ptr<const MappedFile>& file, const SearchRe
     }
     const auto givePickers = [&](std::vector<Part>& toScan) {
         if (request.PickLines)
-            for (Part& p : toScan) p.picker = request.PickLines(out.layout);
+            for (Part& p : toScan) p.picker = request.PickLines(out.layout, folders);
     };
     std::shared_ptr<const NameCache> names;
     if (!cache.path.empty() && bytes.size() >= cache.fromBytes && !filter.requiredRuns().empty()) {

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "core/Text.h"
+#include "indexing/FolderTable.h"
 #include "indexing/IndexEntry.h"
 
 namespace mrv {
@@ -32,7 +33,8 @@ public:
     virtual void takeKept(MatchList& out) = 0;
 };
 
-// Makes a scan thread's picker for a list of this date layout.
-using LinePickerMaker = std::function<std::unique_ptr<LinePicker>(EntryDateLayout)>;
+// Makes a scan thread's picker for a list of this date layout and the folder
+// table the scan reads with it (which outlives the picker).
+using LinePickerMaker = std::function<std::unique_ptr<LinePicker>(EntryDateLayout, const FolderTable&)>;
 
 }  // namespace mrv
