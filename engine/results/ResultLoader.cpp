@@ -4,6 +4,7 @@
 #include <stop_token>
 #include <utility>
 
+#include "core/BesideThread.h"
 #include "search/SearchSink.h"
 
 namespace mrv {
@@ -85,6 +86,7 @@ void ResultLoader::appendBatch(SearchBatch& batch) {
   // The segment is held by the rows until the next search, which first
   // waits for this job (dropPending).
   p->job.start([p, lines, layout, segIndex](std::stop_token) {
+    yieldToInteractive();  // the host's thread paints meanwhile
     ResultRows::decodeBatch(*lines, layout, segIndex, p->records);
   }, [this] { post_([this] { applyPending(); }); });
   pending_.push_back(std::move(pending));
@@ -169,6 +171,7 @@ void ResultLoader::sort(ResultSortKey key, bool descending, Text folderLabel) {
   SortJob* job = sortJob_.get();
   job->input = rows_.sortInput(key, descending, std::move(folderLabel));
   job->job.start([job, sorter = sorter_](std::stop_token stop) {
+    yieldToInteractive();
     std::atomic<bool> cancel{false};
     const std::stop_callback onStop(stop, [&cancel] { cancel = true; });
     job->order = sorter(job->input, cancel);
