@@ -4,8 +4,9 @@
 // takes in a million): the scan asks it about each line before testing the
 // line, so most lines are turned away by their name alone, and hands it
 // only the accepted lines, which it keeps or drops at once. No match list
-// of every match is ever made; the host still picks its best of what the
-// pickers kept, which is a superset of the best of each scan thread.
+// of every match is ever made. Each picker keeps the best of its thread's
+// part of the list, so together they hold the best of all, which the host
+// picks from the batch as before.
 //
 // One picker per scan thread (never shared between threads). A line turned
 // away before its test is not tested, so a line without its folder goes
