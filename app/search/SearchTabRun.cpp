@@ -175,6 +175,8 @@ void SearchTab::startSearch(bool typed) {
   // Its own stop: one it replaces may still be ending, and must not be
   // started again by this one's start.
   worker_->useOwnStop();
+  // Below this thread's priority: typing and painting go on while it runs.
+  worker_->yieldToHost();
   if (!retired_.empty())
     worker_->startAfter(*retired_.back());
   worker_->start();

@@ -7,6 +7,7 @@
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -182,6 +183,10 @@ void TMainForm::connectTabs() {
   connect(searchTab, &SearchTab::searchBusyChanged, this, [this](bool busy) {
     tntpnlPanelInfoSearch->setSearchBusy(busy);
     tntpnlPanelInfoIndex->setSearchBusy(busy);
+    // The heap is given back once searches (typing starts one at each
+    // pause) have rested for the whole interval: a trim takes the heap's
+    // lock for some 15 ms, a stall at a keystroke.
+    tmrTrim->start();
   });
   connect(indexTab, &IndexTab::indexBusyChanged, this, [this](bool busy) {
     tntpnlPanelInfoSearch->setIndexBusy(busy);

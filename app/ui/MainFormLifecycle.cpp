@@ -57,7 +57,10 @@ void TMainForm::FormCreate() {
   tmrTrim->setInterval(kTrimMs);
   // Gives freed heap back to the system, so a program left in the tray for
   // days stays small.
-  connect(tmrTrim, &QTimer::timeout, this, [] { malloc_trim(0); });
+  connect(tmrTrim, &QTimer::timeout, this, [this] {
+    if (!runState.SearchRunning)
+      malloc_trim(0);
+  });
   tmrTrim->start();
 }
 

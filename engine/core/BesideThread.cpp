@@ -2,7 +2,12 @@
 
 #include <pthread.h>
 #include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <cerrno>
+
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <system_error>
@@ -28,6 +33,18 @@ std::thread startBeside(std::function<void()> work) {
     placed->store(true, std::memory_order_release);
     placed->notify_one();
     return t;
+}
+
+void yieldToInteractive() {
+    // Five steps: a third of the weight of the window's thread, so it gets
+    // three quarters of a shared core when it wants one, while the search
+    // still has both cores whenever the window is idle.
+    constexpr int kSteps = 5;
+    const id_t self = static_cast<id_t>(::gettid());
+    errno = 0;
+    const int now = ::getpriority(PRIO_PROCESS, self);
+    if (errno != 0) return;
+    (void)::setpriority(PRIO_PROCESS, self, std::min(now + kSteps, 19));
 }
 
 HelperThread& HelperThread::operator=(HelperThread&& other) noexcept {

@@ -16,6 +16,15 @@ namespace mrv {
 // Throws std::system_error, as std::thread does, when no thread can start.
 std::thread startBeside(std::function<void()> work);
 
+// Lowers the calling thread's priority (its nice value) by some steps; the
+// threads it starts afterwards inherit it. For the work a window does
+// beside its own thread: with both cores busy searching, a window's thread
+// of equal priority gets a core for a share of each scheduler period only,
+// and its paint at a keystroke stretches from some 6 ms to 30 or more.
+// Never raised again: an unprivileged thread cannot. Fails quietly (the
+// work is the same, only less polite).
+void yieldToInteractive();
+
 // Whether `e` is that failure: no memory (or no room for a stack) for a new
 // thread, which the caller reports as a lack of memory.
 bool noThreadCouldStart(const std::system_error& e);

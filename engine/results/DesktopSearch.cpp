@@ -1,12 +1,15 @@
 #include "results/DesktopSearch.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "core/BesideThread.h"
 #include "core/MainThread.h"
 #include "core/RunState.h"
 #include "indexing/IndexEntry.h"
 #include "results/ResultRow.h"
+#include "search/LinePicker.h"
+#include "search/MatchList.h"
 #include "search/SearchSink.h"
 #include "search/ThSearch_FilesDB.h"
 
@@ -51,6 +54,96 @@ int rankLowered(TextView name, const std::vector<Text>& lowerTerms) {
     return best;
 }
 
+// One scan thread's best `limit` lines in TopHits' order (rank, date, name,
+// folder), picked while the scan runs: once it holds `limit` lines, a line
+// whose name ranks below the worst kept is turned away untested, before any
+// copy, and the date, the name and at last the folder are looked at only
+// while the line ties with the worst on what came before. An entry the
+// list holds twice takes one place, with its best date, as in TopHits.
+class BestLines final : public LinePicker {
+public:
+    BestLines(const std::vector<Text>& lowerTerms, size_t limit, EntryDateLayout layout, DateTime now,
+              const FolderTable& folders)
+        : terms_(lowerTerms), limit_(limit), layout_(layout), now_(now), folders_(folders) {}
+
+    bool wanted(TextView line) override {
+        if (kept_.size() < limit_) return true;
+        Candidate c;
+        if (!read(line, c)) return false;  // damaged: never a match
+        return before(c, kept_.back());
+    }
+    void keep(TextView line) override {
+        Candidate c;
+        if (!read(line, c)) return;
+        for (auto it = kept_.begin(); it != kept_.end(); ++it) {
+            if (it->name() != c.name() || folderOf(*it) != folderOf(c)) continue;
+            if (!before(c, *it)) return;
+            kept_.erase(it);
+            break;
+        }
+        // A copy: the list is let go once scanned.
+        c.line = Text(line);
+        c.owned = true;
+        kept_.insert(std::upper_bound(kept_.begin(), kept_.end(), c,
+                                      [this](const Candidate& x, const Candidate& y) { return before(x, y); }),
+                     std::move(c));
+        if (kept_.size() > limit_) kept_.pop_back();
+    }
+    void takeKept(MatchList& out) override {
+        for (const Candidate& k : kept_) out.add(k.text());
+        kept_.clear();
+    }
+
+private:
+    struct Candidate {
+        TextView scanned;  // the line where the scan read it
+        Text line;         // its copy, once kept
+        bool owned = false;
+        size_t numberLength = 0, nameAt = 0, nameLength = 0;
+        int rank = 2;
+        mutable std::optional<DateTime> date;  // read when needed
+        TextView text() const { return owned ? TextView(line) : scanned; }
+        TextView number() const { return text().substr(0, numberLength); }
+        TextView name() const { return text().substr(nameAt, nameLength); }
+    };
+    bool read(TextView line, Candidate& c) const {
+        IndexLineFields fields;
+        if (!IndexLineView(line).fields(fields)) return false;
+        c.scanned = line;
+        c.numberLength = fields.folderNumber.size();
+        c.nameAt = static_cast<size_t>(fields.name.data() - line.data());
+        c.nameLength = fields.name.size();
+        c.rank = rankLowered(fields.name, terms_);
+        return true;
+    }
+    DateTime dateOf(const Candidate& c) const {
+        if (c.date) return *c.date;
+        IndexLineFields fields;
+        return IndexLineView(c.text()).fields(fields) ? rowDateOf(fields, layout_, now_) : 0;
+    }
+    TextView folderOf(const Candidate& c) const {
+        TextView path;
+        folders_.find(c.number(), path);
+        return path;
+    }
+    // desktopHitBefore, reading no more of the lines than it needs.
+    bool before(const Candidate& a, const Candidate& b) const {
+        if (a.rank != b.rank) return a.rank < b.rank;
+        if (!a.date) a.date = dateOf(a);
+        if (!b.date) b.date = dateOf(b);
+        if (*a.date != *b.date) return *a.date > *b.date;
+        if (a.name() != b.name()) return a.name() < b.name();
+        return folderOf(a) < folderOf(b);
+    }
+
+    const std::vector<Text>& terms_;
+    size_t limit_;
+    EntryDateLayout layout_;
+    DateTime now_;
+    const FolderTable& folders_;
+    std::vector<Candidate> kept_;  // best first, at most limit_
+};
+
 // Keeps the best `limit` hits of every batch, so that a term matching half
 // the catalogue costs one pass over its lines and never a copy of them.
 class TopHits : public SearchSink {
@@ -89,6 +182,13 @@ public:
         errors.push_back("database \"" + toUtf8(title) + "\": " + detail);
     }
     void searchFinished(const SearchEnd&) override {}
+
+    // The scan's pickers, ranking as this sink ranks.
+    LinePickerMaker pickerMaker() const {
+        return [this](EntryDateLayout layout, const FolderTable& folders) {
+            return std::make_unique<BestLines>(terms_, limit_, layout, now_, folders);
+        };
+    }
 
     std::vector<DesktopHit> hits;  // sorted, best first
     std::vector<std::string> errors;
@@ -169,6 +269,9 @@ DesktopSearchResult searchForDesktop(const AppPaths& paths, const std::vector<Se
     request.Databases = databases;
     request.Unordered = true;  // the best twenty are picked from any order
     TopHits sink(terms, limit);
+    // Picked as the scan goes: a list of the 100 000 names a three-letter
+    // term takes would cost more than the scan.
+    request.PickLines = sink.pickerMaker();
     MainThread mainThread;
     RunState state;
     ThSearch_FilesDB worker(std::move(request), paths, state, mainThread, sink);

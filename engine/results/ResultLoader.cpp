@@ -4,6 +4,7 @@
 #include <stop_token>
 #include <utility>
 
+#include "core/BesideThread.h"
 #include "search/SearchSink.h"
 
 namespace mrv {
@@ -48,12 +49,19 @@ void ResultLoader::releaseSpare() {
 }
 
 void ResultLoader::clear() {
-  dropPending();
   dropSort();
   listener_.clearing();
   // A million rows take tens of milliseconds to free: that is done on a
-  // thread of its own, while the next search starts.
-  releaseOffThread(rows_.clear());
+  // thread of its own, while the next search starts. A batch still being
+  // read (some 40 ms for 400 000 rows, longer while the next search has
+  // the cores) goes there too rather than being waited for here, which was
+  // a stall of the window at a keystroke: it is joined before the rows'
+  // text it reads is freed (members are let go in order).
+  struct Leftovers {
+    std::deque<std::unique_ptr<PendingBatch>> pending;
+    ResultRows::Released rows;
+  };
+  releaseOffThread(Leftovers{std::exchange(pending_, {}), rows_.clear()});
   listener_.cleared();
 }
 
@@ -82,9 +90,10 @@ void ResultLoader::appendBatch(SearchBatch& batch) {
     applyPending();
     return;
   }
-  // The segment is held by the rows until the next search, which first
-  // waits for this job (dropPending).
+  // The segment is held by the rows until the next search, which lets it
+  // go together with this job, the job first (clear).
   p->job.start([p, lines, layout, segIndex](std::stop_token) {
+    yieldToInteractive();  // the host's thread paints meanwhile
     ResultRows::decodeBatch(*lines, layout, segIndex, p->records);
   }, [this] { post_([this] { applyPending(); }); });
   pending_.push_back(std::move(pending));
@@ -107,12 +116,6 @@ void ResultLoader::finishPending() {
   for (auto& p : pending_)
     p->job.join();
   applyPending();
-}
-
-void ResultLoader::dropPending() {
-  for (auto& p : pending_)
-    p->job.join();
-  pending_.clear();
 }
 
 void ResultLoader::insertAt(size_t at, const ResultRecord& r) {
@@ -169,6 +172,7 @@ void ResultLoader::sort(ResultSortKey key, bool descending, Text folderLabel) {
   SortJob* job = sortJob_.get();
   job->input = rows_.sortInput(key, descending, std::move(folderLabel));
   job->job.start([job, sorter = sorter_](std::stop_token stop) {
+    yieldToInteractive();
     std::atomic<bool> cancel{false};
     const std::stop_callback onStop(stop, [&cancel] { cancel = true; });
     job->order = sorter(job->input, cancel);

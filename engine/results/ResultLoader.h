@@ -97,7 +97,6 @@ private:
   struct PendingBatch;
   struct SortJob;
   void applyPending();
-  void dropPending();
   void sortDone(SortJob* job);
   void applyOrder(const std::vector<uint32_t>& order);
   void showOrder(const std::vector<uint32_t>& order);

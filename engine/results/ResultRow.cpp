@@ -20,14 +20,15 @@ ResultRowView resultRowViewFromLine(TextView line, const ResultRowSource& source
     row.Extension = f.isFolder() ? source.FolderLabel : extensionViewOf(row.Name);
     int64_t size = 0;
     if (parseInt64(f.sizeText, size)) row.Size = size;
+    row.Date = rowDateOf(f, source.DateLayout, source.Now);
+    return row;
+}
+
+DateTime rowDateOf(const IndexLineFields& fields, EntryDateLayout layout, DateTime now) {
     int64_t date = 0;
     DateTime value = 0;
-    if (parseInt64(f.dateText, date) && dateTimeOfIndexDate(date, source.DateLayout, value)) {
-        row.Date = value;
-    } else if (source.DateLayout == EntryDateLayout::DosDateTime) {
-        row.Date = source.Now;
-    }
-    return row;
+    if (parseInt64(fields.dateText, date) && dateTimeOfIndexDate(date, layout, value)) return value;
+    return layout == EntryDateLayout::DosDateTime ? now : 0;
 }
 
 ResultRow resultRowFromLine(TextView line, const ResultRowSource& source) {

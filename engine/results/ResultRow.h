@@ -59,6 +59,9 @@ struct ResultRowView {
     TextView Database;
 };
 ResultRowView resultRowViewFromLine(TextView line, const ResultRowSource& source);
+// The row's date of an entry's fields: 0 when it is no number, `now` for an
+// older-layout date that is no valid DOS date.
+DateTime rowDateOf(const IndexLineFields& fields, EntryDateLayout layout, DateTime now);
 TextView extensionViewOf(TextView name);
 
 }  // namespace mrv

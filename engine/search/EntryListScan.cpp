@@ -13,6 +13,7 @@
 #include "core/LineScan.h"
 #include "core/MappedFile.h"
 #include "search/EntryFilter.h"
+#include "search/LinePicker.h"
 #include "search/NameCache.h"
 #include "core/TextFile.h"
 #include "search/PlainRunFinder.h"
@@ -31,23 +32,28 @@ struct Part {
     size_t from = 0, to = 0;
     MatchList matches;
     int64_t withoutFolder = 0;
+    std::unique_ptr<LinePicker> picker;  // the host's, when it keeps only its best few
 };
 
 // One line as the filter judges it: kept, counted as having no folder, or
-// left out. A kept line of the mapped list is kept where it lies (the list
-// holds the mapping; pages given back are read again from the file when
-// the line is), a decoded one is copied.
+// left out. A picker turns most lines away before the test, by name alone.
+// A kept line of the mapped list is kept where it lies (the list holds the
+// mapping; pages given back are read again from the file when the line
+// is), a decoded one is copied.
 enum class Keep { View, Copy };
 void judge(TextView line, const EntryFilter& filter, const FolderTable& folders, EntryFilter::Scratch& scratch,
-           MatchList& matches, int64_t& withoutFolder, Keep keep = Keep::View) {
+           Part& part, Keep keep = Keep::View) {
+    if (part.picker && !part.picker->wanted(line)) return;
     switch (filter.test(line, folders, scratch)) {
     case EntryFilter::Verdict::Accepted:
-        if (keep == Keep::View)
-            matches.addView(line);
+        if (part.picker)
+            part.picker->keep(line);
+        else if (keep == Keep::View)
+            part.matches.addView(line);
         else
-            matches.add(line);
+            part.matches.add(line);
         break;
-    case EntryFilter::Verdict::WithoutFolder: ++withoutFolder; break;
+    case EntryFilter::Verdict::WithoutFolder: ++part.withoutFolder; break;
     case EntryFilter::Verdict::Rejected: break;
     }
 }
@@ -84,7 +90,7 @@ void scanPart(const MappedFile& file, const char16_t* data, Part& part, const En
         }
         const size_t end = findLineEnd(data, at, to);
         const TextView line(data + at, end - at);
-        judge(line, filter, folders, scratch, part.matches, part.withoutFolder);
+        judge(line, filter, folders, scratch, part);
         at = end + 1;
         if (at < to && data[at - 1] == u'\r' && data[at] == u'\n') ++at;
     }
@@ -99,10 +105,19 @@ void scanDecoded(std::string_view bytes, const SearchRequest& request, const Fol
     out.layout = entryDateLayout(lines[0]);
     const EntryFilter filter(request, out.layout);
     EntryFilter::Scratch scratch;
+    Part all;
+    if (request.PickLines) all.picker = request.PickLines(out.layout, folders);
     for (size_t i = 1; i < lines.size() && !stop.load(std::memory_order_relaxed); ++i) {
-        judge(lines[i], filter, folders, scratch, out.matches, out.withoutFolder, Keep::Copy);
+        judge(lines[i], filter, folders, scratch, all, Keep::Copy);
     }
+    if (all.picker) all.picker->takeKept(all.matches);
+    out.matches = std::move(all.matches);
+    out.withoutFolder = all.withoutFolder;
 }
+
+// How many lines ahead of the one tested the next are asked for: enough to
+// cover a read from memory while the lines between are tested.
+constexpr size_t kLinesAhead = 16;
 
 // The lines the copy of the names points to, lines[part.from, part.to):
 // each tested in full, as the scan would have tested it.
@@ -113,6 +128,14 @@ void testLines(const MappedFile& file, const char16_t* data, size_t body, size_t
     size_t released = part.from < part.to ? lines[part.from] : 0;
     for (size_t i = part.from; i < part.to; ++i) {
         if ((i & 1023) == 0 && stop.load(std::memory_order_relaxed)) return;
+        // The lines lie scattered over the list: each read would wait for
+        // memory (and a page walk) on its own, which is most of the time a
+        // term held by a tenth of the names takes. Asked for some lines
+        // ahead, they come while the lines before are tested.
+        if (i + kLinesAhead < part.to && lines[i + kLinesAhead] + 64 < units) {
+            __builtin_prefetch(data + lines[i + kLinesAhead]);
+            __builtin_prefetch(data + lines[i + kLinesAhead] + 32);  // a line is some 90 bytes
+        }
         const size_t at = lines[i];
         if (at < body || at >= units || !isLineEnd(data[at - 1])) continue;  // not a line of this list
         if (at >= released + kReleaseUnits) {
@@ -122,7 +145,7 @@ void testLines(const MappedFile& file, const char16_t* data, size_t body, size_t
         }
         const size_t end = findLineEnd(data, at, units);
         const TextView line(data + at, end - at);
-        judge(line, filter, folders, scratch, part.matches, part.withoutFolder);
+        judge(line, filter, folders, scratch, part);
     }
 }
 
@@ -202,6 +225,10 @@ void scanEntryList(const std::shared_ptr<const MappedFile>& file, const SearchRe
         parts[k].to = to;
         at = to;
     }
+    const auto givePickers = [&](std::vector<Part>& toScan) {
+        if (request.PickLines)
+            for (Part& p : toScan) p.picker = request.PickLines(out.layout, folders);
+    };
     std::shared_ptr<const NameCache> names;
     if (!cache.path.empty() && bytes.size() >= cache.fromBytes && !filter.requiredRuns().empty()) {
         if (cache.kept != nullptr && *cache.kept && (*cache.kept)->usable()) {
@@ -230,17 +257,20 @@ void scanEntryList(const std::shared_ptr<const MappedFile>& file, const SearchRe
             parts[k].from = lines.size() * k / threads;
             parts[k].to = lines.size() * (k + 1) / threads;
         }
+        givePickers(parts);
         onThreads(threads,
                   [&](size_t k) {
                       testLines(*file, data, body, units, lines, parts[k], filter, folders, stop, cache.givePagesBack);
                   });
     } else {
+        givePickers(parts);
         onThreads(count, [&](size_t k) {
             scanPart(*file, data, parts[k], filter, skipping, folders, stop, cache.givePagesBack);
         });
     }
 
     for (Part& p : parts) {
+        if (p.picker) p.picker->takeKept(p.matches);
         out.matches.append(std::move(p.matches));
         out.withoutFolder += p.withoutFolder;
     }

@@ -9,6 +9,7 @@
 #include "core/DateTime.h"
 #include "core/Text.h"
 #include "search/ContentCriteria.h"
+#include "search/LinePicker.h"
 
 namespace mrv {
 
@@ -44,6 +45,10 @@ struct SearchRequest {
     // than the scan when a short term matches a twentieth of a million
     // names. Lines the list holds twice come twice.
     bool Unordered = false;
+    // With Unordered: a host that keeps only its best few matches picks
+    // them as the scan goes (LinePicker.h), one picker per scan thread, and
+    // the batch holds only what the pickers kept. None: every match.
+    LinePickerMaker PickLines;
 
     // Swaps reversed ranges so that DateFrom <= DateTo and SizeMin <= SizeMax.
     void putRangesInOrder();

@@ -148,7 +148,10 @@ void ThSearch_FilesDB::start() {
     state_.SearchRunning = true;
     *done_ = false;
     try {
-        thread_ = startBeside([this] { run(); });
+        thread_ = startBeside([this] {
+            if (yieldToHost_) yieldToInteractive();
+            run();
+        });
     } catch (const std::system_error&) {
         // No memory for the search's thread: it ends at once, with a message.
         mainThread_.post([relay = relay_] { relay->searchStarted(); });

@@ -57,6 +57,10 @@ public:
     // stop(), rather than the run state's `SearchStop`, which the next
     // search clears while this one may still be ending (see retire).
     void useOwnStop() { stopFlag_ = &ownStop_; }
+    // Before start(): the worker's thread, and the scan's threads it starts,
+    // run below the host's priority (yieldToInteractive), for a window
+    // whose thread must paint while the search keeps both cores busy.
+    void yieldToHost() { yieldToHost_ = true; }
     void stop() { stopFlag_->store(true); }
     // Main thread: lets a search go without waiting for its end, for one
     // that replaces it (search while typing: a wait here is a stall of the
@@ -124,6 +128,7 @@ private:
     std::atomic<bool> ownStop_{false};
     std::atomic<bool>* stopFlag_ = &state_.SearchStop;
     int64_t foundTotal_ = 0;
+    bool yieldToHost_ = false;
 };
 
 }  // namespace mrv

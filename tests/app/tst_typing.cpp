@@ -54,6 +54,7 @@ private slots:
   void aKeystrokeStopsTheRunningSearchAndStartsTheNext();
   void confirmedSearchesAloneReachTheHistory();
   void setupKeepsTheOption();
+  void searchesPutOffTheHeapTrim();
 };
 
 void TestTyping::typingSearchesOnlyWithTheOptionOnAndWithoutContent() {
@@ -221,4 +222,22 @@ void TestTyping::setupKeepsTheOption() {
 }
 
 QTEST_MAIN(TestTyping)
+// Giving the heap back takes its lock for milliseconds: it waits until
+// the searches that typing starts have rested for its whole interval.
+void TestTyping::searchesPutOffTheHeapTrim() {
+  SearchWindow w;
+  addFruit(w);
+  w.form.show();
+  w.form.searchTab->setSearchWhileTyping(true);
+  auto* trim = w.form.findChild<QTimer*>(QStringLiteral("tmrTrim"));
+  QVERIFY(trim && trim->isActive());
+  QTest::qWait(1200);  // a clock left running would now show well under its interval
+  w.tab.nxCbbSearch->lineEdit()->setFocus();
+  QTest::keyClicks(w.tab.nxCbbSearch->lineEdit(), QStringLiteral("an"));
+  waitPastThePause();
+  w.form.searchTab->waitForSearch();
+  QVERIFY(trim->isActive());
+  QVERIFY2(trim->remainingTime() > trim->interval() - 700, qPrintable(QString::number(trim->remainingTime())));
+}
+
 #include "tst_typing.moc"

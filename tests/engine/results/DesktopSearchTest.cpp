@@ -2,6 +2,9 @@
 // best few hits in the desktop's order, and narrowing an answer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+
 #include "core/DateTime.h"
 #include "results/DesktopSearch.h"
 #include "support/TempDir.h"
@@ -139,6 +142,53 @@ TEST_F(DesktopSearchTest, TheBestOfAListOfManyMatches) {
     databases = {{u"Home", u"aaaaaaaaaaaaa"}};
     EXPECT_EQ(namesOf(find({u"NOTE"}, 4).Hits),
               (std::vector<std::string>{"note", "notes", "note 10999.txt", "note 11999.txt"}));
+}
+
+// The best are picked while the list is scanned, on several threads, from
+// a list long enough to be searched through its copy of the names: the
+// answer must be the best of every match as a whole ranking orders them.
+// Dates take three values, so ties are settled by name and folder; a
+// quarter of the lines, of every rank, have no folder and are never shown.
+// At the end, thirty whole names of one date in thirty folders, the last
+// folder first: only the folders tell which twenty come first.
+TEST_F(DesktopSearchTest, PickedWhileScanningIsTheBestOfEveryMatch) {
+    std::vector<std::string> entries;
+    std::vector<DesktopHit> every;
+    std::vector<std::string> folders{"0000000//home/ann/", "0000001//home/ann/b/", "0000002//home/ann/a/"};
+    const auto add = [&](const std::string& number, const std::string& name, int date) {
+        entries.push_back(entry(number.c_str(), name.c_str(), 'a', date));
+        const auto folder = std::find_if(folders.begin(), folders.end(),
+                                         [&](const std::string& f) { return f.starts_with(number + "/"); });
+        if (folder == folders.end()) return;
+        DesktopHit h;
+        h.Name = fromUtf8(name);
+        h.Folder = fromUtf8(folder->substr(8));
+        dateTimeOfIndexDate(day(date), EntryDateLayout::WallClockSeconds, h.Date);
+        h.Rank = desktopNameRank(h.Name, {u"note"});
+        every.push_back(h);
+    };
+    for (int i = 4; i < 34; ++i) folders.push_back("00000" + std::to_string(i + 10) + "//home/ann/t" + std::to_string(i + 10) + "/");
+    for (int i = 0; i < 60000; ++i) {
+        const std::string number = "000000" + std::to_string(i % 4);  // 0000003: no such folder
+        std::string name = i % 5 == 0 ? "notes " + std::to_string(i % 17) : "my note " + std::to_string(i % 23);
+        if (i % 9973 == 0) name = "note";
+        add(number, name, 1 + (i * 7) % 3);
+        if (i == 59999) add("0000001", "notes 5", 3);  // a line twice (its first at i = 5): one hit
+    }
+    for (int i = 33; i >= 4; --i) add("00000" + std::to_string(i + 10), "Note", 4);
+    write("aaaaaaaaaaaaa", entries, folders);
+    databases = {{u"Home", u"aaaaaaaaaaaaa"}};
+    // An entry of one name and folder is one hit, with its best date.
+    std::stable_sort(every.begin(), every.end(), desktopHitBefore);
+    std::set<Text> seen;
+    std::erase_if(every, [&](const DesktopHit& h) { return !seen.insert(h.Folder + h.Name).second; });
+    for (size_t limit : {size_t{1}, size_t{20}, size_t{60}}) {
+        const DesktopSearchResult r = find({u"Note"}, limit);
+        std::vector<std::string> got, want;
+        for (const DesktopHit& h : r.Hits) got.push_back(toUtf8(h.Folder + h.Name));
+        for (size_t i = 0; i < limit; ++i) want.push_back(toUtf8(every[i].Folder + every[i].Name));
+        EXPECT_EQ(got, want) << "limit " << limit;
+    }
 }
 
 TEST(DesktopNameRank, ClassesOfAName) {

@@ -155,13 +155,19 @@ TEST(ResultLoader, BatchesGoInInTheOrderTheyCame) {
     EXPECT_EQ(loader.rows().name(6 + 2 * big), u"one");
     EXPECT_EQ(rec.events.size(), 5u);
 
-    // A new search waits for or drops what runs, then says so around the change.
+    // A new search lets go of what is still being read, without waiting
+    // for it, and says so around the change; what it let go never comes in.
     appendBatch(loader, "d", big);
     rec.events.clear();
     loader.clear();
     EXPECT_EQ(rec.events, (std::vector<std::string>{"clearing", "cleared"}));
     EXPECT_TRUE(loader.rows().empty());
     EXPECT_FALSE(loader.hasPending());
+    appendBatch(loader, "n", big);
+    while (loader.hasPending()) host.runNext();
+    ASSERT_EQ(loader.rows().size(), big);
+    EXPECT_EQ(loader.rows().name(0), u"n0");
+    EXPECT_EQ(loader.rows().name(big - 1), u"n" + numberText(static_cast<int64_t>(big - 1)));
 }
 
 TEST(ResultLoader, LongSortsReplaceEachOtherAndSeeRowsThatCameMeanwhile) {

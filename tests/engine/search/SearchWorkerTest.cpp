@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <thread>
@@ -539,6 +540,36 @@ TEST_F(SearchWorkerTest, ARetiredSearchReachesNothingAndTheNextStartsWhenItEnds)
     EXPECT_EQ(next.batches[0].lines.size(), homeEntries().size());
     EXPECT_TRUE(next.runningAtEnd);  // the replaced one's end did not clear the flag
     EXPECT_FALSE(state.SearchRunning);
+}
+
+// A window's search runs below the window's thread, its scan's threads
+// too, and leaves the host's own priority alone; others run at the host's.
+TEST_F(SearchWorkerTest, AWorkerThatYieldsScansBelowTheHostsPriority) {
+    writeDatabase("aaaaaaaaaaaaa", homeEntries(), homeFolders());
+    struct KeepsAll : LinePicker {
+        bool wanted(TextView) override { return true; }
+        void keep(TextView) override {}
+        void takeKept(MatchList&) override {}
+    };
+    const auto niceHere = [] { return ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid())); };
+    const int host = niceHere();
+    for (bool yields : {false, true}) {
+        std::atomic<int> scanning{-100};
+        SearchRequest r = homeRequest();
+        r.Unordered = true;
+        // The picker is made on the thread that scans.
+        r.PickLines = [&](EntryDateLayout, const FolderTable&) {
+            scanning = niceHere();
+            return std::make_unique<KeepsAll>();
+        };
+        RecordingSink sink;
+        ThSearch_FilesDB worker(r, paths, state, mainThread, sink);
+        if (yields) worker.yieldToHost();
+        worker.start();
+        worker.wait();
+        EXPECT_EQ(scanning, yields ? std::min(host + 5, 19) : host) << "yields " << yields;
+        EXPECT_EQ(niceHere(), host);
+    }
 }
 
 // A builder stand-in keeps appending batches to the entry list under the
