@@ -28,12 +28,13 @@ Status FingerprintPass::start() {
     return writer_.open(path, &previous_);
 }
 
-bool FingerprintPass::inodeStable(uint64_t device, const std::string& path) {
+bool FingerprintPass::inodeStable(uint64_t device) {
     auto it = stableByDevice_.find(device);
     if (it != stableByDevice_.end()) return it->second;
     struct statfs fs {};
     bool stable = true;
-    if (::statfs(path.c_str(), &fs) == 0) {
+    // The file's folder: files sit on their folder's file system.
+    if (::statfs(folderPath_.c_str(), &fs) == 0) {
         const long type = static_cast<long>(fs.f_type);
         stable = type != kMsdosMagic && type != kExfatMagic && type != kFuseMagic;
     }
@@ -52,8 +53,6 @@ void FingerprintPass::report(bool force) {
 Status FingerprintPass::add(uint64_t entry, const FileDetails& details) {
     if ((details.Attributes & AttrArchive) == 0 || (details.Attributes & AttrReparsePoint) != 0) return Status::success();
     if (!sameText(details.Location, folder_)) {
-        // A statx relative to the folder skips the lookup of the whole path
-        // for each file.
         folder_.assign(details.Location);
         folderKey_.clear();
         appendFsName(folderKey_, details.Location);
@@ -65,15 +64,17 @@ Status FingerprintPass::add(uint64_t entry, const FileDetails& details) {
         if (folderFd_ >= 0) ::close(folderFd_);
         folderFd_ = -1;
         folderOpened_ = false;
+        // Looked up once for the folder's files, which then go by name.
+        previousFolder_ = previous_.findFolder(folderKey_);
     }
-    path_.assign(folderPath_);
-    const size_t nameAt = path_.size();
-    appendFsName(path_, details.Name);
+    name_.clear();
+    appendFsName(name_, details.Name);
     // The walk's look at the file tells all a reuse needs; only a walk that
     // could not say (no inode) costs a second look.
     FileStamp now{details.Size, details.Written, details.Changed, details.Inode};
     uint64_t device = details.Device;
     if (details.Inode == 0) {
+        // A statx relative to the folder skips the lookup of the whole path.
         // The folder is opened once for its files, and only when the walk
         // did not look at them: it nearly always does, and an open and a
         // close of every folder cost 13 000 system calls a re-index of
@@ -84,7 +85,7 @@ Status FingerprintPass::add(uint64_t entry, const FileDetails& details) {
         }
         struct statx st {};
         if (folderFd_ < 0 ||
-            ::statx(folderFd_, path_.c_str() + nameAt, AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC,
+            ::statx(folderFd_, name_.c_str(), AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC,
                     STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_CTIME | STATX_INO, &st) != 0 ||
             !S_ISREG(st.stx_mode)) {
             ++counts_.unreadable;
@@ -94,15 +95,10 @@ Status FingerprintPass::add(uint64_t entry, const FileDetails& details) {
                         FileTime{st.stx_ctime.tv_sec, st.stx_ctime.tv_nsec}, st.stx_ino};
         device = makedev(st.stx_dev_major, st.stx_dev_minor);
     }
-    const bool stable = inodeStable(device, path_);
-    // The record's key is the path as stored; the name's bytes are those
-    // just made for the path read (the same path, unless the disk moved).
-    if (places_.moved()) {
-        key_.assign(folderKey_);
-        key_.append(path_, nameAt, std::string::npos);
-    }
-    const std::string& key = places_.moved() ? key_ : path_;
-    const int64_t found = previous_.find(key);
+    const bool stable = inodeStable(device);
+    // The record keeps the folder as stored (where the disk was first met),
+    // so that it is reused wherever the disk is mounted next.
+    const int64_t found = previousFolder_ >= 0 ? previous_.find(static_cast<uint32_t>(previousFolder_), name_) : -1;
     if (found >= 0) {
         previousUsed_[static_cast<size_t>(found)] = true;  // replaced by what follows, in any case
         FingerprintRecord old = previous_.at(static_cast<size_t>(found));
@@ -112,12 +108,16 @@ Status FingerprintPass::add(uint64_t entry, const FileDetails& details) {
             old.entry = entry;
             old.stamp = now;
             old.inodeStable = stable;
+            old.folder = folderKey_;
+            old.name = name_;
             ++counts_.files;
             ++counts_.reused;
             report(false);
             return writer_.add(old);
         }
     }
+    path_.assign(folderPath_);
+    path_.append(name_);
     const ContentRead got = reader_.read(path_, stopped_, [this](int64_t bytes) {
         counts_.bytesRead += bytes;
         report(false);
@@ -129,7 +129,8 @@ Status FingerprintPass::add(uint64_t entry, const FileDetails& details) {
     }
     ++counts_.files;
     report(false);
-    return writer_.add(FingerprintRecord{entry, got.stamp, stable, got.print, key});
+    FingerprintRecord made{entry, got.stamp, stable, got.print, folderKey_, name_};
+    return writer_.add(made);
 }
 
 Status FingerprintPass::commit(bool stopped) {

@@ -54,7 +54,7 @@ public:
     const FingerprintCounts& counts() const { return counts_; }
 
 private:
-    bool inodeStable(uint64_t device, const std::string& path);
+    bool inodeStable(uint64_t device);
     void report(bool force);
 
     AppPaths paths_;
@@ -71,8 +71,9 @@ private:
     std::string folderPath_;  // where it is now
     int folderFd_ = -1;       // opened O_PATH, for statx of its files
     bool folderOpened_ = false;
+    int64_t previousFolder_ = -1;  // its number in the previous file, or -1
+    std::string name_;  // the file's name, file-system bytes
     std::string path_;  // where the file is read
-    std::string key_;   // the path as stored, its record's key
     DiskPlaces places_;
     std::string warning_;
     FingerprintCounts counts_;

@@ -21,6 +21,7 @@
 #include "indexing/ContentFingerprint.h"
 #include "indexing/FingerprintFile.h"
 #include "indexing/IndexBuilder.h"
+#include "support/FormerFingerprintFile.h"
 #include "support/TempDir.h"
 
 namespace mrv {
@@ -190,6 +191,34 @@ TEST_F(Fingerprints, AnUnchangedFileIsNotReadAgainAndAChangedOneIs) {
         ASSERT_NE(it, byPath.end());
         EXPECT_EQ(it->second, reader.read(dir / name, {}).print);
     }
+}
+
+TEST_F(Fingerprints, AFileOfTheFormerLayoutServesDuplicatesAndTheNextRunReadsNoFile) {
+    for (int i = 0; i < 30; ++i)
+        test::writeFile(dir / ("disk/d" + std::to_string(i % 3) + "/f" + std::to_string(i)), bytesOf('a' + i % 10, 900 + i % 10));
+    test::writeFile(dir / "disk/d1/café 😀.bin", bytesOf('z', 700));
+    const Text realName = add("Disk", dir / "disk", true);
+    index();
+    const std::string file = fingerprintFilePath(paths, realName);
+    test::rewriteInFormerLayout(file);
+    const auto groupsNow = [&] {
+        int64_t without = -1;
+        auto groups = contentGroups({realName}, without);
+        EXPECT_EQ(without, 0);
+        std::sort(groups.begin(), groups.end());
+        return groups;
+    };
+    const auto former = groupsNow();
+    EXPECT_EQ(former.size(), 10u) << "files i and i+10 and i+20 hold the same bytes";
+
+    const uint64_t before = contentFilesOpened();
+    index();
+    EXPECT_EQ(contentFilesOpened() - before, 0u) << "the fingerprints of the former file are kept, not read again";
+    FingerprintFile now;
+    ASSERT_TRUE(FingerprintFile::read(file, now).ok());
+    EXPECT_EQ(now.layout(), 2);
+    EXPECT_EQ(now.size(), 31u);
+    EXPECT_EQ(groupsNow(), former);
 }
 
 TEST_F(Fingerprints, ADamagedFingerprintFileIsNeverTrusted) {
