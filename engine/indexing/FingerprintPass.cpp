@@ -29,12 +29,22 @@ Status FingerprintPass::start() {
 }
 
 bool FingerprintPass::inodeStable(uint64_t device) {
+    // Files come folder by folder, nearly always from one device.
+    if (device == lastDevice_ && lastDeviceKnown_) return lastStable_;
+    lastDevice_ = device;
+    lastDeviceKnown_ = true;
+    lastStable_ = stableOn(device);
+    return lastStable_;
+}
+
+bool FingerprintPass::stableOn(uint64_t device) {
     auto it = stableByDevice_.find(device);
     if (it != stableByDevice_.end()) return it->second;
     struct statfs fs {};
     bool stable = true;
-    // The file's folder: files sit on their folder's file system.
-    if (::statfs(folderPath_.c_str(), &fs) == 0) {
+    path_.assign(folderPath_);
+    path_.append(name_);
+    if (::statfs(path_.c_str(), &fs) == 0) {
         const long type = static_cast<long>(fs.f_type);
         stable = type != kMsdosMagic && type != kExfatMagic && type != kFuseMagic;
     }

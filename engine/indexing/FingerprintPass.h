@@ -55,6 +55,7 @@ public:
 
 private:
     bool inodeStable(uint64_t device);
+    bool stableOn(uint64_t device);
     void report(bool force);
 
     AppPaths paths_;
@@ -66,6 +67,8 @@ private:
     FingerprintFileWriter writer_;
     ContentReader reader_;
     std::unordered_map<uint64_t, bool> stableByDevice_;
+    uint64_t lastDevice_ = 0;
+    bool lastDeviceKnown_ = false, lastStable_ = true;
     Text folder_;             // the walk's folder of the last file
     std::string folderKey_;   // its bytes, as stored
     std::string folderPath_;  // where it is now
