@@ -20,6 +20,7 @@
 #include "core/TextFile.h"
 #include "indexing/ContentFingerprint.h"
 #include "indexing/FingerprintFile.h"
+#include "indexing/FingerprintPass.h"
 #include "indexing/IndexBuilder.h"
 #include "support/FormerFingerprintFile.h"
 #include "support/TempDir.h"
@@ -219,6 +220,37 @@ TEST_F(Fingerprints, AFileOfTheFormerLayoutServesDuplicatesAndTheNextRunReadsNoF
     EXPECT_EQ(now.layout(), 2);
     EXPECT_EQ(now.size(), 31u);
     EXPECT_EQ(groupsNow(), former);
+}
+
+TEST_F(Fingerprints, ARunStoppedPartWayKeepsTheRecordsOfTheFilesItDidNotReach) {
+    for (int i = 0; i < 12; ++i)
+        test::writeFile(dir / ("disk/d" + std::to_string(i % 3) + "/f" + std::to_string(i)), bytesOf('a' + i, 500));
+    const Text realName = add("Disk", dir / "disk", true);
+    index();
+    // A run that met one file of each folder, then stopped: the records it
+    // keeps for the rest name their folders a second time.
+    {
+        FingerprintPass pass(paths, realName, [] { return false; }, {});
+        ASSERT_TRUE(pass.start().ok());
+        EXPECT_EQ(pass.warning(), "");
+        for (int d = 0; d < 3; ++d) {
+            const Text folder = fromUtf8(dir / ("disk/d" + std::to_string(d)) + "/");
+            const Text name = fromUtf8("f" + std::to_string(d));
+            FileDetails details;
+            details.Location = folder;
+            details.Name = name;
+            details.Attributes = AttrArchive;
+            ASSERT_TRUE(pass.add(static_cast<uint64_t>(d), details).ok());
+        }
+        ASSERT_TRUE(pass.commit(true).ok());
+        EXPECT_EQ(pass.counts().reused, 3);
+    }
+    FingerprintFile kept;
+    ASSERT_TRUE(FingerprintFile::read(fingerprintFilePath(paths, realName), kept).ok());
+    EXPECT_EQ(kept.size(), 12u);
+    const uint64_t before = contentFilesOpened();
+    index();
+    EXPECT_EQ(contentFilesOpened() - before, 0u) << "every record kept by the stopped run is found again";
 }
 
 TEST_F(Fingerprints, ADamagedFingerprintFileIsNeverTrusted) {
