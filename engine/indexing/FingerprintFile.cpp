@@ -111,10 +111,11 @@ Status FingerprintFileWriter::flush() {
 // it, written once they do not.
 Status FingerprintFileWriter::put(std::string_view head, std::string_view tail) {
     if (inPlace_) {
-        const std::string_view there = inPlaceRecords_.substr(repeated_);
-        if (there.size() >= head.size() + tail.size() && there.substr(0, head.size()) == head &&
-            there.substr(head.size(), tail.size()) == tail) {
-            repeated_ += head.size() + tail.size();
+        const size_t length = head.size() + tail.size();
+        const char* there = inPlaceRecords_.data() + repeated_;
+        if (inPlaceRecords_.size() - repeated_ >= length && std::memcmp(there, head.data(), head.size()) == 0 &&
+            std::memcmp(there + head.size(), tail.data(), tail.size()) == 0) {
+            repeated_ += length;
             return Status::success();
         }
         if (Status s = diverge(); !s) return s;

@@ -10,6 +10,7 @@ namespace mrv {
 namespace {
 
 constexpr auto kReportEvery = std::chrono::milliseconds(250);
+constexpr int kFilesPerClock = 32;
 
 // File systems whose inode numbers are made up at each mount.
 constexpr long kMsdosMagic = 0x4d44, kExfatMagic = 0x2011BAB0, kFuseMagic = 0x65735546;
@@ -52,6 +53,15 @@ bool FingerprintPass::stableOn(uint64_t device) {
     return stable;
 }
 
+// After a file: the clock is asked every few files (asked for each reused
+// file, it cost a good part of such a file's turn here). Blocks of a file
+// being read are large: each of them asks it.
+void FingerprintPass::reportFile() {
+    if (++sinceClock_ < kFilesPerClock) return;
+    sinceClock_ = 0;
+    report(false);
+}
+
 void FingerprintPass::report(bool force) {
     if (!progress_) return;
     const auto now = std::chrono::steady_clock::now();
@@ -77,8 +87,12 @@ Status FingerprintPass::add(uint64_t entry, const FileDetails& details) {
         // Looked up once for the folder's files, which then go by name.
         previousFolder_ = previous_.findFolder(folderKey_);
     }
-    name_.clear();
-    appendFsName(name_, details.Name);
+    if (!details.RawName.empty()) {
+        name_.assign(details.RawName);
+    } else {
+        name_.clear();
+        appendFsName(name_, details.Name);
+    }
     // The walk's look at the file tells all a reuse needs; only a walk that
     // could not say (no inode) costs a second look.
     FileStamp now{details.Size, details.Written, details.Changed, details.Inode};
@@ -122,7 +136,7 @@ Status FingerprintPass::add(uint64_t entry, const FileDetails& details) {
             old.name = name_;
             ++counts_.files;
             ++counts_.reused;
-            report(false);
+            reportFile();
             return writer_.add(old);
         }
     }
@@ -138,7 +152,7 @@ Status FingerprintPass::add(uint64_t entry, const FileDetails& details) {
         return Status::success();
     }
     ++counts_.files;
-    report(false);
+    reportFile();
     FingerprintRecord made{entry, got.stamp, stable, got.print, folderKey_, name_};
     return writer_.add(made);
 }

@@ -57,6 +57,7 @@ private:
     bool inodeStable(uint64_t device);
     bool stableOn(uint64_t device);
     void report(bool force);
+    void reportFile();
 
     AppPaths paths_;
     Text realName_;
@@ -81,6 +82,7 @@ private:
     std::string warning_;
     FingerprintCounts counts_;
     std::chrono::steady_clock::time_point lastReport_{};
+    int sinceClock_ = 0;
 };
 
 }  // namespace mrv
