@@ -54,10 +54,7 @@ IndexFingerprints loadIndexFingerprints(const AppPaths& paths, TextView realName
         const FingerprintRecord r = file.at(static_cast<size_t>(recordOf[at]));
         name.clear();
         appendFsName(name, e.name);
-        const std::string_view p = r.path;
-        const bool sameName = p.size() > name.size() && p.substr(p.size() - name.size()) == name &&
-                              p[p.size() - name.size() - 1] == '/';
-        if (!sameName || r.stamp.size != e.size) return;
+        if (r.name != name || r.stamp.size != e.size) return;
         out.prints.back() = r.print;
         out.stamps.back() = r.stamp;
         out.has.back() = true;

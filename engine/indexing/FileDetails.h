@@ -1,6 +1,7 @@
 #pragma once
 // What the walk reports for every entry.
 #include <cstdint>
+#include <string_view>
 
 #include "core/Text.h"
 
@@ -25,6 +26,10 @@ enum FileAttribute : uint32_t {
 struct FileDetails {
     TextView Location;     // the folder as walked, ending with "/"
     TextView Name;         // the entry's name (fromFsName of its bytes)
+    // The name's bytes as the file system gave them, when the walk has them
+    // at hand (empty otherwise): a step that needs the bytes again need not
+    // convert Name back.
+    std::string_view RawName;
     uint32_t Attributes = 0;
     int64_t Size = 0;      // bytes; always 0 for folders
     FileTime Created;      // birth time where the file system keeps one, else the status-change time

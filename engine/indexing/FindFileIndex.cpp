@@ -184,6 +184,7 @@ bool FindFileIndex::report(const ListedEntry& e, std::string_view name, FileDeta
     appendFsName(name_, name);
     if (excluded(name_)) return true;
     details.Name = name_;
+    details.RawName = name;
     details.Attributes = e.attributes;
     details.Size = e.size;
     details.Written = e.written;

@@ -10,6 +10,7 @@ namespace mrv {
 namespace {
 
 constexpr auto kReportEvery = std::chrono::milliseconds(250);
+constexpr int kFilesPerClock = 32;
 
 // File systems whose inode numbers are made up at each mount.
 constexpr long kMsdosMagic = 0x4d44, kExfatMagic = 0x2011BAB0, kFuseMagic = 0x65735546;
@@ -28,17 +29,37 @@ Status FingerprintPass::start() {
     return writer_.open(path, &previous_);
 }
 
-bool FingerprintPass::inodeStable(uint64_t device, const std::string& path) {
+bool FingerprintPass::inodeStable(uint64_t device) {
+    // Files come folder by folder, nearly always from one device.
+    if (device == lastDevice_ && lastDeviceKnown_) return lastStable_;
+    lastDevice_ = device;
+    lastDeviceKnown_ = true;
+    lastStable_ = stableOn(device);
+    return lastStable_;
+}
+
+bool FingerprintPass::stableOn(uint64_t device) {
     auto it = stableByDevice_.find(device);
     if (it != stableByDevice_.end()) return it->second;
     struct statfs fs {};
     bool stable = true;
-    if (::statfs(path.c_str(), &fs) == 0) {
+    path_.assign(folderPath_);
+    path_.append(name_);
+    if (::statfs(path_.c_str(), &fs) == 0) {
         const long type = static_cast<long>(fs.f_type);
         stable = type != kMsdosMagic && type != kExfatMagic && type != kFuseMagic;
     }
     stableByDevice_.emplace(device, stable);
     return stable;
+}
+
+// After a file: the clock is asked every few files (asked for each reused
+// file, it cost a good part of such a file's turn here). Blocks of a file
+// being read are large: each of them asks it.
+void FingerprintPass::reportFile() {
+    if (++sinceClock_ < kFilesPerClock) return;
+    sinceClock_ = 0;
+    report(false);
 }
 
 void FingerprintPass::report(bool force) {
@@ -52,8 +73,6 @@ void FingerprintPass::report(bool force) {
 Status FingerprintPass::add(uint64_t entry, const FileDetails& details) {
     if ((details.Attributes & AttrArchive) == 0 || (details.Attributes & AttrReparsePoint) != 0) return Status::success();
     if (!sameText(details.Location, folder_)) {
-        // A statx relative to the folder skips the lookup of the whole path
-        // for each file.
         folder_.assign(details.Location);
         folderKey_.clear();
         appendFsName(folderKey_, details.Location);
@@ -65,15 +84,21 @@ Status FingerprintPass::add(uint64_t entry, const FileDetails& details) {
         if (folderFd_ >= 0) ::close(folderFd_);
         folderFd_ = -1;
         folderOpened_ = false;
+        // Looked up once for the folder's files, which then go by name.
+        previousFolder_ = previous_.findFolder(folderKey_);
     }
-    path_.assign(folderPath_);
-    const size_t nameAt = path_.size();
-    appendFsName(path_, details.Name);
+    if (!details.RawName.empty()) {
+        name_.assign(details.RawName);
+    } else {
+        name_.clear();
+        appendFsName(name_, details.Name);
+    }
     // The walk's look at the file tells all a reuse needs; only a walk that
     // could not say (no inode) costs a second look.
     FileStamp now{details.Size, details.Written, details.Changed, details.Inode};
     uint64_t device = details.Device;
     if (details.Inode == 0) {
+        // A statx relative to the folder skips the lookup of the whole path.
         // The folder is opened once for its files, and only when the walk
         // did not look at them: it nearly always does, and an open and a
         // close of every folder cost 13 000 system calls a re-index of
@@ -84,7 +109,7 @@ Status FingerprintPass::add(uint64_t entry, const FileDetails& details) {
         }
         struct statx st {};
         if (folderFd_ < 0 ||
-            ::statx(folderFd_, path_.c_str() + nameAt, AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC,
+            ::statx(folderFd_, name_.c_str(), AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC,
                     STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_CTIME | STATX_INO, &st) != 0 ||
             !S_ISREG(st.stx_mode)) {
             ++counts_.unreadable;
@@ -94,15 +119,10 @@ Status FingerprintPass::add(uint64_t entry, const FileDetails& details) {
                         FileTime{st.stx_ctime.tv_sec, st.stx_ctime.tv_nsec}, st.stx_ino};
         device = makedev(st.stx_dev_major, st.stx_dev_minor);
     }
-    const bool stable = inodeStable(device, path_);
-    // The record's key is the path as stored; the name's bytes are those
-    // just made for the path read (the same path, unless the disk moved).
-    if (places_.moved()) {
-        key_.assign(folderKey_);
-        key_.append(path_, nameAt, std::string::npos);
-    }
-    const std::string& key = places_.moved() ? key_ : path_;
-    const int64_t found = previous_.find(key);
+    const bool stable = inodeStable(device);
+    // The record keeps the folder as stored (where the disk was first met),
+    // so that it is reused wherever the disk is mounted next.
+    const int64_t found = previousFolder_ >= 0 ? previous_.find(static_cast<uint32_t>(previousFolder_), name_) : -1;
     if (found >= 0) {
         previousUsed_[static_cast<size_t>(found)] = true;  // replaced by what follows, in any case
         FingerprintRecord old = previous_.at(static_cast<size_t>(found));
@@ -112,12 +132,16 @@ Status FingerprintPass::add(uint64_t entry, const FileDetails& details) {
             old.entry = entry;
             old.stamp = now;
             old.inodeStable = stable;
+            old.folder = folderKey_;
+            old.name = name_;
             ++counts_.files;
             ++counts_.reused;
-            report(false);
+            reportFile();
             return writer_.add(old);
         }
     }
+    path_.assign(folderPath_);
+    path_.append(name_);
     const ContentRead got = reader_.read(path_, stopped_, [this](int64_t bytes) {
         counts_.bytesRead += bytes;
         report(false);
@@ -128,8 +152,9 @@ Status FingerprintPass::add(uint64_t entry, const FileDetails& details) {
         return Status::success();
     }
     ++counts_.files;
-    report(false);
-    return writer_.add(FingerprintRecord{entry, got.stamp, stable, got.print, key});
+    reportFile();
+    FingerprintRecord made{entry, got.stamp, stable, got.print, folderKey_, name_};
+    return writer_.add(made);
 }
 
 Status FingerprintPass::commit(bool stopped) {

@@ -54,8 +54,10 @@ public:
     const FingerprintCounts& counts() const { return counts_; }
 
 private:
-    bool inodeStable(uint64_t device, const std::string& path);
+    bool inodeStable(uint64_t device);
+    bool stableOn(uint64_t device);
     void report(bool force);
+    void reportFile();
 
     AppPaths paths_;
     Text realName_;
@@ -66,17 +68,21 @@ private:
     FingerprintFileWriter writer_;
     ContentReader reader_;
     std::unordered_map<uint64_t, bool> stableByDevice_;
+    uint64_t lastDevice_ = 0;
+    bool lastDeviceKnown_ = false, lastStable_ = true;
     Text folder_;             // the walk's folder of the last file
     std::string folderKey_;   // its bytes, as stored
     std::string folderPath_;  // where it is now
     int folderFd_ = -1;       // opened O_PATH, for statx of its files
     bool folderOpened_ = false;
+    int64_t previousFolder_ = -1;  // its number in the previous file, or -1
+    std::string name_;  // the file's name, file-system bytes
     std::string path_;  // where the file is read
-    std::string key_;   // the path as stored, its record's key
     DiskPlaces places_;
     std::string warning_;
     FingerprintCounts counts_;
     std::chrono::steady_clock::time_point lastReport_{};
+    int sinceClock_ = 0;
 };
 
 }  // namespace mrv

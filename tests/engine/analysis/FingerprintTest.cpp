@@ -6,8 +6,10 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <xxhash.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -20,7 +22,9 @@
 #include "core/TextFile.h"
 #include "indexing/ContentFingerprint.h"
 #include "indexing/FingerprintFile.h"
+#include "indexing/FingerprintPass.h"
 #include "indexing/IndexBuilder.h"
+#include "support/FormerFingerprintFile.h"
 #include "support/TempDir.h"
 
 namespace mrv {
@@ -192,6 +196,65 @@ TEST_F(Fingerprints, AnUnchangedFileIsNotReadAgainAndAChangedOneIs) {
     }
 }
 
+TEST_F(Fingerprints, AFileOfTheFormerLayoutServesDuplicatesAndTheNextRunReadsNoFile) {
+    for (int i = 0; i < 30; ++i)
+        test::writeFile(dir / ("disk/d" + std::to_string(i % 3) + "/f" + std::to_string(i)), bytesOf('a' + i % 10, 900 + i % 10));
+    test::writeFile(dir / "disk/d1/café 😀.bin", bytesOf('z', 700));
+    const Text realName = add("Disk", dir / "disk", true);
+    index();
+    const std::string file = fingerprintFilePath(paths, realName);
+    test::rewriteInFormerLayout(file);
+    const auto groupsNow = [&] {
+        int64_t without = -1;
+        auto groups = contentGroups({realName}, without);
+        EXPECT_EQ(without, 0);
+        std::sort(groups.begin(), groups.end());
+        return groups;
+    };
+    const auto former = groupsNow();
+    EXPECT_EQ(former.size(), 10u) << "files i and i+10 and i+20 hold the same bytes";
+
+    const uint64_t before = contentFilesOpened();
+    index();
+    EXPECT_EQ(contentFilesOpened() - before, 0u) << "the fingerprints of the former file are kept, not read again";
+    FingerprintFile now;
+    ASSERT_TRUE(FingerprintFile::read(file, now).ok());
+    EXPECT_EQ(now.layout(), 2);
+    EXPECT_EQ(now.size(), 31u);
+    EXPECT_EQ(groupsNow(), former);
+}
+
+TEST_F(Fingerprints, ARunStoppedPartWayKeepsTheRecordsOfTheFilesItDidNotReach) {
+    for (int i = 0; i < 12; ++i)
+        test::writeFile(dir / ("disk/d" + std::to_string(i % 3) + "/f" + std::to_string(i)), bytesOf('a' + i, 500));
+    const Text realName = add("Disk", dir / "disk", true);
+    index();
+    // A run that met one file of each folder, then stopped: the records it
+    // keeps for the rest name their folders a second time.
+    {
+        FingerprintPass pass(paths, realName, [] { return false; }, {});
+        ASSERT_TRUE(pass.start().ok());
+        EXPECT_EQ(pass.warning(), "");
+        for (int d = 0; d < 3; ++d) {
+            const Text folder = fromUtf8(dir / ("disk/d" + std::to_string(d)) + "/");
+            const Text name = fromUtf8("f" + std::to_string(d));
+            FileDetails details;
+            details.Location = folder;
+            details.Name = name;
+            details.Attributes = AttrArchive;
+            ASSERT_TRUE(pass.add(static_cast<uint64_t>(d), details).ok());
+        }
+        ASSERT_TRUE(pass.commit(true).ok());
+        EXPECT_EQ(pass.counts().reused, 3);
+    }
+    FingerprintFile kept;
+    ASSERT_TRUE(FingerprintFile::read(fingerprintFilePath(paths, realName), kept).ok());
+    EXPECT_EQ(kept.size(), 12u);
+    const uint64_t before = contentFilesOpened();
+    index();
+    EXPECT_EQ(contentFilesOpened() - before, 0u) << "every record kept by the stopped run is found again";
+}
+
 TEST_F(Fingerprints, ADamagedFingerprintFileIsNeverTrusted) {
     test::writeFile(dir / "disk/a.bin", bytesOf('a', 4000));
     test::writeFile(dir / "disk/b.bin", bytesOf('a', 4000));
@@ -264,6 +327,64 @@ TEST_F(Fingerprints, VerifyTellsCorruptionFromEditsAndFindsGoneAndNewFiles) {
     const auto [unplugged, nothing] = verify();
     EXPECT_FALSE(unplugged.diskReadable);
     EXPECT_TRUE(nothing.empty());
+}
+
+// Files whose checksum holds but whose items do not (made by hand, or by a
+// fault in a writer): each is refused whole, never read past its end.
+TEST(FingerprintFile, ItemsThatDoNotHoldTogetherAreRefusedEvenUnderAGoodChecksum) {
+    test::TempDir dir;
+    const std::string path = dir / "x.dbh";
+    {
+        FingerprintFileWriter writer;
+        ASSERT_TRUE(writer.open(path).ok());
+        FingerprintRecord r;
+        r.entry = 3;
+        r.stamp.size = 10;
+        r.folder = "/disk/";
+        r.name = "a.txt";
+        ASSERT_TRUE(writer.add(r).ok());
+        ASSERT_TRUE(writer.commit(IndexIdentity{7, 100}).ok());
+    }
+    const std::string good = test::readFile(path);
+    FingerprintFile read;
+    ASSERT_TRUE(FingerprintFile::read(path, read).ok());
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read.at(0).folder, "/disk/");
+    EXPECT_EQ(read.at(0).name, "a.txt");
+    EXPECT_EQ(read.at(0).entry, 3u);
+
+    // Offsets: magic 0-7, folder item 8-18 (kind, u32 length, "/disk/"),
+    // file item from 19 (kind, 65 bytes of fields, u16 name length, name).
+    constexpr size_t folderItem = 8, fileItem = 19, nameLength = fileItem + 1 + 65;
+    const auto resealed = [](std::string bytes) {
+        const uint64_t sum = XXH3_64bits(bytes.data(), bytes.size() - 8);
+        std::memcpy(bytes.data() + bytes.size() - 8, &sum, 8);
+        return bytes;
+    };
+    const auto with = [&](size_t at, std::string_view bytes) {
+        std::string out = good;
+        out.replace(at, bytes.size(), bytes);
+        return resealed(out);
+    };
+    const struct {
+        const char* why;
+        std::string bytes;
+    } cases[] = {
+        {"unknown item", with(folderItem, "\x07")},
+        {"file outside a folder", resealed(good.substr(0, folderItem) + good.substr(fileItem))},
+        {"cut folder", with(folderItem + 1, std::string("\xff\xff\xff\x7f", 4))},
+        {"cut name", with(nameLength, std::string("\xff\x00", 2))},
+        {"record count", with(good.size() - 28, std::string("\x02", 1))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        test::writeFile(path, c.bytes);
+        FingerprintFile file;
+        const Status s = FingerprintFile::read(path, file);
+        ASSERT_FALSE(s.ok());
+        EXPECT_NE(s.message().find(c.why), std::string::npos) << s.message();
+        EXPECT_EQ(file.size(), 0u);
+    }
 }
 
 // Holes read as zeros, so a file with holes has the fingerprint of the same

@@ -28,6 +28,7 @@
 #include "indexing/FingerprintFile.h"
 #include "indexing/IndexBuilder.h"
 #include "search/ThSearch_FilesDB.h"
+#include "support/FormerFingerprintFile.h"
 #include "support/TempDir.h"
 
 namespace mrv {
@@ -264,6 +265,23 @@ TEST_F(CrashSafety, AKillWhileFingerprintingKeepsThePreviousFingerprintFile) {
     EXPECT_EQ(fresh.identity(), packed) << "the new entry list holds the same bytes";
     removeLeftoverFiles(paths.databases);
     EXPECT_EQ(temporaryFiles(), std::vector<std::string>{});
+
+    // The first run after an upgrade writes the present layout; killed
+    // before that is in place, it leaves the former file, which still
+    // spares the next run every read.
+    test::rewriteInFormerLayout(file);
+    const std::string former = test::readFile(file);
+    killIndexAt("fingerprints: written, not renamed");
+    EXPECT_EQ(test::readFile(file), former);
+    removeLeftoverFiles(paths.databases);
+    const uint64_t opened = contentFilesOpened();
+    index();
+    EXPECT_EQ(contentFilesOpened() - opened, 0u);
+    FingerprintFile upgraded;
+    ASSERT_TRUE(FingerprintFile::read(file, upgraded).ok());
+    EXPECT_EQ(upgraded.layout(), 2);
+    ASSERT_TRUE(packedIndexIdentity(paths, realName, packed).ok());
+    EXPECT_EQ(upgraded.identity(), packed);
 }
 
 TEST_F(CrashSafety, AnEntryListZeroedWithItsSizeAndTimeKeptIsNotSearchedAsEmpty) {
