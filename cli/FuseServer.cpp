@@ -5,12 +5,14 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -296,6 +298,51 @@ void onStatfs(fuse_req_t req, fuse_ino_t) {
     fuse_reply_statfs(req, &st);
 }
 
+// How long the server keeps asking the device for the next request before
+// it sleeps on it. A walk (find, du, a file manager) asks its next question
+// within microseconds of an answer; a processor left to sleep meanwhile takes
+// far longer to wake, above all a virtual one: a first `find` of a million
+// entries in 57 000 folders took 7.0 s sleeping after every answer, 4.1 s
+// so. While requests keep coming this keeps one processor busy; a
+// millisecond after the last one the server sleeps, and an idle mount costs
+// nothing.
+constexpr auto kPollFor = std::chrono::milliseconds(1);
+
+// The session's loop, asking the device without waiting for a while after
+// each request. Returns 0, or a negative errno.
+int serveRequests(fuse_session* session) {
+    const int fd = fuse_session_fd(session);
+    const int flags = ::fcntl(fd, F_GETFL);
+    const bool polling = flags >= 0 && ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
+    fuse_buf buf{};
+    int result = 0;
+    auto pollUntil = std::chrono::steady_clock::now();
+    while (!fuse_session_exited(session)) {
+        const int got = fuse_session_receive_buf(session, &buf);
+        if (got == -EAGAIN) {
+            if (std::chrono::steady_clock::now() < pollUntil) continue;
+            // Asleep until a request comes; a second's timeout, should the
+            // signal that ends the session come just before the sleep.
+            pollfd wait{fd, POLLIN, 0};
+            if (::poll(&wait, 1, 1000) < 0 && errno != EINTR) {
+                result = -errno;
+                break;
+            }
+            continue;
+        }
+        if (got == -EINTR) continue;
+        if (got <= 0) {
+            result = got;
+            break;
+        }
+        fuse_session_process_buf(session, &buf);
+        if (polling) pollUntil = std::chrono::steady_clock::now() + kPollFor;
+    }
+    std::free(buf.mem);
+    fuse_session_reset(session);
+    return result;
+}
+
 }  // namespace
 
 Status serveMount(const AppPaths& paths, const MountTree& tree, const std::vector<MountedDatabase>& databases,
@@ -351,7 +398,7 @@ Status serveMount(const AppPaths& paths, const MountTree& tree, const std::vecto
     if (ready) ready();
     // One thread: every answer comes from memory, and `find` asks one
     // question at a time.
-    const int loop = fuse_session_loop(session);
+    const int loop = serveRequests(session);
     fuse_session_unmount(session);
     fuse_remove_signal_handlers(session);
     fuse_session_destroy(session);
