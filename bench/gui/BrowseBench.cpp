@@ -47,6 +47,9 @@ int main(int argc, char* argv[]) {
     part.start();
     auto db = describeDatabase(catalogue, realName);
     readIndex(paths, *db);
+    // Before the tree, as the browser does: a moved disk's folder table is
+    // made anew, and the tree keeps views into it.
+    showWhereTheDiskIs(paths, *db);
     const double readMs = part.nsecsElapsed() / 1e6;
     part.restart();
     size_t n = 0;
@@ -56,11 +59,10 @@ int main(int argc, char* argv[]) {
     const CatalogueTree tree(db->index);
     const double treeMs = part.nsecsElapsed() / 1e6;
     part.restart();
-    showWhereTheDiskIs(paths, *db);
     const DiskState disk = diskState(paths, db->realName, db->include, MountTable::current());
     const std::vector<DiskSpace> spaces = diskSpaces(paths, db->realName);
     std::printf("parts: walk the %zu lines %.1f ms\n", n, walkMs);
-    std::printf("parts: read the index %.1f ms, make the tree %.1f ms, the disk's place and state %.1f ms\n",
+    std::printf("parts: read the index (at the disk's place) %.1f ms, make the tree %.1f ms, the disk's state %.1f ms\n",
                 readMs, treeMs, part.nsecsElapsed() / 1e6);
   }
   BrowseForm form(paths);

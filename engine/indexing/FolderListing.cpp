@@ -357,7 +357,14 @@ void FolderPrefetch::readNextAhead(std::unique_lock<std::mutex>& g, std::vector<
     readAhead_ += slot->listing.entries.size();
     if (readAhead_ >= kMaxReadAhead) full_ = true;
     if (walkerWaiting_) walkerWake_.notify_one();
-    if (helpersWaiting_ > 0 && !slot->children.empty()) helperWake_.notify_one();
+    // Resting helpers (numbered wanted_ and up) wait on the same variable:
+    // with any, one woken might be one of them.
+    if (helpersWaiting_ > 0 && !slot->children.empty()) {
+        if (static_cast<int>(helpers_.size()) > wanted_)
+            helperWake_.notify_all();
+        else
+            helperWake_.notify_one();
+    }
 }
 
 void FolderPrefetch::helperLoop(int number) {

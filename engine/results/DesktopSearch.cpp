@@ -216,11 +216,15 @@ private:
     }
     void offer(const DesktopHit& h) {
         if (hits.size() == limit_ && !desktopHitBefore(h, hits.back())) return;
-        // The unordered list may hold a line twice.
+        // The unordered list may hold a line twice, in two threads' parts
+        // and with two dates: one hit, the better.
         const auto same = [&h](const DesktopHit& k) {
             return k.Name == h.Name && k.Folder == h.Folder && k.RealName == h.RealName;
         };
-        if (std::any_of(hits.begin(), hits.end(), same)) return;
+        if (const auto kept = std::find_if(hits.begin(), hits.end(), same); kept != hits.end()) {
+            if (!desktopHitBefore(h, *kept)) return;
+            hits.erase(kept);
+        }
         hits.insert(std::upper_bound(hits.begin(), hits.end(), h, desktopHitBefore), h);
         if (hits.size() > limit_) hits.pop_back();
     }

@@ -35,7 +35,7 @@ void ResultLoader::releaseOffThread(Owned owned) {
   auto next = std::make_unique<BackgroundThread>();
   next->start([previous = std::move(releaser_), owned = std::move(owned)](std::stop_token) mutable {
     previous.reset();
-    owned = {};
+    Owned gone = std::move(owned);  // freed here, on this thread
   });
   releaser_ = std::move(next);
 }
@@ -56,8 +56,13 @@ void ResultLoader::clear() {
   // read (some 40 ms for 400 000 rows, longer while the next search has
   // the cores) goes there too rather than being waited for here, which was
   // a stall of the window at a keystroke: it is joined before the rows'
-  // text it reads is freed (members are let go in order).
+  // text it reads is freed, however the leftovers go (also unrun, when no
+  // thread could start).
   struct Leftovers {
+    Leftovers(std::deque<std::unique_ptr<PendingBatch>> p, ResultRows::Released r)
+        : pending(std::move(p)), rows(std::move(r)) {}
+    Leftovers(Leftovers&&) = default;
+    ~Leftovers() { pending.clear(); }
     std::deque<std::unique_ptr<PendingBatch>> pending;
     ResultRows::Released rows;
   };

@@ -31,6 +31,7 @@ bool isLineEnd(char16_t c) { return c == u'\n' || c == u'\r'; }
 struct Part {
     size_t from = 0, to = 0;
     MatchList matches;
+    bool viewed = false;  // a line of `matches` lies in the mapped list
     int64_t withoutFolder = 0;
     std::unique_ptr<LinePicker> picker;  // the host's, when it keeps only its best few
 };
@@ -48,8 +49,10 @@ void judge(TextView line, const EntryFilter& filter, const FolderTable& folders,
     case EntryFilter::Verdict::Accepted:
         if (part.picker)
             part.picker->keep(line);
-        else if (keep == Keep::View)
+        else if (keep == Keep::View) {
             part.matches.addView(line);
+            part.viewed = true;
+        }
         else
             part.matches.add(line);
         break;
@@ -274,7 +277,11 @@ void scanEntryList(const std::shared_ptr<const MappedFile>& file, const SearchRe
         out.matches.append(std::move(p.matches));
         out.withoutFolder += p.withoutFolder;
     }
-    out.matches.keep(file);
+    // Held only where a line lies in it: found nothing, or only lines a
+    // picker copied, a search leaves a list replaced since free to go.
+    bool viewed = false;
+    for (const Part& p : parts) viewed = viewed || p.viewed;
+    if (viewed) out.matches.keep(file);
 }
 
 }  // namespace mrv

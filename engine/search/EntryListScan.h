@@ -2,7 +2,8 @@
 // The name pass over one entry list: the lines an EntryFilter accepts, in
 // the order of the file. The list is mapped, not read, and the pages scanned
 // are given back as the scan goes on; the accepted lines are kept where they
-// lie, with the mapping (MatchList holds it). Where every
+// lie, with the mapping (MatchList holds it), unless a picker (LinePicker.h)
+// keeps copies of the few it wants. Where every
 // query group needs some plain text, only the lines that hold one are tested
 // (PlainRunFinder); otherwise every line is. The list is split at line ends
 // into one part per core, each scanned on its own thread into its own match

@@ -233,11 +233,17 @@ void TestTyping::searchesPutOffTheHeapTrim() {
   QVERIFY(trim && trim->isActive());
   QTest::qWait(1200);  // a clock left running would now show well under its interval
   w.tab.nxCbbSearch->lineEdit()->setFocus();
+  // The clock restarted after this, when the search ended: it cannot have
+  // run longer than this timer (a busy machine may take long here).
+  QElapsedTimer sinceTyping;
+  sinceTyping.start();
   QTest::keyClicks(w.tab.nxCbbSearch->lineEdit(), QStringLiteral("an"));
   waitPastThePause();
   w.form.searchTab->waitForSearch();
   QVERIFY(trim->isActive());
-  QVERIFY2(trim->remainingTime() > trim->interval() - 700, qPrintable(QString::number(trim->remainingTime())));
+  const int remaining = trim->remainingTime();
+  // (a coarse timer may move its end by some 5 % of its interval)
+  QVERIFY2(remaining >= trim->interval() - sinceTyping.elapsed() - 300, qPrintable(QString::number(remaining)));
 }
 
 #include "tst_typing.moc"

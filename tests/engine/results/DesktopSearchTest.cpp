@@ -173,7 +173,13 @@ TEST_F(DesktopSearchTest, PickedWhileScanningIsTheBestOfEveryMatch) {
         std::string name = i % 5 == 0 ? "notes " + std::to_string(i % 17) : "my note " + std::to_string(i % 23);
         if (i % 9973 == 0) name = "note";
         add(number, name, 1 + (i * 7) % 3);
-        if (i == 59999) add("0000001", "notes 5", 3);  // a line twice (its first at i = 5): one hit
+        // Entries twice, in another thread's part: one hit, with the newer
+        // date, whichever part's picks come first (firsts at i = 5, of
+        // date 3, and i = 40, of date 2).
+        if (i == 59999) {
+            add("0000001", "notes 5", 4);
+            add("0000000", "notes 6", 1);
+        }
     }
     for (int i = 33; i >= 4; --i) add("00000" + std::to_string(i + 10), "Note", 4);
     write("aaaaaaaaaaaaa", entries, folders);

@@ -542,8 +542,9 @@ TEST_F(SearchWorkerTest, ARetiredSearchReachesNothingAndTheNextStartsWhenItEnds)
     EXPECT_FALSE(state.SearchRunning);
 }
 
-// A window's search runs below the window's thread, its scan's threads
-// too, and leaves the host's own priority alone; others run at the host's.
+// A window's search runs below the window's thread (the picker, made on
+// the worker's thread, sees its priority; the scan's threads inherit it),
+// and leaves the host's own priority alone; others run at the host's.
 TEST_F(SearchWorkerTest, AWorkerThatYieldsScansBelowTheHostsPriority) {
     writeDatabase("aaaaaaaaaaaaa", homeEntries(), homeFolders());
     struct KeepsAll : LinePicker {
