@@ -1,9 +1,5 @@
 #include "indexing/FingerprintFile.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <xxhash.h>
 
 #include <algorithm>
@@ -203,36 +199,6 @@ void FingerprintFileWriter::abandon() {
     repeated_ = 0;
 }
 
-FingerprintFile::~FingerprintFile() { release(); }
-
-FingerprintFile::FingerprintFile(FingerprintFile&& other) noexcept { *this = std::move(other); }
-
-FingerprintFile& FingerprintFile::operator=(FingerprintFile&& other) noexcept {
-    if (this == &other) return *this;
-    release();
-    data_ = std::exchange(other.data_, nullptr);
-    length_ = std::exchange(other.length_, 0);
-    records_ = std::move(other.records_);
-    folders_ = std::move(other.folders_);
-    folderNumbers_ = std::move(other.folderNumbers_);
-    byName_ = std::move(other.byName_);
-    identity_ = std::exchange(other.identity_, IndexIdentity{});
-    recordsEnd_ = std::exchange(other.recordsEnd_, 0);
-    layout_ = std::exchange(other.layout_, 0);
-    next_ = std::exchange(other.next_, 0);
-    other.records_.clear();
-    other.folders_.clear();
-    other.folderNumbers_.clear();
-    other.byName_.clear();
-    return *this;
-}
-
-void FingerprintFile::release() {
-    if (data_) ::munmap(const_cast<char*>(data_), length_);
-    data_ = nullptr;
-    length_ = 0;
-}
-
 Status FingerprintFile::read(const std::string& path, FingerprintFile& out) {
     out = FingerprintFile();
     if (!fileExists(path)) return Status::success();
@@ -240,29 +206,15 @@ Status FingerprintFile::read(const std::string& path, FingerprintFile& out) {
         return Status::failure(path + " is damaged (" + why + "); its fingerprints are not used, and the next "
                                "index run of the database reads every file again");
     };
-    const int fd = openDataFile(path, O_RDONLY);
-    if (fd < 0) return Status::failure("cannot open " + path + ": " + dataFileErrorText(errno));
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        const int error = errno;
-        ::close(fd);
-        return Status::failure("cannot read " + path + ": " + systemErrorText(error));
-    }
-    const size_t fileLength = static_cast<size_t>(st.st_size);
-    if (fileLength < kMagic.size() + kTrailer) {
-        ::close(fd);
-        return damaged("not a fingerprint file");
-    }
     // Mapped, not copied: the file is replaced by a rename, never written
     // in place, so the mapping keeps the bytes read here. The whole of it
     // is checked at once, so it is brought in at once.
-    void* mapped = ::mmap(nullptr, fileLength, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-    const int mapError = errno;
-    ::close(fd);
-    if (mapped == MAP_FAILED) return Status::failure("cannot read " + path + ": " + systemErrorText(mapError));
     FingerprintFile file;
-    file.data_ = static_cast<const char*>(mapped);
-    file.length_ = fileLength;
+    if (Status s = MappedFile::open(path, file.mapped_, MappedFile::Access::Random); !s) return s;
+    const std::string_view whole = file.mapped_->bytes();
+    const size_t fileLength = whole.size();
+    if (fileLength < kMagic.size() + kTrailer) return damaged("not a fingerprint file");
+    file.data_ = whole.data();
     const std::string_view bytes(file.data_, fileLength);
     const std::string_view magic = bytes.substr(0, kMagic.size());
     if (magic == kMagic)

@@ -49,6 +49,7 @@
 // as the one in place (an unchanged tree: the same records in the same order,
 // for an entry list of the same CRC and size) leaves that one as it is.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -56,6 +57,7 @@
 
 #include "core/AppPaths.h"
 #include "core/AtomicFile.h"
+#include "core/MappedFile.h"
 #include "core/Status.h"
 #include "core/Text.h"
 #include "indexing/ContentFingerprint.h"
@@ -125,11 +127,6 @@ private:
 class FingerprintFile {
 public:
     FingerprintFile() = default;
-    ~FingerprintFile();
-    FingerprintFile(FingerprintFile&& other) noexcept;
-    FingerprintFile& operator=(FingerprintFile&& other) noexcept;
-    FingerprintFile(const FingerprintFile&) = delete;
-    FingerprintFile& operator=(const FingerprintFile&) = delete;
 
     // Maps and checks a whole file. A missing file gives an empty set and
     // success; a damaged one an empty set and a failure naming it.
@@ -157,10 +154,9 @@ private:
         uint32_t nameLength;
     };
     std::string_view nameOf(const Record& r) const;
-    void release();
 
-    const char* data_ = nullptr;
-    size_t length_ = 0;  // of the mapping
+    std::shared_ptr<const MappedFile> mapped_;
+    const char* data_ = nullptr;  // its bytes
     std::vector<Record> records_;
     std::vector<std::string_view> folders_;
     std::unordered_map<std::string_view, uint32_t> folderNumbers_;
