@@ -255,8 +255,11 @@ void ResultList::updateCounters() {
 void ResultList::keepSelection() {
   keptCurrent_ = nxtgrdResult->currentIndex().row();
   keptSelection_.assign(static_cast<size_t>(model_->rowCount()), false);
-  for (int row : selectedRows())
+  keptNone_ = true;
+  for (int row : selectedRows()) {
     keptSelection_[static_cast<size_t>(row)] = true;
+    keptNone_ = false;
+  }
 }
 
 // The rows selected before a sort are selected again where the sort put
@@ -264,6 +267,12 @@ void ResultList::keepSelection() {
 void ResultList::restoreSelection(const std::vector<uint32_t>& oldRows) {
   std::vector<bool> kept;
   kept.swap(keptSelection_);
+  // Nothing to put back: ten million rows are not looked through for it.
+  if (keptNone_ && keptCurrent_ < 0) {
+    updateCounters();
+    emit selectionChanged();
+    return;
+  }
   // A sort keeps every row; "Duplicates" keeps some of them, and a selected
   // row it dropped leaves the selection, and the preview, empty.
   for (uint32_t old : oldRows)

@@ -151,6 +151,7 @@ private:
   const Catalogue* catalogue_ = nullptr;
   DuplicateView* duplicates_ = nullptr;  // made at the first "Duplicates"
   std::vector<bool> keptSelection_;
+  bool keptNone_ = true;  // no row was selected
   int keptCurrent_ = -1;
   std::vector<QAction*> columnActions_;
   std::vector<std::pair<QAction*, TextId>> menuCaptions_;

@@ -12,6 +12,9 @@ namespace mrv {
 struct ResultLoader::SortJob {
   ResultSortInput input;
   std::vector<uint32_t> order;  // written by the job, read once it was joined
+  // The rows in that order, made by the job as well: ten million rows
+  // gathered on the host's thread held it for a few hundred milliseconds.
+  std::vector<ResultRecord> sorted;
   BackgroundThread job;
 };
 
@@ -181,6 +184,12 @@ void ResultLoader::sort(ResultSortKey key, bool descending, Text folderLabel) {
     std::atomic<bool> cancel{false};
     const std::stop_callback onStop(stop, [&cancel] { cancel = true; });
     job->order = sorter(job->input, cancel);
+    const std::vector<ResultRecord>& rows = job->input.records;
+    if (cancel || job->order.size() != rows.size())
+      return;
+    job->sorted.resize(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i)
+      job->sorted[i] = rows[job->order[i]];
   }, [this, job] { post_([this, job] { sortDone(job); }); });
   if (!wasBusy)
     listener_.sortRunning(true);
@@ -199,6 +208,14 @@ void ResultLoader::sortDone(SortJob* job) {
     return;
   }
   listener_.sortRunning(false);
+  if (done->sorted.size() == rows_.size() && done->order.size() == rows_.size()) {
+    listener_.reordering();
+    std::vector<ResultRecord> before = rows_.replaceRecords(std::move(done->sorted));
+    listener_.reordered(done->order);
+    // The rows as they were, and the job's copy of them: off this thread.
+    releaseOffThread(std::make_pair(std::move(before), std::move(done)));
+    return;
+  }
   applyOrder(done->order);
 }
 

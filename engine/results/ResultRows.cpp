@@ -207,6 +207,7 @@ void ResultRows::reorder(const std::vector<uint32_t>& order) {
 void ResultRows::setNotes(const std::vector<int32_t>& noteOfRow) {
   for (size_t i = 0; i < records_.size(); ++i)
     records_[i].note = i < noteOfRow.size() ? noteOfRow[i] : -1;
+  ++version_;  // a sort's copy of the rows holds the notes as they were
 }
 
 std::vector<uint32_t> ResultRows::notedOrder() const {

@@ -124,6 +124,13 @@ public:
   ResultSortInput sortInput(ResultSortKey key, bool descending, Text folderLabel) const;
   // Row i becomes the row that stood at order[i]; rows not named go.
   void reorder(const std::vector<uint32_t>& order);
+  // The rows given (the same rows, in another order, as a sort made them
+  // from sortInput's copy) take the place of these, which are returned.
+  std::vector<Record> replaceRecords(std::vector<Record>&& records) {
+    records_.swap(records);
+    ++version_;
+    return std::move(records);
+  }
   // `noteOfRow`: a note per row, -1 for none (rows beyond it get none).
   void setNotes(const std::vector<int32_t>& noteOfRow);
   // The rows that have a note, grouped by note; rows of one note keep their
