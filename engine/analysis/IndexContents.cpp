@@ -68,57 +68,65 @@ Status IndexContents::fromBytes(std::string entryList, std::string_view folderTa
     return out.setList(out.owned_, "the entry list");
 }
 
+namespace {
+
+// The lines that begin in [from, to) of a list of `units` units, each with
+// where it lies: visit(line, begin, end).
+template <typename Visit>
+void forEachLine(const char16_t* text, size_t units, size_t from, size_t to, Visit visit) {
+    size_t at = std::min(from, units);
+    while (at < to) {
+        while (at < units && (text[at] == u'\r' || text[at] == u'\n')) ++at;
+        if (at >= to) break;
+        const size_t end = findLineEnd(text, at, units);
+        visit(TextView(text + at, end - at), at, end);
+        at = end;
+    }
+}
+
+}  // namespace
+
 void IndexContents::forEach(const std::function<void(const IndexedEntry&)>& visit) const {
     forEachIn(findLineEnd(text_, 1, units_), units_, visit);
 }
 
 void IndexContents::forEachIn(size_t from, size_t to, const std::function<void(const IndexedEntry&)>& visit) const {
-    size_t at = std::min(from, units_);
     IndexLineFields f;
     IndexedEntry e;
-    while (at < to) {
-        while (at < units_ && (text_[at] == u'\r' || text_[at] == u'\n')) ++at;
-        if (at >= to) break;
-        const size_t end = findLineEnd(text_, at, units_);
-        const TextView line(text_ + at, end - at);
-        at = end;
+    forEachLine(text_, units_, from, to, [&](TextView line, size_t, size_t) {
         int64_t size = 0, date = 0;
-        if (!IndexLineView(line).fields(f) || !folders_.find(f.folderNumber, e.folder)) continue;
+        if (!IndexLineView(line).fields(f) || !folders_.find(f.folderNumber, e.folder)) return;
         e.name = f.name;
         e.isFolder = f.isFolder();
         e.size = parseInt64(f.sizeText, size) ? size : 0;
         e.date = 0;
         if (parseInt64(f.dateText, date)) dateTimeOfIndexDate(date, layout_, e.date);
         visit(e);
-    }
+    });
 }
 
 void IndexContents::forEachSketch(const std::function<void(const IndexLineSketch&)>& visit) const {
-    size_t at = findLineEnd(text_, 1, units_);
     IndexLineFields f;
     IndexLineSketch sketch;
     // A folder's lines come together: its number is looked up once a run.
     TextView lastNumber;
     size_t lastFolder = FolderTable::npos;
-    while (at < units_) {
-        while (at < units_ && (text_[at] == u'\r' || text_[at] == u'\n')) ++at;
-        const size_t end = findLineEnd(text_, at, units_);
-        const TextView line(text_ + at, end - at);
-        sketch.begin = at;
-        sketch.end = at = end;
-        if (!IndexLineView(line).fields(f)) continue;
+    forEachLine(text_, units_, findLineEnd(text_, 1, units_), units_, [&](TextView line, size_t begin, size_t end) {
+        if (!IndexLineView(line).fields(f)) return;
         if (lastFolder == FolderTable::npos || f.folderNumber.size() != lastNumber.size() ||
             std::memcmp(f.folderNumber.data(), lastNumber.data(), lastNumber.size() * sizeof(char16_t)) != 0) {
             lastNumber = f.folderNumber;
             lastFolder = folders_.indexOf(f.folderNumber);
         }
-        if (lastFolder == FolderTable::npos) continue;
+        if (lastFolder == FolderTable::npos) return;
         sketch.folder = lastFolder;
+        sketch.begin = begin;
+        sketch.end = end;
         sketch.isFolder = f.isFolder();
         int64_t size = 0;
         sketch.size = parseInt64(f.sizeText, size) ? size : 0;
         visit(sketch);
-    }
+    });
 }
 
 }  // namespace mrv

@@ -57,9 +57,6 @@ public:
     // gives them), as forEach gives them.
     void forEachIn(size_t from, size_t to, const std::function<void(const IndexedEntry&)>& visit) const;
     const FolderTable& folders() const { return folders_; }
-    // About how many entries the list holds (from its length; a line is
-    // rarely shorter than 32 units), for reserving room before forEach.
-    size_t entryCountHint() const { return units_ / 32; }
     // Folders of a disk mounted elsewhere now read where it is (for what is
     // shown or opened; two generations compare as stored).
     void showAt(const DiskPlaces& places) { relocateFolders(folders_, places); }
