@@ -20,6 +20,11 @@ MappedFile::Identity identityFrom(const struct stat& st) {
             st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec, st.st_ctim.tv_sec * 1000000000LL + st.st_ctim.tv_nsec};
 }
 
+uintptr_t pageSize() {
+    static const auto page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+    return page;
+}
+
 }  // namespace
 
 bool MappedFile::identityOf(const std::string& path, Identity& out) {
@@ -62,10 +67,24 @@ Status MappedFile::open(const std::string& path, std::shared_ptr<const MappedFil
 
 void MappedFile::release(size_t from, size_t to) const {
     if (!mapped_) return;
-    const auto page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const uintptr_t page = pageSize();
     const auto begin = (reinterpret_cast<uintptr_t>(data_ + from) + page - 1) & ~(page - 1);
     const auto end = reinterpret_cast<uintptr_t>(data_ + std::min(to, size_)) & ~(page - 1);
     if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+}
+
+bool MappedFile::resident(size_t at) const {
+    if (!mapped_ || at >= size_) return true;
+    const auto page = reinterpret_cast<uintptr_t>(data_ + at) & ~(pageSize() - 1);
+    unsigned char in = 0;
+    return ::mincore(reinterpret_cast<void*>(page), 1, &in) != 0 || (in & 1) != 0;
+}
+
+void MappedFile::willNeed(size_t from, size_t to) const {
+    if (!mapped_ || from >= std::min(to, size_)) return;
+    const auto begin = reinterpret_cast<uintptr_t>(data_ + from) & ~(pageSize() - 1);
+    const auto end = reinterpret_cast<uintptr_t>(data_ + std::min(to, size_));
+    ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_WILLNEED);
 }
 
 MappedFile::~MappedFile() {

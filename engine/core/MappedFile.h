@@ -37,6 +37,13 @@ public:
     // so a search's memory grows with what it found, not with what it read.
     void release(size_t from, size_t to) const;
 
+    // Whether the page holding byte `at` is in memory now.
+    bool resident(size_t at) const;
+    // Asks for the pages of bytes [from, to) without waiting for them: reads
+    // asked for together reach the disk together, instead of one at a time
+    // as each page is first touched.
+    void willNeed(size_t from, size_t to) const;
+
     // Which file was mapped, as it was when mapped: what a copy derived from
     // it records, to know it still belongs to this very file.
     struct Identity {
