@@ -2,6 +2,7 @@
 #include "FuseServer.h"
 
 #include <fuse_lowlevel.h>
+#include <linux/fuse.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <fcntl.h>
@@ -20,6 +21,7 @@
 #include "core/MountTable.h"
 #include "indexing/VolumeRecord.h"
 #include "indexing/WallClock.h"
+#include "AskerProcessor.h"
 
 namespace mrv::cli {
 namespace {
@@ -298,36 +300,27 @@ void onStatfs(fuse_req_t req, fuse_ino_t) {
     fuse_reply_statfs(req, &st);
 }
 
-// How long the server keeps asking the device for the next request before
-// it sleeps on it. A walk (find, du, a file manager) asks its next question
-// within microseconds of an answer; a processor left to sleep meanwhile takes
-// far longer to wake, above all a virtual one: a first `find` of a million
-// entries in 57 000 folders took 7.0 s sleeping after every answer, 4.1 s
-// so. While requests keep coming this keeps one processor busy; a
-// millisecond after the last one the server sleeps, and an idle mount costs
-// nothing.
-constexpr auto kPollFor = std::chrono::milliseconds(1);
-
-// The session's loop, asking the device without waiting for a while after
-// each request. Returns 0, or a negative errno.
+// The session's loop. Returns 0, or a negative errno.
 int serveRequests(fuse_session* session) {
     const int fd = fuse_session_fd(session);
     const int flags = ::fcntl(fd, F_GETFL);
-    const bool polling = flags >= 0 && ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
+    // Not blocking, so the wait below can time out: a signal that ends the
+    // session just before the wait would otherwise go unseen for a while.
+    const bool nonBlocking = flags >= 0 && ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
+    AskerProcessor processor;  // why: see there
     fuse_buf buf{};
     int result = 0;
-    auto pollUntil = std::chrono::steady_clock::now();
     while (!fuse_session_exited(session)) {
         const int got = fuse_session_receive_buf(session, &buf);
-        if (got == -EAGAIN) {
-            if (std::chrono::steady_clock::now() < pollUntil) continue;
-            // Asleep until a request comes; a second's timeout, should the
-            // signal that ends the session come just before the sleep.
+        if (got == -EAGAIN && nonBlocking) {
             pollfd wait{fd, POLLIN, 0};
-            if (::poll(&wait, 1, 1000) < 0 && errno != EINTR) {
+            const int rest = processor.restAfterMs();
+            const int waited = ::poll(&wait, 1, rest >= 0 ? rest : 1000);
+            if (waited < 0 && errno != EINTR) {
                 result = -errno;
                 break;
             }
+            if (waited == 0 && rest >= 0) processor.rested();
             continue;
         }
         if (got == -EINTR) continue;
@@ -335,8 +328,11 @@ int serveRequests(fuse_session* session) {
             result = got;
             break;
         }
+        // The request's header tells who asks (not when it waits in a pipe).
+        if (buf.mem && !(buf.flags & FUSE_BUF_IS_FD) && static_cast<size_t>(got) >= sizeof(fuse_in_header))
+            processor.asked(static_cast<const fuse_in_header*>(buf.mem)->pid);
         fuse_session_process_buf(session, &buf);
-        if (polling) pollUntil = std::chrono::steady_clock::now() + kPollFor;
+        processor.answered();
     }
     std::free(buf.mem);
     fuse_session_reset(session);

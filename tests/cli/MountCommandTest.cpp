@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -76,6 +77,7 @@ public:
     }
     ~Mount() { stop(); }
     bool mounted() const { return isFuseMount(point_); }
+    pid_t pid() const { return pid_; }
     // The exit status after SIGTERM.
     int stop() {
         if (pid_ > 0) {
@@ -117,6 +119,19 @@ std::map<std::string, std::string> asIndexed(std::map<std::string, std::string> 
 }
 
 std::string errors(const std::string& file) { return readFile(file); }
+
+// The processor time a process has taken so far, in clock ticks.
+long cpuTicks(pid_t pid) {
+    const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));  // the name may hold blanks
+    std::string field;
+    long user = 0, system = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14) user = std::stol(field);
+        if (i == 15) system = std::stol(field);
+    }
+    return user + system;
+}
 
 TEST(MountCommand, ServesTheTreeAsIndexedAndReadsOnlyFromAPluggedDisk) {
     MRV_REQUIRE_FUSE();
@@ -218,6 +233,13 @@ TEST(MountCommand, AWalkOfNamesThenOfAttributesSeesTheIndexedTree) {
     EXPECT_EQ(findListing(point), asIndexed(findListing(dir / "disk")));
     const ProcessResult du = runProcess("/usr/bin/du", {"-s", "--apparent-size", "-B1", point});
     EXPECT_EQ(du.out.substr(0, du.out.find('\t')), "15") << du.out << du.err;
+
+    // During a walk the server keeps processors from sleeping; after it,
+    // nothing of the mount runs.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const long before = cpuTicks(m.pid());
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_LE(cpuTicks(m.pid()) - before, 5) << "an idle mount keeps running";
 }
 
 TEST(MountCommand, AllDatabasesEachInAFolderNamedByItsTitle) {
