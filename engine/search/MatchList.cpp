@@ -3,9 +3,11 @@
 #include "core/BesideThread.h"
 
 #include <unicode/ucol.h>
+#include <unicode/uiter.h>
 #include <unicode/uloc.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <thread>
 
@@ -64,7 +66,7 @@ void LineCollator::appendSortKey(TextView text, std::vector<uint8_t>& out) const
     appendKey(collator_, text, out);
 }
 
-void LineCollator::appendPrimaryKey(TextView text, std::vector<uint8_t>& out) const {
+const UCollator* LineCollator::primary() const {
     if (!primary_ && collator_) {
         UErrorCode status = U_ZERO_ERROR;
 #if U_ICU_VERSION_MAJOR_NUM >= 71
@@ -75,7 +77,39 @@ void LineCollator::appendPrimaryKey(TextView text, std::vector<uint8_t>& out) co
         if (U_FAILURE(status)) primary_ = nullptr;
         if (primary_) ucol_setStrength(primary_, UCOL_PRIMARY);
     }
-    appendKey(primary_ ? primary_ : collator_, text, out);
+    return primary_ ? primary_ : collator_;
+}
+
+// Primary keys are made part by part (ucol_nextSortKeyPart): a head of a
+// few bytes costs a third of a whole key, and most names differ within it.
+// Parts joined are a key of their own kind, so whole keys are made the
+// same way.
+size_t LineCollator::primaryKeyHead(TextView text, uint8_t* out, size_t count) const {
+    const UCollator* c = primary();
+    if (!c || count == 0) return 0;
+    UCharIterator it;
+    uiter_setString(&it, reinterpret_cast<const UChar*>(text.data()), static_cast<int32_t>(text.size()));
+    uint32_t state[2] = {0, 0};
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t got = ucol_nextSortKeyPart(c, &it, state, out, static_cast<int32_t>(count), &status);
+    return U_FAILURE(status) || got < 0 ? 0 : static_cast<size_t>(got);
+}
+
+void LineCollator::appendPrimaryKey(TextView text, std::vector<uint8_t>& out) const {
+    const UCollator* c = primary();
+    if (!c) return;
+    UCharIterator it;
+    uiter_setString(&it, reinterpret_cast<const UChar*>(text.data()), static_cast<int32_t>(text.size()));
+    uint32_t state[2] = {0, 0};
+    constexpr int32_t kPart = 256;
+    for (;;) {
+        const size_t at = out.size();
+        out.resize(at + kPart);
+        UErrorCode status = U_ZERO_ERROR;
+        const int32_t got = ucol_nextSortKeyPart(c, &it, state, out.data() + at, kPart, &status);
+        out.resize(at + (U_FAILURE(status) || got < 0 ? 0 : static_cast<size_t>(got)));
+        if (U_FAILURE(status) || got < kPart) return;
+    }
 }
 
 std::unique_ptr<LineCollator> LineCollator::clone() const {
@@ -145,6 +179,15 @@ int compareNumbers(TextView a, TextView b, const LineCollator& collator) {
     return collator.compare(a, b);
 }
 
+// The first bytes of a name's primary key, as two big-endian numbers, and
+// how many there are (fewer than kHeadBytes: the whole key).
+constexpr size_t kHeadBytes = 16;
+struct KeyHead {
+    uint64_t hi, lo;
+    uint32_t length;
+};
+constexpr uint32_t kNoKey = UINT32_MAX;  // a whole key not made yet
+
 struct Group {
     size_t begin, end;  // lines of one folder number, in reading order
     TextView number;    // its number, with the "/"
@@ -161,8 +204,8 @@ struct Group {
 // read first, and both stay: a case-sensitive disk holds both.
 template <class Line>
 void sortGroup(const Line* lines, size_t count, const LineCollator& collator, std::vector<Line>& out,
-               std::vector<uint8_t>& keys, std::vector<std::pair<uint32_t, uint32_t>>& keyAt,
-               std::vector<uint32_t>& order) {
+               std::vector<KeyHead>& heads, std::vector<uint8_t>& keys,
+               std::vector<std::pair<uint32_t, uint32_t>>& keyAt, std::vector<uint32_t>& order) {
     const auto rest = [&](uint32_t i) {
         const TextView line(lines[i].text, lines[i].length);
         return line.substr(numberPart(line).size());
@@ -184,24 +227,54 @@ void sortGroup(const Line* lines, size_t count, const LineCollator& collator, st
             out.push_back(lines[c <= 0 ? 1 : 0]);
         return;
     }
+    // The heads of the names' primary keys, and whole keys made only for
+    // names whose heads are alike.
+    heads.clear();
     keys.clear();
     keyAt.clear();
     order.clear();
-    for (uint32_t i = 0; i < count; ++i) {
+    const auto nameOf = [&](uint32_t i) {
         const TextView r = rest(i);
         const size_t nameEnd = r.find(u'/', 1);  // "/name/"
-        const size_t at = keys.size();
-        collator.appendPrimaryKey(r.substr(0, nameEnd == TextView::npos ? r.size() : nameEnd + 1), keys);
-        keyAt.emplace_back(static_cast<uint32_t>(at), static_cast<uint32_t>(keys.size() - at));
+        return r.substr(0, nameEnd == TextView::npos ? r.size() : nameEnd + 1);
+    };
+    for (uint32_t i = 0; i < count; ++i) {
+        uint8_t head[kHeadBytes] = {};
+        const size_t length = collator.primaryKeyHead(nameOf(i), head, kHeadBytes);
+        uint64_t hi = 0, lo = 0;
+        for (size_t b = 0; b < 8; ++b) hi = hi << 8 | head[b];
+        for (size_t b = 8; b < kHeadBytes; ++b) lo = lo << 8 | head[b];
+        heads.push_back({hi, lo, static_cast<uint32_t>(length)});
+        keyAt.emplace_back(0, kNoKey);
         order.push_back(i);
     }
-    const uint8_t* k = keys.data();
-    // <0, 0, >0 as the collator, then the units, say of the whole rests.
+    const auto wholeKey = [&](uint32_t i) {
+        if (keyAt[i].second == kNoKey) {
+            const size_t at = keys.size();
+            collator.appendPrimaryKey(nameOf(i), keys);
+            keyAt[i] = {static_cast<uint32_t>(at), static_cast<uint32_t>(keys.size() - at)};
+        }
+        return keyAt[i];
+    };
+    // <0, 0, >0 as the collator, then the units, say of the whole rests:
+    // the names' keys decide where they differ; where one is a prefix of
+    // the other (or equal), the whole rests.
     const auto compare = [&](uint32_t a, uint32_t b) {
-        const uint32_t la = keyAt[a].second, lb = keyAt[b].second;
-        const int c = std::memcmp(k + keyAt[a].first, k + keyAt[b].first, std::min(la, lb));
-        if (c != 0) return c;
-        return compareRests(a, b);
+        const KeyHead& x = heads[a];
+        const KeyHead& y = heads[b];
+        // The heads as big-endian numbers: the first byte that differs is
+        // the first differing bit's.
+        size_t differ = kHeadBytes;
+        if (x.hi != y.hi) differ = static_cast<size_t>(std::countl_zero(x.hi ^ y.hi)) / 8;
+        else if (x.lo != y.lo) differ = 8 + static_cast<size_t>(std::countl_zero(x.lo ^ y.lo)) / 8;
+        const size_t common = std::min(x.length, y.length);
+        if (differ < common) return (differ < 8 ? x.hi < y.hi : x.lo < y.lo) ? -1 : 1;
+        if (common < kHeadBytes) return compareRests(a, b);
+        const auto [ka, la] = wholeKey(a);
+        const auto [kb, lb] = wholeKey(b);
+        const int c = std::memcmp(keys.data() + ka + kHeadBytes, keys.data() + kb + kHeadBytes,
+                                  std::min(la, lb) - kHeadBytes);
+        return c != 0 ? c : compareRests(a, b);
     };
     // Stable: of identical lines the first one read stays.
     std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return compare(a, b) < 0; });
@@ -251,35 +324,49 @@ void MatchList::finish(const LineCollator& collator, const std::atomic<bool>* st
         lines_.swap(grouped);
         runs.swap(groups);
     }
-    // Each group on its own; the groups split between two threads.
-    const auto sortGroups = [&](size_t fromGroup, size_t toGroup, const LineCollator& c, std::vector<Line>& out) {
+    // Each group on its own, its sorted lines written back where the
+    // thread's lines so far end (never past the group's own start): no
+    // second list of every line. The groups split between two threads.
+    const auto sortGroups = [&](size_t fromGroup, size_t toGroup, const LineCollator& c) {
+        std::vector<Line> sorted;
+        std::vector<KeyHead> heads;
         std::vector<uint8_t> keys;
         std::vector<std::pair<uint32_t, uint32_t>> keyAt;
         std::vector<uint32_t> order;
+        size_t write = fromGroup < runs.size() ? runs[fromGroup].begin : n;
         for (size_t g = fromGroup; g < toGroup; ++g) {
-            if (stop && stop->load(std::memory_order_relaxed)) return;
-            sortGroup(lines_.data() + runs[g].begin, runs[g].end - runs[g].begin, c, out, keys, keyAt, order);
+            if (stop && stop->load(std::memory_order_relaxed)) break;
+            sorted.clear();
+            sortGroup(lines_.data() + runs[g].begin, runs[g].end - runs[g].begin, c, sorted, heads, keys, keyAt,
+                      order);
+            std::copy(sorted.begin(), sorted.end(), lines_.begin() + static_cast<ptrdiff_t>(write));
+            write += sorted.size();
         }
+        return write;  // the end of the thread's kept lines
     };
-    std::vector<Line> first, second;
-    first.reserve(n);
     size_t split = runs.size();
     if (n >= kSplitAt && std::thread::hardware_concurrency() >= 2) {
         split = 0;
         while (split < runs.size() && runs[split].end <= n / 2) ++split;
     }
-    if (split < runs.size()) {
+    size_t kept = 0;
+    if (split < runs.size() && split > 0) {
         std::unique_ptr<LineCollator> other = collator.clone();
-        second.reserve(n - runs[split].begin);
-        HelperThread helper = startHelper([&] { sortGroups(split, runs.size(), other->ok() ? *other : collator, second); });
-        sortGroups(0, split, collator, first);
+        size_t secondEnd = 0;
+        HelperThread helper =
+            startHelper([&] { secondEnd = sortGroups(split, runs.size(), other->ok() ? *other : collator); });
+        kept = sortGroups(0, split, collator);
         if (helper.joinable()) helper.join();
-        first.insert(first.end(), second.begin(), second.end());
+        const size_t secondBegin = runs[split].begin;
+        if (kept != secondBegin)
+            std::copy(lines_.begin() + static_cast<ptrdiff_t>(secondBegin),
+                      lines_.begin() + static_cast<ptrdiff_t>(secondEnd), lines_.begin() + static_cast<ptrdiff_t>(kept));
+        kept += secondEnd - secondBegin;
     } else {
-        sortGroups(0, runs.size(), collator, first);
+        kept = sortGroups(0, runs.size(), collator);
     }
-    first.shrink_to_fit();
-    lines_.swap(first);
+    lines_.resize(kept);
+    if (lines_.capacity() - kept > kept / 8) lines_.shrink_to_fit();
 }
 
 void MatchList::clear() {

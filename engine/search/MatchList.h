@@ -18,8 +18,10 @@
 // ordering those runs of lines (mostly in order already) and then each run
 // on its own, with collation keys for that run only. For a million lines in
 // 65 000 folders that needs a few kilobytes of keys at a time, on two
-// threads. The keys are primary-strength keys of "/name/" only: lines whose
-// keys settle nothing (one a prefix of the other) are compared whole.
+// threads. The keys are primary-strength keys of "/name/" only, their first
+// 16 bytes for every line and the rest only where those are alike; lines
+// whose keys settle nothing (one a prefix of the other) are compared whole.
+// The sorted runs are written back into the list itself.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -49,9 +51,14 @@ public:
     bool ok() const { return collator_ != nullptr; }
     // Appends the sort key of the text (without its final zero byte).
     void appendSortKey(TextView text, std::vector<uint8_t>& out) const;
-    // The same at primary strength only (letters and their order, no
-    // accents): shorter and cheaper, for a first comparison.
+    // A key at primary strength only (letters and their order, no
+    // accents): shorter and cheaper, for a first comparison. Such keys
+    // compare with each other only, not with those of appendSortKey.
     void appendPrimaryKey(TextView text, std::vector<uint8_t>& out) const;
+    // The first `count` bytes at most of the text's primary key, as
+    // appendPrimaryKey makes it, found without going through the whole
+    // text; fewer than `count` bytes are the whole key.
+    size_t primaryKeyHead(TextView text, uint8_t* out, size_t count) const;
     // <0, 0, >0.
     int compare(TextView a, TextView b) const;
     // An independent copy for another thread.
@@ -60,6 +67,7 @@ public:
 private:
     struct NoCollator {};
     explicit LineCollator(NoCollator) {}
+    const UCollator* primary() const;
     UCollator* collator_ = nullptr;
     mutable UCollator* primary_ = nullptr;  // made on first use
 };

@@ -30,7 +30,10 @@ std::vector<Text> reference(const std::vector<Text>& lines, const LineCollator& 
 
 TEST(MatchList, SortsAsAWholeLineSortWouldAndKeepsLinesThatDifferOnlyInCase) {
     const Text names[] = {u"a.txt", u"A.TXT", u"b.txt", u"\u00e9t\u00e9.doc", u"ete.doc", u"\u00c9T\u00c9.doc",
-                          u"z", u"10.txt", u"9.txt", u"_x", u"Zebra", u"\U0001F3B5 song.mp3", u"\u5199\u771f"};
+                          u"z", u"10.txt", u"9.txt", u"_x", u"Zebra", u"\U0001F3B5 song.mp3", u"\u5199\u771f",
+                          // Alike far beyond the first bytes of their keys.
+                          u"holiday photographs of the summer 1.jpg", u"holiday photographs of the summer 2.jpg",
+                          u"HOLIDAY PHOTOGRAPHS OF THE SUMMER 1.JPG", u"holiday photographs of the summer"};
     std::mt19937 random(4242);  // fixed: the same lists on every run
     for (const char* locale : {"en", "de", "da", "sv"}) {
         const LineCollator collator(locale);
@@ -56,6 +59,29 @@ TEST(MatchList, SortsAsAWholeLineSortWouldAndKeepsLinesThatDifferOnlyInCase) {
             ASSERT_EQ(sorted, reference(lines, collator)) << locale << ", round " << round;
         }
     }
+}
+
+// A list long enough to be sorted on two threads, with identical lines on
+// both sides of where it is split.
+TEST(MatchList, ALongListSortedOnTwoThreadsKeepsIdenticalLinesOnce) {
+    const LineCollator collator("en");
+    std::mt19937 random(99);
+    std::vector<Text> lines;
+    for (int f = 0; f < 3000; ++f) {
+        Text digits = numberText(f);
+        digits = Text(7 - digits.size(), u'0') + digits;
+        for (int e = 0; e < 10; ++e) {
+            const Text line = digits + u"/holiday photographs " + numberText(random() % 6) + u"/a/0/1700000000";
+            lines.push_back(line);
+            if (random() % 5 == 0) lines.push_back(line);
+        }
+    }
+    MatchList list;
+    for (const Text& l : lines) list.add(l);
+    list.finish(collator);
+    std::vector<Text> sorted;
+    for (size_t i = 0; i < list.size(); ++i) sorted.emplace_back(list[i]);
+    EXPECT_EQ(sorted, reference(lines, collator));
 }
 
 // A stop ends the sort between folders: the lines of the folders sorted by
