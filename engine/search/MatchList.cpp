@@ -203,12 +203,14 @@ struct Group {
 // are ordered by their UTF-16 units, so the order never depends on which was
 // read first, and both stay: a case-sensitive disk holds both.
 template <class Line>
-void sortGroup(const Line* lines, size_t count, const LineCollator& collator, std::vector<Line>& out,
+void sortGroup(const Line* lines, size_t count, TextView number, const LineCollator& collator, std::vector<Line>& out,
                std::vector<KeyHead>& heads, std::vector<uint8_t>& keys,
                std::vector<std::pair<uint32_t, uint32_t>>& keyAt, std::vector<uint32_t>& order) {
     const auto rest = [&](uint32_t i) {
+        // Lines of a group joined from runs out of order may spell the
+        // number otherwise.
         const TextView line(lines[i].text, lines[i].length);
-        return line.substr(numberPart(line).size());
+        return line.substr(line.starts_with(number) ? number.size() : numberPart(line).size());
     };
     if (count == 1) {
         out.push_back(lines[0]);
@@ -294,7 +296,9 @@ void MatchList::finish(const LineCollator& collator, const std::atomic<bool>* st
     for (size_t i = 0; i < n;) {
         const TextView number = numberPart((*this)[i]);
         size_t j = i + 1;
-        while (j < n && numberPart((*this)[j]) == number) ++j;
+        // The number holds the line's first "/" and ends with it: a line of
+        // the same number starts with it.
+        while (j < n && (*this)[j].starts_with(number)) ++j;
         runs.push_back({i, j, number});
         i = j;
     }
@@ -337,8 +341,8 @@ void MatchList::finish(const LineCollator& collator, const std::atomic<bool>* st
         for (size_t g = fromGroup; g < toGroup; ++g) {
             if (stop && stop->load(std::memory_order_relaxed)) break;
             sorted.clear();
-            sortGroup(lines_.data() + runs[g].begin, runs[g].end - runs[g].begin, c, sorted, heads, keys, keyAt,
-                      order);
+            sortGroup(lines_.data() + runs[g].begin, runs[g].end - runs[g].begin, runs[g].number, c, sorted,
+                      heads, keys, keyAt, order);
             std::copy(sorted.begin(), sorted.end(), lines_.begin() + static_cast<ptrdiff_t>(write));
             write += sorted.size();
         }
