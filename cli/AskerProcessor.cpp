@@ -6,6 +6,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <exception>
+#include <string>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -37,6 +41,34 @@ void relax() {
 #endif
 }
 
+// Whether threads that spin at the lowest priority stay out of the way:
+// not when the mount itself runs at a low priority (they would vie with
+// it), nor under a processor quota (their time would count against the
+// server's).
+bool mayKeepAwake() {
+    if (sched_getscheduler(0) != SCHED_OTHER) return false;
+    errno = 0;
+    const int nice = ::getpriority(PRIO_PROCESS, 0);
+    if (errno != 0 || nice >= 10) return false;
+    // The control group's quota: "max 100000" when there is none.
+    char line[512] = {};
+    if (FILE* f = std::fopen("/proc/self/cgroup", "re")) {
+        const bool got = std::fgets(line, sizeof line, f) != nullptr;
+        std::fclose(f);
+        if (got && std::strncmp(line, "0::", 3) == 0) {
+            std::string path = "/sys/fs/cgroup" + std::string(line + 3);
+            if (!path.empty() && path.back() == '\n') path.pop_back();
+            if (FILE* q = std::fopen((path + "/cpu.max").c_str(), "re")) {
+                char quota[64] = {};
+                const bool read = std::fgets(quota, sizeof quota, q) != nullptr;
+                std::fclose(q);
+                if (read && std::strncmp(quota, "max", 3) != 0) return false;
+            }
+        }
+    }
+    return true;
+}
+
 // The processor a thread last ran on, or -1.
 int processorOf(uint32_t tid) {
     char path[48];
@@ -64,13 +96,19 @@ AskerProcessor::AskerProcessor() {
     CPU_ZERO(&usable_);
     const int count = sched_getaffinity(0, sizeof usable_, &usable_) == 0 ? CPU_COUNT(&usable_) : 1;
     canFollow_ = count > 1;
-    if (count > 1)
+    if (count < 2 || !mayKeepAwake()) return;
+    awake_.reserve(static_cast<size_t>(std::min(count, kMaxAwake)));
+    try {
         for (int i = 0; i < std::min(count, kMaxAwake); ++i) awake_.emplace_back([this] { keepAwake(); });
+    } catch (const std::exception&) {
+        // No room for more threads (a limit on tasks): those started serve,
+        // or none; the mount works either way.
+    }
 }
 
 AskerProcessor::~AskerProcessor() {
     stop_ = true;
-    awakeUntil_.fetch_add(1);  // any change ends a wait
+    awakeUntil_.fetch_add(1);  // any change ends a wait (see keepAwake)
     awakeUntil_.notify_all();
     for (std::thread& t : awake_) t.join();
 }
@@ -103,8 +141,15 @@ void AskerProcessor::keepAwake() {
     sched_param param{};
     if (pthread_setschedparam(pthread_self(), SCHED_BATCH, &param) != 0) return;
     if (::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 19) != 0) return;
-    while (!stop_.load(std::memory_order_relaxed)) {
+    // Signals go to the server, whose wait they must interrupt.
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, nullptr);
+    for (;;) {
         const int64_t until = awakeUntil_.load();
+        // After the load: the change that ends the threads may be the value
+        // just loaded, which no later change would end a wait on.
+        if (stop_.load()) return;
         if (nowNs() < until) {
             for (int i = 0; i < 64; ++i) relax();
             continue;

@@ -18,9 +18,13 @@
 // for that walk). The idle class would not do for the spinning threads: the
 // scheduler counts a processor that runs only such threads as idle, and
 // sends the woken asker there. The threads take about 1.5% of a processor
-// from any other program that wants it meanwhile. A few milliseconds after
-// the last request the server may run anywhere again and the threads sleep:
-// an idle mount costs nothing.
+// from any other program of normal priority that wants it meanwhile (a half
+// share from work niced as far), and during a walk the mount shows as busy
+// on every processor (up to eight): power a laptop spends, for a walk done
+// in a third of the time. None are started when the mount itself runs
+// niced or under a processor quota, where they would slow it. A few
+// milliseconds after the last request the server may run anywhere again and
+// the threads sleep: an idle mount costs nothing.
 #include <sched.h>
 
 #include <atomic>

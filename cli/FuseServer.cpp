@@ -392,8 +392,9 @@ Status serveMount(const AppPaths& paths, const MountTree& tree, const std::vecto
                                "(install fuse3)");
     }
     if (ready) ready();
-    // One thread: every answer comes from memory, and `find` asks one
-    // question at a time.
+    // Answered on one thread: every answer comes from memory, and `find`
+    // asks one question at a time (the loop's other threads only keep
+    // processors awake).
     const int loop = serveRequests(session);
     fuse_session_unmount(session);
     fuse_remove_signal_handlers(session);

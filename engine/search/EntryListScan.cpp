@@ -160,20 +160,22 @@ void testLines(const MappedFile& file, const char16_t* data, size_t body, size_t
 // sample of their pages is not in memory, every line's pages are asked for
 // at once, and only they. Lines found all over the list are left to the
 // read-ahead, which then reads what is wanted anyway, in large reads.
-void fetchLines(const MappedFile& file, const std::vector<uint32_t>& lines) {
+// Reads asked for cannot be called back: a stopped search asks for no more.
+void fetchLines(const MappedFile& file, const std::vector<uint32_t>& lines, const std::atomic<bool>& stop) {
     // Lines this close are asked for as one stretch: a disk reads 64 KB
     // about as quickly as one page, and a stretch costs one request.
-    constexpr size_t kJoinWithin = 64 * 1024, kLineBytes = 512;  // a line is some 180 bytes
+    constexpr size_t kJoinWithin = 64 * 1024, kLineBytes = 512;  // a line is some 90 bytes
     if (lines.empty() || lines.size() > file.size() / kJoinWithin) return;
     constexpr size_t kSamples = 16;
     bool inMemory = true;
     for (size_t k = 0; k < kSamples && inMemory; ++k)
         inMemory = file.resident(2 * size_t{lines[lines.size() * k / kSamples]});
     if (inMemory) return;
-    size_t from = 2 * size_t{lines[0]}, to = from + kLineBytes;
+    size_t from = 2 * size_t{lines[0]}, to = from + kLineBytes, asked = 0;
     for (const uint32_t line : lines) {
         const size_t at = 2 * size_t{line};
         if (at > to + kJoinWithin) {
+            if (++asked % 256 == 0 && stop.load(std::memory_order_relaxed)) return;
             file.willNeed(from, to);
             from = at;
         }
@@ -284,7 +286,7 @@ void scanEntryList(const std::shared_ptr<const MappedFile>& file, const SearchRe
         for (size_t i = 0; i < lines.size(); ++i)
             if (kept == 0 || lines[i] > lines[kept - 1]) lines[kept++] = lines[i];
         lines.resize(kept);
-        fetchLines(*file, lines);
+        if (!stop.load(std::memory_order_relaxed)) fetchLines(*file, lines, stop);
         const size_t threads = std::clamp<size_t>(lines.size() / kLinesPerThread, 1, count);
         parts = std::vector<Part>(threads);
         for (size_t k = 0; k < threads; ++k) {

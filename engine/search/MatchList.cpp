@@ -81,7 +81,8 @@ const UCollator* LineCollator::primary() const {
 }
 
 // Primary keys are made part by part (ucol_nextSortKeyPart): a head of a
-// few bytes costs a third of a whole key, and most names differ within it.
+// few bytes costs the same whatever the name's length (a whole key of a
+// name of 40 characters costs twice as much), and most names differ within it.
 // Parts joined are a key of their own kind, so whole keys are made the
 // same way.
 size_t LineCollator::primaryKeyHead(TextView text, uint8_t* out, size_t count) const {
@@ -274,6 +275,7 @@ void sortGroup(const Line* lines, size_t count, TextView number, const LineColla
         if (common < kHeadBytes) return compareRests(a, b);
         const auto [ka, la] = wholeKey(a);
         const auto [kb, lb] = wholeKey(b);
+        if (la < kHeadBytes || lb < kHeadBytes) return compareRests(a, b);  // no key (the collator failed)
         const int c = std::memcmp(keys.data() + ka + kHeadBytes, keys.data() + kb + kHeadBytes,
                                   std::min(la, lb) - kHeadBytes);
         return c != 0 ? c : compareRests(a, b);
