@@ -50,23 +50,32 @@ bool mayKeepAwake() {
     errno = 0;
     const int nice = ::getpriority(PRIO_PROCESS, 0);
     if (errno != 0 || nice >= 10) return false;
-    // The control group's quota: "max 100000" when there is none.
-    char line[512] = {};
-    if (FILE* f = std::fopen("/proc/self/cgroup", "re")) {
-        const bool got = std::fgets(line, sizeof line, f) != nullptr;
-        std::fclose(f);
-        if (got && std::strncmp(line, "0::", 3) == 0) {
-            std::string path = "/sys/fs/cgroup" + std::string(line + 3);
-            if (!path.empty() && path.back() == '\n') path.pop_back();
-            if (FILE* q = std::fopen((path + "/cpu.max").c_str(), "re")) {
-                char quota[64] = {};
-                const bool read = std::fgets(quota, sizeof quota, q) != nullptr;
-                std::fclose(q);
-                if (read && std::strncmp(quota, "max", 3) != 0) return false;
-            }
+    // The control group's quota: "max 100000" (or, in the former layout,
+    // -1) when there is none.
+    std::FILE* groups = std::fopen("/proc/self/cgroup", "re");
+    if (!groups) return true;
+    char line[1024];
+    bool quota = false;
+    while (!quota && std::fgets(line, sizeof line, groups)) {
+        std::string entry(line);
+        if (!entry.empty() && entry.back() == '\n') entry.pop_back();
+        // "0::/path", or "4:cpu,cpuacct:/path"
+        const size_t first = entry.find(':'), second = entry.find(':', first + 1);
+        if (first == std::string::npos || second == std::string::npos) continue;
+        const std::string controllers = entry.substr(first + 1, second - first - 1), path = entry.substr(second + 1);
+        std::string file;
+        if (entry.compare(0, 3, "0::") == 0) file = "/sys/fs/cgroup" + path + "/cpu.max";
+        else if (("," + controllers + ",").find(",cpu,") != std::string::npos)
+            file = "/sys/fs/cgroup/" + controllers + path + "/cpu.cfs_quota_us";
+        else continue;
+        if (std::FILE* f = std::fopen(file.c_str(), "re")) {
+            char value[64] = {};
+            if (std::fgets(value, sizeof value, f)) quota = std::strncmp(value, "max", 3) != 0 && std::atol(value) >= 0;
+            std::fclose(f);
         }
     }
-    return true;
+    std::fclose(groups);
+    return !quota;
 }
 
 // The processor a thread last ran on, or -1.
