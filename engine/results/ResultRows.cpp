@@ -129,7 +129,9 @@ void ResultRows::decodeBatch(const Segment& segment, EntryDateLayout layout, uin
       r.line = static_cast<uint32_t>(i);
       r.note = -1;
       TextView number;
-      decodeLine(segment.batchLines[i], layout, r.isFolder, r.size, r.date, number);
+      bool isFolder = false;
+      decodeLine(segment.batchLines[i], layout, isFolder, r.size, r.date, number);
+      r.isFolder = isFolder;
       const size_t k = folders.indexOf(number);
       r.folder = k == FolderTable::npos ? kNoResultFolder : static_cast<uint32_t>(k);
     }
@@ -169,7 +171,9 @@ ResultRows::Record ResultRows::singleRecord(const SearchRowDelivery& delivery) {
   r.line = static_cast<uint32_t>(s.singleLines.size());
   s.singleLines.emplace_back(delivery.Line);
   TextView number;
-  decodeLine(delivery.Line, delivery.DateLayout, r.isFolder, r.size, r.date, number);
+  bool isFolder = false;
+  decodeLine(delivery.Line, delivery.DateLayout, isFolder, r.size, r.date, number);
+  r.isFolder = isFolder;
   if (TextView path; delivery.Folders.find(number, path)) {
     r.folder = static_cast<uint32_t>(s.singleFolders.size());
     s.singleFolders.emplace_back(path);

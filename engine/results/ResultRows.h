@@ -43,14 +43,17 @@ struct ResultSegment {
 inline constexpr uint32_t kNoResultFolder = UINT32_MAX;
 
 struct ResultRecord {
-  uint32_t segment = 0;
+  // The kind shares the segment's word: 32 bytes a row instead of 40, which
+  // at ten million rows is 80 MB.
+  uint32_t segment : 31 = 0;
+  bool isFolder : 1 = false;
   uint32_t line = 0;
   uint32_t folder = kNoResultFolder;  // row of the segment's folder table, or of singleFolders
-  bool isFolder = false;
-  int32_t note = -1;  // in the host's notes; fits the padding before `size`
+  int32_t note = -1;                  // in the host's notes
   int64_t size = 0;
   DateTime date = 0;
 };
+static_assert(sizeof(ResultRecord) == 32);
 
 // What a sort reads, taken from the rows when it was asked for: the rows
 // as they were, the segments kept alive, and views of the single lines
