@@ -210,9 +210,8 @@ void ResultTableModel::insertedRows(size_t first, size_t last) {
 }
 
 void ResultTableModel::batchDone() {
-  if (shownRows_ < rows().size())
-    batchDoneWhenShown_ = true;
-  else
+  batchDoneWhenShown_ = shownRows_ < rows().size();
+  if (!batchDoneWhenShown_)
     emit batchAppended();
 }
 
@@ -232,10 +231,16 @@ void ResultTableModel::showLater() {
   QMetaObject::invokeMethod(this, [this] {
     showPosted_ = false;
     showMore(showRowsAtOnce_);
-    if (shownRows_ < rows().size())
+    if (shownRows_ < rows().size()) {
       showLater();
-    else if (std::exchange(batchDoneWhenShown_, false))
-      emit batchAppended();
+      return;
+    }
+    // On a turn of its own too: what follows the batch (the grid placing
+    // its rows, then painting them) must not add to the last part's time.
+    QMetaObject::invokeMethod(this, [this] {
+      if (shownRows_ == rows().size() && std::exchange(batchDoneWhenShown_, false))
+        emit batchAppended();
+    }, Qt::QueuedConnection);
   }, Qt::QueuedConnection);
 }
 

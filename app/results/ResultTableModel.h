@@ -75,7 +75,9 @@ public:
   // row the grid has not taken yet.
   void finishPending();
   // Batches still being read, or rows not yet in the grid.
-  bool hasPending() const { return loader_.hasPending() || shownRows_ < rows().size(); }
+  bool hasPending() const { return loader_.hasPending() || showingInParts(); }
+  // Rows of a long batch are still on their way into the grid.
+  bool showingInParts() const { return shownRows_ < rows().size(); }
   // Tests show a few rows at a time.
   void setShowRowsAtOnce(size_t rows) { showRowsAtOnce_ = std::max<size_t>(rows, 1); }
   // The single form: one accepted file at position `row` of this search.

@@ -699,7 +699,9 @@ void TestResults::nextSearchShowsNothingOfTheLast() {
 // grid's rows are always the first of the list, in its order, whatever
 // comes in meanwhile, and "a batch came in" is said once they are all there.
 void TestResults::longBatchesReachTheGridInParts() {
-  ResultTableModel model;
+  ResultList list;
+  ResultTableModel& model = *list.model();
+  QWidget* gridPaper = list.findChild<QTableView*>(QStringLiteral("nxtgrdResult"))->viewport();
   auto tester = std::make_unique<QAbstractItemModelTester>(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
   model.setShowRowsAtOnce(2);
   QSignalSpy appended(&model, &ResultTableModel::batchAppended);
@@ -726,12 +728,14 @@ void TestResults::longBatchesReachTheGridInParts() {
   batch("a", 5);
   QCOMPARE(model.rowCount(), 2);
   QVERIFY(model.hasPending());
+  QVERIFY(!gridPaper->updatesEnabled());  // it paints once all are in
   batch("b", 2);  // behind the rows still to show
   QCOMPARE(model.rowCount(), 2);
   QCOMPARE(appended.count(), 0);
   QTRY_VERIFY(!model.hasPending());
   QCOMPARE(names(), QStringLiteral("a0 a1 a2 a3 a4 b0 b1"));
-  QCOMPARE(appended.count(), 1);
+  QTRY_COMPARE(appended.count(), 1);
+  QVERIFY(gridPaper->updatesEnabled());
 
   // Waiting for the rows shows them all at once.
   batch("c", 3);
@@ -764,6 +768,7 @@ void TestResults::longBatchesReachTheGridInParts() {
   model.clear();
   QCOMPARE(model.rowCount(), 0);
   QVERIFY(!model.hasPending());
+  QVERIFY(gridPaper->updatesEnabled());
   const int said = appended.count();
   QTest::qWait(20);
   QCOMPARE(model.rowCount(), 0);
