@@ -14,8 +14,10 @@
 //     rows show in their order, and the longest stall meanwhile;
 //   - the window's own memory beyond the files it maps (RssAnon: the index
 //     files' mapping is not in it) while it searches every entry, at its
-//     peak and at rest, per row found; the peak while it sorts is printed
-//     too;
+//     peak and at rest, per row found, and the heap in use at rest (freed
+//     heap the allocator keeps and the search reuses hides growth from
+//     RssAnon, most at a million rows); the peak while it sorts is
+//     printed too;
 //   - "All" over the full list (the selection counters sum every size);
 //   - search while typing: a selective term typed a key at a time, the
 //     time from the end of the typing pause until the grid has painted
@@ -274,6 +276,14 @@ private:
   std::thread thread_;
 };
 
+// The bytes malloc has handed out and not had back. Beside RssAnon: heap
+// that was freed but kept by the allocator (which a search then reuses
+// without RssAnon growing) is not in it.
+int64_t heapInUse() {
+  const struct mallinfo2 m = mallinfo2();
+  return static_cast<int64_t>(m.uordblks + m.hblkhd);
+}
+
 // Notes when a widget last finished painting, on the given clock.
 class PaintWatch : public QObject {
 public:
@@ -473,12 +483,14 @@ int main(int argc, char* argv[]) {
   settle(300);
   malloc_trim(0);
   const int64_t anonBefore = anonBytes();
+  const int64_t heapBefore = heapInUse();
   anonPeak.start();
   const double everyWindow = bestOf(QStringLiteral("*"));
   const int64_t anonSearchPeak = anonPeak.peak();
   settle(300);
   malloc_trim(0);
   const int64_t anonAfter = anonBytes();
+  const int64_t heapAfter = heapInUse();
   const double everyMrv = mrvSearchSeconds(mrv, home.path(), QStringLiteral("*"));
   std::printf("search listing every entry: %d rows (%s), window %.4f s (%s; painted after %.4f s), mrv %.4f s, "
               "longest stall %lld ms\n",
@@ -491,6 +503,7 @@ int main(int argc, char* argv[]) {
               anonBefore / 1e6, anonSearchPeak / 1e6, anonAfter / 1e6);
   check("every entry: memory at peak per row", (anonSearchPeak - anonBefore) / perRow, "B", 100);
   std::printf("  %-44s %8.3f B\n", "every entry: memory after per row", (anonAfter - anonBefore) / perRow);
+  std::printf("  %-44s %8.3f B\n", "every entry: heap in use after per row", (heapAfter - heapBefore) / perRow);
 
   struct Column {
     const char* name;
