@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <array>
+#include <utility>
 
 #include "analysis/DuplicateView.h"
 #include "core/Format.h"
@@ -28,6 +29,37 @@ constexpr std::array<int, 8> kResultColumns = {0, 1, 2, 3, 4, 5, 6, 7};
 // Default widths of the columns 0..7 (-1: the grid's default).
 constexpr int kColumnWidths[] = {16, 22, 120, 95, -1, 60, 60, 120};
 constexpr int kFillerWidth = 8;
+
+// The grid of the rows. A long batch comes in parts, and after each
+// insertion the row header places every row anew at the first question
+// where a row lies (some 12 ms at ten million rows), which laying out and
+// painting the grid ask: while it holds its rows, the grid does neither
+// after each part, but both once the last is in, on turns of their own.
+class RowGrid : public QTableView {
+public:
+  using QTableView::QTableView;
+  void holdRows(bool hold) {
+    if (hold == holding_)
+      return;
+    holding_ = hold;
+    viewport()->setUpdatesEnabled(!hold);  // enabling paints on a later turn
+    if (!hold && std::exchange(layoutHeld_, false))
+      updateGeometries();
+  }
+
+protected:
+  void updateGeometries() override {
+    if (holding_) {
+      layoutHeld_ = true;
+      return;
+    }
+    QTableView::updateGeometries();
+  }
+
+private:
+  bool holding_ = false;
+  bool layoutHeld_ = false;
+};
 
 }  // namespace
 
@@ -50,7 +82,7 @@ void ResultList::buildView() {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   model_ = new ResultTableModel(this);
-  auto* grid = new QTableView(this);
+  auto* grid = new RowGrid(this);
   nxtgrdResult = grid;
   grid->setObjectName(QStringLiteral("nxtgrdResult"));
   grid->setModel(model_);
@@ -122,6 +154,17 @@ void ResultList::buildView() {
   });
   connect(model_, &QAbstractItemModel::modelReset, this, [this] { updateCounters(); });
   connect(model_, &QAbstractItemModel::rowsInserted, this, &ResultList::fitNumberColumn);
+  // The grid lays out and paints a long batch once all its parts are in.
+  connect(model_, &QAbstractItemModel::rowsInserted, grid, [this, grid] {
+    if (model_->showingInParts())
+      grid->holdRows(true);
+  });
+  const auto rowsIn = [this, grid] {
+    if (!model_->showingInParts())
+      grid->holdRows(false);
+  };
+  connect(model_, &ResultTableModel::batchAppended, grid, rowsIn);
+  connect(model_, &QAbstractItemModel::modelReset, grid, rowsIn);
   // The note column shows only while an analysis has put notes on the rows.
   grid->setColumnHidden(ResultTableModel::ColNote, true);
   connect(model_, &ResultTableModel::notesChanged, this, [this] {

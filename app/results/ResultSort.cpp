@@ -79,7 +79,7 @@ private:
 }  // namespace
 
 std::vector<uint32_t> resultSortOrder(const ResultSortInput& in, const std::atomic<bool>& cancel) {
-  const std::vector<ResultRecord>& records = in.records;
+  const std::vector<ResultRecord>& records = *in.records;
   const size_t n = records.size();
   const bool descending = in.descending;
   // Equal rows keep their order, in either direction.

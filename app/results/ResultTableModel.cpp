@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <map>
 #include <functional>
+#include <utility>
 
 #include "core/Format.h"
 #include "results/ExtensionColour.h"
@@ -39,7 +40,7 @@ ResultTableModel::~ResultTableModel() {
 }
 
 int ResultTableModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(rows().size());
+  return parent.isValid() ? 0 : static_cast<int>(shownRows_);
 }
 
 int ResultTableModel::columnCount(const QModelIndex& parent) const {
@@ -152,6 +153,8 @@ void ResultTableModel::clear() {
 }
 
 void ResultTableModel::cleared() {
+  shownRows_ = 0;
+  batchDoneWhenShown_ = false;
   resetIcons();
   notes_.clear();
   noteCaption_.clear();
@@ -164,15 +167,93 @@ void ResultTableModel::appendRow(const SearchRowDelivery& delivery) { loader_.ap
 
 void ResultTableModel::appendRows(const std::vector<SearchRowDelivery>& rows) { loader_.appendRows(rows); }
 
+void ResultTableModel::finishPending() {
+  loader_.finishPending();
+  showAll();
+}
+
 void ResultTableModel::insertingRows(size_t first, size_t last) {
+  if (shownRows_ < rows().size()) {
+    // Rows behind those still to show go in with them; any other place
+    // needs the rows before it in the grid first.
+    if (first == rows().size()) {
+      announced_ = Announced::Later;
+      return;
+    }
+    showAll();
+  }
+  if (first == shownRows_ && last - first + 1 > showRowsAtOnce_) {
+    announced_ = Announced::Start;
+    beginInsertRows({}, static_cast<int>(first), static_cast<int>(first + showRowsAtOnce_ - 1));
+    return;
+  }
+  announced_ = Announced::Whole;
   beginInsertRows({}, static_cast<int>(first), static_cast<int>(last));
 }
 
-void ResultTableModel::insertedRows(size_t, size_t last) {
+void ResultTableModel::insertedRows(size_t first, size_t last) {
+  switch (announced_) {
+    case Announced::Whole:
+      shownRows_ += last - first + 1;
+      endInsertRows();
+      // Rows below moved down, so their resolved icons are stale.
+      if (last + 1 < shownRows_)
+        resetIcons();
+      break;
+    case Announced::Start:
+      shownRows_ += showRowsAtOnce_;
+      endInsertRows();
+      showLater();
+      break;
+    case Announced::Later: break;  // the rows before are on their way
+  }
+}
+
+void ResultTableModel::batchDone() {
+  batchDoneWhenShown_ = shownRows_ < rows().size();
+  if (!batchDoneWhenShown_)
+    emit batchAppended();
+}
+
+void ResultTableModel::showMore(size_t most) {
+  const size_t end = std::min(rows().size(), shownRows_ + most);
+  if (end <= shownRows_)
+    return;
+  beginInsertRows({}, static_cast<int>(shownRows_), static_cast<int>(end - 1));
+  shownRows_ = end;
   endInsertRows();
-  // Rows below moved down, so their resolved icons are stale.
-  if (static_cast<int>(last) + 1 < rowCount())
-    resetIcons();
+}
+
+void ResultTableModel::showLater() {
+  if (std::exchange(showPosted_, true))
+    return;
+  // Queued: the timers, input and painting of this turn come first.
+  QMetaObject::invokeMethod(this, [this] {
+    showPosted_ = false;
+    showMore(showRowsAtOnce_);
+    if (shownRows_ < rows().size()) {
+      showLater();
+      return;
+    }
+    // On a turn of its own too: what follows the batch (the grid placing
+    // its rows, then painting them) must not add to the last part's time.
+    QMetaObject::invokeMethod(this, [this] {
+      if (shownRows_ == rows().size() && std::exchange(batchDoneWhenShown_, false))
+        emit batchAppended();
+    }, Qt::QueuedConnection);
+  }, Qt::QueuedConnection);
+}
+
+void ResultTableModel::showAll() {
+  showMore(rows().size());
+  if (std::exchange(batchDoneWhenShown_, false))
+    emit batchAppended();
+}
+
+void ResultTableModel::reordering() {
+  // The selection is kept by the rows the grid has: all of them.
+  showAll();
+  beginResetModel();
 }
 
 void ResultTableModel::sort(int column, Qt::SortOrder order) {
@@ -187,18 +268,19 @@ void ResultTableModel::sort(int column, Qt::SortOrder order) {
 void ResultTableModel::reordered(const std::vector<uint32_t>& oldRows) {
   // The icon list is keyed by row number, which just changed.
   resetIcons();
+  shownRows_ = rows().size();
   endResetModel();
   emit rowsReordered(oldRows);
 }
 
 void ResultTableModel::setNotes(const QString& caption, std::vector<RowNote> notes,
                                 const std::vector<int32_t>& noteOfRow) {
-  loader_.finishPending();
+  finishPending();
   noteCaption_ = caption;
   notes_ = std::move(notes);
   loader_.setNotes(noteOfRow);
   emit headerDataChanged(Qt::Horizontal, ColNote, ColNote);
-  if (!rows().empty())
+  if (rowCount() > 0)
     emit dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1));
   emit notesChanged();
 }
@@ -215,7 +297,7 @@ void ResultTableModel::resetIcons() const {
 void ResultTableModel::refreshIcons() {
   resetIcons();
   iconByExtension_.clear();
-  if (!rows().empty())
+  if (rowCount() > 0)
     emit dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1));
 }
 

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QIcon>
 #include <QList>
+#include <algorithm>
 #include <vector>
 
 #include "core/DateTime.h"
@@ -37,6 +38,11 @@ public:
   };
   // The icon list starts again once it holds more than this many images.
   static constexpr int kIconCacheLimit = 350;
+  // A long batch reaches the grid this many rows at a time, a turn of the
+  // event loop each: the grid's row header keeps an item per row, and ten
+  // million of them made at once held the window for some 80 ms (a million
+  // take 7 to 10 ms).
+  static constexpr size_t kShowRowsAtOnce = size_t(1) << 20;
 
   explicit ResultTableModel(QObject* parent = nullptr);
   ~ResultTableModel() override;
@@ -65,9 +71,15 @@ public:
   // match list is moved out of the batch; its rows are read on a helper
   // thread and inserted when ready (batchAppended), in delivery order.
   void appendBatch(SearchBatch& batch);
-  // Inserts every batch still being read, waiting for it.
-  void finishPending() { loader_.finishPending(); }
-  bool hasPending() const { return loader_.hasPending(); }
+  // Inserts every batch still being read, waiting for it, and shows every
+  // row the grid has not taken yet.
+  void finishPending();
+  // Batches still being read, or rows not yet in the grid.
+  bool hasPending() const { return loader_.hasPending() || showingInParts(); }
+  // Rows of a long batch are still on their way into the grid.
+  bool showingInParts() const { return shownRows_ < rows().size(); }
+  // Tests show a few rows at a time.
+  void setShowRowsAtOnce(size_t rows) { showRowsAtOnce_ = std::max<size_t>(rows, 1); }
   // The single form: one accepted file at position `row` of this search.
   void appendRow(const SearchRowDelivery& delivery);
   // The accepted files of one hand-over, in one insertion where they follow
@@ -118,7 +130,8 @@ public:
 signals:
   // The notes came or went.
   void notesChanged();
-  // Rows of a batch were inserted, or a batch without rows came in.
+  // Rows of a batch were inserted, or a batch without rows came in (once
+  // the grid has every row, for a long batch).
   void batchAppended();
   // A sort reordered the rows: row i is the row that stood at oldRows[i].
   void rowsReordered(const std::vector<uint32_t>& oldRows);
@@ -130,8 +143,8 @@ private:
   // The loader's announcements, forwarded to the views.
   void insertingRows(size_t first, size_t last) override;
   void insertedRows(size_t first, size_t last) override;
-  void batchDone() override { emit batchAppended(); }
-  void reordering() override { beginResetModel(); }
+  void batchDone() override;
+  void reordering() override;
   void reordered(const std::vector<uint32_t>& oldRows) override;
   void clearing() override { beginResetModel(); }
   void cleared() override;
@@ -141,7 +154,23 @@ private:
   QIcon rowIcon(int row) const;
   QIcon iconFor(const Record& r) const;
   void resetIcons() const;
+  // The next rows of a long batch into the grid (showMore), on a later
+  // turn of the event loop (showLater), or all at once (showAll).
+  void showMore(size_t most);
+  void showLater();
+  void showAll();
 
+  // The rows the grid has, the first of the loader's; those after them
+  // follow kShowRowsAtOnce at a time.
+  size_t shownRows_ = 0;
+  size_t showRowsAtOnce_ = kShowRowsAtOnce;
+  // How the insertion under way is announced: all of it, its first rows
+  // (the rest follow), or nothing (it goes behind rows not shown yet).
+  enum class Announced { Whole, Start, Later };
+  Announced announced_ = Announced::Whole;
+  bool showPosted_ = false;
+  // A batch came in while rows were still to show: said once they are.
+  bool batchDoneWhenShown_ = false;
   QString noteCaption_;
   std::vector<RowNote> notes_;
   bool coloredLines_ = false;

@@ -12,6 +12,12 @@
 //     feel);
 //   - sorting the full list by each sortable column: the time until the
 //     rows show in their order, and the longest stall meanwhile;
+//   - the window's own memory beyond the files it maps (RssAnon: the index
+//     files' mapping is not in it) while it searches every entry, at its
+//     peak and at rest, per row found, and the heap in use at rest (freed
+//     heap the allocator keeps and the search reuses hides growth from
+//     RssAnon, most at a million rows); the peak while it sorts is
+//     printed too;
 //   - "All" over the full list (the selection counters sum every size);
 //   - search while typing: a selective term typed a key at a time, the
 //     time from the end of the typing pause until the grid has painted
@@ -34,8 +40,13 @@
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <random>
+#include <thread>
+
+#include <malloc.h>
 
 #include "catalogue/CatalogueFile.h"
 #include "catalogue/IndexFilePaths.h"
@@ -222,6 +233,56 @@ private:
   qint64 last_ = 0;
   qint64 longest_ = 0;
 };
+
+// The process's anonymous memory (RssAnon: heap and stacks, not the
+// mapped index files), in bytes; -1 where /proc does not say.
+int64_t anonBytes() {
+  std::FILE* status = std::fopen("/proc/self/status", "r");
+  if (!status)
+    return -1;
+  char line[256];
+  int64_t kb = -1;
+  while (std::fgets(line, sizeof line, status))
+    if (std::sscanf(line, "RssAnon: %lld kB", reinterpret_cast<long long*>(&kb)) == 1)
+      break;
+  std::fclose(status);
+  return kb < 0 ? -1 : kb * 1024;
+}
+
+// The highest RssAnon seen between start() and peak(), read every 2 ms on
+// a thread of its own: a stalled event loop must not hide a peak.
+class AnonPeak {
+public:
+  AnonPeak()
+      : thread_([this] {
+          while (!quit_) {
+            const int64_t now = anonBytes();
+            int64_t seen = peak_.load();
+            while (now > seen && !peak_.compare_exchange_weak(seen, now)) {
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+          }
+        }) {}
+  ~AnonPeak() {
+    quit_ = true;
+    thread_.join();
+  }
+  void start() { peak_ = anonBytes(); }
+  int64_t peak() const { return std::max(peak_.load(), anonBytes()); }
+
+private:
+  std::atomic<bool> quit_{false};
+  std::atomic<int64_t> peak_{0};
+  std::thread thread_;
+};
+
+// The bytes malloc has handed out and not had back. Beside RssAnon: heap
+// that was freed but kept by the allocator (which a search then reuses
+// without RssAnon growing) is not in it.
+int64_t heapInUse() {
+  const struct mallinfo2 m = mallinfo2();
+  return static_cast<int64_t>(m.uordblks + m.hblkhd);
+}
 
 // Notes when a widget last finished painting, on the given clock.
 class PaintWatch : public QObject {
@@ -413,7 +474,23 @@ int main(int argc, char* argv[]) {
     tab.setSearchWhileTyping(false);
   }
 
+  // Memory: from the small list the typing left to the peak over the runs
+  // of the search of every entry (a search again over a full list
+  // included), and to what stays once it rested. The heap is given back
+  // first, as the window's trim timer does once searches rest: what the
+  // writing of the database left free would otherwise hide the growth.
+  AnonPeak anonPeak;
+  settle(300);
+  malloc_trim(0);
+  const int64_t anonBefore = anonBytes();
+  const int64_t heapBefore = heapInUse();
+  anonPeak.start();
   const double everyWindow = bestOf(QStringLiteral("*"));
+  const int64_t anonSearchPeak = anonPeak.peak();
+  settle(300);
+  malloc_trim(0);
+  const int64_t anonAfter = anonBytes();
+  const int64_t heapAfter = heapInUse();
   const double everyMrv = mrvSearchSeconds(mrv, home.path(), QStringLiteral("*"));
   std::printf("search listing every entry: %d rows (%s), window %.4f s (%s; painted after %.4f s), mrv %.4f s, "
               "longest stall %lld ms\n",
@@ -421,6 +498,12 @@ int main(int argc, char* argv[]) {
               qPrintable(label("tntpnlTimeSearch")), bestShown, everyMrv, static_cast<long long>(stallMs));
   check("every entry: window / mrv", everyWindow / everyMrv, "x", 1.0);
   check("every entry: longest stall", static_cast<double>(stallMs), "ms", 50);
+  const double perRow = std::max(1, model.rowCount());
+  std::printf("memory beyond the mapping (RssAnon): %.0f MB before, %.0f MB at the searches' peak, %.0f MB after, at rest\n",
+              anonBefore / 1e6, anonSearchPeak / 1e6, anonAfter / 1e6);
+  check("every entry: memory at peak per row", (anonSearchPeak - anonBefore) / perRow, "B", 100);
+  std::printf("  %-44s %8.3f B\n", "every entry: memory after per row", (anonAfter - anonBefore) / perRow);
+  std::printf("  %-44s %8.3f B\n", "every entry: heap in use after per row", (heapAfter - heapBefore) / perRow);
 
   struct Column {
     const char* name;
@@ -432,6 +515,7 @@ int main(int argc, char* argv[]) {
   bool reordered = false;
   QObject::connect(&model, &ResultTableModel::rowsReordered, [&] { reordered = true; });
   qint64 longestSortStall = 0;
+  anonPeak.start();
   for (const Column& c : columns) {
     reordered = false;
     meter.start();
@@ -446,6 +530,7 @@ int main(int argc, char* argv[]) {
     std::printf("sort by %-9s %.2f s, longest stall %lld ms\n", c.name, seconds, static_cast<long long>(stall));
   }
   check("sorts: longest stall", static_cast<double>(longestSortStall), "ms", 100);
+  std::printf("  %-44s %8.3f B\n", "sorts: memory at peak per row", (anonPeak.peak() - anonBefore) / perRow);
   clock.restart();
   list.btnSelectAllClick();
   QApplication::processEvents();

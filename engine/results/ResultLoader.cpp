@@ -184,7 +184,7 @@ void ResultLoader::sort(ResultSortKey key, bool descending, Text folderLabel) {
     std::atomic<bool> cancel{false};
     const std::stop_callback onStop(stop, [&cancel] { cancel = true; });
     job->order = sorter(job->input, cancel);
-    const std::vector<ResultRecord>& rows = job->input.records;
+    const std::vector<ResultRecord>& rows = *job->input.records;
     if (cancel || job->order.size() != rows.size())
       return;
     job->sorted.resize(rows.size());
@@ -197,26 +197,36 @@ void ResultLoader::sort(ResultSortKey key, bool descending, Text folderLabel) {
 
 void ResultLoader::sortDone(SortJob* job) {
   job->job.join();
+  // A job holds a table of all the rows, often two: it is freed off this
+  // thread whichever way it ends (320 MB at ten million rows).
   if (job != sortJob_.get()) {
-    std::erase_if(droppedSorts_, [job](const std::unique_ptr<SortJob>& j) { return j.get() == job; });
+    const auto it = std::find_if(droppedSorts_.begin(), droppedSorts_.end(),
+                                 [job](const std::unique_ptr<SortJob>& j) { return j.get() == job; });
+    if (it != droppedSorts_.end()) {
+      std::unique_ptr<SortJob> dropped = std::move(*it);
+      droppedSorts_.erase(it);
+      releaseOffThread(std::move(dropped));
+    }
     return;
   }
   std::unique_ptr<SortJob> done = std::move(sortJob_);
   if (done->input.version != rows_.version()) {
     // Rows came in while it ran: the same sort again, over all of them.
-    sort(done->input.key, done->input.descending, std::move(done->input.folderLabel));
+    sort(done->input.key, done->input.descending, done->input.folderLabel);
+    releaseOffThread(std::move(done));
     return;
   }
   listener_.sortRunning(false);
   if (done->sorted.size() == rows_.size() && done->order.size() == rows_.size()) {
     listener_.reordering();
-    std::vector<ResultRecord> before = rows_.replaceRecords(std::move(done->sorted));
+    std::shared_ptr<const std::vector<ResultRecord>> before = rows_.replaceRecords(std::move(done->sorted));
     listener_.reordered(done->order);
-    // The rows as they were, and the job's copy of them: off this thread.
+    // The rows as they were, with the job: off this thread.
     releaseOffThread(std::make_pair(std::move(before), std::move(done)));
     return;
   }
   applyOrder(done->order);
+  releaseOffThread(std::move(done));
 }
 
 void ResultLoader::dropSort() {

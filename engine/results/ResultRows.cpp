@@ -36,6 +36,14 @@ void decodeLine(TextView line, EntryDateLayout layout, bool& isFolder, int64_t& 
 
 }  // namespace
 
+std::vector<ResultRows::Record>& ResultRows::ownRecords() {
+  // The count only falls behind this thread's back (a sort letting go), so
+  // a stale answer costs at most a copy that was not needed.
+  if (records_.use_count() > 1)
+    records_ = std::make_shared<std::vector<Record>>(*records_);
+  return *records_;
+}
+
 TextView ResultRows::lineOf(const Record& r) const {
   const Segment& s = *segments_[r.segment];
   return s.single ? TextView(s.singleLines[r.line]) : s.batchLines[r.line];
@@ -53,19 +61,19 @@ std::optional<TextView> ResultRows::folderOf(const Record& r) const {
 }
 
 Text ResultRows::folder(size_t row) const {
-  const std::optional<TextView> f = folderOf(records_[row]);
+  const std::optional<TextView> f = folderOf(record(row));
   return f ? Text(*f) : Text();
 }
 
 Text ResultRows::extension(size_t row, TextView folderLabel) const {
-  const Record& r = records_[row];
+  const Record& r = record(row);
   if (r.isFolder)
     return Text(folderLabel);
   return extensionOf(nameOf(r));
 }
 
 ResultRow ResultRows::row(size_t row, TextView folderLabel) const {
-  const Record& rec = records_[row];
+  const Record& rec = record(row);
   ResultRow r;
   r.Name = name(row);
   r.Folder = folder(row);
@@ -78,10 +86,14 @@ ResultRow ResultRows::row(size_t row, TextView folderLabel) const {
 
 ResultRows::Released ResultRows::clear() {
   ++version_;
-  Released released(std::move(segments_), std::move(spareRecords_));
-  spareRecords_ = std::move(records_);
-  records_ = {};
+  Released released{std::move(segments_), std::move(spareRecords_), {}};
   segments_ = {};
+  // A table a sort still reads is not written by the next search.
+  if (records_.use_count() == 1)
+    spareRecords_ = std::move(*records_);
+  else
+    released.shared = std::move(records_);
+  records_ = std::make_shared<std::vector<Record>>();
   return released;
 }
 
@@ -117,7 +129,9 @@ void ResultRows::decodeBatch(const Segment& segment, EntryDateLayout layout, uin
       r.line = static_cast<uint32_t>(i);
       r.note = -1;
       TextView number;
-      decodeLine(segment.batchLines[i], layout, r.isFolder, r.size, r.date, number);
+      bool isFolder = false;
+      decodeLine(segment.batchLines[i], layout, isFolder, r.size, r.date, number);
+      r.isFolder = isFolder;
       const size_t k = folders.indexOf(number);
       r.folder = k == FolderTable::npos ? kNoResultFolder : static_cast<uint32_t>(k);
     }
@@ -136,10 +150,10 @@ void ResultRows::decodeBatch(const Segment& segment, EntryDateLayout layout, uin
 void ResultRows::appendDecoded(std::vector<Record>&& records) {
   // The first batch (a search of one database: the only one) is taken
   // whole; copying a million rows cost the event loop some 17 ms.
-  if (records_.empty())
-    records_ = std::move(records);
+  if (records_->empty())
+    records_ = std::make_shared<std::vector<Record>>(std::move(records));
   else
-    records_.insert(records_.end(), records.begin(), records.end());
+    ownRecords().insert(records_->end(), records.begin(), records.end());
   ++version_;
 }
 
@@ -157,7 +171,9 @@ ResultRows::Record ResultRows::singleRecord(const SearchRowDelivery& delivery) {
   r.line = static_cast<uint32_t>(s.singleLines.size());
   s.singleLines.emplace_back(delivery.Line);
   TextView number;
-  decodeLine(delivery.Line, delivery.DateLayout, r.isFolder, r.size, r.date, number);
+  bool isFolder = false;
+  decodeLine(delivery.Line, delivery.DateLayout, isFolder, r.size, r.date, number);
+  r.isFolder = isFolder;
   if (TextView path; delivery.Folders.find(number, path)) {
     r.folder = static_cast<uint32_t>(s.singleFolders.size());
     s.singleFolders.emplace_back(path);
@@ -166,12 +182,13 @@ ResultRows::Record ResultRows::singleRecord(const SearchRowDelivery& delivery) {
 }
 
 void ResultRows::insert(size_t at, const Record& r) {
-  records_.insert(records_.begin() + static_cast<std::ptrdiff_t>(std::min(at, records_.size())), r);
+  std::vector<Record>& records = ownRecords();
+  records.insert(records.begin() + static_cast<std::ptrdiff_t>(std::min(at, records.size())), r);
   ++version_;
 }
 
 std::vector<ResultRows::Record> ResultRows::takeSpareFor(size_t rows) {
-  if (records_.empty() && rows >= spareRecords_.capacity() / 2)
+  if (records_->empty() && rows >= spareRecords_.capacity() / 2)
     return takeSpare();
   return {};
 }
@@ -181,7 +198,7 @@ ResultSortInput ResultRows::sortInput(ResultSortKey key, bool descending, Text f
   in.key = key;
   in.descending = descending;
   in.version = version_;
-  in.records = records_;
+  in.records = records_;  // shared, not copied: ten million rows are 320 MB
   in.segments.assign(segments_.begin(), segments_.end());
   in.singleLines.resize(segments_.size());
   in.singleFolders.resize(segments_.size());
@@ -197,26 +214,36 @@ ResultSortInput ResultRows::sortInput(ResultSortKey key, bool descending, Text f
 }
 
 void ResultRows::reorder(const std::vector<uint32_t>& order) {
-  std::vector<Record> moved(order.size());
+  const std::vector<Record>& now = *records_;
+  auto moved = std::make_shared<std::vector<Record>>(order.size());
   for (size_t i = 0; i < order.size(); ++i)
-    moved[i] = records_[order[i]];
-  records_.swap(moved);
+    (*moved)[i] = now[order[i]];
+  records_ = std::move(moved);
   ++version_;
 }
 
+std::shared_ptr<const std::vector<ResultRows::Record>> ResultRows::replaceRecords(std::vector<Record>&& records) {
+  std::shared_ptr<const std::vector<Record>> before = std::move(records_);
+  records_ = std::make_shared<std::vector<Record>>(std::move(records));
+  ++version_;
+  return before;
+}
+
 void ResultRows::setNotes(const std::vector<int32_t>& noteOfRow) {
-  for (size_t i = 0; i < records_.size(); ++i)
-    records_[i].note = i < noteOfRow.size() ? noteOfRow[i] : -1;
+  std::vector<Record>& records = ownRecords();
+  for (size_t i = 0; i < records.size(); ++i)
+    records[i].note = i < noteOfRow.size() ? noteOfRow[i] : -1;
   ++version_;  // a sort's copy of the rows holds the notes as they were
 }
 
 std::vector<uint32_t> ResultRows::notedOrder() const {
   std::vector<uint32_t> kept;
-  for (uint32_t i = 0; i < records_.size(); ++i)
-    if (records_[i].note >= 0)
+  const std::vector<Record>& records = *records_;
+  for (uint32_t i = 0; i < records.size(); ++i)
+    if (records[i].note >= 0)
       kept.push_back(i);
   std::stable_sort(kept.begin(), kept.end(),
-                   [this](uint32_t a, uint32_t b) { return records_[a].note < records_[b].note; });
+                   [&records](uint32_t a, uint32_t b) { return records[a].note < records[b].note; });
   return kept;
 }
 

@@ -7,7 +7,9 @@
 // row holds its own strings.
 //
 // One thread changes the rows; a batch's lines are read meanwhile by a
-// decode on another (decodeBatch), and a sort reads the copy sortInput made.
+// decode on another (decodeBatch), and a sort reads the rows sortInput
+// shares with it: the table is copied only when it changes while shared
+// (rows that come in during a sort), never to start one.
 #include <deque>
 #include <memory>
 #include <optional>
@@ -41,14 +43,17 @@ struct ResultSegment {
 inline constexpr uint32_t kNoResultFolder = UINT32_MAX;
 
 struct ResultRecord {
-  uint32_t segment = 0;
+  // The kind shares the segment's word: 32 bytes a row instead of 40, which
+  // at ten million rows is 80 MB.
+  uint32_t segment : 31 = 0;
+  bool isFolder : 1 = false;
   uint32_t line = 0;
   uint32_t folder = kNoResultFolder;  // row of the segment's folder table, or of singleFolders
-  bool isFolder = false;
-  int32_t note = -1;  // in the host's notes; fits the padding before `size`
+  int32_t note = -1;                  // in the host's notes
   int64_t size = 0;
   DateTime date = 0;
 };
+static_assert(sizeof(ResultRecord) == 32);
 
 // What a sort reads, taken from the rows when it was asked for: the rows
 // as they were, the segments kept alive, and views of the single lines
@@ -59,7 +64,9 @@ struct ResultSortInput {
   ResultSortKey key = ResultSortKey::Name;
   bool descending = false;
   uint64_t version = 0;
-  std::vector<ResultRecord> records;
+  // The row table of the moment, shared: it never changes while a sort
+  // holds it (the rows copy it first).
+  std::shared_ptr<const std::vector<ResultRecord>> records;
   std::vector<std::shared_ptr<const ResultSegment>> segments;
   std::vector<std::vector<TextView>> singleLines;    // by segment; empty for a batch
   std::vector<std::vector<TextView>> singleFolders;  // likewise
@@ -70,14 +77,19 @@ class ResultRows {
 public:
   using Segment = ResultSegment;
   using Record = ResultRecord;
-  // What a new search leaves behind: the segments and the table of the
-  // search before the last one. Freeing them is the caller's (off the
-  // thread that waits for input, for a million rows).
-  using Released = std::pair<std::vector<std::shared_ptr<Segment>>, std::vector<Record>>;
+  // What a new search leaves behind: the segments, the table of the search
+  // before the last one, and this one's when a sort still reads it (it is
+  // no spare then). Freeing them is the caller's (off the thread that
+  // waits for input, for a million rows).
+  struct Released {
+    std::vector<std::shared_ptr<Segment>> segments;
+    std::vector<Record> spare;
+    std::shared_ptr<const std::vector<Record>> shared;
+  };
 
-  size_t size() const { return records_.size(); }
-  bool empty() const { return records_.empty(); }
-  const Record& record(size_t row) const { return records_[row]; }
+  size_t size() const { return records_->size(); }
+  bool empty() const { return records_->empty(); }
+  const Record& record(size_t row) const { return (*records_)[row]; }
   // Counts every change of the rows, so a sort knows whether it is still
   // the order of the rows there are.
   uint64_t version() const { return version_; }
@@ -87,7 +99,7 @@ public:
   TextView nameOf(const Record& r) const;
   std::optional<TextView> folderOf(const Record& r) const;
   const Text& titleOf(const Record& r) const { return segments_[r.segment]->title; }
-  Text name(size_t row) const { return Text(nameOf(records_[row])); }
+  Text name(size_t row) const { return Text(nameOf(record(row))); }
   Text folder(size_t row) const;  // ends with "/", empty when the number was not in the table
   // `folderLabel` for folder rows.
   Text extension(size_t row, TextView folderLabel) const;
@@ -125,12 +137,9 @@ public:
   // Row i becomes the row that stood at order[i]; rows not named go.
   void reorder(const std::vector<uint32_t>& order);
   // The rows given (the same rows, in another order, as a sort made them
-  // from sortInput's copy) take the place of these, which are returned.
-  std::vector<Record> replaceRecords(std::vector<Record>&& records) {
-    records_.swap(records);
-    ++version_;
-    return std::move(records);
-  }
+  // from sortInput's table) take the place of these, which are returned
+  // for the caller to free.
+  std::shared_ptr<const std::vector<Record>> replaceRecords(std::vector<Record>&& records);
   // `noteOfRow`: a note per row, -1 for none (rows beyond it get none).
   void setNotes(const std::vector<int32_t>& noteOfRow);
   // The rows that have a note, grouped by note; rows of one note keep their
@@ -138,8 +147,11 @@ public:
   std::vector<uint32_t> notedOrder() const;
 
 private:
+  // The table to change: a copy of its own first while a sort shares it.
+  std::vector<Record>& ownRecords();
+
   std::vector<std::shared_ptr<Segment>> segments_;
-  std::vector<Record> records_;
+  std::shared_ptr<std::vector<Record>> records_ = std::make_shared<std::vector<Record>>();
   std::vector<Record> spareRecords_;
   uint64_t version_ = 0;
 };

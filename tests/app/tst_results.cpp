@@ -15,6 +15,7 @@
 #include <QTableView>
 #include <QtTest>
 #include <functional>
+#include <memory>
 
 #include "catalogue/CatalogueFile.h"
 #include "core/Format.h"
@@ -92,6 +93,7 @@ private slots:
   void openingManyRowsAsksFirst();
   void batchesFollowTheChooserOrder();
   void nextSearchShowsNothingOfTheLast();
+  void longBatchesReachTheGridInParts();
   void numberColumnWidensToItsNumbers();
   void buttonRowOpensCopiesMovesAndDeletes();
   void hostileNamesKeepTheirBytes();
@@ -691,6 +693,86 @@ void TestResults::nextSearchShowsNothingOfTheLast() {
     QVERIFY(!model.isFolder(row));
     QCOMPARE(model.noteOf(row), -1);
   }
+}
+
+// A long batch reaches the grid a part per turn of the event loop; the
+// grid's rows are always the first of the list, in its order, whatever
+// comes in meanwhile, and "a batch came in" is said once they are all there.
+void TestResults::longBatchesReachTheGridInParts() {
+  ResultList list;
+  ResultTableModel& model = *list.model();
+  QWidget* gridPaper = list.findChild<QTableView*>(QStringLiteral("nxtgrdResult"))->viewport();
+  auto tester = std::make_unique<QAbstractItemModelTester>(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+  model.setShowRowsAtOnce(2);
+  QSignalSpy appended(&model, &ResultTableModel::batchAppended);
+  const Text title = u"Disk";
+  FolderTable folders;
+  folders.add(u"0", u"/d/");
+  const auto batch = [&](const char* prefix, int count) {
+    MatchList matches;
+    for (int i = 0; i < count; ++i) {
+      Text line;
+      appendIndexLine(line, u"0", fromUtf8(prefix) + numberText(i), false, i, 1262304000);
+      matches.add(line);
+    }
+    SearchBatch b{title, title, matches, folders, EntryDateLayout::WallClockSeconds, 0, {}};
+    model.appendBatch(b);
+  };
+  const auto names = [&model] {
+    QStringList all;
+    for (int row = 0; row < model.rowCount(); ++row)
+      all.append(QString::fromStdU16String(model.name(row)));
+    return all.join(u' ');
+  };
+
+  batch("a", 5);
+  QCOMPARE(model.rowCount(), 2);
+  QVERIFY(model.hasPending());
+  QVERIFY(!gridPaper->updatesEnabled());  // it paints once all are in
+  batch("b", 2);  // behind the rows still to show
+  QCOMPARE(model.rowCount(), 2);
+  QCOMPARE(appended.count(), 0);
+  QTRY_VERIFY(!model.hasPending());
+  QCOMPARE(names(), QStringLiteral("a0 a1 a2 a3 a4 b0 b1"));
+  QTRY_COMPARE(appended.count(), 1);
+  QVERIFY(gridPaper->updatesEnabled());
+
+  // Waiting for the rows shows them all at once.
+  batch("c", 3);
+  QCOMPARE(model.rowCount(), 9);
+  model.finishPending();
+  QCOMPARE(model.rowCount(), 10);
+  QVERIFY(!model.hasPending());
+  QCOMPARE(appended.count(), 2);
+
+  // A row for a place among them, and a sort, come after every row before.
+  // (The tester would take the "#" of the rows below an insertion, which
+  // renumber, for changed data.)
+  tester.reset();
+  batch("d", 3);
+  Text line;
+  appendIndexLine(line, u"0", u"one", false, 100, 1262304000);
+  model.appendRow({.Line = line, .Title = title, .Folders = folders, .DateLayout = EntryDateLayout::WallClockSeconds,
+                   .Row = 11});
+  QCOMPARE(model.rowCount(), 14);
+  QCOMPARE(names(), QStringLiteral("a0 a1 a2 a3 a4 b0 b1 c0 c1 c2 d0 one d1 d2"));
+  batch("e", 3);
+  QCOMPARE(model.rowCount(), 16);
+  model.sort(ResultTableModel::ColSize, Qt::DescendingOrder);
+  QCOMPARE(model.rowCount(), 17);
+  QCOMPARE(model.name(0), Text(u"one"));
+  QVERIFY(!model.hasPending());
+
+  // A new search lets the rest go.
+  batch("f", 5);
+  model.clear();
+  QCOMPARE(model.rowCount(), 0);
+  QVERIFY(!model.hasPending());
+  QVERIFY(gridPaper->updatesEnabled());
+  const int said = appended.count();
+  QTest::qWait(20);
+  QCOMPARE(model.rowCount(), 0);
+  QCOMPARE(appended.count(), said);
 }
 
 QTEST_MAIN(TestResults)

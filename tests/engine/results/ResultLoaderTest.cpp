@@ -97,10 +97,10 @@ struct HeldSorter {
                 ++cancelled;
                 return {};
             }
-            std::vector<uint32_t> order(in.records.size());
+            std::vector<uint32_t> order(in.records->size());
             for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
             std::stable_sort(order.begin(), order.end(),
-                             [&](uint32_t a, uint32_t b) { return in.records[a].size > in.records[b].size; });
+                             [&](uint32_t a, uint32_t b) { return (*in.records)[a].size > (*in.records)[b].size; });
             return order;
         };
     }

@@ -126,7 +126,7 @@ TEST(ResultRows, SingleRowsGoWhereTheyAreInserted) {
     // What a sort reads: the rows of the moment, with views of single lines.
     const ResultSortInput in = rows.sortInput(ResultSortKey::Size, true, u"<folder>");
     EXPECT_EQ(in.version, rows.version());
-    ASSERT_EQ(in.records.size(), 3u);
+    ASSERT_EQ(in.records->size(), 3u);
     ASSERT_EQ(in.singleLines.size(), 3u);
     EXPECT_EQ(in.singleLines[1][0], u"0000001/c.txt/a/3/0");
     EXPECT_EQ(in.singleFolders[0][0], u"/home/ann/");
@@ -157,6 +157,44 @@ TEST(ResultRows, ReorderAndNotes) {
     EXPECT_EQ(names(), u"ad");
 }
 
+// A sort reads the row table it was given on its own thread: whatever the
+// rows do meanwhile, that table stays as it was, and a new search does not
+// write its rows into it.
+TEST(ResultRows, ASortsTableStaysAsItWasWhileTheRowsChange) {
+    ResultRows rows;
+    addBatch(rows, {u"0000000/a/a/1/0", u"0000000/b/a/2/0", u"0000000/c/a/3/0"}, folders());
+    const ResultSortInput in = rows.sortInput(ResultSortKey::Size, false, u"<folder>");
+    const std::vector<ResultRecord> given = *in.records;
+    const auto same = [&given](const std::vector<ResultRecord>& now) {
+        if (now.size() != given.size()) return false;
+        for (size_t i = 0; i < now.size(); ++i)
+            if (now[i].line != given[i].line || now[i].note != given[i].note) return false;
+        return true;
+    };
+
+    rows.setNotes({0, 0, 0});
+    const FolderTable table = folders();
+    rows.insert(0, rows.singleRecord({u"0000000/d/a/4/0", kTitle, table, EntryDateLayout::WallClockSeconds, 0}));
+    addBatch(rows, {u"0000000/e/a/5/0"}, table);
+    EXPECT_TRUE(same(*in.records));
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows.name(0), u"d");
+    EXPECT_EQ(rows.record(1).note, 0);
+
+    // The rows the sort will put in place come back for freeing, as do
+    // the ones a new search lets go of while a sort still holds them.
+    const ResultSortInput second = rows.sortInput(ResultSortKey::Size, false, u"<folder>");
+    std::vector<ResultRecord> sorted(second.records->rbegin(), second.records->rend());
+    EXPECT_EQ(rows.replaceRecords(std::move(sorted)), second.records);
+    EXPECT_EQ(rows.name(0), u"e");
+    const ResultSortInput third = rows.sortInput(ResultSortKey::Name, false, u"<folder>");
+    ResultRows::Released released = rows.clear();
+    EXPECT_EQ(released.shared, third.records);
+    EXPECT_EQ(rows.takeSpare().capacity(), 0u) << "a table a sort reads is no spare";
+    EXPECT_EQ(third.records->size(), 5u);
+    EXPECT_TRUE(same(*in.records));
+}
+
 // A new search keeps the last table as its spare; the first batch takes it
 // when it needs at least half of it, else it is given back for freeing.
 TEST(ResultRows, ClearKeepsTheTableForTheNextSearch) {
@@ -168,8 +206,9 @@ TEST(ResultRows, ClearKeepsTheTableForTheNextSearch) {
     ResultRows::Released released = rows.clear();
     EXPECT_TRUE(rows.empty());
     EXPECT_NE(rows.version(), before);
-    EXPECT_EQ(released.first.size(), 1u) << "the segment goes with the rows";
-    EXPECT_TRUE(released.second.empty()) << "no spare yet from a search before";
+    EXPECT_EQ(released.segments.size(), 1u) << "the segment goes with the rows";
+    EXPECT_TRUE(released.spare.empty()) << "no spare yet from a search before";
+    EXPECT_EQ(released.shared, nullptr);
 
     EXPECT_TRUE(rows.takeSpareFor(10).empty()) << "far too large for 10 rows";
     EXPECT_GE(rows.takeSpare().capacity(), 100u) << "given back whole";
