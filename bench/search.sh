@@ -96,7 +96,7 @@ for n in "${sizes[@]}"; do
   fi
   [[ -f $locatedb ]] || updatedb.plocate -U "$tree" -o "$locatedb" --require-visibility no
   # The window, closed, keeps only the packed index: a search unpacks it.
-  "$mrv" --home "$home" search pizza >/dev/null 2>&1 || true
+  compgen -G "$home/databases/*.dbt" >/dev/null || "$mrv" --home "$home" search pizza >/dev/null 2>&1 || true
   cat "$home"/databases/*.dbt "$home"/databases/*.prt "$locatedb" >/dev/null  # warm cache
 
   printf '\n%s entries, %s cores, load %s\n' "$n" "$(nproc)" "$(cut -d' ' -f1 /proc/loadavg)"
